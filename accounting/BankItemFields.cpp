@@ -297,15 +297,13 @@ bool TTabulkaBanky::VarovaniBankyP(TCheckList &warnings, TField *field, bool kon
 }
 
 bool TTabulkaBanky::KontrolyBankyP(TCheckList &errors, TCheckList &warnings, TField *field) {
-    const bool chyby = ChybyBankyP(errors, field, true);
-    const bool varovani = VarovaniBankyP(warnings, field, true);
-    return chyby || varovani;
+    return KontrolyZaznamu(
+        errors, warnings, field, [this](TCheckList &l, TField *f) { return ChybyBankyP(l, f, true); },
+        [this](TCheckList &l, TField *f) { return VarovaniBankyP(l, f, true); });
 }
 
 bool TTabulkaBanky::ProvedKontrolyBankyP(TField *field) {
-    const WaitCursor wait;
-    TDataModules &seznamy = ZacniKontroly();
-    return KontrolyBankyP(seznamy.Errors, seznamy.Warnings, field);
+    return ProvedKontrolyZaznamu([&](TCheckList &e, TCheckList &w) { return KontrolyBankyP(e, w, field); });
 }
 
 void TTabulkaBanky::BankaPDPHValidate() {
@@ -358,14 +356,7 @@ void TTabulkaBanky::BankaPZaklDPHChange(bool zakladni) {
     TDataSet *d = m_dm->taBankaP;
     if (m_stav.PNulovani)
         return;
-    TField *zaklad = Pole(d, zakladni ? "ZaklDPHz" : "ZaklDPHs");
-    TField *dph = Pole(d, zakladni ? "DPHz" : "DPHs");
-    if (zaklad->IsNull()) {
-        dph->Clear();
-        return;
-    }
-    const TSazbyDPH sazby = SazbyDPHKDatu(TDateTime(DnyPole(Pole(d, "DatumDPH"))));
-    dph->SetAsFloat(DPHZeZakladuZaok(zakladni ? sazby.Zakladni : sazby.Snizena, zaklad->AsFloat()));
+    DPHZeZakladu(d, zakladni);
 }
 
 void TTabulkaBanky::BankaPCastkaChange() {
@@ -389,17 +380,8 @@ void TTabulkaBanky::BankaPCastkaVlastniChange() {
     if (!TdmL::JeFirmaOtevrena())
         return;
     TDataSet *d = m_dm->taBankaP;
-    TField *vlastni = Pole(d, "CastkaVlastni");
-    if (MenaRady(Pole(d, "DoklRada")->AsString()) == DomaciMena())
-        Pole(d, "Castka")->SetAsVariant(vlastni->Value());
-    if (d->State() == dsInsert && IsJednoducheUcetnictvi(TdmL::TypOrganizace()) &&
-        DnyPole(Pole(d, "DatumDPH")) > 0 &&
-        std::fabs(vlastni->AsFloat()) <
-            std::fabs(Pole(d, "DPHz")->AsFloat()) + std::fabs(Pole(d, "DPHs")->AsFloat())) {
-        m_dm->DPHCastecnePlatby(Pole(d, "DoklSRada")->AsString(), Pole(d, "DoklSCislo")->AsString(), vlastni,
-                                TdmC::TPoleDPHPlatby::Z(d), TitulekPolozekBanky());
+    if (m_dm->CastkaVlastniZmenena(d, TitulekPolozekBanky()))
         TOknoBanky().Zaostri(Pole(d, "Castka"), true);
-    }
 }
 
 void TTabulkaBanky::BankaPDruhChange() {

@@ -458,26 +458,15 @@ bool TTabulkaBanky::ZauctujBankaP(bool vTransakciVolajiciho) {
                 HodnotaHlavickyBanky(*m_dm, "KdyVystaveno").toDate().isValid()
                     ? double(TDateTime::fromDate(HodnotaHlavickyBanky(*m_dm, "KdyVystaveno").toDate()))
                     : 0);
-        const QString doklad = HodnotaHlavickyBanky(*m_dm, "Doklad").toString();
-        const auto spolecne = [&](auto &r) {
-            RadekZDokladu(r, d, text("DoklRada"), text("DoklCislo"), datum, QStringLiteral("B"), doklad,
-                          castka("CastkaVlastni"), vTransakciVolajiciho);
-            r.StaryKlic = r.Klic = Pole(d, "Klic")->AsInteger();
-        };
-        if (TdmL::JePodvojne()) {
-            TPodvojnyRadekUctovani r;
-            spolecne(r);
-            UctyRadkuZDokladu(r, d);
-            r.VsechnyRadky = true;
-            vysledek = m_dm->Zauctuj(r);
-        } else {
-            TJednoduchyRadekUctovani r;
-            spolecne(r);
-            r.Sloupec = text("Sloupec");
-            r.DPH = castka("DPHz") + castka("DPHs");
-            r.Uhrada = false;
-            vysledek = m_dm->PostSingleRow(r);
-        }
+        vysledek = ZauctujRadekDokladu(*m_dm, d,
+                                       {.StaraRada = text("DoklRada"),
+                                        .StareCislo = text("DoklCislo"),
+                                        .Datum = datum,
+                                        .Agenda = QStringLiteral("B"),
+                                        .Doklad = HodnotaHlavickyBanky(*m_dm, "Doklad").toString(),
+                                        .Celkem = castka("CastkaVlastni"),
+                                        .Batch = vTransakciVolajiciho,
+                                        .Klic = Pole(d, "Klic")->AsInteger()});
         if (vEditaci && vysledek.JeZapsano())
             Pole(d, "Uctovano")->SetAsString(QStringLiteral("A"));
     } else {

@@ -9,6 +9,7 @@
 #include "accounting/DmC.h"
 #include "accounting/DocumentTotals.h"
 #include "accounting/Logging.h"
+#include "accounting/RecordChecks.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -410,15 +411,13 @@ bool TTabulkaBanky::VarovaniBanky(TCheckList &, TField *) {
 }
 
 bool TTabulkaBanky::KontrolyBanky(TCheckList &errors, TCheckList &warnings, TField *field) {
-    const bool chyby = ChybyBanky(errors, field);
-    const bool varovani = VarovaniBanky(warnings, field);
-    return chyby || varovani;
+    return KontrolyZaznamu(
+        errors, warnings, field, [this](TCheckList &l, TField *f) { return ChybyBanky(l, f); },
+        [this](TCheckList &l, TField *f) { return VarovaniBanky(l, f); });
 }
 
 bool TTabulkaBanky::ProvedKontrolyBanky(TField *field) {
-    const WaitCursor wait;
-    TDataModules &seznamy = ZacniKontroly();
-    return KontrolyBanky(seznamy.Errors, seznamy.Warnings, field);
+    return ProvedKontrolyZaznamu([&](TCheckList &e, TCheckList &w) { return KontrolyBanky(e, w, field); });
 }
 
 // ---- save ----------------------------------------------------------------------------------------

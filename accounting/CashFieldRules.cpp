@@ -290,7 +290,7 @@ void TTabulkaPokladny::PokladnaDruhChange() {
     TOknoPokladny().Zaostri(Pole(d, "Druh"), true);
 }
 
-void TdmC::NastavPodleDruhu(TDataSet *d) {
+void TdmC::NastavPodleDruhu(TDataSet *d, TUctyDleDruhu zdroj) {
     TdmL *l = dmL();
     const QString druh = Pole(d, "Druh")->AsString();
     const bool dobropis = Pole(d, "TypDokladuS")->AsString() == u"D";
@@ -303,7 +303,12 @@ void TdmC::NastavPodleDruhu(TDataSet *d) {
         store.DetachFields(se::OnValidate);
         try {
             TdmL::TUctyDruhu ucty;
-            if (l->UctyDruhu(Pole(d, "DoklRada")->AsString(), druh, ucty)) {
+            bool nalezeny = true;
+            if (zdroj == TUctyDleDruhu::Vlastni)
+                ucty = {zDruhu("UcetMD"), zDruhu("UcetD")};
+            else
+                nalezeny = l->UctyDruhu(Pole(d, "DoklRada")->AsString(), druh, ucty);
+            if (nalezeny) {
                 Pole(d, "UcetMD")->SetAsString(dobropis ? ucty.UcetD : ucty.UcetMD);
                 Pole(d, "UcetD")->SetAsString(dobropis ? ucty.UcetMD : ucty.UcetD);
             }
@@ -338,23 +343,37 @@ void TTabulkaPokladny::PokladnaCastkaVlastniChange() {
     if (!TdmL::JeFirmaOtevrena())
         return;
     TDataSet *d = m_dm->taPokladna;
+    if (m_dm->CastkaVlastniZmenena(d, TitulekPokladny()))
+        TOknoPokladny().Zaostri(Pole(d, "CastkaVlastni"), true);
+}
+
+bool TdmC::DPHCastecnePlatbyZaznamu(TDataSet *d, TField *platba, const QString &caption) {
+    if (d->State() != dsInsert || !IsJednoducheUcetnictvi(TdmL::TypOrganizace()) ||
+        DnyPole(Pole(d, "DatumDPH")) <= 0 ||
+        std::fabs(platba->AsFloat()) >=
+            std::fabs(Pole(d, "DPHz")->AsFloat()) + std::fabs(Pole(d, "DPHs")->AsFloat()))
+        return false;
+    DPHCastecnePlatby(Pole(d, "DoklSRada")->AsString(), Pole(d, "DoklSCislo")->AsString(), platba,
+                      TPoleDPHPlatby::Z(d), caption);
+    return true;
+}
+
+bool TdmC::CastkaVlastniZmenena(TDataSet *d, const QString &caption) {
     TField *vlastni = Pole(d, "CastkaVlastni");
     if (MenaRady(Pole(d, "DoklRada")->AsString()) == DomaciMena())
         Pole(d, "Castka")->SetAsVariant(vlastni->Value());
-    if (d->State() == dsInsert && IsJednoducheUcetnictvi(TdmL::TypOrganizace()) &&
-        DnyPole(Pole(d, "DatumDPH")) > 0 &&
-        std::fabs(vlastni->AsFloat()) <
-            std::fabs(Pole(d, "DPHz")->AsFloat()) + std::fabs(Pole(d, "DPHs")->AsFloat())) {
-        m_dm->DPHCastecnePlatby(Pole(d, "DoklSRada")->AsString(), Pole(d, "DoklSCislo")->AsString(), vlastni,
-                                TdmC::TPoleDPHPlatby::Z(d), TitulekPokladny());
-        TOknoPokladny().Zaostri(vlastni, true);
-    }
+    return DPHCastecnePlatbyZaznamu(d, vlastni, caption);
 }
 
 void TTabulkaPokladny::PokladnaZaklDPHChange(bool zakladni) {
     if (m_nulovaniCastek)
         return;
     DPHZeZakladu(m_dm->taPokladna, zakladni);
+}
+
+double DPHZakladuKDatu(double zaklad, TDateTime datumDPH, bool zakladni) {
+    const TSazbyDPH sazby = SazbyDPHKDatu(datumDPH);
+    return DPHZeZakladuZaok(zakladni ? sazby.Zakladni : sazby.Snizena, zaklad);
 }
 
 void DPHZeZakladu(TDataSet *d, bool zakladni) {
@@ -364,8 +383,7 @@ void DPHZeZakladu(TDataSet *d, bool zakladni) {
         dph->Clear();
         return;
     }
-    const TSazbyDPH sazby = SazbyDPHKDatu(Pole(d, "DatumDPH")->AsDateTime());
-    dph->SetAsFloat(DPHZeZakladuZaok(zakladni ? sazby.Zakladni : sazby.Snizena, zaklad->AsFloat()));
+    dph->SetAsFloat(DPHZakladuKDatu(zaklad->AsFloat(), Pole(d, "DatumDPH")->AsDateTime(), zakladni));
 }
 
 void TTabulkaPokladny::PokladnaDatumChange() {

@@ -9,6 +9,7 @@
 #include "accounting/CashWindow.h"
 #include "accounting/DmC.h"
 #include "accounting/Logging.h"
+#include "accounting/RecordChecks.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -168,10 +169,8 @@ void TTabulkaPokladny::VychoziHodnotaPolozkyPokladny(TField *field, QVariant &va
     } else if (name == u"DPHz" || name == u"DPHs") {
         const bool zakladni = name == u"DPHz";
         const double zaklad = Pole(d, zakladni ? "ZaklDPHz" : "ZaklDPHs")->AsFloat();
-        if (zaklad != 0) {
-            const TSazbyDPH sazby = SazbyDPHKDatu(Pole(d, "DatumDPH")->AsDateTime());
-            value = DPHZeZakladuZaok(zakladni ? sazby.Zakladni : sazby.Snizena, zaklad);
-        }
+        if (zaklad != 0)
+            value = DPHZakladuKDatu(zaklad, Pole(d, "DatumDPH")->AsDateTime(), zakladni);
     } else if (name == u"Castka") {
         value = Pole(d, "CaCelkemV")->Value();
     }
@@ -202,15 +201,15 @@ bool TTabulkaPokladny::VarovaniPolozkyPokladny(TCheckList &warnings, TField *fie
 }
 
 bool TTabulkaPokladny::KontrolyPolozkyPokladny(TCheckList &errors, TCheckList &warnings, TField *field) {
-    const bool chyby = m_dm->ChybyPolozkyPokladny(errors, field, true);
-    const bool varovani = VarovaniPolozkyPokladny(warnings, field, true);
-    return chyby || varovani;
+    return KontrolyZaznamu(
+        errors, warnings, field,
+        [this](TCheckList &l, TField *f) { return m_dm->ChybyPolozkyPokladny(l, f, true); },
+        [this](TCheckList &l, TField *f) { return VarovaniPolozkyPokladny(l, f, true); });
 }
 
 bool TTabulkaPokladny::ProvedKontrolyPolozkyPokladny(TField *field) {
-    const WaitCursor wait;
-    TDataModules &seznamy = ZacniKontroly();
-    return KontrolyPolozkyPokladny(seznamy.Errors, seznamy.Warnings, field);
+    return ProvedKontrolyZaznamu(
+        [&](TCheckList &e, TCheckList &w) { return KontrolyPolozkyPokladny(e, w, field); });
 }
 
 // ---- insert, edit, delete, save ----------------------------------------------------------------

@@ -395,10 +395,8 @@ void TTabulkaPokladny::VychoziHodnotaPokladny(TField *field, QVariant &value) {
     } else if (name == u"DPHz" || name == u"DPHs") {
         const bool zakladni = name == u"DPHz";
         const double zaklad = Pole(d, zakladni ? "ZaklDPHz" : "ZaklDPHs")->AsFloat();
-        if (zaklad != 0) {
-            const TSazbyDPH sazby = SazbyDPHKDatu(Pole(d, "DatumDPH")->AsDateTime());
-            value = DPHZeZakladuZaok(zakladni ? sazby.Zakladni : sazby.Snizena, zaklad);
-        }
+        if (zaklad != 0)
+            value = DPHZakladuKDatu(zaklad, Pole(d, "DatumDPH")->AsDateTime(), zakladni);
     } else if (name == u"CastkaVlastni") {
         value = Pole(d, "CaCelkemV")->Value();
     } else if (name == u"SmerPlatby") {

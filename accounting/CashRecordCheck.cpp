@@ -164,15 +164,13 @@ void TdmC::VarovaniDPHDokladu(TCheckList &warnings, TDataSet *d, bool vydaj, boo
 }
 
 bool TTabulkaPokladny::KontrolyPokladny(TCheckList &errors, TCheckList &warnings, TField *field) {
-    const bool chyby = ChybyPokladny(errors, field, true);
-    const bool varovani = VarovaniPokladny(warnings, field, true);
-    return chyby || varovani;
+    return KontrolyZaznamu(
+        errors, warnings, field, [this](TCheckList &l, TField *f) { return ChybyPokladny(l, f, true); },
+        [this](TCheckList &l, TField *f) { return VarovaniPokladny(l, f, true); });
 }
 
 bool TTabulkaPokladny::ProvedKontrolyPokladny(TField *field) {
-    const WaitCursor wait;
-    TDataModules &seznamy = ZacniKontroly();
-    return KontrolyPokladny(seznamy.Errors, seznamy.Warnings, field);
+    return ProvedKontrolyZaznamu([&](TCheckList &e, TCheckList &w) { return KontrolyPokladny(e, w, field); });
 }
 
 void TTabulkaPokladny::PokladnaDPHValidate(TField *field) {

@@ -18,6 +18,8 @@ class TTable;
 struct TRadekUctovani;
 struct TJednoduchyRadekUctovani;
 struct TPodvojnyRadekUctovani;
+class TdmC;
+class TVysledekUctovani;
 
 // A module's own table (a subclass of TFTable) named and set on its file in the database.
 TFTable *PojmenujTabulku(TFTable *table, const QString &name, const QString &database, const QString &file);
@@ -45,6 +47,9 @@ TSazbyDPH SazbyDPHKDatu(TDateTime datum);
 // The partner's name and address from the address book into the Firma... fields of a cash
 // document or item.
 void NactiAdresuFirmy(TDataSet *d);
+// The VAT of a standard (zakladni) or reduced base at the rate in force on the VAT date,
+// rounded as the unit rounds VAT.
+double DPHZakladuKDatu(double zaklad, TDateTime datumDPH, bool zakladni);
 // The VAT of the standard (zakladni) or reduced base at the rate of the record's VAT date; a
 // Null base clears it.
 void DPHZeZakladu(TDataSet *d, bool zakladni);
@@ -92,6 +97,22 @@ void PopisRadkuZDokladu(TRadekUctovani &r, TDataSet *d);
 // What a double-entry row takes from the document: pairing mark, VAT flag, accounts, VAT type
 // and the VAT amounts.
 void UctyRadkuZDokladu(TPodvojnyRadekUctovani &r, TDataSet *d);
+
+// What a document's journal row takes besides its record's fields: RadekZDokladu's values,
+// and what the agendas differ in.
+struct TRadekDokladu {
+    QString StaraRada, StareCislo; // the designation its rows stand under
+    TDateTime Datum;               // the posting date
+    QString Agenda, Doklad;
+    double Celkem = 0;
+    bool Batch = false;
+    int Klic = 0;            // the line's key, of its former row and of the new one (a bank item)
+    bool DPHPolozek = false; // a summary document (SlozenyDokl) carries its items' VAT
+};
+// Writes the document's row into the journal by the unit's kind of accounting: double entry
+// with its accounts, pairing mark and VAT, the VAT flag set too where a summary document carries
+// its items' VAT; single entry into its column with its VAT to the hundredth.
+TVysledekUctovani ZauctujRadekDokladu(TdmC &c, TDataSet *d, const TRadekDokladu &radek);
 
 // What the first steps of a document's record check differ in between the agendas.
 struct TKontrolaZahlavi {

@@ -13,6 +13,7 @@
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
+#include "lib/NumberUtils.h"
 #include "lib/StoreEvents.h"
 #include "lib/TextUtils.h"
 #include "lib/WaitCursor.h"
@@ -363,6 +364,29 @@ void UctyRadkuZDokladu(TPodvojnyRadekUctovani &r, TDataSet *d) {
     r.DPHs = Pole(d, "DPHs")->AsFloat();
 }
 
+TVysledekUctovani ZauctujRadekDokladu(TdmC &c, TDataSet *d, const TRadekDokladu &radek) {
+    const auto doklad = [&](TRadekUctovani &r) {
+        RadekZDokladu(r, d, radek.StaraRada, radek.StareCislo, radek.Datum, radek.Agenda, radek.Doklad,
+                      radek.Celkem, radek.Batch);
+        r.StaryKlic = r.Klic = radek.Klic;
+    };
+    const double dphz = Pole(d, "DPHz")->AsFloat(), dphs = Pole(d, "DPHs")->AsFloat();
+    if (TdmL::JePodvojne()) {
+        TPodvojnyRadekUctovani r;
+        doklad(r);
+        UctyRadkuZDokladu(r, d);
+        // A summary document carries the VAT of its items without the flag of its own.
+        if (radek.DPHPolozek && Pole(d, "SlozenyDokl")->AsBoolean() && (dphz != 0 || dphs != 0))
+            r.ZpracovatDPH = true;
+        return c.Zauctuj(r);
+    }
+    TJednoduchyRadekUctovani r;
+    doklad(r);
+    r.Sloupec = Pole(d, "Sloupec")->AsString();
+    r.DPH = double(RoundEx(-2, (long double)dphz + dphs));
+    return c.PostSingleRow(r);
+}
+
 bool TTabulkaPokladny::PostPokladna(bool znovu) {
     return ProvedUctovaniPokladny(RozhodniUctovaniPokladny(), znovu);
 }
@@ -393,35 +417,15 @@ bool TTabulkaPokladny::ProvedUctovaniPokladny(TUctovaniPokladny co, bool znovu) 
         const QString stareCislo = precislovany ? puvodniCislo : text("DoklCislo");
         const TDateTime datum =
             Pole(d, "KdyUcPripad")->IsNull() ? TDateTime() : Pole(d, "KdyUcPripad")->AsDateTime();
-        // The fields both kinds of journal rows take from the document.
-        const auto doklad = [&](auto &r) {
-            RadekZDokladu(r, d, staraRada, stareCislo, datum, QStringLiteral("P"),
-                          Pole(d, "Doklad")->AsString(), castka("CastkaVlastni"), znovu);
-        };
-        if (TdmL::JePodvojne()) {
-            TPodvojnyRadekUctovani r;
-            doklad(r);
-            r.ParZnak = text("ParZnak");
-            // A summary document carries the VAT of its items without the flag of its own.
-            r.ZpracovatDPH =
-                Pole(d, "ZpracovatDPH")->AsBoolean() ||
-                (Pole(d, "SlozenyDokl")->AsBoolean() && (castka("DPHz") != 0 || castka("DPHs") != 0));
-            r.UcetMD = text("UcetMD");
-            r.UcetD = text("UcetD");
-            r.TypDPH = text("TypDPH");
-            r.DPHz = castka("DPHz");
-            r.DPHs = castka("DPHs");
-            r.VsechnyRadky = true;
-            r.Poradi = 0;
-            uspech = m_dm->Zauctuj(r);
-        } else {
-            TJednoduchyRadekUctovani r;
-            doklad(r);
-            r.Sloupec = text("Sloupec");
-            r.DPH = castka("DPHz") + castka("DPHs");
-            r.Uhrada = false;
-            uspech = m_dm->PostSingleRow(r);
-        }
+        uspech = ZauctujRadekDokladu(*m_dm, d,
+                                     {.StaraRada = staraRada,
+                                      .StareCislo = stareCislo,
+                                      .Datum = datum,
+                                      .Agenda = QStringLiteral("P"),
+                                      .Doklad = Pole(d, "Doklad")->AsString(),
+                                      .Celkem = castka("CastkaVlastni"),
+                                      .Batch = znovu,
+                                      .DPHPolozek = true});
         if (uspech && VEditaci(d))
             Pole(d, "Uctovano")->SetAsString(QStringLiteral("A"));
     }

@@ -149,9 +149,13 @@ public:
     // Runs krok on the receivable or payable of that series and number when CPZ has it, found
     // past its filter and master link with DotazyPoli off; both come back on every path.
     void NaPZ(const QString &doklSRada, const QString &doklSCislo, const std::function<void()> &krok);
-    // The direction, accounts or column of a paying record (cash desk, bank item) from its
-    // kind; a credit note's payment runs against the kind.
-    void NastavPodleDruhu(TDataSet *d);
+    // Where a record's accounts of its kind come from: the kind's with the series' money
+    // account on its paying side (cash desk, bank item; left as they are for a kind not found),
+    // or the kind's own (internal document).
+    enum class TUctyDleDruhu { SUctemRady, Vlastni };
+    // The direction, accounts or column of a record from its kind; a credit note's payment runs
+    // against the kind.
+    void NastavPodleDruhu(TDataSet *d, TUctyDleDruhu ucty = TUctyDleDruhu::SUctemRady);
     // The guard of the closed VAT period on the VAT date and flag of a paying document.
     void OverObdobiDPH(TDataSet *d, const QString &caption, const char *code);
     // The VAT warnings of a paying document's whole record (the kind's VAT type, the VAT
@@ -173,6 +177,14 @@ public:
     // filter come back on every path.
     void DPHCastecnePlatby(const QString &doklSRada, const QString &doklSCislo, TField *platba,
                            const TPoleDPHPlatby &pole, const QString &caption);
+    // The paid amount platba entered in a new single-entry record d with a VAT date, below the
+    // record's VAT: its VAT split after the payment as above. Whether it was asked for (the
+    // window then moves the focus).
+    bool DPHCastecnePlatbyZaznamu(TDataSet *d, TField *platba, const QString &caption);
+    // The own-currency amount (CastkaVlastni) entered in a paying record (cash document, bank
+    // item): in the home currency it is the amount (Castka) too; then the VAT of a partial
+    // payment as above, whose answer it returns.
+    bool CastkaVlastniZmenena(TDataSet *d, const QString &caption);
 
     // ---- cash desk (CashTable.h): the rules and their state live in the documents' table ----
     TTabulkaPokladny &Pokladna() const;

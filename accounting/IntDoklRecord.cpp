@@ -6,6 +6,7 @@
 #include "accounting/DmC.h"
 #include "accounting/IntDoklTable.h"
 #include "accounting/IntDoklWindow.h"
+#include "accounting/RecordChecks.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -316,15 +317,13 @@ bool TTabulkaIntDokl::VarovaniIntDokl(TCheckList &warnings, TField *field, bool 
 }
 
 bool TTabulkaIntDokl::KontrolyIntDokl(TCheckList &errors, TCheckList &warnings, TField *field) {
-    const bool chyby = ChybyIntDokl(errors, field, true);
-    const bool varovani = VarovaniIntDokl(warnings, field, true);
-    return chyby || varovani;
+    return KontrolyZaznamu(
+        errors, warnings, field, [this](TCheckList &l, TField *f) { return ChybyIntDokl(l, f, true); },
+        [this](TCheckList &l, TField *f) { return VarovaniIntDokl(l, f, true); });
 }
 
 bool TTabulkaIntDokl::ProvedKontrolyIntDokl(TField *field) {
-    const WaitCursor wait;
-    TDataModules &seznamy = ZacniKontroly();
-    return KontrolyIntDokl(seznamy.Errors, seznamy.Warnings, field);
+    return ProvedKontrolyZaznamu([&](TCheckList &e, TCheckList &w) { return KontrolyIntDokl(e, w, field); });
 }
 
 void TTabulkaIntDokl::IntDoklDPHValidate() {
@@ -365,15 +364,8 @@ void TTabulkaIntDokl::IntDoklZaklDPHChange(bool zakladni) {
 
 void TTabulkaIntDokl::IntDoklCastkaChange() {
     TDataSet *d = this;
-    if (!TdmL::JeFirmaOtevrena() || d->State() != dsInsert ||
-        !IsJednoducheUcetnictvi(TdmL::TypOrganizace()) || DnyPole(Pole(d, "DatumDPH")) == 0)
-        return;
-    if (std::fabs(Pole(d, "Castka")->AsFloat()) >=
-        std::fabs(Pole(d, "DPHz")->AsFloat()) + std::fabs(Pole(d, "DPHs")->AsFloat()))
-        return;
-    m_dm->DPHCastecnePlatby(Pole(d, "DoklSRada")->AsString(), Pole(d, "DoklSCislo")->AsString(),
-                            Pole(d, "Castka"), TdmC::TPoleDPHPlatby::Z(d), TitulekIntDokl());
-    TOknoIntDokl().Zaostri(Pole(d, "Castka"), true);
+    if (TdmL::JeFirmaOtevrena() && m_dm->DPHCastecnePlatbyZaznamu(d, Pole(d, "Castka"), TitulekIntDokl()))
+        TOknoIntDokl().Zaostri(Pole(d, "Castka"), true);
 }
 
 void TTabulkaIntDokl::IntDoklDruhChange() {
@@ -382,27 +374,11 @@ void TTabulkaIntDokl::IntDoklDruhChange() {
         return;
     TDataSet *d = this;
     const QString druh = Pole(d, "Druh")->AsString();
-    const bool dobropis = Pole(d, "TypDokladuS")->AsString() == u"D";
     const auto zDruhu = [&](const char *result) {
         return HodnotaRegistru(l->taDruhy, "Druh", druh, result).toString();
     };
-    SmerPlatbyZDruhu(d, druh, dobropis);
-    if (TdmL::JePodvojne()) {
-        // The kind's own accounts: an internal document has no money account of a series.
-        TStoreEvents store(d);
-        store.DetachFields(se::OnValidate);
-        try {
-            const QString md = zDruhu("UcetMD"), dal = zDruhu("UcetD");
-            Pole(d, "UcetMD")->SetAsString(dobropis ? dal : md);
-            Pole(d, "UcetD")->SetAsString(dobropis ? md : dal);
-        } catch (...) {
-            store.AttachFields();
-            throw;
-        }
-        store.AttachFields();
-    } else if (!druh.isEmpty()) {
-        Pole(d, "Sloupec")->SetAsString(zDruhu("Sloupec"));
-    }
+    // The kind's own accounts: an internal document has no money account of a series.
+    m_dm->NastavPodleDruhu(d, TdmC::TUctyDleDruhu::Vlastni);
     TypDPHZDruhu(d, druh, TitulekIntDokl(), m_dm->DotazyPoli);
     if (l->JeDruhPS(druh))
         Pole(d, "Text")->SetAsString(zDruhu("Nazev"));

@@ -312,25 +312,14 @@ bool TTabulkaIntDokl::ProvedUctovaniIntDokl(TUctovaniIntDokl krok, bool vTransak
         staraRada = HodnotaPredEditaci(stare, Pole(d, "DoklRada"));
         stareCislo = HodnotaPredEditaci(stare, Pole(d, "DoklCislo"));
     }
-    // What both kinds of rows carry of the document.
-    const auto doklad = [&](auto &r) {
-        RadekZDokladu(r, d, staraRada, stareCislo, TDateTime(DnyPole(Pole(d, "KdyUcPripad"))),
-                      QStringLiteral("ID"), Pole(d, "Doklad")->AsString(), Pole(d, "Castka")->AsFloat(),
-                      vTransakci);
-    };
-    bool ok;
-    if (TdmL::JePodvojne()) {
-        TPodvojnyRadekUctovani r;
-        doklad(r);
-        UctyRadkuZDokladu(r, d);
-        ok = m_dm->Zauctuj(r);
-    } else {
-        TJednoduchyRadekUctovani r;
-        doklad(r);
-        r.Sloupec = text("Sloupec");
-        r.DPH = double(RoundEx(-2, (long double)Pole(d, "DPHz")->AsFloat() + Pole(d, "DPHs")->AsFloat()));
-        ok = m_dm->PostSingleRow(r);
-    }
+    const bool ok = ZauctujRadekDokladu(*m_dm, d,
+                                        {.StaraRada = staraRada,
+                                         .StareCislo = stareCislo,
+                                         .Datum = TDateTime(DnyPole(Pole(d, "KdyUcPripad"))),
+                                         .Agenda = QStringLiteral("ID"),
+                                         .Doklad = Pole(d, "Doklad")->AsString(),
+                                         .Celkem = Pole(d, "Castka")->AsFloat(),
+                                         .Batch = vTransakci});
     if (ok && editace)
         Pole(d, "Uctovano")->SetAsString(QStringLiteral("A"));
     return ok;

@@ -4,6 +4,7 @@
 // import of whole units that module C leaves empty.
 
 #include "accounting/DmC.h"
+#include "accounting/RecordChecks.h"
 
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
@@ -171,9 +172,7 @@ bool TdmC::CheckPSSaldo(TCheckList &chyby, TField *pole) {
 }
 
 bool TdmC::RunPSSaldoChecks(TField *pole) {
-    const WaitCursor wait;
-    TDataModules &seznamy = ZacniKontroly();
-    return CheckPSSaldo(seznamy.Errors, pole);
+    return ProvedKontrolyZaznamu([&](TCheckList &chyby, TCheckList &) { return CheckPSSaldo(chyby, pole); });
 }
 
 // ---- import of older installations -----------------------------------------------------------

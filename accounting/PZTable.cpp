@@ -204,8 +204,7 @@ QString TTabulkaPZ::StavUhradText(TDataSet *d) const {
     const QString mena = Pole(d, "Mena")->AsString();
     const auto castka = [d](const char *name) { return RoundEx(-2, Pole(d, name)->AsFloat()); };
     // A due date in the past (an empty one counts as long past).
-    const bool poSplatnosti =
-        double(TDateTime::fromDate(QDate::currentDate())) > DnyPole(Pole(d, "DatumSpl"));
+    const bool poSplatnosti = double(TDateTime::today()) > DnyPole(Pole(d, "DatumSpl"));
     const QString poSplatnostiText = poSplatnosti ? QStringLiteral(", po splatnosti") : QString();
     QString stav;
     if (Pole(d, "Stornovano")->AsBoolean()) {

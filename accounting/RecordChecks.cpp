@@ -3,10 +3,12 @@
 #include "accounting/CashRecordValues.h"
 #include "lib/FTable.h"
 #include "lib/TextUtils.h"
+#include "lib/WaitCursor.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "registers/DmL.h"
 #include "registers/RegisterChecks.h"
+#include "system/DataModules.h"
 
 namespace {
 
@@ -21,6 +23,19 @@ bool PridejKontrolu(TCheckList &chyby, TDataSet *d, const char *kod, const QStri
 }
 
 } // namespace
+
+bool KontrolyZaznamu(TCheckList &errors, TCheckList &warnings, TField *field, const TKontrolaZaznamu &chyby,
+                     const TKontrolaZaznamu &varovani) {
+    const bool nalezeneChyby = chyby(errors, field);
+    const bool nalezenaVarovani = varovani(warnings, field);
+    return nalezeneChyby || nalezenaVarovani;
+}
+
+bool ProvedKontrolyZaznamu(const std::function<bool(TCheckList &errors, TCheckList &warnings)> &kontroly) {
+    const WaitCursor wait;
+    TDataModules &seznamy = ZacniKontroly();
+    return kontroly(seznamy.Errors, seznamy.Warnings);
+}
 
 bool KontrolaOznaceni(TDataSet *d, TField *field, const char *kod, TCheckList &chyby) {
     if (field || !TextPole(d, "Doklad").isEmpty())

@@ -6,8 +6,20 @@
 
 #include "system/CheckList.h"
 
+#include <functional>
+
 class TDataSet;
 class TField;
+
+// One kind of a record's checks (its errors or its warnings) into the list, for the field being
+// entered or (nullptr) the whole record; whether it added a line.
+using TKontrolaZaznamu = std::function<bool(TCheckList &list, TField *field)>;
+// A record's errors and warnings, both always run; whether either added a line.
+bool KontrolyZaznamu(TCheckList &errors, TCheckList &warnings, TField *field, const TKontrolaZaznamu &chyby,
+                     const TKontrolaZaznamu &varovani);
+// A record's checks run into the shared lists of the checks, emptied first, under the busy
+// cursor; what the checks return.
+bool ProvedKontrolyZaznamu(const std::function<bool(TCheckList &errors, TCheckList &warnings)> &kontroly);
 
 // The whole record only: the document's designation is given.
 bool KontrolaOznaceni(TDataSet *d, TField *field, const char *kod, TCheckList &chyby);

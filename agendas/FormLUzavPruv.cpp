@@ -213,7 +213,7 @@ void TfmLUzavPruv::NastavVychozi(bool nazevISlozka) {
     Ui::fmLUzavPruv &ui = *m_ui;
     const TBoFirma *firma = CurrentFirma();
     const QDate datumDo =
-        VychoziDatumDo(firma ? firma->DatumOtevUcetKnih : TDateTime(0), QDate::currentDate());
+        VychoziDatumDo(firma ? firma->DatumOtevUcetKnih : TDateTime(0), TDateTime::today().toDate());
     {
         const QSignalBlocker blok(ui.feDatumDo);
         ui.feDatumDo->setText(DatumText(datumDo));
@@ -249,8 +249,7 @@ void TfmLUzavPruv::SlozkaPrepnuta() {
 
 QDate TfmLUzavPruv::DatumDo() const {
     try {
-        const QVariant datum =
-            StrToDateVar(m_ui->feDatumDo->text(), TDateTime::fromDate(QDate::currentDate()));
+        const QVariant datum = StrToDateVar(m_ui->feDatumDo->text(), TDateTime::today());
         return datum.isNull() ? QDate() : datum.toDate();
     } catch (const std::exception &) {
         return QDate();

@@ -96,7 +96,7 @@ TfmFirmaPruvA::TfmFirmaPruvA(QWidget *parent)
 TfmFirmaPruvA::~TfmFirmaPruvA() = default;
 
 QDate TfmFirmaPruvA::OpeningDate() {
-    return QDate(QDate::currentDate().year(), 1, 1);
+    return QDate(TDateTime::today().toDate().year(), 1, 1);
 }
 
 void TfmFirmaPruvA::SetupDesign() {

@@ -31,7 +31,7 @@
 namespace {
 
 TDateTime today() {
-    return TDateTime::fromDate(QDate::currentDate());
+    return TDateTime::today();
 }
 
 bool roundsVatUp() {

@@ -252,7 +252,7 @@ void TfmGKalendar::DoplnRok() {
 }
 
 void TfmGKalendar::miDnesClick() {
-    GlobalData().taKalendar->Locate(kDatum, QDate::currentDate());
+    GlobalData().taKalendar->Locate(kDatum, TDateTime::today().toDate());
 }
 
 void TfmGKalendar::pmEditorPopup() {
@@ -261,7 +261,8 @@ void TfmGKalendar::pmEditorPopup() {
 }
 
 void TfmGKalendar::LocateMain(const QString &keyFields, const QVariant &keyValue) {
-    TfmGRegistr::LocateMain(keyFields, IsEmptyKey(keyValue) ? QVariant(QDate::currentDate()) : keyValue);
+    TfmGRegistr::LocateMain(keyFields,
+                            IsEmptyKey(keyValue) ? QVariant(TDateTime::today().toDate()) : keyValue);
 }
 
 void TfmGKalendar::SyncCalendar() {

@@ -5,6 +5,7 @@
 #include "lib/DataSetUtils.h"
 #include "lib/IniFiles.h"
 #include "lib/TextUtils.h"
+#include "platform/core/Application.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
@@ -33,7 +34,7 @@ TDataSet *THledani::DataSet() const {
 void THledani::NewTitle() {
     // Milliseconds, so that two commands of one second keep two sections (THledaniHist::Add
     // numbers any that are still equal).
-    Title = u'<' + QDateTime::currentDateTime().toString(QStringLiteral("d.M.yyyy H:mm:ss.zzz")) + u'>';
+    Title = u'<' + ApplicationNow().toString(QStringLiteral("d.M.yyyy H:mm:ss.zzz")) + u'>';
 }
 
 void THledani::SetOptions(bool caseSensitive, bool fullCompare) {
@@ -174,7 +175,8 @@ void THledani::Load(TExIniFile &ini) {
     const QString section = Section();
     Nodes.clear();
     const int count = ini.ReadInteger(section, QStringLiteral("Cnt"), 0);
-    SetOptions(ini.ReadBool(section, QStringLiteral("CS"), false), ini.ReadBool(section, QStringLiteral("FC"), false));
+    SetOptions(ini.ReadBool(section, QStringLiteral("CS"), false),
+               ini.ReadBool(section, QStringLiteral("FC"), false));
     for (int i = 0; i < count; ++i)
         Nodes.push_back({ini.ReadString(section, QStringLiteral("%1.Name").arg(i), QString()),
                          ini.ReadString(section, QStringLiteral("%1.Val").arg(i), QString())});

@@ -55,7 +55,7 @@ void TMonthCalendar::paintCell(QPainter *painter, const QRect &rect, QDate date)
         text = QColor::fromHsv(text.hue(), text.saturation() / 3, std::min(255, text.value() / 2 + 128));
     painter->setPen(text);
     painter->drawText(rect, Qt::AlignCenter, QString::number(date.day()));
-    if (date == QDate::currentDate()) {
+    if (date == TDateTime::today().toDate()) {
         painter->setPen(QPen(Maroon(), 1));
         painter->drawRect(rect.adjusted(1, 1, -2, -2));
     }

@@ -6,6 +6,7 @@
 #include "lib/DataSetUtils.h"
 #include "lib/MessageBoxes.h"
 #include "lib/WaitCursor.h"
+#include "platform/core/Application.h"
 #include "platform/ui/MessageService.h"
 #include "system/DataModules.h"
 #include "system/FolderLayout.h"
@@ -13,6 +14,7 @@
 
 #include "ui_FormPrgsImpDavky.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QFontMetrics>
 
 namespace {
@@ -41,7 +43,7 @@ void ImportujDavku(bool sKatalogem) {
         SetLogFile(QStringLiteral("LogImport.txt"));
     TVysledekDavky vysledek;
     SpustImportDavky(zdroj, vysledek);
-    const QStringList radky = UklidDavky(zdroj.SlozkaDavky, vysledek, QDateTime::currentDateTime());
+    const QStringList radky = UklidDavky(zdroj.SlozkaDavky, vysledek, ApplicationNow());
     for (const QString &radek : radky)
         WriteLog(radek);
     if (vlastniProtokol)
@@ -59,12 +61,7 @@ TfmPrgsImpDavky::TfmPrgsImpDavky(QWidget *parent)
     SetBaseCaption(QStringLiteral("Import "));
 }
 
-TfmPrgsImpDavky::~TfmPrgsImpDavky() {
-    if (m_vlakno) {
-        m_vlakno->Ukonci();
-        m_vlakno->wait();
-    }
-}
+TfmPrgsImpDavky::~TfmPrgsImpDavky() = default;
 
 void TfmPrgsImpDavky::SetupDesign() {
     TfmAbs::SetupDesign();
@@ -82,8 +79,29 @@ void TfmPrgsImpDavky::Spust(std::array<TFazeDavky, 3> faze) {
     m_ui->btStorno->setEnabled(true);
     BeginWaitCursor();
     m_vlakno = std::make_unique<TIeDavkaDBThread>(std::move(faze), static_cast<TDavkaPosluchac &>(*this));
-    connect(m_vlakno.get(), &QThread::finished, this, [this] { KonecVlakna(); });
-    m_vlakno->start();
+    if (isVisible())
+        NaplanujBeh();
+}
+
+void TfmPrgsImpDavky::showEvent(QShowEvent *event) {
+    TfmAbs::showEvent(event);
+    NaplanujBeh();
+}
+
+void TfmPrgsImpDavky::NaplanujBeh() {
+    // Posted, so that the window is painted and its modal loop runs before the first record.
+    if (!m_vlakno || m_naplanovano)
+        return;
+    m_naplanovano = true;
+    QTimer::singleShot(0, this, [this] { Beh(); });
+}
+
+void TfmPrgsImpDavky::Beh() {
+    // Once: the run's own reports let events through, and nothing there starts it again.
+    if (!m_vlakno || m_vlakno->Spusteno())
+        return;
+    m_vlakno->Execute();
+    KonecVlakna();
 }
 
 void TfmPrgsImpDavky::ZacatekFaze(int faze) {
@@ -133,8 +151,8 @@ void TfmPrgsImpDavky::btStornoClick() {
 }
 
 bool TfmPrgsImpDavky::CloseQuery() {
-    // The window stays until its thread has ended.
-    return !m_vlakno || m_vlakno->isFinished();
+    // The window stays until its run has ended.
+    return !m_vlakno || m_vlakno->Skonceno();
 }
 
 void SpustImportDavky(const TZdrojDavky &zdroj, TVysledekDavky &vysledek) {

@@ -1,8 +1,9 @@
 #pragma once
-// TfmPrgsImpDavky: the window "Import " of a DOS posting batch. Its worker thread runs the three
-// phases (series, receivables and payables, the journal); each phase's label turns bold while it
-// runs and its mark shows when it is done; the bar and the counter follow the current table.
-// "&Storno" asks the thread to stop; the result line says how it ended.
+// TfmPrgsImpDavky: the window "Import " of a DOS posting batch. Once it shows it runs the three
+// phases (series, receivables and payables, the journal) on the application's thread; each
+// phase's label turns bold while it runs and its mark shows when it is done; the bar and the
+// counter follow the current table. "&Storno" stops the run at its next record; the result line
+// says how it ended.
 //
 // ImportDavkyPoSpusteni and ImportDavkyZMenu locate the batch of the open unit, run the window,
 // and then delete the files of each table imported whole, keep those of which nothing was written
@@ -24,7 +25,7 @@ public:
     ~TfmPrgsImpDavky() override;
 
     Ui::fmPrgsImpDavky &Controls() { return *m_ui; }
-    // Starts the thread over the phases; the window shows its progress.
+    // Prepares the run of the phases; it starts once the window shows.
     void Spust(std::array<TFazeDavky, 3> faze);
     TIeDavkaDBThread *Vlakno() const { return m_vlakno.get(); }
     bool Zastaveno() const { return m_zastaveno; }
@@ -33,6 +34,7 @@ public:
 
 protected:
     void SetupDesign() override;
+    void showEvent(QShowEvent *event) override;
     bool CanCloseByEsc() const override { return false; }
     bool CloseQuery() override;
 
@@ -40,11 +42,14 @@ private:
     void ZacatekFaze(int faze) override;
     void KonecFaze(int faze) override;
     void Prubeh(int zaznam, int pocet, const QString &soubor) override;
+    void NaplanujBeh();
+    void Beh();
     void KonecVlakna();
 
     std::unique_ptr<Ui::fmPrgsImpDavky> m_ui;
     std::unique_ptr<TIeDavkaDBThread> m_vlakno;
     bool m_zastaveno = false;
+    bool m_naplanovano = false; // the start of the run is posted
 };
 
 // Runs the window over the batch of the source, modally; what became of its tables.

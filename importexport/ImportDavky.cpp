@@ -15,6 +15,7 @@
 #include "system/OlderInstallations.h"
 #include "system/SystemApp.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
@@ -241,41 +242,39 @@ QString ZpravaBezDavky(const QString &firma) {
     return QStringLiteral("Firma %1 neobsahuje dávku pro připojení.\nData nebyla převedena.").arg(firma);
 }
 
-// ---- the worker thread -------------------------------------------------------------------
+// ---- the run of the phases -----------------------------------------------------------------
 
-TIeDavkaDBThread::TIeDavkaDBThread(std::array<TFazeDavky, 3> faze, TDavkaPosluchac &posluchac,
-                                   QObject *parent)
-    : QThread(parent), m_fazeDavky(std::move(faze)), m_posluchac(posluchac) {}
+TIeDavkaDBThread::TIeDavkaDBThread(std::array<TFazeDavky, 3> faze, TDavkaPosluchac &posluchac)
+    : m_fazeDavky(std::move(faze)), m_posluchac(posluchac) {}
 
-TIeDavkaDBThread::~TIeDavkaDBThread() {
-    m_ukoncit = true;
-    wait();
+void TIeDavkaDBThread::Prubeh(int zaznam, int pocet, const QString &soubor) {
+    if (m_ukoncit)
+        throw EAbort();
+    m_zaznam = zaznam;
+    m_pocet = pocet;
+    m_soubor = soubor;
+    m_posluchac.Prubeh(zaznam, pocet, soubor);
+    // Between two records: the window paints and its Storno is heard here; the stop takes
+    // effect at the next report.
+    QCoreApplication::processEvents();
 }
 
-void TIeDavkaDBThread::NaHlavnimVlakne(const std::function<void()> &f) {
-    if (QThread::currentThread() == m_kontext.thread())
-        f();
-    else
-        QMetaObject::invokeMethod(&m_kontext, f, Qt::BlockingQueuedConnection);
-}
-
-void TIeDavkaDBThread::run() {
+void TIeDavkaDBThread::Execute() {
+    if (m_stav != TStav::Pripraveno)
+        return;
+    m_stav = TStav::Bezi;
     const TImportProgress progress = [this](int zaznam, int pocet, const QString &soubor) {
-        if (m_ukoncit)
-            throw EAbort();
-        NaHlavnimVlakne([&] { m_posluchac.Prubeh(zaznam, pocet, soubor); });
+        Prubeh(zaznam, pocet, soubor);
     };
     try {
-        for (int faze = 0; faze < 3; ++faze) {
-            if (m_ukoncit)
-                return;
+        for (int faze = 0; faze < 3 && !m_ukoncit; ++faze) {
             m_faze = faze;
-            NaHlavnimVlakne([&] { m_posluchac.ZacatekFaze(faze); });
+            m_posluchac.ZacatekFaze(faze);
             if (m_fazeDavky[size_t(faze)])
                 m_fazeDavky[size_t(faze)](progress);
             if (m_ukoncit)
-                return;
-            NaHlavnimVlakne([&] { m_posluchac.KonecFaze(faze); });
+                break;
+            m_posluchac.KonecFaze(faze);
         }
     } catch (const EAbort &) {
         // The stop the user asked for.
@@ -283,6 +282,7 @@ void TIeDavkaDBThread::run() {
         m_chyba = true;
         MsgError(QString(), MessageOf(e));
     }
+    m_stav = TStav::Skonceno;
 }
 
 std::array<TFazeDavky, 3> TIeDavkaDBThread::FazeModulu(const TZdrojDavky &zdroj, TVysledekDavky &vysledek) {

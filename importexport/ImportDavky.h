@@ -1,8 +1,8 @@
 #pragma once
 // The import of the posting batches that the DOS program leaves in the data folder of a unit
-// linked to it: the source (version, catalog and folders), the batch files, and the worker
-// thread that runs the three phases (series or chart of accounts, receivables and payables,
-// the journal) while a window shows the progress.
+// linked to it: the source (version, catalog and folders), the batch files, and the run of the
+// three phases (series or chart of accounts, receivables and payables, the journal) while a
+// window shows the progress.
 //
 //   TZdrojDavky zdroj;
 //   if (!UrciZdrojDavky(prgSlozka, dataPodslozka, true, zdroj)) return;   // boxes shown
@@ -14,8 +14,10 @@
 // nothing was written stays for the next run, one written partly is moved aside, so that
 // nothing is lost and nothing is imported twice.
 //
-// The thread reports to its listener only through calls made on the listener's thread and
-// stops cooperatively: between phases and at every progress report once it was asked to.
+// The phases write the very tables the open windows are bound to (the chart of accounts, the
+// receivables), so they run on the application's thread, as every long run does: the window
+// starts the run once it shows, each progress report lets the window's events through, and a
+// stop asked for there ends the run at its next record.
 
 #include "registers/OlderImport.h"
 #include "system/DmAbs.h"
@@ -23,10 +25,8 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
-#include <QtCore/QThread>
 
 #include <array>
-#include <atomic>
 #include <functional>
 
 // Where a batch comes from.
@@ -54,7 +54,7 @@ QString DosPodslozkaJednotky();
 // Whether the folder holds a batch ("DAVPZ.000" or "DAVDEN.000").
 bool JeDavka(const QString &slozka);
 
-// What became of the batch's tables in one run (filled by the phases of the thread).
+// What became of the batch's tables in one run (filled by the phases).
 struct TVysledekDavky {
     TImportSouhrn PZ;   // DAVPZ
     TImportSouhrn Den;  // DAVDEN
@@ -78,7 +78,7 @@ QStringList UklidDavky(const QString &slozka, const TVysledekDavky &vysledek, co
 // "Firma %s neobsahuje dávku pro připojení.\nData nebyla převedena."
 QString ZpravaBezDavky(const QString &firma);
 
-// What the thread tells its window, always on the window's thread.
+// What the run tells its window, by plain calls between its records.
 class TDavkaPosluchac {
 public:
     virtual ~TDavkaPosluchac() = default;
@@ -87,38 +87,47 @@ public:
     virtual void Prubeh(int zaznam, int pocet, const QString &soubor) = 0;
 };
 
-// One phase's work with the thread's progress report.
+// One phase's work with the run's progress report.
 using TFazeDavky = std::function<void(const TImportProgress &progress)>;
 
-class TIeDavkaDBThread : public QThread {
-    Q_OBJECT
+// The run of a batch's three phases. It keeps the shape of a worker (its state, a stop asked for
+// from outside, Execute) but runs on the caller's thread: Execute runs the phases once, a
+// second call does nothing (it may be reached again from the events its reports let through).
+class TIeDavkaDBThread {
 public:
-    // The three phases; the listener lives on the thread that starts this one.
-    TIeDavkaDBThread(std::array<TFazeDavky, 3> faze, TDavkaPosluchac &posluchac, QObject *parent = nullptr);
-    ~TIeDavkaDBThread() override;
+    TIeDavkaDBThread(std::array<TFazeDavky, 3> faze, TDavkaPosluchac &posluchac);
 
-    // Asks the thread to stop at its next phase or progress report.
+    // Runs the phases; before each phase and at every progress report it stops when a stop was
+    // asked for. An error ends the run: its box is shown and Chyba() tells it afterwards.
+    void Execute();
+    // Asks the run to stop at its next phase or progress report.
     void Ukonci() { m_ukoncit = true; }
     bool UkoncitPozadano() const { return m_ukoncit; }
     bool Chyba() const { return m_chyba; }
     int Faze() const { return m_faze; }
+    bool Spusteno() const { return m_stav != TStav::Pripraveno; }
+    bool Skonceno() const { return m_stav == TStav::Skonceno; }
+    // The last report: the record, the record count and the file.
+    int Zaznam() const { return m_zaznam; }
+    int Pocet() const { return m_pocet; }
+    const QString &Soubor() const { return m_soubor; }
 
     // The phases of a batch through the data modules: series (DAVDR) or, below version 7, the
     // chart of accounts (GROZVRH) into module L; DAVPZ and DAVDEN into module C, whose
-    // summaries go into the result (written by the worker, read once the thread has ended).
+    // summaries go into the result.
     static std::array<TFazeDavky, 3> FazeModulu(const TZdrojDavky &zdroj, TVysledekDavky &vysledek);
 
-protected:
-    void run() override;
-
 private:
-    // Runs on the listener's thread and waits for it.
-    void NaHlavnimVlakne(const std::function<void()> &f);
+    enum class TStav { Pripraveno, Bezi, Skonceno };
+    void Prubeh(int zaznam, int pocet, const QString &soubor);
 
     std::array<TFazeDavky, 3> m_fazeDavky;
     TDavkaPosluchac &m_posluchac;
-    QObject m_kontext; // lives on the listener's thread
-    std::atomic_bool m_ukoncit = false;
-    std::atomic_bool m_chyba = false;
-    std::atomic_int m_faze = 0;
+    TStav m_stav = TStav::Pripraveno;
+    bool m_ukoncit = false;
+    bool m_chyba = false;
+    int m_faze = 0;
+    int m_zaznam = 0;
+    int m_pocet = 0;
+    QString m_soubor;
 };

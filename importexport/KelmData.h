@@ -24,7 +24,7 @@
 
 #include "platform/core/CodePage.h"
 #include "platform/core/Exceptions.h"
-#include "system/KelmData.h"
+#include "system/KelmDataInterface.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>

@@ -45,7 +45,7 @@ QString Stamp(TDateTime value) {
 }
 
 QString Escaped(const QString &label) {
-    const QDate today = QDate::currentDate();
+    const QDate today = TDateTime::today().toDate();
     return QStringLiteral("%1%2%3.zip")
         .arg(today.month(), 2, 10, QLatin1Char('0'))
         .arg(today.day(), 2, 10, QLatin1Char('0'))
@@ -230,7 +230,7 @@ QString TfmZalArchivace::Label() const {
 QString TfmZalArchivace::ProposeName() const {
     QString name;
     if (SeparateInEffect()) {
-        const QDate today = QDate::currentDate();
+        const QDate today = TDateTime::today().toDate();
         name = QStringLiteral("%1%2<%3>.zip")
                    .arg(today.month(), 2, 10, QLatin1Char('0'))
                    .arg(today.day(), 2, 10, QLatin1Char('0'))

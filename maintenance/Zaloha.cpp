@@ -9,6 +9,7 @@
 #include "lib/NumberUtils.h"
 #include "maintenance/Logging.h"
 #include "maintenance/ZalohaDily.h"
+#include "platform/core/Application.h"
 #include "platform/core/ZipWriter.h"
 #include "system/DataModules.h"
 #include "system/DmG.h"
@@ -87,7 +88,7 @@ void SestavyFiles(QStringList &files) {
 }
 
 TDateTime Now() {
-    return TDateTime::fromQDateTime(QDateTime::currentDateTime());
+    return TDateTime::now();
 }
 
 } // namespace
@@ -313,8 +314,8 @@ QString ArchiveComment(const TZalohaList &items, const QString &poznamka) {
     text += QStringLiteral("Záloha programu %1\r\nVytvořena%2 %3, na počítači %4 s přihlášeným uživatelem "
                            "Windows %5.\r\nObsahuje:")
                 .arg(TBoPrgParam::GetProductName() + u' ' + QStringLiteral("v.") + version, uzivatel,
-                     QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")),
-                     GetComputerNameStr(), GetUserNameStr());
+                     ApplicationNow().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")), GetComputerNameStr(),
+                     GetUserNameStr());
     for (const TZalohaItem *item : items)
         text += QStringLiteral("\r\n") + QStringLiteral("- ") + item->Caption;
     return text;

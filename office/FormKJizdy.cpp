@@ -277,7 +277,7 @@ void TfmKJizdy::ApplyTemplateText(const QString &text) {
     TTable *jizdy = ModulK().taJizdy;
     if (jizdy->State() != dsInsert)
         return;
-    const QVariant dnes = QDate::currentDate();
+    const QVariant dnes = TDateTime::today().toDate();
     Pole(jizdy, "Datum")->SetAsVariant(dnes);
     Pole(jizdy, "DatumPrij")->SetAsVariant(dnes);
 }

@@ -7,6 +7,7 @@
 #include "lib/MessageBoxes.h"
 #include "lib/NumberUtils.h"
 #include "lib/StoreEvents.h"
+#include "platform/core/Application.h"
 #include "platform/db/FieldConvert.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
@@ -414,8 +415,7 @@ void TdmL::OdemkniObdobiDPH() {
         const QString user = HasSystemApp() ? SystemApp().BoUser().UserName() : QString();
         taFirma->FieldByName(QStringLiteral("ObdobiDPHUnlockInfo"))
             ->SetAsString(
-                (user + u' ' + QDateTime::currentDateTime().toString(QStringLiteral("d.M.yyyy H:mm:ss")))
-                    .left(100));
+                (user + u' ' + ApplicationNow().toString(QStringLiteral("d.M.yyyy H:mm:ss"))).left(100));
     });
 }
 

@@ -26,7 +26,7 @@ public:
     ~TfmLFirmaObdobi() override;
 
     // Today's date of the radio buttons (a test sets its own).
-    std::function<QDate()> Dnes = [] { return QDate::currentDate(); };
+    std::function<QDate()> Dnes = [] { return TDateTime::today().toDate(); };
     // The radio button of the month 1 to 12, "celý rok" (13) or "neomezené období" (0).
     QRadioButton *Tlacitko(int mesic) const;
 

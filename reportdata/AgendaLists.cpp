@@ -97,7 +97,7 @@ QString PoradiIndexu(TTable *table) {
 }
 
 QString DnesSql(int dni = 0) {
-    return DateToSQL(TDateTime::fromDate(QDate::currentDate().addDays(dni)));
+    return DateToSQL(TDateTime::fromDate(TDateTime::today().toDate().addDays(dni)));
 }
 
 QString StavPZ(TStavPZ stav, const TrppInfo &info, TdmL &l) {

@@ -71,7 +71,7 @@ bool RychlyPrehled(TrppInfo &info) {
                                  sloupce.join(QStringLiteral(", ")) + u')');
 
     // 2. the date
-    const TDateTime d = info.DatumDo.value() != 0 ? info.DatumDo : TDateTime::fromDate(QDate::currentDate());
+    const TDateTime d = info.DatumDo.value() != 0 ? info.DatumDo : TDateTime::today();
     const QDate den = d.toDate();
 
     // 3. the run's query

@@ -18,7 +18,7 @@
 #include "system/Firmy.h"
 #include "system/FolderLayout.h"
 #include "system/GenUtils.h"
-#include "system/KelmData.h"
+#include "system/KelmDataInterface.h"
 #include "system/Logging.h"
 #include "system/NotifyEvents.h"
 #include "system/PrgParam.h"

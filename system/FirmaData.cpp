@@ -241,7 +241,7 @@ void EnsureSampleData(const QString &kind) {
     sample.Oznaceni = QStringLiteral("Příklad");
     sample.Nazev = QStringLiteral("Příklad – %1").arg(GetTypUcetnictviText(kind));
     sample.TypOrganizace = kind;
-    sample.DatumOtevUcetKnih = TDateTime::encodeDate(QDate::currentDate().year(), 1, 1);
+    sample.DatumOtevUcetKnih = TDateTime::encodeDate(TDateTime::today().toDate().year(), 1, 1);
     sample.Stat = QStringLiteral("CZ");
     applyKindDefaults(sample);
     {

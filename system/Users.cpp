@@ -3,6 +3,7 @@
 #include "lib/Environment.h"
 #include "lib/FilePaths.h"
 #include "lib/WaitCursor.h"
+#include "platform/core/Application.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TSession.h"
@@ -84,7 +85,7 @@ using UsersTransaction = TGlobalTransaction;
 // Now, to the second: the signature sees whole seconds, so the stored time must not round
 // across one.
 QDateTime editTime() {
-    QDateTime now = QDateTime::currentDateTime();
+    QDateTime now = ApplicationNow();
     return now.addMSecs(-now.time().msec());
 }
 
@@ -357,8 +358,8 @@ qint32 TDbUser::SaveUser(TBoUser &user) {
                     t.f(kUserName)->AsString().compare(name, Qt::CaseInsensitive) == 0)
                     throw EDuplicateUserName();
             if (t->FindKey({rowId})) {
-                checkRename(rowId, t.f(kUserName)->AsString(), t.f(kDisplayName)->AsString(),
-                            user.m_userName, user.m_displayName);
+                checkRename(rowId, t.f(kUserName)->AsString(), t.f(kDisplayName)->AsString(), user.m_userName,
+                            user.m_displayName);
                 t->Edit();
             } else {
                 t->Append();

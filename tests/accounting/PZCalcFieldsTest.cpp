@@ -2,9 +2,17 @@
 
 #include "PZFixture.h"
 
+#include "platform/core/Application.h"
+
+#include <QtCore/QScopeGuard>
+
 class PZCalcFieldsTest : public PZTest {};
 
+// Due dates count by the program's clock (fixed here late in a day long past): a document due
+// that day is not yet overdue.
 TEST_F(PZCalcFieldsTest, ThePaymentStateTextFollowsTheAmountsRoundedToTheHundredth) {
+    SetApplicationClock(QDateTime(QDate(2019, 6, 14), QTime(23, 59)));
+    const auto hodiny = qScopeGuard([] { SetApplicationClock(QDateTime()); });
     SetFirma("Mena", QStringLiteral("Kč"));
     const QString pozde = Den(-1), vcas = Den(30);
     struct Pripad {
@@ -26,6 +34,7 @@ TEST_F(PZCalcFieldsTest, ThePaymentStateTextFollowsTheAmountsRoundedToTheHundred
         {"0009", "F", "Kč", "100", "", "", "", "", "False", "False", QString(), "Bez úhrad, po splatnosti"},
         {"0010", "F", "Kč", "100", "10", "", "30", "20", "False", "False", vcas,
          "Částečně uhrazeno, zbývá 40,00 Kč (placeno zálohami) (placeno v dřívějším období)"},
+        {"0011", "F", "Kč", "100", "", "", "", "", "False", "False", Den(0), "Bez úhrad"},
     };
     for (const Pripad &p : pripady) {
         const QByteArray splatnost = p.splatnost.toUtf8();

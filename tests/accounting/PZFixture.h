@@ -87,6 +87,6 @@ protected:
     // Today shifted by days, as a date text of the tables.
     OknoAgendyStandIn m_oknoAgendy;
     static QString Den(int days) {
-        return QDate::currentDate().addDays(days).toString(QStringLiteral("d.M.yyyy"));
+        return TDateTime::today().toDate().addDays(days).toString(QStringLiteral("d.M.yyyy"));
     }
 };

@@ -1,8 +1,9 @@
 // The import of DOS posting batches: the batch files found and deleted whatever their letter
-// case, the source version and data subfolder of an installation, and the worker thread under its
-// window: stopped in its second phase it ends cleanly with the first phase marked done; a phase
-// that fails shows its error once (from the worker, through the application's thread) and starts
-// no further phase. The payroll frame ends its empty transfer as imported.
+// case, the source version and data subfolder of an installation, and the run of the phases under
+// its window, started once the window shows: a Storno clicked in its second phase is heard between
+// two records and ends it at the next one with the first phase marked done; a phase that fails
+// shows its error once and starts no further phase. The payroll frame ends its empty transfer as
+// imported.
 
 #include "importexport/DosZdroj.h"
 #include "importexport/FormPrgsImpDavky.h"
@@ -21,8 +22,11 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -177,30 +181,38 @@ protected:
     ScriptedResponder m_boxes;
 };
 
-TEST_F(DosBatchWindowTest, StornoInTheSecondPhaseStopsTheThreadCleanly) {
+TEST_F(DosBatchWindowTest, StornoInTheSecondPhaseStopsTheRunAtItsNextRecord) {
     TfmPrgsImpDavky *w = CreateForm<TfmPrgsImpDavky>();
     Ui::fmPrgsImpDavky &ui = w->Controls();
     bool tretiFaze = false;
+    int zaznamy = 0;                   // records of DAVPZ after the click was queued
+    std::optional<bool> tucnePriKliku; // the phase's label when the click came
     w->Spust({[](const TImportProgress &p) {
                   p(0, 2, "GDOKLADY");
                   p(1, 2, "GDOKLADY");
                   p(2, 2, "GDOKLADY");
               },
-              [](const TImportProgress &p) {
+              [&](const TImportProgress &p) {
                   p(0, 100, "DAVPZ");
-                  // Runs until the thread is asked to stop (its next report raises).
-                  for (int i = 1; i < 100000; ++i) {
-                      p(i % 100, 100, "DAVPZ");
-                      QThread::msleep(1);
+                  // The user's click, queued as a real one is: heard only between two records.
+                  QTimer::singleShot(0, ui.btStorno, [&] {
+                      tucnePriKliku = Tucne(ui.laPZ) && ui.laPZ->text() == "Pohledávky a závazky ...";
+                      ui.btStorno->click();
+                  });
+                  for (int i = 1; i < 100; ++i) {
+                      p(i, 100, "DAVPZ");
+                      ++zaznamy;
                   }
               },
               [&](const TImportProgress &) { tretiFaze = true; }});
     EXPECT_FALSE(ui.btOK->isEnabled());
-    ASSERT_TRUE(Dokud([&] { return ui.laTable->text() == "DAVPZ"; }));
-    EXPECT_TRUE(Tucne(ui.laPZ));
-    EXPECT_EQ(ui.laPZ->text(), "Pohledávky a závazky ...");
-    w->btStornoClick();
-    ASSERT_TRUE(Dokud([&] { return w->Vlakno()->isFinished() && ui.btOK->isEnabled(); }));
+    EXPECT_FALSE(w->Vlakno()->Spusteno()); // not before the window shows
+    w->show();
+    ASSERT_TRUE(Dokud([&] { return w->Vlakno()->Skonceno() && ui.btOK->isEnabled(); }));
+    EXPECT_EQ(tucnePriKliku, true);
+    // The click came with the report of record 1: that record was written, the next report stopped.
+    EXPECT_EQ(zaznamy, 1);
+    EXPECT_EQ(w->Vlakno()->Zaznam(), 1);
     EXPECT_FALSE(ui.imDR->isHidden());
     EXPECT_TRUE(ui.imPZ->isHidden());
     EXPECT_TRUE(ui.imUD->isHidden());
@@ -220,6 +232,7 @@ TEST_F(DosBatchWindowTest, FailingPhaseShowsItsErrorOnceAndStartsNoFurtherPhase)
     w->Spust({[](const TImportProgress &) {},
               [](const TImportProgress &) { throw Exception("Dávka je porušena."); },
               [&](const TImportProgress &) { tretiFaze = true; }});
+    w->show();
     ASSERT_TRUE(Dokud([&] { return ui.btOK->isEnabled(); }));
     EXPECT_EQ(m_boxes.texts(), QStringList{"Dávka je porušena."});
     EXPECT_TRUE(w->Vlakno()->Chyba());
@@ -233,13 +246,24 @@ TEST_F(DosBatchWindowTest, FailingPhaseShowsItsErrorOnceAndStartsNoFurtherPhase)
 TEST_F(DosBatchWindowTest, CompletedBatchIsReportedAsTransferred) {
     TfmPrgsImpDavky *w = CreateForm<TfmPrgsImpDavky>();
     Ui::fmPrgsImpDavky &ui = w->Controls();
-    w->Spust({[](const TImportProgress &p) { p(0, 250, "DAVDR"); }, [](const TImportProgress &) {},
+    int prvniFaze = 0;
+    w->Spust({[&](const TImportProgress &p) {
+                  ++prvniFaze;
+                  // Shown again and started again from within the run: it still runs once.
+                  w->hide();
+                  w->show();
+                  w->Vlakno()->Execute();
+                  p(0, 250, "DAVDR");
+              },
+              [](const TImportProgress &) {},
               [](const TImportProgress &p) {
                   p(0, 250, "DAVDEN");
                   p(240, 250, "DAVDEN");
                   p(250, 250, "DAVDEN");
               }});
+    w->show();
     ASSERT_TRUE(Dokud([&] { return ui.btOK->isEnabled(); }));
+    EXPECT_EQ(prvniFaze, 1);
     EXPECT_EQ(ui.laTable->text(), "Dávka byla přenesena");
     EXPECT_EQ(ui.laRecNo->text(), "250/250");
     EXPECT_EQ(ui.pbRecNo->value(), 250);

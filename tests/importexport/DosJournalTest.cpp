@@ -12,6 +12,7 @@
 #include "importexport/ImportKelm.h"
 #include "lib/MarkedRows.h"
 #include "platform/core/Cp1250.h"
+#include "platform/db/TDataLink.h"
 #include "system/CreateTables.h"
 #include "system/FolderLayout.h"
 
@@ -22,6 +23,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QScopeGuard>
+#include <QtCore/QThread>
+
+#include <functional>
 
 namespace {
 
@@ -308,6 +312,28 @@ private:
     QString m_slozka;
 };
 
+// The batch window as the tests' dialog hook gets it: pred sees it before its run, which goes
+// until OK is enabled; then the phases marked done and the result line.
+DialogService::Handler ObsluhaOkna(std::function<void(TfmPrgsImpDavky &)> pred, std::array<bool, 3> &faze,
+                                   QString &vysledek) {
+    return [pred = std::move(pred), &faze, &vysledek](QWidget &w) {
+        auto *okno = qobject_cast<TfmPrgsImpDavky *>(&w);
+        if (!okno) {
+            ADD_FAILURE() << "unexpected window " << w.objectName().toStdString();
+            return 0;
+        }
+        Ui::fmPrgsImpDavky &ui = okno->Controls();
+        pred(*okno);
+        QDeadlineTimer limit(20000);
+        while (!ui.btOK->isEnabled() && !limit.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_TRUE(ui.btOK->isEnabled());
+        faze = {!ui.imDR->isHidden(), !ui.imPZ->isHidden(), !ui.imUD->isHidden()};
+        vysledek = ui.laTable->text();
+        return 1;
+    };
+}
+
 // A run of the whole import after the DOS program, as the user meets it: the window (answered
 // by the test once its thread has ended, or stopped after a record of DAVPZ), the boxes, and the
 // batch files that are left in the batch folder or were moved aside. A file goes only once all
@@ -326,25 +352,18 @@ TEST_F(DosJournalTest, TheBatchIsNeverLost) {
 
     int stornoPo = 0;         // Storno at this record of DAVPZ; 0: none
     std::array<bool, 3> faze; // the phases marked done
-    const DialogService::Handler predtim = DialogService::setHandler([&](QWidget &w) {
-        auto *okno = qobject_cast<TfmPrgsImpDavky *>(&w);
-        if (!okno) {
-            ADD_FAILURE() << "unexpected window " << w.objectName().toStdString();
-            return 0;
-        }
-        Ui::fmPrgsImpDavky &ui = okno->Controls();
-        // The worker waits while its report is shown: the stop comes before its next record.
-        QObject::connect(ui.pbRecNo, &QProgressBar::valueChanged, okno, [&, okno](int n) {
-            if (stornoPo && n >= stornoPo && !okno->Zastaveno() && ui.laTable->text().endsWith("DAVPZ.000"))
-                okno->btStornoClick();
-        });
-        QDeadlineTimer limit(20000);
-        while (!ui.btOK->isEnabled() && !limit.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        EXPECT_TRUE(ui.btOK->isEnabled());
-        faze = {!ui.imDR->isHidden(), !ui.imPZ->isHidden(), !ui.imUD->isHidden()};
-        return 1;
-    });
+    QString vysledek;
+    const DialogService::Handler predtim = DialogService::setHandler(ObsluhaOkna(
+        [&](TfmPrgsImpDavky &okno) {
+            Ui::fmPrgsImpDavky &ui = okno.Controls();
+            // The window is updated within the report of a record: the stop comes before the next.
+            QObject::connect(ui.pbRecNo, &QProgressBar::valueChanged, &okno, [&](int n) {
+                if (stornoPo && n >= stornoPo && !okno.Zastaveno() &&
+                    ui.laTable->text().endsWith("DAVPZ.000"))
+                    okno.btStornoClick();
+            });
+        },
+        faze, vysledek));
     const auto obnov = qScopeGuard([&] {
         DialogService::setHandler(predtim);
         SetOlderModuleLink(nullptr);
@@ -469,6 +488,100 @@ TEST_F(DosJournalTest, TheBatchIsNeverLost) {
     ImportDavkyPoSpusteni();
     EXPECT_EQ(m_boxes.texts().last(),
               QStringLiteral("Firma Alfa neobsahuje dávku pro připojení.\nData nebyla převedena."));
+}
+
+// Every data event a window's control bound to the source would get, and whether it came on the
+// application's thread.
+class ZaznamUdalosti : public TDataLink {
+public:
+    explicit ZaznamUdalosti(TDataSource *zdroj) { SetDataSource(zdroj); }
+    int udalosti = 0;
+    int mimoAplikaci = 0;
+
+protected:
+    void ActiveChanged() override { Zapis(); }
+    void EditingChanged() override { Zapis(); }
+    void DataSetChanged() override { Zapis(); }
+    void DataSetScrolled(int) override { Zapis(); }
+    void RecordChanged(TField *) override { Zapis(); }
+
+private:
+    void Zapis() {
+        ++udalosti;
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            ++mimoAplikaci;
+    }
+};
+
+// A batch of version 6 (found through the installation's catalog) run as the user meets it: its
+// rows reach the chart of accounts and the receivables that the windows are bound to, and every
+// data event of those windows' sources comes on the application's thread.
+TEST_F(DosJournalTest, TheBatchWritesTheWindowsTablesOnTheApplicationsThread) {
+    Zapis(instalace + QStringLiteral("/S.CAT"),
+          Soubor({Katalog("UCTO", "GROZVRH", "01", "GROZVRH.001"),
+                  Katalog("UCTO", "GDOKLADY", "01", "GDOKLADY.001"),
+                  Katalog("UCTO", "DAVPZ", "01", "DAVPZ.000"), Katalog("UCTO", "DAVDEN", "01", "DAVDEN.000"),
+                  Katalog("UCTO", "DAVDEN1", "01", "DAVDEN1.000")},
+                 107));
+    PopisTabulky(*g, "Varnel6", "GROZVRH", true);
+    PopisTabulky(*g, "Varnel6", "GDOKLADY", false);
+    for (const PoleKelm &p : kRozvrh)
+        PopisPole(*g, "Varnel6", p);
+    // The batch's layouts; version 6 names the foreign amount differently. No journal this time.
+    const auto popis = [&](const char *tabulka, auto &&pole) {
+        PopisTabulky(*g, "Varnel6", tabulka, true);
+        for (PoleKelm p : pole) {
+            if (QByteArray(p.nazev) == "VCizíMěně")
+                p.nazev = "ČástkaVCizí";
+            PopisPole(*g, "Varnel6", p);
+        }
+    };
+    popis("DAVPZ", kPohledavky);
+    popis("DAVDEN", kDenik);
+    popis("DAVDEN1", kRozuctovani);
+    Zapis(data1 + QStringLiteral("/GROZVRH.001"),
+          Soubor({Ucet(0, "343000", "DPH", "P", 0, 0, 0, 0, 0, 1), Ucet(0, "518000",
+                                                                        "Slu\xA7"
+                                                                        "by",
+                                                                        "N", 0, 0, 0, 0, 0, 1)},
+                 64));
+    Zapis(data1 + QStringLiteral("/GDOKLADY.001"), Soubor({Text("FP", 5)}, 5));
+    const double brezen = TDateTime::encodeDate(2024, 3, 5);
+    Zapis(data1 + QStringLiteral("/DAVPZ.000"),
+          Soubor({Zaznam(Pohledavka{"FP0031", "", brezen, 0, "", "P", "CZK", 100, 0, 0, 0}),
+                  Zaznam(Pohledavka{"FP0032", "", brezen, 0, "", "P", "CZK", 250, 0, 0, 0})},
+                 189));
+
+    ZaznamUdalosti rozvrh(l->dsRozvrh);
+    ZaznamUdalosti pohledavky(c->dsPZ);
+    std::array<bool, 3> faze{};
+    QString vysledek;
+    const DialogService::Handler predtim =
+        DialogService::setHandler(ObsluhaOkna([](TfmPrgsImpDavky &) {}, faze, vysledek));
+    const auto obnov = qScopeGuard([&] { DialogService::setHandler(predtim); });
+    const qsizetype boxy = m_boxes.texts().size();
+    TVysledekDavky souhrn;
+    SpustImportDavky(TZdrojDavky{instalace, 6, data1, data1, instalace}, souhrn);
+
+    EXPECT_EQ(m_boxes.texts().mid(boxy), QStringList());
+    EXPECT_EQ(vysledek, QStringLiteral("Dávka byla přenesena"));
+    EXPECT_EQ(faze, (std::array<bool, 3>{true, true, true}));
+    EXPECT_EQ(souhrn.PZ.Preneseno, 2);
+    QStringList ucty;
+    {
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+        t.SetTableName(QStringLiteral("LROZVRH.DB"));
+        t.Open();
+        for (t.First(); !t.Eof(); t.Next())
+            ucty << t.FieldByName(QStringLiteral("Ucet"))->AsString();
+    }
+    EXPECT_TRUE(ucty.contains("343000") && ucty.contains("518000")) << ucty.join(u' ').toStdString();
+    EXPECT_EQ(Radky("CPZ.DB", {"DokladS", "Celkem"}), (QStringList{"FP0001|100", "FP0002|250"}));
+    EXPECT_GT(rozvrh.udalosti, 0);
+    EXPECT_GT(pohledavky.udalosti, 0);
+    EXPECT_EQ(rozvrh.mimoAplikaci, 0);
+    EXPECT_EQ(pohledavky.mimoAplikaci, 0);
 }
 
 // A statement whose designation is taken keeps its header, and the row's item joins it; a

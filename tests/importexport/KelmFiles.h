@@ -163,4 +163,19 @@ inline QByteArray Zaznam(const Pohledavka &p) {
            Fixed(p.zakladz, 2, 6) + Fixed(p.cizi, 2, 6);
 }
 
+// The chart of accounts of version 6: a deletion mark, then the fields (64 bytes).
+const PoleKelm kRozvrh[] = {
+    {"GROZVRH", 1, "A", "Účet", 6, 0, 0},       {"GROZVRH", 7, "A", "Název", 30, 0, 0},
+    {"GROZVRH", 37, "A", "TypÚčtu", 1, 0, 0},   {"GROZVRH", 38, "F", "PS_MD", 0, 11, 2},
+    {"GROZVRH", 44, "F", "PS_D", 0, 11, 2},     {"GROZVRH", 50, "F", "Celkem_MD", 0, 11, 2},
+    {"GROZVRH", 56, "F", "Celkem_D", 0, 11, 2}, {"GROZVRH", 62, "B", "Sald", 0, 0, 0},
+    {"GROZVRH", 63, "B", "Daň", 0, 0, 0},       {"GDOKLADY", 0, "A", "Rada", 5, 0, 0},
+};
+
+inline QByteArray Ucet(char smazany, const QByteArray &ucet, const QByteArray &nazev, const QByteArray &typ,
+                       double psMD, double psD, double obratMD, double obratD, char sald, char dan) {
+    return QByteArray(1, smazany) + Text(ucet, 6) + Text(nazev, 30) + Text(typ, 1) + Fixed(psMD, 2, 6) +
+           Fixed(psD, 2, 6) + Fixed(obratMD, 2, 6) + Fixed(obratD, 2, 6) + sald + dan;
+}
+
 } // namespace kelm

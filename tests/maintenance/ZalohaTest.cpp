@@ -8,6 +8,7 @@
 #include "lib/FilePaths.h"
 #include "lib/FileUtils.h"
 #include "lib/IniFiles.h"
+#include "platform/core/Application.h"
 #include "platform/core/ZipWriter.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestTables.h"
@@ -15,6 +16,7 @@
 #include "platform/db/TSession.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
 
@@ -126,6 +128,10 @@ TEST_F(ZalohaTest, TheContentsAndThePerUnitFilesReadBack) {
     auto dvorakovi = unitWithData(QStringLiteral("Dvořákovi"), QStringLiteral("Dvorakovi"), true);
     TArchivaceItem a(novakovi.get()), b(dvorakovi.get()), p60(zcUzivatelskaNastaveni), p20(zcSeznamyProgramu);
     const QString archive = Archive(QStringLiteral("1231vše.zip"));
+    // Built at a moment of the program's clock: the comment and the stamps carry it.
+    const QDateTime chvile(QDate(2019, 6, 14), QTime(10, 20, 30));
+    SetApplicationClock(chvile);
+    const auto hodiny = qScopeGuard([] { SetApplicationClock(QDateTime()); });
     ASSERT_TRUE(Build(archive, {&p60, &a, &p20, &b}));
 
     const TZipReader zip(archive);
@@ -148,6 +154,8 @@ TEST_F(ZalohaTest, TheContentsAndThePerUnitFilesReadBack) {
     }));
     EXPECT_TRUE(
         zip.Comment().contains(QStringLiteral("\r\nObsahuje:\r\n- uživatelská nastavení\r\n- Novákovi")));
+    EXPECT_TRUE(zip.Comment().contains(QStringLiteral(" 14.06.2019 10:20:30, na počítači ")))
+        << zip.Comment().toStdString();
 
     TZalohaArchiv read(archive, Temp());
     EXPECT_TRUE(read.StejnaVerze());
@@ -182,8 +190,8 @@ TEST_F(ZalohaTest, TheContentsAndThePerUnitFilesReadBack) {
 
     // The contents files went with the build; the items are stamped as backed up.
     EXPECT_FALSE(QFile::exists(Root(QStringLiteral("obsah.ini"))));
-    EXPECT_GT(double(novakovi->KdyZaloha), 0);
-    EXPECT_GT(double(Param().KdyZaloha(dgSeznamyProgramu)), 0);
+    EXPECT_EQ(double(novakovi->KdyZaloha), double(TDateTime::fromQDateTime(chvile)));
+    EXPECT_EQ(double(Param().KdyZaloha(dgSeznamyProgramu)), double(TDateTime::fromQDateTime(chvile)));
     auto reread = std::make_unique<TBoFirma>(&SystemApp().DbFirma());
     reread->SetID(novakovi->ID());
     ASSERT_TRUE(reread->Load());

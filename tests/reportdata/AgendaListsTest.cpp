@@ -6,6 +6,7 @@
 #include "ReportDataFixture.h"
 
 #include "lib/LibReportFunctions.h"
+#include "platform/core/Application.h"
 #include "platform/report/ReportElements.h"
 #include "platform/report/ReportModel.h"
 #include "platform/report/ReportPdf.h"
@@ -51,7 +52,9 @@ protected:
         v["TypUzavOp"] = w["TypUzavOp"] = "V";
         p["TypUzavOp"] = "P";
         ZapisC("CUZAVOP.DB", {v, p, w});
-        const QDate dnes = QDate::currentDate();
+        // Due dates count from the program's clock, fixed on a day long past.
+        SetApplicationClock(QDateTime(QDate(2019, 6, 14), QTime(23, 59)));
+        const QDate dnes(2019, 6, 14);
         const auto pz = [&](const char *rada, const char *cislo, QVariant vystaveno, int splatnost,
                             const char *stav, bool storno, const char *smer, double uhrazeno,
                             const char *text) {
@@ -78,6 +81,10 @@ protected:
                           pz("PZ", "0003", D(3, 3), 2, "N", false, "P", 0, "C"),
                           pz("PZ", "0004", D(3, 4), -10, "U", false, "P", 100, "B"),
                           pz("PF", "0001", D(2, 28), -1, "N", true, "P", 0, "A")});
+    }
+    void TearDown() override {
+        SetApplicationClock(QDateTime());
+        ReportDataTest::TearDown();
     }
     static TPole Doklad(const char *rada, const char *cislo, const char *datumPole, QVariant datum) {
         return TPole{{"DoklRada", rada},

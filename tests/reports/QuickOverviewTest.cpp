@@ -7,6 +7,7 @@
 
 #include "lib/LibReportFunctions.h"
 #include "lib/SqlTexts.h"
+#include "platform/core/Application.h"
 #include "platform/db/TDataSource.h"
 #include "platform/sql/TQuery.h"
 #include "reports/ReportFunctionsSystem.h"
@@ -14,7 +15,10 @@
 #include "reports/ReportRun.h"
 #include "reports/ReportTypes.h"
 
+#include <QtCore/QScopeGuard>
+
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -140,14 +144,19 @@ protected:
     }
 };
 
+// The date given, or without one the program's today (its clock fixed here on that day).
 TEST_F(QuickOverviewTest, EveryColumnIsItsSumAtTheDate) {
     Jednotka();
-    for (const char *kind : {"J", "P"}) {
-        SCOPED_TRACE(kind);
+    SetApplicationClock(QDateTime(QDate(2024, 3, 15), QTime(23, 59)));
+    const auto hodiny = qScopeGuard([] { SetApplicationClock(QDateTime()); });
+    for (const auto &[kind, datum] :
+         {std::pair{"J", TDateTime::encodeDate(2024, 3, 15)},
+          std::pair{"P", TDateTime::encodeDate(2024, 3, 15)}, std::pair{"P", TDateTime()}}) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(kind)).arg(double(datum)).toStdString());
         typ = QLatin1String(kind);
         const bool podvojne = typ == u"P";
         QString selection;
-        std::map<QString, QVariant> row = Prehled(TDateTime::encodeDate(2024, 3, 15), &selection);
+        std::map<QString, QVariant> row = Prehled(datum, &selection);
         const std::map<QString, double> expected = {
             {"pohCelkem", 1700},
             {"pohPoSpl", 700},

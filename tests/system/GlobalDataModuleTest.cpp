@@ -9,7 +9,7 @@
 #include "system/Firmy.h"
 #include "system/FolderLayout.h"
 #include "system/GlobalLookups.h"
-#include "system/KelmData.h"
+#include "system/KelmDataInterface.h"
 #include "system/MetaData.h"
 
 #include "SystemAppFixture.h"

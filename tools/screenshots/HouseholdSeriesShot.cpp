@@ -36,8 +36,8 @@ bool SaveHouseholdSeries(const QString &out, void (*makeGlobalFolders)(const QSt
         void Step() override {}
     } bar;
     BuildDatabaseImages(SystemApp().RootDir(), bar);
-    if (!SystemApp().DbFirma().CreateFromTemplates(QStringLiteral("H"), QDate::currentDate().year(), true,
-                                                   unit, unit)) {
+    if (!SystemApp().DbFirma().CreateFromTemplates(QStringLiteral("H"), TDateTime::today().toDate().year(),
+                                                   true, unit, unit)) {
         std::printf("FAILED to make the household from the images\n");
         return false;
     }

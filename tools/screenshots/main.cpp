@@ -522,7 +522,7 @@ bool SaveCalendarWindow(const QString &path) {
     g->OpenDatasets();
 
     DoplnRok(g->taKalendar, g->taSvatky);
-    const QDate today = QDate::currentDate();
+    const QDate today = TDateTime::today().toDate();
     for (const QDate &d : {today.addDays(3), today.addDays(11)})
         if (g->taKalendar->Locate("Datum", d)) {
             g->taKalendar->Edit();

@@ -304,16 +304,16 @@ void TTabulkaPokladny::PolozkaPokladnyPoZapisu(bool mazani) {
                                              : RecordToVariant(m_dm->taPokladnaSD)};
     const QString polozkyRada = m_polozkyRada, polozkyCislo = m_polozkyCislo;
     const QString uctovano = Pole(m_dm->taPokladna, "Uctovano")->AsString();
-    ramec->PriNavratu([this, polozkyRada, polozkyCislo, uctovano] {
+    ramec->Popis().navrat = [this, polozkyRada, polozkyCislo, uctovano] {
         m_polozkyRada = polozkyRada;
         m_polozkyCislo = polozkyCislo;
         if (m_dm->taPokladna->State() == dsEdit)
             Pole(m_dm->taPokladna, "Uctovano")->SetAsString(uctovano);
-    });
+    };
     // A failure that names no table (a failed commit) names the items; a refused posting has
     // shown its error already. Either way the item is written alone.
     ramec->Etapa(kPolozkyDokladu);
-    ramec->PoSelhani(TUkladaciRamec::TPoSelhani::Hlaseni);
+    ramec->Popis().poSelhani = TPoSelhani::Hlaseni;
     try {
         if (ramec->Proved([&] {
                 PresunPolozkyPokladny();
@@ -333,12 +333,12 @@ void TTabulkaPokladny::ZapisPolozkuBezVazeb(const TZmenaPolozky &zmena) {
         return zmena.hodnoty.value(index);
     };
     const QVariantList klic{hodnota("DoklRada"), hodnota("DoklCislo"), hodnota("Klic")};
-    TUkladaciRamec ramec(*m_dm, kPolozkyDokladu);
-    ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
     // Neither the item nor the header changes: the header's edit goes (its amounts would be
     // those of the item rolled back) and both show what is stored. A new header stays.
-    ramec.Zrusit({m_dm->taPokladna}, {dsEdit});
-    ramec.Obnovit({sd, m_dm->taPokladna});
+    TUkladaciRamec ramec(*m_dm, {.titulek = kPolozkyDokladu,
+                                 .obnovit = {sd, m_dm->taPokladna},
+                                 .zrusit = {{m_dm->taPokladna, {dsEdit}}},
+                                 .poSelhani = TPoSelhani::Nic});
     const auto zapis = [&] {
         std::unique_ptr<TTable> polozky = CreateTableLike(sd);
         polozky->setObjectName(sd->objectName());
@@ -370,7 +370,7 @@ void TTabulkaPokladny::ZapisPolozkuBezVazeb(const TZmenaPolozky &zmena) {
     try {
         if (ramec.Proved(zapis))
             return;
-        chyba = ramec.Pricina();
+        chyba = ramec.Selhani().pricina;
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &e) {

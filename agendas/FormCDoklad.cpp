@@ -977,11 +977,12 @@ void TfmCDoklad::PouzijDoklad(const std::vector<TTemplateLine> &lines) {
     const WaitCursor wait;
     TdmC &c = *dmC();
     TdmL *l = dmL();
-    TUkladaciRamec ramec(c, BaseCaption());
     // The window's document and the copied items read anew, with the series that numbered it.
-    ramec.Zrusit({polozky.get(), doklady});
-    ramec.Obnovit({doklady, l ? l->taDoklRady : nullptr, PolozkyTable()});
-    ramec.ProvedBezDotazu([&] {
+    TUkladaciRamec ramec(c, {.titulek = BaseCaption(),
+                             .obnovit = {doklady, l ? l->taDoklRady : nullptr, PolozkyTable()},
+                             .zrusit = {{polozky.get()}, {doklady}},
+                             .poSelhani = TPoSelhani::Vyhodit});
+    ramec.Proved([&] {
         doklady->Insert();
         // The module numbers a new document of its agenda's own window; for any other the
         // series gives its next designation here.

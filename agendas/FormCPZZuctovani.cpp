@@ -135,9 +135,9 @@ void TfmCPZ::ZuctujZalohu() {
     QString vysledek;
     {
         const WaitCursor wait;
-        TUkladaciRamec ramec(*c, titulek);
-        ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
-        ramec.Obnovit({c->taIntDokl, c->taDenik, c->taPokladna, c->taBankaP});
+        TUkladaciRamec ramec(*c, {.titulek = titulek,
+                                  .obnovit = {c->taIntDokl, c->taDenik, c->taPokladna, c->taBankaP},
+                                  .poSelhani = TPoSelhani::Nic});
         QString chyba;
         bool zapsano = false;
         try {
@@ -146,7 +146,7 @@ void TfmCPZ::ZuctujZalohu() {
                     throw EDatabaseError(vysledek);
                 ZapisParZnak(zaloha[7].toString(), doklad, zaloha[8].toInt(), dokladS);
             });
-            chyba = ramec.Duvod();
+            chyba = ramec.Selhani().Duvod();
         } catch (const std::exception &e) {
             // Raised on by the frame: an interruption, or a failure inside a caller's transaction.
             chyba = DuvodSelhani(e);
@@ -279,9 +279,7 @@ void TfmCPZ::ZuctujRozdilyPlateb() {
                                            "zpracovávané období. Zúčtování neprovedeno.");
                 continue;
             }
-            TUkladaciRamec ramec(*c, titulek);
-            ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
-            ramec.Zrusit({t});
+            TUkladaciRamec ramec(*c, {.titulek = titulek, .zrusit = {{t}}, .poSelhani = TPoSelhani::Nic});
             QString vysledek;
             bool bezDokladu = false;
             bool zapsano = false;
@@ -304,8 +302,9 @@ void TfmCPZ::ZuctujRozdilyPlateb() {
                     t->Post();
                     c->UpdateStavUhradPZ(doklSRada, doklSCislo);
                 });
-                zamek = ramec.Zamek(uzivatel);
-                chyba = ramec.Pricina();
+                zamek = ramec.Selhani().zamek;
+                uzivatel = ramec.Selhani().drzitel;
+                chyba = ramec.Selhani().pricina;
             } catch (const std::exception &e) {
                 // Raised on by the frame after its rollback: an interruption.
                 zamek = ZamekSelhani(e, uzivatel);

@@ -474,10 +474,9 @@ void TfmZauctovani::ZapisDoDeniku(bool mazani) {
         throw EAbort();
     const QString rada = Pole("DoklRada")->AsString(), cislo = Pole("DoklCislo")->AsString();
     const int klic = Pole("Klic")->AsInteger(), poradi = Pole("Poradi")->AsInteger();
-    TUkladaciRamec ramec(*c, Titulek());
-    ramec.PriNavratu([c] { c->EndUctovano(); });
     // The page says itself why the row was not saved: nothing of it stays.
-    ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+    TUkladaciRamec ramec(
+        *c, {.titulek = Titulek(), .navrat = [c] { c->EndUctovano(); }, .poSelhani = TPoSelhani::Nic});
     const bool ulozeno = ramec.Proved([&] {
         // The document first: held elsewhere, nothing is written.
         c->BeginUctovano(m_agenda, rada, cislo, klic, false);
@@ -515,15 +514,15 @@ void TfmZauctovani::ZapisDoDeniku(bool mazani) {
         return;
     // Another station's lock, wherever it stopped the save, names its holder; a stage of the
     // posting names its table.
-    QString drzitel;
-    if (ramec.Zamek(drzitel))
+    const TSelhaniUlozeni &selhani = ramec.Selhani();
+    if (selhani.zamek)
         MsgError(Titulek(), QStringLiteral("Zaúčtování nelze uložit. %1 Deník ani doklad nebyly změněny.")
-                                .arg(ramec.Pricina()));
+                                .arg(selhani.pricina));
     else
-        MsgError(Titulek(), ramec.Etapa().isEmpty()
-                                ? ramec.Pricina()
+        MsgError(Titulek(), selhani.etapa.isEmpty()
+                                ? selhani.pricina
                                 : QStringLiteral("Nelze aktualizovat údaje v tabulce %1. %2")
-                                      .arg(ramec.Etapa(), ramec.Pricina()));
+                                      .arg(selhani.etapa, selhani.pricina));
     throw EAbort();
 }
 

@@ -216,8 +216,7 @@ QStringList Precisluj(const TAgendaCisel &a, const QString &rada, const QString 
         QString()};
     const QString kde = QStringLiteral("DoklRada = :Rada AND DoklCislo = :Cislo");
     int zmeneno = 0;
-    TUkladaciRamec ramec(*c, titulek);
-    ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+    TUkladaciRamec ramec(*c, {.titulek = titulek, .poSelhani = TPoSelhani::Nic});
     bool zapsano = false;
     QString chyba;
     try {
@@ -246,7 +245,7 @@ QStringList Precisluj(const TAgendaCisel &a, const QString &rada, const QString 
                 HromadnaZmena(a.denik, sOznacenim, kde, hodnoty);
             }
         });
-        chyba = ramec.Pricina();
+        chyba = ramec.Selhani().pricina;
     } catch (const std::exception &e) {
         // Raised on by the frame after its rollback: an interruption.
         chyba = MessageOf(e);

@@ -130,6 +130,10 @@ private:
     // The header's amounts and VAT from its items (the header in edit, its rules held off).
     void SectiPolozkyPokladny();
     void ZapisPolozkuBezVazeb(const TZmenaPolozky &zmena);
+    // A table another station holds refused the item's save or delete with its header's totals:
+    // nothing was written; the message names the holder, the item is back in edit as typed
+    // (EAbort).
+    [[noreturn]] void OdmitniPolozku(const TZmenaPolozky &zmena, const QString &duvod);
 
     TdmC *m_dm;
     QString m_polozkyRada, m_polozkyCislo; // where the items of the document in edit stand

@@ -42,6 +42,22 @@ bool ZamekSelhani(const std::exception &e, QString &drzitel) {
     return GetLockUser(e, drzitel);
 }
 
+bool TabulkaDrzenaSelhani(const std::exception &e, QString &drzitel) {
+    const auto *engine = dynamic_cast<const EDBEngineError *>(&e);
+    if (!engine)
+        return false;
+    bool drzena = false;
+    for (const DBErrorEntry &entry : engine->Entries()) {
+        if (entry.ErrorCode != dbierr::TableBusy)
+            continue;
+        drzena = true;
+        // The engine names the other station's user in an entry of its own.
+        if (entry.Message.startsWith(QLatin1String("User: ")))
+            drzitel = entry.Message.mid(6).trimmed();
+    }
+    return drzena;
+}
+
 QString DuvodSelhani(const std::exception &e) {
     QString drzitel;
     return ZamekSelhani(e, drzitel) && !drzitel.isEmpty() ? ERecordLockedBy(drzitel).Message() : MessageOf(e);
@@ -173,6 +189,10 @@ void TUkladaciRamec::ZapamatujPricinu(const std::exception &e) {
     m_selhani.pricina = MessageOf(e);
     m_selhani.duplicita = IsKeyViolation(e);
     m_selhani.zamek = ZamekSelhani(e, m_selhani.drzitel);
+    QString drzitel;
+    m_selhani.tabulkaDrzena = TabulkaDrzenaSelhani(e, drzitel);
+    if (m_selhani.tabulkaDrzena && m_selhani.drzitel.isEmpty())
+        m_selhani.drzitel = drzitel;
 }
 
 void TUkladaciRamec::Vrat() {

@@ -66,6 +66,9 @@ template <class Krok> decltype(auto) VEtape(const QString &tabulka, Krok &&krok)
 
 // Whether a failure was a lock held by another user, and the holder when known.
 bool ZamekSelhani(const std::exception &e, QString &drzitel);
+// Whether a failure was a table another station writes to, still held after the engine's lock
+// wait, and that station's user when known.
+bool TabulkaDrzenaSelhani(const std::exception &e, QString &drzitel);
 // A failure as the user reads it: a lock whose holder is known names the holder.
 QString DuvodSelhani(const std::exception &e);
 
@@ -142,6 +145,9 @@ struct TSelhaniUlozeni {
     bool zamek = false;
     // Another record holds the key.
     bool duplicita = false;
+    // A table another station writes to stayed held through the engine's lock wait (drzitel:
+    // its user when known).
+    bool tabulkaDrzena = false;
     // The cause as the user reads it: a lock whose holder is known names the holder.
     QString Duvod() const;
 };

@@ -1,6 +1,7 @@
 // The frame of a document's save: its own transaction or a caller's, a failure at each point of
 // the save (a stage that names its table, one that does not, a refusal, the answers to the
-// question, the commit), the restore step and the refresh, and a frame held across a write.
+// question, the commit), the restore step and the refresh, the related updates and the row's
+// write ending together, and a frame held across a write.
 
 #include "JournalFixture.h"
 
@@ -165,6 +166,60 @@ TEST_F(SaveFrameTest, AHeldFrameEndsWithTheWriteOnce) {
     EXPECT_EQ(navraty, 2);
     c->UkonciUlozeni(c->taPokladna, true);
     EXPECT_EQ(Radky().size(), 1u);
+    OverSoucty();
+}
+
+// The shape of every document's save now: the related updates (Krok, the document's question on
+// their failure), then the row's own write (Proved raising): committed once with the write; a
+// failed write rolls the updates back, restores once, reads the named tables anew and goes on to
+// the caller without a question; a frame dropped after its updates ends as failed.
+TEST_F(SaveFrameTest, TheRelatedUpdatesAndTheRowsWriteEndTogether) {
+    std::unique_ptr<TTable> rady = CreateTableLike(l->taDoklRady);
+    rady->Open();
+    int precteno = 0;
+    rady->AfterRefresh = [&precteno](TDataSet *) { ++precteno; };
+    const auto ramec = [&] {
+        return std::make_unique<TUkladaciRamec>(
+            *c, TPopisUlozeni{.titulek = kTitulek, .navrat = [this] { ++navraty; }, .obnovit = {rady.get()}});
+    };
+    struct Pripad {
+        const char *nazev;
+        std::function<void(TUkladaciRamec &)> konec; // after the related updates
+        std::size_t radky;
+        int navraty, precteno;
+    } pripady[] = {
+        {"the write succeeds",
+         [](TUkladaciRamec &r) {
+             r.Popis().poSelhani = TPoSelhani::Vyhodit;
+             EXPECT_TRUE(r.Proved([] {}));
+         },
+         1, 0, 0},
+        {"the write fails",
+         [](TUkladaciRamec &r) {
+             r.Popis().poSelhani = TPoSelhani::Vyhodit;
+             EXPECT_THROW(r.Proved([] { throw EDatabaseError(QStringLiteral("Zápis selhal")); }),
+                          EDatabaseError);
+         },
+         0, 1, 1},
+        {"no write ends it", [](TUkladaciRamec &) {}, 0, 1, 1},
+    };
+    for (const Pripad &p : pripady) {
+        SCOPED_TRACE(p.nazev);
+        navraty = precteno = 0;
+        {
+            auto r = ramec();
+            ASSERT_TRUE(r->Krok([&] { ASSERT_TRUE(c->Zauctuj(Doklad("1", 500))); }));
+            EXPECT_TRUE(c->BeziUkladaciTransakce()) << "open for the write";
+            p.konec(*r);
+        }
+        EXPECT_FALSE(c->BeziUkladaciTransakce());
+        EXPECT_EQ(Radky().size(), p.radky);
+        EXPECT_EQ(navraty, p.navraty);
+        EXPECT_EQ(precteno, p.precteno);
+        EXPECT_TRUE(m_boxes.shown().empty());
+        if (p.radky)
+            ASSERT_TRUE(c->UnpostDocument(QStringLiteral("FV"), QStringLiteral("1"), 0, true, 0));
+    }
     OverSoucty();
 }
 

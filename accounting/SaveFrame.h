@@ -2,8 +2,9 @@
 // The frame of a document's save, and the error its stages raise.
 //
 // A save runs in one transaction over module C's and module L's company databases
-// (TdmC::TUkladaciTransakce): the frame's own, or the caller's that it joins. The document names
-// its stages (the table each one writes) and its restore step; the frame owns the rest. A
+// (TdmC::TUkladaciTransakce): the frame's own, or the caller's that it joins. The document
+// describes its save once (TPopisUlozeni: its stages, restore step, tables to read anew, datasets
+// to cancel and what a failure ends in); the frame owns the rest. A
 // failure inside a caller's transaction goes up to the outermost frame, naming its stage. In the
 // frame's own transaction a failure rolls back, reads the totals anew, refreshes the tables the
 // document named, runs its restore step and asks once whether to save the document without its
@@ -16,7 +17,7 @@
 // (accounting/DocumentTotals.h) and written once per row when the outermost frame's work ends
 // (and at the end of the work of a frame that is then held), before the commit and inside the
 // transaction: a failure of those writes is the frame's failure. A frame that gathers its own
-// (VlastniSoucty) locks its rows at the end of its own work; they are written with the rows
+// (TPopisUlozeni::vlastniSoucty) locks its rows at the end of its own work; they are written with the rows
 // around it. The outermost transaction's commit writes what is still gathered; its rollback
 // drops it.
 

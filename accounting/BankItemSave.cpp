@@ -198,18 +198,20 @@ void TTabulkaBanky::ZapisPolozkuBanky(bool mazani, const std::function<void()> &
     const bool zauctovat = !std::exchange(m_stav.PBezUctovani, false);
     m_stav.PDphPoUlozeni = !mazani && vObdobi;
     const QVariantList stare = m_dm->RadekPredEditaci(m_dm->taBankaP).toList();
-    m_dm->VezmiUlozeni(m_dm->taBankaP); // one left by an earlier save rolls back
-    auto ramec = std::make_unique<TUkladaciRamec>(*m_dm, caption);
-    ramec->Obnovit({m_dm->taDenik});
-    ramec->PriNavratu([this, mazani, uctovano, puvodniUctovano] {
-        m_stav.POdpovedR = 0;
-        if (!mazani && m_dm->taBankaP->State() != dsBrowse && uctovano->AsString() != puvodniUctovano)
-            uctovano->SetAsString(puvodniUctovano);
-    });
+    m_dm->VezmiUlozeni(m_dm->taBankaP); // one left by an earlier save ends as failed
     // A delete is whole or nothing: the message, EAbort. A save asks; Yes: the item alone, its
     // posting state as it was.
-    if (mazani)
-        ramec->PoSelhani(TUkladaciRamec::TPoSelhani::Hlaseni);
+    auto ramec = std::make_unique<TUkladaciRamec>(
+        *m_dm, TPopisUlozeni{.titulek = caption,
+                             .navrat =
+                                 [this, mazani, uctovano, puvodniUctovano] {
+                                     m_stav.POdpovedR = 0;
+                                     if (!mazani && m_dm->taBankaP->State() != dsBrowse &&
+                                         uctovano->AsString() != puvodniUctovano)
+                                         uctovano->SetAsString(puvodniUctovano);
+                                 },
+                             .obnovit = {m_dm->taDenik},
+                             .poSelhani = mazani ? TPoSelhani::Hlaseni : TPoSelhani::Dotaz});
     const bool sVazbami = ramec->Krok([&] {
         if (!vObdobi)
             return;
@@ -244,12 +246,8 @@ void TTabulkaBanky::ZapisPolozkuBanky(bool mazani, const std::function<void()> &
     m_stav.PZapsano = mazani ? QVariantList() : RecordToVariant(m_dm->taBankaP);
     if (!m_stav.PZapsano.isEmpty())
         m_stav.PZapsano[uctovano->Index()] = puvodniUctovano;
-    // The row's own failure goes to its error handler.
-    try {
-        zapis();
-    } catch (...) {
-        ramec->SelhaniBezDotazu();
-    }
+    // The row's own failure goes to its error handler: the frame ends as failed.
+    zapis();
     m_stav.POdpovedR = 0;
     m_dm->DrzUlozeni(m_dm->taBankaP, std::move(ramec));
 }
@@ -275,13 +273,19 @@ void TTabulkaBanky::DokonciPolozkuBanky(bool mazani) {
         return;
     const QString caption = TitulekPolozekBanky();
     const QString vypisy = QStringLiteral("Bankovní výpisy");
-    ramec->Obnovit({m_dm->taBankaP, m_dm->taDenik, m_dm->taBanka});
-    if (TdmL *l = dmL())
-        ramec->Obnovit({l->taDoklRady});
-    ramec->PriNavratu({});
-    ramec->Etapa(vypisy);
-    ramec->PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
-    if (ramec->Proved([&] {
+    TdmL *l = dmL();
+    // The end of the item's save: a delete or an item with nothing to write alone reports the
+    // failure (EAbort); a save asks, Yes: the item alone, its posting state as it was, written
+    // past its rules; No: back to the item's edit as typed.
+    const bool bezDotazu = mazani || m_stav.PZapsano.isEmpty();
+    TPopisUlozeni &popis = ramec->Popis();
+    popis.obnovit = {m_dm->taBankaP, m_dm->taDenik, m_dm->taBanka, l ? l->taDoklRady : nullptr};
+    popis.navrat = {};
+    popis.poSelhani = bezDotazu ? TPoSelhani::Hlaseni : TPoSelhani::Dotaz;
+    ramec->Etapa(vypisy, true);
+    bool ulozeno = false;
+    try {
+        ulozeno = ramec->Proved([&] {
             if (m_stav.BezSouctu)
                 return;
             // The items' position stays where the user was.
@@ -296,19 +300,17 @@ void TTabulkaBanky::DokonciPolozkuBanky(bool mazani) {
             if (!pozice.isEmpty())
                 LocatePrimaryKeyStr(m_dm->taBankaP, pozice);
             m_dm->taBankaP->EnableControls();
-        }))
-        return;
-    const QString chyba = ramec->Pricina();
-    if (mazani || m_stav.PZapsano.isEmpty())
-        ChybaAktualizaceBanky(caption, vypisy, chyba);
-    // Yes: the item alone, its posting state as it was, written past its rules. No: back to the
-    // item's edit as typed.
-    try {
-        AskSaveWithoutVazby(caption, vypisy, chyba);
+        });
     } catch (const EAbort &) {
-        VratPolozkuBankyDoEditace();
+        // No to the question (a refusal of the work asks nothing and names no stage).
+        if (!bezDotazu && !ramec->Selhani().etapa.isEmpty())
+            VratPolozkuBankyDoEditace();
         throw;
     }
+    if (ulozeno)
+        return;
+    if (bezDotazu)
+        throw EAbort();
     std::unique_ptr<TTable> druhy = CreateTableLike(m_dm->taBankaP);
     druhy->Open();
     TDataSet *d = m_dm->taBankaP;

@@ -76,11 +76,10 @@ void TTabulkaBanky::InternalPost(TRecordBuffer &record, bool inserting) {
 }
 
 void TTabulkaBanky::InternalDelete() {
-    TUkladaciRamec ramec(*m_dm, kTitulekBanky);
-    if (TdmL *l = dmL())
-        ramec.Obnovit({l->taDoklRady});
-    ramec.Obnovit({m_dm->taBankaP, m_dm->taDenik});
-    ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+    TdmL *l = dmL();
+    TUkladaciRamec ramec(*m_dm, {.titulek = kTitulekBanky,
+                                 .obnovit = {l ? l->taDoklRady : nullptr, m_dm->taBankaP, m_dm->taDenik},
+                                 .poSelhani = TPoSelhani::Nic});
     bool soucty = false;
     const bool vObdobi = std::exchange(m_stav.VObdobi, false);
     if (ramec.Proved([&] {
@@ -94,13 +93,13 @@ void TTabulkaBanky::InternalDelete() {
         }))
         return;
     if (soucty)
-        ChybaAktualizaceBanky(kTitulekBanky, QStringLiteral("Dokladové řady"), ramec.Pricina());
-    QString user;
+        ChybaAktualizaceBanky(kTitulekBanky, QStringLiteral("Dokladové řady"), ramec.Selhani().pricina);
+    const TSelhaniUlozeni &selhani = ramec.Selhani();
     MsgError(kTitulekBanky,
              QStringLiteral("Chyba při mazání položek (%1). \rOtevřte záložku Položky a zrušte nejprve "
                             "všechny položky dokladu.")
-                 .arg(ramec.Zamek(user) ? QStringLiteral("Záznam uzamčen uživatelem %1.").arg(user)
-                                        : ramec.Pricina()));
+                 .arg(selhani.zamek ? QStringLiteral("Záznam uzamčen uživatelem %1.").arg(selhani.drzitel)
+                                    : selhani.pricina));
     throw EAbort();
 }
 
@@ -121,41 +120,30 @@ void TTabulkaBanky::ZapisHlavickuBanky(const std::function<void()> &zapis) {
         zapis();
         m_stav.PrepocetPoPresunu = false;
     };
-    QString chyba;
     {
-        TUkladaciRamec ramec(*m_dm, kTitulekBanky);
-        if (TdmL *l = dmL())
-            ramec.Obnovit({l->taDoklRady});
-        ramec.PriNavratu(vratPolozky);
-        ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+        TdmL *l = dmL();
+        TUkladaciRamec ramec(
+            *m_dm,
+            {.titulek = kTitulekBanky, .navrat = vratPolozky, .obnovit = {l ? l->taDoklRady : nullptr}});
+        ramec.Etapa(QStringLiteral("Dokladové řady"), true);
         // The mark of the rule's BeforePost holds for this write only: a write past the rules
         // (an import's new statement) must not move the series by the statement saved before.
         const bool vObdobi = std::exchange(m_stav.VObdobi, false);
+        // No: back to the edit (EAbort). Yes: the header (with its items' move) without the
+        // series totals, below.
         if (ramec.Krok([&] {
                 if (vObdobi)
                     AktualizujRaduBanky(false);
             })) {
             // The row's own failure goes to its post error handler.
-            try {
-                radek();
-                ramec.Commit();
-                return;
-            } catch (...) {
-                ramec.SelhaniBezDotazu();
-            }
+            ramec.Popis().poSelhani = TPoSelhani::Vyhodit;
+            ramec.Proved(radek);
+            return;
         }
-        chyba = ramec.Pricina();
     }
-    // Yes saves the header (with its items' move) without the series totals.
-    AskSaveWithoutVazby(kTitulekBanky, QStringLiteral("Dokladové řady"), chyba);
-    TUkladaciRamec ramec(*m_dm, kTitulekBanky);
-    ramec.PriNavratu(vratPolozky);
-    try {
-        radek();
-        ramec.Commit();
-    } catch (...) {
-        ramec.SelhaniBezDotazu();
-    }
+    TUkladaciRamec ramec(*m_dm,
+                         {.titulek = kTitulekBanky, .navrat = vratPolozky, .poSelhani = TPoSelhani::Vyhodit});
+    ramec.Proved(radek);
 }
 
 void TTabulkaBanky::InstalujPravidlaBanky() {
@@ -454,12 +442,11 @@ void TTabulkaBanky::BankaBeforePost() {
 bool TTabulkaBanky::VTransakciBanky(const QString &caption, const QString &tabulka,
                                     const std::function<void()> &prace) {
     const WaitCursor wait;
-    TUkladaciRamec ramec(*m_dm, caption);
-    if (TdmL *l = dmL())
-        ramec.Obnovit({l->taDoklRady});
-    ramec.Etapa(tabulka, true);
+    TdmL *l = dmL();
     // The series or the paid documents are locked when this work ends; each row is written once.
-    ramec.VlastniSoucty();
+    TUkladaciRamec ramec(
+        *m_dm, {.titulek = caption, .obnovit = {l ? l->taDoklRady : nullptr}, .vlastniSoucty = true});
+    ramec.Etapa(tabulka, true);
     // Yes goes on without the related tables, No is EAbort.
     ramec.Proved(prace);
     return true;
@@ -625,10 +612,10 @@ void TTabulkaBanky::BankaKurzChange() {
     // The rate and quantity before this change: the stored ones.
     const QVariantList pred = m_dm->RadekPredEditaci(m_dm->taBanka).toList();
     const WaitCursor wait;
-    TUkladaciRamec ramec(*m_dm, kTitulekBanky);
-    ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
-    ramec.Obnovit({m_dm->taBankaP, m_dm->taDenik});
-    ramec.PriNavratu([this, &ramec, &pred] {
+    TUkladaciRamec ramec(
+        *m_dm,
+        {.titulek = kTitulekBanky, .obnovit = {m_dm->taBankaP, m_dm->taDenik}, .poSelhani = TPoSelhani::Nic});
+    ramec.Popis().navrat = [this, &ramec, &pred] {
         // Inside a caller's transaction the caller ends the failure.
         if (!ramec.Vlastni())
             return;
@@ -639,10 +626,10 @@ void TTabulkaBanky::BankaKurzChange() {
             if (pole->Index() < pred.size())
                 pole->SetAsVariant(pred[pole->Index()]);
         }
-    });
+    };
     try {
-        if (!ramec.Proved([this] { PrepoctiPolozkyBanky(); }) && !ramec.Pricina().isEmpty())
-            MsgError(kTitulekBanky, ramec.Pricina());
+        if (!ramec.Proved([this] { PrepoctiPolozkyBanky(); }) && !ramec.Selhani().pricina.isEmpty())
+            MsgError(kTitulekBanky, ramec.Selhani().pricina);
     } catch (const EAbort &) {
         // Interrupted with its own message: rolled back, nothing more to say.
         if (!ramec.Vlastni())

@@ -303,25 +303,59 @@ void TTabulkaPokladny::PolozkaPokladnyPoZapisu(bool mazani) {
                                              : RecordToVariant(m_dm->taPokladnaSD)};
     const QString polozkyRada = m_polozkyRada, polozkyCislo = m_polozkyCislo;
     const QString uctovano = Pole(m_dm->taPokladna, "Uctovano")->AsString();
-    ramec->PriNavratu([this, polozkyRada, polozkyCislo, uctovano] {
+    ramec->Popis().navrat = [this, polozkyRada, polozkyCislo, uctovano] {
         m_polozkyRada = polozkyRada;
         m_polozkyCislo = polozkyCislo;
         if (m_dm->taPokladna->State() == dsEdit)
             Pole(m_dm->taPokladna, "Uctovano")->SetAsString(uctovano);
-    });
-    // A failure that names no table (a failed commit) names the items; a refused posting has
-    // shown its error already. Either way the item is written alone.
+    };
+    // A table another station still holds after the engine's lock wait refuses the whole save.
+    // Any other failure that names no table (a failed commit) names the items; a refused posting
+    // has shown its error already. Either way the item is then written alone.
     ramec->Etapa(kPolozkyDokladu);
-    ramec->PoSelhani(TUkladaciRamec::TPoSelhani::Hlaseni);
+    ramec->Popis().poSelhani = TPoSelhani::Nic;
     try {
         if (ramec->Proved([&] {
                 PresunPolozkyPokladny();
                 SoucetPolozekPokladny();
             }))
             return;
+        const TSelhaniUlozeni &selhani = ramec->Selhani();
+        if (selhani.tabulkaDrzena)
+            OdmitniPolozku(zmena, selhani.pricina);
+        HlaseniBezVazeb(TitulekPokladny(), selhani.etapa, selhani.pricina);
     } catch (const EAbort &) {
+        if (ramec->Selhani().tabulkaDrzena)
+            throw;
     }
     ZapisPolozkuBezVazeb(zmena);
+}
+
+void TTabulkaPokladny::OdmitniPolozku(const TZmenaPolozky &zmena, const QString &duvod) {
+    TFTable *sd = m_dm->taPokladnaSD;
+    // The header's recount went with the rollback: it shows what is stored, and the item's edit
+    // takes its lock again.
+    if (m_dm->taPokladna->State() == dsEdit)
+        m_dm->taPokladna->Cancel();
+    ObnovTabulku(sd);
+    MsgError(kPolozkyDokladu,
+             (zmena.mazani ? QStringLiteral("Položku nelze smazat. %1 Položka ani doklad nebyly změněny.")
+                           : QStringLiteral("Položku nelze uložit. %1 Položka ani doklad nebyly změněny."))
+                 .arg(duvod));
+    if (!zmena.mazani) {
+        const auto hodnota = [&](const char *name) { return zmena.hodnoty.value(Pole(sd, name)->Index()); };
+        if (sd->Locate(QStringLiteral("DoklRada;DoklCislo;Klic"),
+                       QVariantList{hodnota("DoklRada"), hodnota("DoklCislo"), hodnota("Klic")}))
+            sd->Edit();
+        else
+            sd->Append();
+        // As typed, past the field rules that would ask again.
+        TStoreEvents pravidla(sd);
+        pravidla.DetachFields(se::OnChange | se::OnValidate);
+        VariantToRecord(sd, zmena.hodnoty);
+        pravidla.AttachFields();
+    }
+    throw EAbort();
 }
 
 void TTabulkaPokladny::ZapisPolozkuBezVazeb(const TZmenaPolozky &zmena) {
@@ -332,12 +366,12 @@ void TTabulkaPokladny::ZapisPolozkuBezVazeb(const TZmenaPolozky &zmena) {
         return zmena.hodnoty.value(index);
     };
     const QVariantList klic{hodnota("DoklRada"), hodnota("DoklCislo"), hodnota("Klic")};
-    TUkladaciRamec ramec(*m_dm, kPolozkyDokladu);
-    ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
     // Neither the item nor the header changes: the header's edit goes (its amounts would be
     // those of the item rolled back) and both show what is stored. A new header stays.
-    ramec.Zrusit({m_dm->taPokladna}, {dsEdit});
-    ramec.Obnovit({sd, m_dm->taPokladna});
+    TUkladaciRamec ramec(*m_dm, {.titulek = kPolozkyDokladu,
+                                 .obnovit = {sd, m_dm->taPokladna},
+                                 .zrusit = {{m_dm->taPokladna, {dsEdit}}},
+                                 .poSelhani = TPoSelhani::Nic});
     const auto zapis = [&] {
         std::unique_ptr<TTable> polozky = CreateTableLike(sd);
         polozky->setObjectName(sd->objectName());
@@ -369,7 +403,7 @@ void TTabulkaPokladny::ZapisPolozkuBezVazeb(const TZmenaPolozky &zmena) {
     try {
         if (ramec.Proved(zapis))
             return;
-        chyba = ramec.Pricina();
+        chyba = ramec.Selhani().pricina;
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &e) {

@@ -136,27 +136,11 @@ void NazvyUctovaniASazbyDPH(TDataSet *d) {
 TTabulkaPokladny::TTabulkaPokladny(TdmC *dm) : TFTable(dm), m_dm(dm) {}
 
 void TTabulkaPokladny::InternalPost(TRecordBuffer &record, bool inserting) {
-    const QString rada = m_polozkyRada, cislo = m_polozkyCislo;
-    if (inserting ||
-        (rada == Pole(this, "DoklRada")->AsString() && cislo == Pole(this, "DoklCislo")->AsString())) {
-        TFTable::InternalPost(record, inserting);
-        return;
-    }
-    TUkladaciRamec ramec(*m_dm, QString());
-    ramec.PriNavratu([this, rada, cislo] {
-        m_polozkyRada = rada;
-        m_polozkyCislo = cislo;
-        for (TFTable *table : {m_dm->taPokladnaSD, m_dm->taDenik})
-            if (table->Active())
-                table->Refresh();
-    });
-    try {
-        PresunPolozkyPokladny();
-        TFTable::InternalPost(record, inserting);
-        ramec.Commit();
-    } catch (...) {
-        ramec.SelhaniBezDotazu();
-    }
+    UlozPokladnu(inserting, [&] { TFTable::InternalPost(record, inserting); });
+}
+
+void TTabulkaPokladny::InternalDelete() {
+    SmazPokladnu([&] { TFTable::InternalDelete(); });
 }
 
 TFTable *PojmenujTabulku(TFTable *table, const QString &name, const QString &database, const QString &file) {

@@ -99,28 +99,13 @@ void TTabulkaPokladny::InstalujUkladaniPokladny() {
             mazani(d);
         PokladnaBeforeDelete();
     };
-    t->AfterDelete = [this](TDataSet *) { m_dm->UkonciUlozeni(m_dm->taPokladna, true); };
-    t->OnDeleteError = [this](TDataSet *, EDatabaseError &, TDataAction &) {
-        m_dm->UkonciUlozeni(m_dm->taPokladna, false);
-    };
     InstalujPolozkyPokladny();
 }
 
-void TTabulkaPokladny::InstalujChybyUlozeniPokladny() {
-    const TDataSetErrorEvent chyba = m_dm->taPokladna->OnPostError;
-    m_dm->taPokladna->OnPostError = [this, chyba](TDataSet *d, EDatabaseError &error, TDataAction &action) {
-        if (chyba)
-            chyba(d, error, action);
-        if (action != daRetry)
-            m_dm->UkonciUlozeni(m_dm->taPokladna, false);
-    };
-}
-
 std::unique_ptr<TUkladaciRamec> TTabulkaPokladny::NovyRamecPokladny() {
-    auto ramec = std::make_unique<TUkladaciRamec>(*m_dm, TitulekPokladny());
-    if (TdmL *l = dmL())
-        ramec->Obnovit({l->taDoklRady});
-    return ramec;
+    TdmL *l = dmL();
+    return std::make_unique<TUkladaciRamec>(
+        *m_dm, TPopisUlozeni{.titulek = TitulekPokladny(), .obnovit = {l ? l->taDoklRady : nullptr}});
 }
 
 // ---- new record, insert, edit, cancel ------------------------------------------------------------
@@ -170,7 +155,7 @@ void TTabulkaPokladny::PokladnaBeforeEdit() {
 }
 
 void TTabulkaPokladny::PokladnaBeforeCancel() {
-    m_dm->UkonciUlozeni(m_dm->taPokladna, false);
+    m_ukladani.reset();
     m_dm->UhrDoklVybranDleVarSym = false;
     if (m_dm->taPokladna->State() != dsEdit)
         return;
@@ -185,7 +170,7 @@ void TTabulkaPokladny::PokladnaBeforeCancel() {
 // ---- save --------------------------------------------------------------------------------------
 
 void TTabulkaPokladny::PokladnaBeforePost() {
-    m_dm->UkonciUlozeni(m_dm->taPokladna, false); // a save left open by an earlier failure
+    m_ukladani.reset();
     if (m_dm->KontrolaNeulozenych())
         throw EAbort();
     TDataSet *d = m_dm->taPokladna;
@@ -211,21 +196,8 @@ void TTabulkaPokladny::PokladnaBeforePost() {
             ShowNesrovnalosti(TitulekPokladny(), seznamy.Errors, seznamy.Warnings, {TOknoPokladny::Trida()}))
             throw EAbort();
 
-        // Any question comes before the transaction starts.
-        const TUctovaniPokladny uctovani = RozhodniUctovaniPokladny();
-        TField *uctovano = Pole(d, "Uctovano");
-        const QString puvodniUctovano = uctovano->AsString();
-        auto ramec = NovyRamecPokladny();
-        ramec->PriNavratu([uctovano, puvodniUctovano] { uctovano->SetAsString(puvodniUctovano); });
-        // No: back to the edit (EAbort). Yes: the document alone, its posting state as it was.
-        if (ramec->Krok([&] {
-                PrepoctiPolozkyPokladny();
-                AktualizujSouctyPokladny(false, true);
-                ramec->Etapa(dmL() ? dmL()->Texty().Denik : QString(), true);
-                if (!ProvedUctovaniPokladny(uctovani, false))
-                    throw EAbort();
-            }))
-            m_dm->DrzUlozeni(m_dm->taPokladna, std::move(ramec));
+        // Any question comes before the transaction starts; the write runs the save.
+        m_ukladani = RozhodniUctovaniPokladny();
     }
     m_dm->OznaceniDokladu().Zapamatuj(rada, cislo);
     m_dokladS = Pole(d, "DokladS")->AsString();
@@ -233,7 +205,6 @@ void TTabulkaPokladny::PokladnaBeforePost() {
 }
 
 void TTabulkaPokladny::PokladnaAfterPost() {
-    m_dm->UkonciUlozeni(m_dm->taPokladna, true);
     m_dm->OznaceniDokladu().ZvysCisloRady();
     if (m_prepocetPolozek)
         return;
@@ -246,6 +217,52 @@ void TTabulkaPokladny::PokladnaAfterPost() {
         m_dm->NabidniDPHPoUhrade(dokladS, m_datum);
 }
 
+void TTabulkaPokladny::UlozPokladnu(bool vlozeni, const std::function<void()> &zapis) {
+    // Taken by this write: a write past the rules after it (the items' recount) runs none of it.
+    const std::optional<TUctovaniPokladny> uctovani = std::exchange(m_ukladani, std::nullopt);
+    const QString rada = m_polozkyRada, cislo = m_polozkyCislo;
+    const bool presun = !vlozeni && (rada != Pole(this, "DoklRada")->AsString() ||
+                                     cislo != Pole(this, "DoklCislo")->AsString());
+    if (!uctovani && !presun) {
+        zapis();
+        return;
+    }
+    TField *uctovano = Pole(this, "Uctovano");
+    const QString puvodniUctovano = uctovano->AsString();
+    TdmL *l = dmL();
+    TPopisUlozeni popis{.titulek = TitulekPokladny(),
+                        .navrat =
+                            [this, rada, cislo, uctovano, puvodniUctovano] {
+                                m_polozkyRada = rada;
+                                m_polozkyCislo = cislo;
+                                uctovano->SetAsString(puvodniUctovano);
+                            },
+                        .obnovit = {l ? l->taDoklRady : nullptr, m_dm->taPokladnaSD, m_dm->taDenik}};
+    const auto radek = [&] {
+        if (presun)
+            PresunPolozkyPokladny();
+        zapis();
+    };
+    {
+        TUkladaciRamec ramec(*m_dm, popis);
+        if (!uctovani || ramec.Krok([&] {
+                PrepoctiPolozkyPokladny();
+                AktualizujSouctyPokladny(false, true);
+                ramec.Etapa(l ? l->Texty().Denik : QString(), true);
+                if (!ProvedUctovaniPokladny(*uctovani, false))
+                    throw EAbort();
+            })) {
+            ramec.Popis().poSelhani = TPoSelhani::Vyhodit;
+            ramec.Proved(radek);
+            return;
+        }
+    }
+    // Yes: the document alone, its posting state as it was.
+    popis.poSelhani = TPoSelhani::Vyhodit;
+    TUkladaciRamec ramec(*m_dm, std::move(popis));
+    ramec.Proved(radek);
+}
+
 // ---- totals ------------------------------------------------------------------------------------
 
 bool TTabulkaPokladny::AktualizujSouctyPokladny(bool jenOdebrat, bool dotaz) {
@@ -256,13 +273,12 @@ bool TTabulkaPokladny::AktualizujSouctyPokladny(bool jenOdebrat, bool dotaz) {
     TDataSet *d = m_dm->taPokladna;
     const QVariant stare = m_dm->RadekPredEditaci(m_dm->taPokladna);
     const auto index = [d](const char *name) { return d->Fields().IndexOf(Pole(d, name)); };
-    TUkladaciRamec ramec(*m_dm, TitulekPokladny());
-    ramec.Obnovit({l->taDoklRady});
-    // The series and the paid document are locked when this frame's work ends; each row is written once.
-    ramec.VlastniSoucty();
-    // Alone, a failure asks whether to save without the totals (dotaz) or reports it.
-    if (!dotaz)
-        ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Hlaseni);
+    // The series and the paid document are locked when this frame's work ends; each row is written
+    // once. Alone, a failure asks whether to save without the totals (dotaz) or reports it.
+    TUkladaciRamec ramec(*m_dm, {.titulek = TitulekPokladny(),
+                                 .obnovit = {l->taDoklRady},
+                                 .poSelhani = dotaz ? TPoSelhani::Dotaz : TPoSelhani::Hlaseni,
+                                 .vlastniSoucty = true});
     TSouctyUlozeni &soucty = m_dm->SouctyUlozeni();
     return ramec.Proved([&] {
         const std::vector<int> rada{index("DoklRada")};
@@ -437,6 +453,7 @@ bool TTabulkaPokladny::ProvedUctovaniPokladny(TUctovaniPokladny co, bool znovu) 
 // ---- delete ------------------------------------------------------------------------------------
 
 void TTabulkaPokladny::PokladnaBeforeDelete() {
+    m_mazaniSVazbami = false;
     TdmL *l = dmL();
     TDataSet *d = m_dm->taPokladna;
     const QVariant stare = m_dm->RadekPredEditaci(m_dm->taPokladna);
@@ -484,39 +501,47 @@ void TTabulkaPokladny::PokladnaBeforeDelete() {
             throw EAbort();
         }
     }
-    if (!vObdobi)
-        return;
+    // The delete's write takes the related updates.
+    m_mazaniSVazbami = vObdobi;
+}
 
-    // Totals, journal rows, items and the header in one transaction, ended by the delete's write.
-    m_dm->UkonciUlozeni(m_dm->taPokladna, false);
-    const auto obnovPolozky = [this] { ObnovTabulku(m_dm->taPokladnaSD); };
-    auto ramec = NovyRamecPokladny();
-    bool sVazbami = false;
-    try {
-        // No: nothing deleted (EAbort). Yes: the document and its items without the rest.
-        sVazbami = ramec->Krok([&] {
-            AktualizujSouctyPokladny(true, true);
-            ramec->Etapa(l ? l->Texty().Denik : QString(), true);
-            if (!m_dm->UnpostDocument(PredEditaci(stare, d, "DoklRada").toString(),
-                                      PredEditaci(stare, d, "DoklCislo").toString(), 0, true, 0)) {
-                MsgError(TitulekPokladny(), kNelzeZauctovatPokladnu);
-                throw EAbort();
-            }
-        });
-    } catch (...) {
-        obnovPolozky();
-        throw;
+void TTabulkaPokladny::SmazPokladnu(const std::function<void()> &smazani) {
+    if (!std::exchange(m_mazaniSVazbami, false)) {
+        smazani();
+        return;
     }
-    if (!sVazbami)
-        ramec = NovyRamecPokladny();
-    try {
+    TdmL *l = dmL();
+    TDataSet *d = m_dm->taPokladna;
+    const QVariant stare = m_dm->RadekPredEditaci(m_dm->taPokladna);
+    // Totals, journal rows, items and the header in one transaction. No: nothing deleted
+    // (EAbort). Yes: the document and its items without the rest. A failed delete of the items
+    // has said why (EAbort).
+    TPopisUlozeni popis{.titulek = TitulekPokladny(),
+                        .obnovit = {l ? l->taDoklRady : nullptr, m_dm->taPokladnaSD}};
+    {
+        TUkladaciRamec ramec(*m_dm, popis);
+        if (ramec.Krok([&] {
+                AktualizujSouctyPokladny(true, true);
+                ramec.Etapa(l ? l->Texty().Denik : QString(), true);
+                if (!m_dm->UnpostDocument(PredEditaci(stare, d, "DoklRada").toString(),
+                                          PredEditaci(stare, d, "DoklCislo").toString(), 0, true, 0)) {
+                    MsgError(TitulekPokladny(), kNelzeZauctovatPokladnu);
+                    throw EAbort();
+                }
+                SmazPolozkyPokladny();
+            })) {
+            // The row's own failure goes on to the caller, after the rollback.
+            ramec.Popis().poSelhani = TPoSelhani::Vyhodit;
+            ramec.Proved(smazani);
+            return;
+        }
+    }
+    popis.poSelhani = TPoSelhani::Vyhodit;
+    TUkladaciRamec ramec(*m_dm, std::move(popis));
+    ramec.Proved([&] {
         SmazPolozkyPokladny();
-    } catch (...) {
-        ramec->Vrat();
-        obnovPolozky();
-        throw;
-    }
-    m_dm->DrzUlozeni(m_dm->taPokladna, std::move(ramec));
+        smazani();
+    });
 }
 
 void TTabulkaPokladny::SmazPolozkyPokladny() {

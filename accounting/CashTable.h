@@ -24,7 +24,9 @@
 #include <QtCore/QVariant>
 #include <QtCore/QVariantList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class TdmC;
 class TField;
@@ -36,8 +38,6 @@ public:
     // The handlers of both tables (the items' table made by then).
     void InstalujPravidlaPokladny();
     void InstalujUkladaniPokladny();
-    // The documents' post errors: after the module's own handlers are set.
-    void InstalujChybyUlozeniPokladny();
     // The fields of either table once they are made: formats, calculated fields, field events.
     void PripravPolePokladny();
     void PripravPolePolozekPokladny();
@@ -65,10 +65,11 @@ public:
     void VychoziHodnotaPolozkyPokladny(TField *field, QVariant &value);
 
 protected:
-    // The write of a saved document whose designation changed moves its items first, in the
-    // transaction of that write (the caller's when one runs), so a failed write leaves them
-    // where they stood.
+    // The save's and the delete's related updates and the row's own write, in one save
+    // transaction (the caller's when one runs). The write of a saved document whose designation
+    // changed moves its items first, so a failed write leaves them where they stood.
     void InternalPost(TRecordBuffer &record, bool inserting) override;
+    void InternalDelete() override;
 
 private:
     enum class TUctovaniPokladny { Nic, Zauctovat, Odebrat };
@@ -104,8 +105,14 @@ private:
     void PokladnaAfterPost();
     void PokladnaBeforeDelete();
     void SmazPolozkyPokladny();
-    // The frame of a cash header's or item's save, held (on taPokladna) from its BeforePost
-    // (BeforeDelete) until its row is written; a failed write rolls it back.
+    // The save of the header (zapis: the row's own write): the totals and the posting its
+    // BeforePost decided, the items' move, the row. No to the question: back to the edit
+    // (EAbort); Yes: the document alone, its posting state as it was. The row's own failure goes
+    // on to its error handler, after the rollback.
+    void UlozPokladnu(bool vlozeni, const std::function<void()> &zapis);
+    // The delete of the header: totals, journal rows, items and the row.
+    void SmazPokladnu(const std::function<void()> &smazani);
+    // The frame of a cash header's or item's save.
     std::unique_ptr<TUkladaciRamec> NovyRamecPokladny();
 
     // ---- items (CashItems.cpp) ----
@@ -126,6 +133,10 @@ private:
     // rate, written in the header's save (a rate change converts them with the header's total).
     void PrepoctiPolozkyPokladny();
     void ZapisPolozkuBezVazeb(const TZmenaPolozky &zmena);
+    // A table another station holds refused the item's save or delete with its header's totals:
+    // nothing was written; the message names the holder, the item is back in edit as typed
+    // (EAbort).
+    [[noreturn]] void OdmitniPolozku(const TZmenaPolozky &zmena, const QString &duvod);
 
     TdmC *m_dm;
     QString m_polozkyRada, m_polozkyCislo; // where the items of the document in edit stand
@@ -133,6 +144,10 @@ private:
     QString m_dokladS;                     // the paid document of the save, for the VAT step after it
     TDateTime m_datum;
     bool m_prepocetPolozek = false; // the header is saved by its items' recount
+    // Decided by the checks before a save or delete, taken by its write: the posting of the save
+    // (none: the row alone), and whether the delete takes its related updates.
+    std::optional<TUctovaniPokladny> m_ukladani;
+    bool m_mazaniSVazbami = false;
 };
 
 // CPOKLSD: a write that fails ends the save transaction its BeforePost or BeforeDelete began; the

@@ -283,7 +283,6 @@ void TdmC::InstallPostErrorHandlers() {
         table->OnPostError = [this](TDataSet *dataSet, EDatabaseError &error, TDataAction &action) {
             DokladPostError(dataSet, Caption(dataSet), action, error);
         };
-    Pokladna().InstalujChybyUlozeniPokladny();
     Denik().InstalujChybyUlozeniDeniku();
 }
 

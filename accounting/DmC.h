@@ -257,10 +257,11 @@ public:
     bool UpdateJournalTurnoversInTransaction(TDataSet *denik, const QVariant &stareHodnoty, bool odebrat);
     bool CheckSourceAgendaIdle();
     // Opens and locks the source document of a journal line for its posting state. A document
-    // held by another station asks whether to go on without the state (No: EAbort) or, with
-    // dotazPriZamceni false, raises ERecordLockedBy naming the holder into the caller's save.
+    // held by another station raises ERecordLockedBy naming the holder into the caller's save;
+    // etapaZdroje: as the failed stage named by the source agenda (EChybaUlozeni), for the
+    // caller's frame to ask whether to go on without the state.
     bool BeginUctovano(const QString &agenda, const QString &doklRada, const QString &doklCislo, int klic,
-                       bool dotazPriZamceni = true);
+                       bool etapaZdroje = true);
     bool SetUctovano(const QString &uctovano, const QString &agenda);
     void EndUctovano();
     // The cursor the engine writes the journal's rows through: the maintenance run's while it

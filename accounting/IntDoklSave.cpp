@@ -203,10 +203,11 @@ void TTabulkaIntDokl::UlozIntDokl(TUctovaniIntDokl krok, const std::function<voi
     const QString puvodniUctovano = uctovano->AsString();
     {
         const WaitCursor wait;
-        TUkladaciRamec ramec(*m_dm, TitulekIntDokl());
-        ramec.PriNavratu([uctovano, puvodniUctovano] { uctovano->SetAsString(puvodniUctovano); });
         TdmL *l = dmL();
-        ramec.Etapa(l ? l->Texty().PohledavkyAZavazky : QString());
+        TUkladaciRamec ramec(
+            *m_dm, {.titulek = TitulekIntDokl(),
+                    .etapa = l ? l->Texty().PohledavkyAZavazky : QString(),
+                    .navrat = [uctovano, puvodniUctovano] { uctovano->SetAsString(puvodniUctovano); }});
         // No: back to the edit (EAbort). Yes: the row alone, below.
         if (ramec.Krok([&] {
                 PrepocetUhradPZIntDokl(false);
@@ -216,13 +217,9 @@ void TTabulkaIntDokl::UlozIntDokl(TUctovaniIntDokl krok, const std::function<voi
                 }
             })) {
             // A failed write of the row itself goes to the table's post error handler.
-            try {
-                zapis();
-                ramec.Commit();
-                return;
-            } catch (...) {
-                ramec.SelhaniBezDotazu();
-            }
+            ramec.Popis().poSelhani = TPoSelhani::Vyhodit;
+            ramec.Proved(zapis);
+            return;
         }
     }
     zapis();
@@ -231,11 +228,9 @@ void TTabulkaIntDokl::UlozIntDokl(TUctovaniIntDokl krok, const std::function<voi
 bool TTabulkaIntDokl::PrepocetUhradPZIntDokl(bool jenOdebrat) {
     TdmL *l = dmL();
     const WaitCursor wait;
-    TUkladaciRamec ramec(*m_dm, TitulekIntDokl());
     const QString pohledavky = l ? l->Texty().PohledavkyAZavazky : QString();
-    ramec.Etapa(pohledavky);
     // The paid documents are locked when this frame's work ends; each row is written once.
-    ramec.VlastniSoucty();
+    TUkladaciRamec ramec(*m_dm, {.titulek = TitulekIntDokl(), .etapa = pohledavky, .vlastniSoucty = true});
     // Alone, Yes goes on without the paid amounts and No is EAbort.
     ramec.Proved([&] {
         TDataSet *d = this;
@@ -371,32 +366,29 @@ void TTabulkaIntDokl::SmazIntDokl(const std::function<void()> &smazani) {
     bool uhrady = true;
     for (;;) {
         const WaitCursor wait;
-        TUkladaciRamec ramec(*m_dm, TitulekIntDokl());
         TdmL *l = dmL();
-        ramec.Etapa(l ? l->Texty().PohledavkyAZavazky : QString());
+        TUkladaciRamec ramec(
+            *m_dm, {.titulek = TitulekIntDokl(), .etapa = l ? l->Texty().PohledavkyAZavazky : QString()});
         // The paid amounts failed: No keeps the document, Yes deletes it and its rows alone.
         if (uhrady && !ramec.Krok([&] { PrepocetUhradPZIntDokl(true); })) {
             uhrady = false;
             continue;
         }
-        // Unposting refused or failed: the message, nothing deleted.
+        // Unposting refused or failed: rolled back, the message, nothing deleted.
+        ramec.Popis().poSelhani = TPoSelhani::Vyhodit;
         try {
-            if (!m_dm->UnpostDocument(rada, cislo, 0, true, 0))
-                throw EAbort();
+            ramec.Krok([&] {
+                if (!m_dm->UnpostDocument(rada, cislo, 0, true, 0))
+                    throw EAbort();
+            });
         } catch (const std::exception &e) {
-            ramec.Vrat();
             if (!dynamic_cast<const EAbort *>(&e))
                 qCWarning(lcAccounting).noquote() << "unposting" << rada + cislo << ":" << MessageOf(e);
             MsgError(TitulekIntDokl(), kNelzeZauctovatIntDokl);
             throw EAbort();
         }
-        try {
-            smazani();
-            ramec.Commit();
-            return;
-        } catch (...) {
-            ramec.SelhaniBezDotazu();
-        }
+        ramec.Proved(smazani);
+        return;
     }
 }
 

@@ -142,16 +142,10 @@ void TdmC::UkonciUlozeni(const TDataSet *zapis, bool uspech) {
     std::unique_ptr<TUkladaciRamec> ramec = VezmiUlozeni(zapis);
     if (!ramec)
         return;
-    if (uspech) {
-        try {
-            ramec->Commit();
-            return;
-        } catch (...) {
-            ramec->Vrat();
-            throw;
-        }
-    }
-    ramec->Vrat();
+    if (!uspech)
+        return; // the frame ends as failed
+    ramec->Popis().poSelhani = TPoSelhani::Vyhodit;
+    ramec->Proved([] {});
 }
 
 bool TdmC::BeziUkladaciTransakce() const {
@@ -308,7 +302,7 @@ bool TdmC::UpdateJournalTurnoversInTransaction(TDataSet *d, const QVariant &star
     if (!TdmL::JeFirmaOtevrena() || !l)
         return false;
     WaitCursor wait;
-    TUkladaciRamec ramec(*this, l->Texty().Denik);
+    TUkladaciRamec ramec(*this, {.titulek = l->Texty().Denik});
     // No: EAbort; Yes: the row goes on without its totals.
     ramec.Proved([&] { UpdateJournalTurnovers(d, stare, odebrat); });
     return true;
@@ -511,8 +505,7 @@ TVysledekUctovani TdmC::RamecUctovani(bool batch, const QString &agenda, bool ob
     };
     bool zapsano = false;
     try {
-        TUkladaciRamec ramec(*this, NazevAgendy(agenda));
-        ramec.PriNavratu(konec);
+        TUkladaciRamec ramec(*this, {.titulek = NazevAgendy(agenda), .navrat = konec});
         zapsano = ramec.Proved([&] {
             prace();
             if (TdmL *l = dmL())
@@ -709,7 +702,7 @@ bool TdmC::CheckSourceAgendaIdle() {
 }
 
 bool TdmC::BeginUctovano(const QString &agenda, const QString &doklRada, const QString &doklCislo, int klic,
-                         bool dotazPriZamceni) {
+                         bool etapaZdroje) {
     if (!PravidlaDenikuZapnuta)
         return true;
     EndUctovano();
@@ -726,10 +719,9 @@ bool TdmC::BeginUctovano(const QString &agenda, const QString &doklRada, const Q
             EditNamingLockHolder(&doklad);
     } catch (const ERecordLockedBy &e) {
         EndUctovano();
-        if (!dotazPriZamceni)
+        if (!etapaZdroje)
             throw;
-        // No ends the caller's save (EAbort); Yes goes on without the posting state.
-        return AskSaveWithoutVazby(dmL() ? dmL()->Texty().Denik : QString(), zdroj.nazev, MessageOf(e));
+        throw EChybaUlozeni(zdroj.nazev, e);
     } catch (...) {
         EndUctovano();
         throw;

@@ -130,7 +130,6 @@ void TTabulkaDeniku::InstalujPravidlaDeniku() {
         DenikBeforeDelete();
     };
     AfterDelete = [this](TDataSet *) { DenikPoZapisu(); };
-    OnDeleteError = [this](TDataSet *, EDatabaseError &, TDataAction &) { UkonciRucniZmenu(false); };
 }
 
 // ---- display fields and checks ---------------------------------------------------------------
@@ -329,6 +328,7 @@ TTabulkaDeniku::TRozuctovani TTabulkaDeniku::ZapamatujRadek() const {
 }
 
 void TTabulkaDeniku::DenikBeforePost() {
+    m_rucniZmena = false;
     if (m_dm->KontrolaNeulozenych())
         throw EAbort();
     TField *datum = FieldByName(QStringLiteral("KdyUcPripad"));
@@ -347,10 +347,10 @@ void TTabulkaDeniku::DenikBeforePost() {
             ShowNesrovnalostiList(Titulek(), seznamy.Errors);
         throw EAbort();
     }
-    ZapisRucniZmenu(false);
+    m_rucniZmena = true;
 }
 
-// After a hand save or delete: the journal's change stamp, and the change's transaction ends.
+// After a hand save or delete: the journal's change stamp.
 void TTabulkaDeniku::DenikPoZapisu() {
     if (TdmL *l = dmL()) {
         try {
@@ -359,7 +359,6 @@ void TTabulkaDeniku::DenikPoZapisu() {
             qCWarning(lcAccounting).noquote() << "journal change stamp:" << MessageOf(e);
         }
     }
-    UkonciRucniZmenu(true);
 }
 
 void TTabulkaDeniku::DenikBeforeDelete() {
@@ -390,23 +389,47 @@ void TTabulkaDeniku::DenikBeforeDelete() {
     }
     if (!m_dm->CheckSourceAgendaIdle())
         throw EAbort();
-    if (DoIsInDTInterval())
-        ZapisRucniZmenu(true);
+    m_rucniZmena = DoIsInDTInterval();
 }
 
-void TTabulkaDeniku::ZapisRucniZmenu(bool mazani) {
-    if (!m_dm->PravidlaDenikuZapnuta)
+void TTabulkaDeniku::InternalPost(TRecordBuffer &record, bool inserting) {
+    m_rucniZmenaZapisu = std::exchange(m_rucniZmena, false);
+    const auto zapis = [&] { TFTable::InternalPost(record, inserting); };
+    if (m_rucniZmenaZapisu)
+        ZapisRucniZmenu(false, zapis);
+    else
+        zapis();
+}
+
+void TTabulkaDeniku::InternalDelete() {
+    // A delete that failed keeps nothing for the next write.
+    const bool rucni = std::exchange(m_rucniZmena, false);
+    const auto zapis = [&] { TFTable::InternalDelete(); };
+    if (rucni)
+        ZapisRucniZmenu(true, zapis);
+    else
+        zapis();
+}
+
+void TTabulkaDeniku::ZapisRucniZmenu(bool mazani, const std::function<void()> &zapis) {
+    if (!m_dm->PravidlaDenikuZapnuta) {
+        zapis();
         return;
-    UkonciRucniZmenu(false); // a change left open by an earlier failure
+    }
     const TRozuctovani radek = ZapamatujRadek();
     const QString agenda = FieldByName(QStringLiteral("Agenda"))->AsString();
     const QVariant stare = mazani ? QVariant(RecordToVariant(this)) : m_dm->RadekPredEditaci(this);
-    auto ramec = std::make_unique<TUkladaciRamec>(*m_dm, Titulek());
-    ramec->PriNavratu([this] { m_dm->EndUctovano(); });
-    ramec->Etapa(Titulek());
+    const TPopisUlozeni popis{
+        .titulek = Titulek(), .etapa = Titulek(), .navrat = [this] { m_dm->EndUctovano(); }};
+    auto ramec = std::make_unique<TUkladaciRamec>(*m_dm, popis);
+    // The source document first: held by another station, the frame asks; No refuses the change
+    // (EAbort), Yes goes on without its posting state.
+    if (!ramec->Krok([&] { m_dm->BeginUctovano(agenda, radek.DoklRada, radek.DoklCislo, radek.Klic); })) {
+        ramec.reset();
+        ramec = std::make_unique<TUkladaciRamec>(*m_dm, popis);
+    }
     // No refuses the change (EAbort); Yes writes the row alone.
     if (ramec->Krok([&] {
-            m_dm->BeginUctovano(agenda, radek.DoklRada, radek.DoklCislo, radek.Klic);
             m_dm->UpdateJournalTurnovers(this, stare, mazani);
             QString stav = QStringLiteral("R");
             if (mazani &&
@@ -418,18 +441,13 @@ void TTabulkaDeniku::ZapisRucniZmenu(bool mazani) {
             m_dm->EndUctovano();
             if (!AdjustSplitMainRow(radek, stare, mazani))
                 throw EAbort();
-        }))
-        m_dm->DrzUlozeni(this, std::move(ramec));
-}
-
-void TTabulkaDeniku::UkonciRucniZmenu(bool uspech) {
-    try {
-        m_dm->UkonciUlozeni(this, uspech);
-    } catch (const std::exception &e) {
-        qCWarning(lcAccounting).noquote() << "end of a journal change:" << MessageOf(e);
-        if (uspech)
-            MsgError(Titulek(), MessageOf(e));
+        })) {
+        // The row's own failure goes to its error handler, after the rollback.
+        ramec->Popis().poSelhani = TPoSelhani::Vyhodit;
+        ramec->Proved(zapis);
+        return;
     }
+    zapis();
 }
 
 bool TTabulkaDeniku::AdjustSplitMainRow(const TRozuctovani &radek, const QVariant &stare, bool mazani) {
@@ -506,13 +524,12 @@ void TTabulkaDeniku::InstalujChybyUlozeniDeniku() {
     const TDataSetErrorEvent chyba = OnPostError;
     OnPostError = [this, chyba](TDataSet *d, EDatabaseError &error, TDataAction &action) {
         if (DalsiPoradiRozuctovani(error)) {
+            m_rucniZmena = m_rucniZmenaZapisu;
             action = daRetry;
             return;
         }
         if (chyba)
             chyba(d, error, action);
-        if (action != daRetry)
-            UkonciRucniZmenu(false);
     };
 }
 

@@ -58,6 +58,11 @@ public:
     // Cancels and closes the source document's cursor (a failure is logged) and lets it go.
     void UvolniZdrojovyDoklad();
 
+protected:
+    // A hand change's related updates and the row's own write, in one save transaction.
+    void InternalPost(TRecordBuffer &record, bool inserting) override;
+    void InternalDelete() override;
+
 private:
     // The line and amounts of the row being changed by hand.
     struct TRozuctovani {
@@ -84,14 +89,18 @@ private:
     // The main row of the split row's line loses what the split row gained (or gets back what
     // it lost). False after the error box.
     bool AdjustSplitMainRow(const TRozuctovani &radek, const QVariant &stare, bool mazani);
-    // The totals, the source document's mark and the main row of a hand change, in the save
-    // transaction held until the write ends.
-    void ZapisRucniZmenu(bool mazani);
-    void UkonciRucniZmenu(bool uspech);
+    // The totals, the source document's mark and the main row of a hand change, and the row's
+    // write (zapis), in one save transaction. No to the question refuses the change (EAbort); Yes
+    // writes the row alone.
+    void ZapisRucniZmenu(bool mazani, const std::function<void()> &zapis);
 
     TdmC *m_dm;
     QString m_editRada, m_editCislo; // the designation of the row when its hand edit began
     std::unique_ptr<TTable> m_pracovni;
     std::unique_ptr<TTable> m_zdrojovyDoklad;
     bool m_davka = false;
+    // Set by the checks before a hand save or delete, taken by its write: the row's related
+    // updates run with it.
+    bool m_rucniZmena = false;
+    bool m_rucniZmenaZapisu = false; // the write's, again for its retry
 };

@@ -67,11 +67,11 @@ bool VytvorOpakovanyPZ(TdmC &dm, const TVzorPZ &vzor, TDateTime datum, int splat
     bool odmitnuto = false;
     {
         const TBezPravidel bezPravidel(pz);
-        TUkladaciRamec ramec(dm, l->Texty().PohledavkyAZavazky);
-        ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
         // The new record goes; an edit the table had open before stays.
-        ramec.Zrusit({pz}, {dsInsert});
-        ramec.Obnovit({pz});
+        TUkladaciRamec ramec(dm, {.titulek = l->Texty().PohledavkyAZavazky,
+                                  .obnovit = {pz},
+                                  .zrusit = {{pz, {dsInsert}}},
+                                  .poSelhani = TPoSelhani::Nic});
         bool obsazeno = false;
         try {
             zapsano = ramec.Proved([&] {
@@ -115,8 +115,8 @@ bool VytvorOpakovanyPZ(TdmC &dm, const TVzorPZ &vzor, TDateTime datum, int splat
                     throw EDatabaseError(hlaseni);
             });
             if (!zapsano) {
-                chyba = ramec.Duvod();
-                obsazeno = ramec.Duplicita();
+                chyba = ramec.Selhani().Duvod();
+                obsazeno = ramec.Selhani().duplicita;
             }
         } catch (const std::exception &e) {
             // Raised on by the frame after its rollback: the table's refusal (EAbort), or a failure

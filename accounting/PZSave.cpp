@@ -218,13 +218,12 @@ void TTabulkaPZ::UlozPZ(TUctovaniPZ krok, const std::function<void()> &zapis) {
     bool odmitnuto = false;
     {
         const WaitCursor wait;
-        TUkladaciRamec ramec(*m_dm, titulek);
-        ramec.PriNavratu([&] {
-            uctovano->SetAsString(puvodniUctovano);
-            hlaseni.clear();
-        });
         TdmL *l = dmL();
-        ramec.Etapa(l ? l->Texty().Denik : QString());
+        TUkladaciRamec ramec(*m_dm,
+                             {.titulek = titulek, .etapa = l ? l->Texty().Denik : QString(), .navrat = [&] {
+                                  uctovano->SetAsString(puvodniUctovano);
+                                  hlaseni.clear();
+                              }});
         try {
             // No: back to the edit (EAbort). Yes: the record alone, below.
             if (ramec.Krok([&] {
@@ -237,12 +236,8 @@ void TTabulkaPZ::UlozPZ(TUctovaniPZ krok, const std::function<void()> &zapis) {
                     pracovniTabulka();
                 })) {
                 // A failed write of the row itself goes to the table's post error handler.
-                try {
-                    zapis();
-                    ramec.Commit();
-                } catch (...) {
-                    ramec.SelhaniBezDotazu();
-                }
+                ramec.Popis().poSelhani = TPoSelhani::Vyhodit;
+                ramec.Proved(zapis);
                 UkazHlaseni(titulek, hlaseni);
                 return;
             }
@@ -398,10 +393,9 @@ void TTabulkaPZ::SmazPZ(bool odUctovat, const std::function<void()> &smazani) {
         puvodni ? PredEditaci("DoklSCislo").toString() : Pole(this, "DoklSCislo")->AsString();
     QStringList hlaseni;
     const WaitCursor wait;
-    TUkladaciRamec ramec(*m_dm, titulek);
-    ramec.PriNavratu([&] { hlaseni.clear(); });
     // A failed unposting is answered by the box below, not by the question of the frame.
-    ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+    TUkladaciRamec ramec(
+        *m_dm, {.titulek = titulek, .navrat = [&] { hlaseni.clear(); }, .poSelhani = TPoSelhani::Nic});
     bool ok = false;
     try {
         ok = ramec.Krok([&] {
@@ -414,16 +408,13 @@ void TTabulkaPZ::SmazPZ(bool odUctovat, const std::function<void()> &smazani) {
     } catch (const EAbort &) {
     }
     if (!ok) {
-        if (!ramec.Pricina().isEmpty())
-            qCWarning(lcAccounting).noquote() << "unposting" << rada + cislo << ":" << ramec.Pricina();
+        if (!ramec.Selhani().pricina.isEmpty())
+            qCWarning(lcAccounting).noquote()
+                << "unposting" << rada + cislo << ":" << ramec.Selhani().pricina;
         MsgError(titulek, kNelzeZauctovatPZ);
         throw EAbort();
     }
-    try {
-        smazani();
-        ramec.Commit();
-    } catch (...) {
-        ramec.SelhaniBezDotazu();
-    }
+    ramec.Popis().poSelhani = TPoSelhani::Vyhodit;
+    ramec.Proved(smazani);
     UkazHlaseni(titulek, hlaseni);
 }

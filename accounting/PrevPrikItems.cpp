@@ -240,11 +240,15 @@ void TTabulkaPrevPrik::ZacniZapisPolozky(bool mazani) {
     zapis->mazani = mazani;
     zapis->vlozeni = Polozky()->State() == dsInsert;
     zapis->hodnoty = RecordToVariant(Polozky());
-    zapis->ramec = std::make_unique<TUkladaciRamec>(*m_dm, Titulek());
-    zapis->ramec->PriNavratu([this, rada = m_polozkyRada, cislo = m_polozkyCislo] {
-        m_polozkyRada = rada;
-        m_polozkyCislo = cislo;
-    });
+    zapis->ramec =
+        std::make_unique<TUkladaciRamec>(*m_dm, TPopisUlozeni{
+                                                    .titulek = Titulek(),
+                                                    .navrat =
+                                                        [this, rada = m_polozkyRada, cislo = m_polozkyCislo] {
+                                                            m_polozkyRada = rada;
+                                                            m_polozkyCislo = cislo;
+                                                        },
+                                                });
     m_zapis = std::move(zapis);
 }
 
@@ -252,7 +256,8 @@ void TTabulkaPrevPrik::ZrusZapisPolozky() {
     std::unique_ptr<TZapisPolozky> zapis = std::move(m_zapis);
     if (!zapis)
         return;
-    zapis->ramec->Vrat();
+    // The frame left open ends as failed.
+    zapis->ramec.reset();
     // A refused delete leaves nothing in edit: the header's lock taken for it goes.
     if (zapis->mazani && m_hlavickaProPolozky && State() == dsEdit) {
         try {
@@ -271,7 +276,7 @@ void TTabulkaPrevPrik::DokonciZapisPolozky() {
     const bool nasZamek = m_hlavickaProPolozky;
     zapis->soucty = {H("Celkem")->Value(), H("PocetPolozek")->Value(), H("KonSym")->Value()};
     TUkladaciRamec &ramec = *zapis->ramec;
-    ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+    ramec.Popis().poSelhani = TPoSelhani::Nic;
     try {
         if (ramec.Proved([this] { RecalcPrevPrikTotals(); }))
             return;
@@ -280,7 +285,7 @@ void TTabulkaPrevPrik::DokonciZapisPolozky() {
             throw;
     }
     // Neither the item nor the header changed (an abort leaves no cause to tell).
-    const QString chyba = ramec.Pricina();
+    const QString chyba = ramec.Selhani().pricina;
     try {
         if (State() == dsEdit && nasZamek) {
             Cancel();

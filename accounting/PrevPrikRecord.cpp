@@ -143,38 +143,35 @@ void TTabulkaPrevPrik::PripravPole(TFTable *table) {
 }
 
 void TTabulkaPrevPrik::InternalPost(TRecordBuffer &record, bool inserting) {
-    TUkladaciRamec ramec(*m_dm, Titulek());
-    ramec.Obnovit({Polozky()});
-    ramec.PriNavratu([this, rada = m_polozkyRada, cislo = m_polozkyCislo] {
-        m_polozkyRada = rada;
-        m_polozkyCislo = cislo;
-    });
-    try {
+    TUkladaciRamec ramec(*m_dm, {.titulek = Titulek(),
+                                 .navrat =
+                                     [this, rada = m_polozkyRada, cislo = m_polozkyCislo] {
+                                         m_polozkyRada = rada;
+                                         m_polozkyCislo = cislo;
+                                     },
+                                 .obnovit = {Polozky()},
+                                 .poSelhani = TPoSelhani::Vyhodit});
+    ramec.Proved([&] {
         // The items follow a changed designation first, in the row's transaction.
         PresunPolozky();
         TFTable::InternalPost(record, inserting);
-        ramec.Commit();
-    } catch (...) {
-        ramec.SelhaniBezDotazu();
-    }
+    });
 }
 
 void TTabulkaPrevPrik::InternalDelete() {
-    TUkladaciRamec ramec(*m_dm, Titulek());
-    ramec.Obnovit({Polozky()});
-    ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+    TUkladaciRamec ramec(*m_dm, {.titulek = Titulek(), .obnovit = {Polozky()}, .poSelhani = TPoSelhani::Nic});
     if (ramec.Proved([this] {
             if (DoIsInDTInterval())
                 SmazPolozky();
             TFTable::InternalDelete();
         }))
         return;
-    QString user;
+    const TSelhaniUlozeni &selhani = ramec.Selhani();
     MsgError(Titulek(),
              QStringLiteral("Chyba při mazání položek (%1). \rOtevřte záložku Položky a zrušte nejprve "
                             "všechny položky dokladu.")
-                 .arg(ramec.Zamek(user) ? QStringLiteral("Záznam uzamčen uživatelem %1.").arg(user)
-                                        : ramec.Pricina()));
+                 .arg(selhani.zamek ? QStringLiteral("Záznam uzamčen uživatelem %1.").arg(selhani.drzitel)
+                                    : selhani.pricina));
     throw EAbort();
 }
 

@@ -42,6 +42,22 @@ bool ZamekSelhani(const std::exception &e, QString &drzitel) {
     return GetLockUser(e, drzitel);
 }
 
+bool TabulkaDrzenaSelhani(const std::exception &e, QString &drzitel) {
+    const auto *engine = dynamic_cast<const EDBEngineError *>(&e);
+    if (!engine)
+        return false;
+    bool drzena = false;
+    for (const DBErrorEntry &entry : engine->Entries()) {
+        if (entry.ErrorCode != dbierr::TableBusy)
+            continue;
+        drzena = true;
+        // The engine names the other station's user in an entry of its own.
+        if (entry.Message.startsWith(QLatin1String("User: ")))
+            drzitel = entry.Message.mid(6).trimmed();
+    }
+    return drzena;
+}
+
 QString DuvodSelhani(const std::exception &e) {
     QString drzitel;
     return ZamekSelhani(e, drzitel) && !drzitel.isEmpty() ? ERecordLockedBy(drzitel).Message() : MessageOf(e);
@@ -134,18 +150,28 @@ void TUkladaciTransakce::Rollback() {
 
 // ---- the frame -----------------------------------------------------------------------------
 
-TUkladaciRamec::TUkladaciRamec(TdmC &dm, QString titulek)
-    : m_dm(dm), m_titulek(std::move(titulek)), m_transakce(dm) {
+QString TSelhaniUlozeni::Duvod() const {
+    return zamek && !drzitel.isEmpty() ? ERecordLockedBy(drzitel).Message() : pricina;
+}
+
+TUkladaciRamec::TUkladaciRamec(TdmC &dm, TPopisUlozeni popis)
+    : m_dm(dm), m_popis(std::move(popis)), m_transakce(dm) {
     m_dm.SouctyUlozeni().ZacniRamec(!m_transakce.Vlastni());
+    if (m_popis.vlastniSoucty)
+        m_dm.SouctyUlozeni().VlastniRamec();
 }
 
 TUkladaciRamec::~TUkladaciRamec() {
+    if (m_otevreny || m_transakce.Otevrena()) {
+        m_otevreny = false;
+        try {
+            Vrat();
+        } catch (const std::exception &e) {
+            qCWarning(lcAccounting).noquote() << "end of a save left open:" << MessageOf(e);
+        }
+    }
     // The own transaction still open here is rolled back by m_transakce right after.
     m_dm.SouctyUlozeni().UkonciRamec(m_dm.BeziUkladaciTransakce() && !m_transakce.Vlastni());
-}
-
-void TUkladaciRamec::VlastniSoucty() {
-    m_dm.SouctyUlozeni().VlastniRamec();
 }
 
 void TUkladaciRamec::ZapisSoucty(bool vzdy) {
@@ -159,37 +185,22 @@ void TUkladaciRamec::ZapisSoucty(bool vzdy) {
         soucty.Zapis();
 }
 
-void TUkladaciRamec::Obnovit(std::initializer_list<TTable *> tabulky) {
-    m_obnovit.insert(m_obnovit.end(), tabulky.begin(), tabulky.end());
-}
-
-void TUkladaciRamec::Commit() {
-    ZapisSoucty();
-    m_transakce.Commit();
-}
-
-void TUkladaciRamec::Zrusit(std::initializer_list<TDataSet *> datasety,
-                            std::initializer_list<TDataSetState> stavy) {
-    for (TDataSet *dataset : datasety)
-        m_zrusit.emplace_back(dataset, std::vector<TDataSetState>(stavy));
-}
-
-QString TUkladaciRamec::Duvod() const {
-    return m_zamek && !m_drzitel.isEmpty() ? ERecordLockedBy(m_drzitel).Message() : m_pricina;
-}
-
 void TUkladaciRamec::ZapamatujPricinu(const std::exception &e) {
-    m_pricina = MessageOf(e);
-    m_duplicita = IsKeyViolation(e);
-    m_zamek = ZamekSelhani(e, m_drzitel);
+    m_selhani.pricina = MessageOf(e);
+    m_selhani.duplicita = IsKeyViolation(e);
+    m_selhani.zamek = ZamekSelhani(e, m_selhani.drzitel);
+    QString drzitel;
+    m_selhani.tabulkaDrzena = TabulkaDrzenaSelhani(e, drzitel);
+    if (m_selhani.tabulkaDrzena && m_selhani.drzitel.isEmpty())
+        m_selhani.drzitel = drzitel;
 }
 
 void TUkladaciRamec::Vrat() {
-    for (const auto &[dataset, stavy] : m_zrusit) {
-        if (!dataset || std::find(stavy.begin(), stavy.end(), dataset->State()) == stavy.end())
+    for (const TPopisUlozeni::TZruseni &z : m_popis.zrusit) {
+        if (!z.dataset || std::find(z.stavy.begin(), z.stavy.end(), z.dataset->State()) == z.stavy.end())
             continue;
         try {
-            dataset->Cancel();
+            z.dataset->Cancel();
         } catch (const std::exception &e) {
             qCWarning(lcAccounting).noquote() << "cancel of an edit after a failed save:" << MessageOf(e);
         }
@@ -202,40 +213,19 @@ void TUkladaciRamec::Vrat() {
             qCWarning(lcAccounting).noquote() << "rollback of a save:" << MessageOf(e);
         }
         m_dm.ObnovSoucty();
-        for (TTable *table : m_obnovit)
-            ObnovTabulku(table);
+        for (TTable *table : m_popis.obnovit)
+            if (table)
+                ObnovTabulku(table);
     }
-    if (m_navrat)
-        m_navrat();
+    if (m_popis.navrat)
+        m_popis.navrat();
 }
 
-void TUkladaciRamec::SelhaniBezDotazu() {
-    try {
-        throw;
-    } catch (const EAbort &) {
-        Vrat();
-        throw;
-    } catch (const EChybaUlozeni &) {
-        Vrat();
-        throw;
-    } catch (const std::exception &e) {
-        Vrat();
-        if (m_transakce.Vlastni()) {
-            ZapamatujPricinu(e);
-            throw;
-        }
-        if (m_etapa.isEmpty())
-            throw;
-        throw EChybaUlozeni(m_etapa, e);
-    } catch (...) {
-        Vrat();
-        throw;
-    }
-}
-
-void TUkladaciRamec::Selhani() {
-    QString etapa;
+void TUkladaciRamec::Ukonci() {
+    m_otevreny = false;
     const bool zapisVlastnich = std::exchange(m_zapisVlastnich, false);
+    const bool vyhodit = m_popis.poSelhani == TPoSelhani::Vyhodit;
+    QString etapa;
     try {
         throw;
     } catch (const EAbort &) {
@@ -245,28 +235,37 @@ void TUkladaciRamec::Selhani() {
         Vrat();
         if (!m_transakce.Vlastni())
             throw;
-        etapa = m_etapaCela && !zapisVlastnich ? m_etapa : e.Etapa();
+        etapa = m_etapaCela && !zapisVlastnich ? m_popis.etapa : e.Etapa();
         ZapamatujPricinu(e);
+        if (vyhodit)
+            throw;
     } catch (const std::exception &e) {
         Vrat();
         if (!m_transakce.Vlastni()) {
-            if (m_etapa.isEmpty())
+            if (m_popis.etapa.isEmpty())
                 throw;
-            throw EChybaUlozeni(m_etapa, e);
+            throw EChybaUlozeni(m_popis.etapa, e);
         }
-        etapa = m_etapa;
+        etapa = m_popis.etapa;
         ZapamatujPricinu(e);
+        if (vyhodit)
+            throw;
     } catch (...) {
         Vrat();
         throw;
     }
-    m_etapa = etapa;
-    if (m_poSelhani == TPoSelhani::Nic)
-        return;
-    if (m_poSelhani == TPoSelhani::Hlaseni) {
-        HlaseniBezVazeb(m_titulek, etapa, m_pricina);
-        return;
+    m_selhani.etapa = etapa;
+    m_popis.etapa = etapa;
+    switch (m_popis.poSelhani) {
+    case TPoSelhani::Dotaz:
+        // No: back to the edit (EAbort). Yes: the document goes on without its related tables.
+        AskSaveWithoutVazby(m_popis.titulek, etapa, m_selhani.pricina);
+        break;
+    case TPoSelhani::Hlaseni:
+        HlaseniBezVazeb(m_popis.titulek, etapa, m_selhani.pricina);
+        break;
+    case TPoSelhani::Nic:
+    case TPoSelhani::Vyhodit:
+        break;
     }
-    // No: back to the edit (EAbort). Yes: the document goes on without its related tables.
-    AskSaveWithoutVazby(m_titulek, etapa, m_pricina);
 }

@@ -2,21 +2,22 @@
 // The frame of a document's save, and the error its stages raise.
 //
 // A save runs in one transaction over module C's and module L's company databases
-// (TdmC::TUkladaciTransakce): the frame's own, or the caller's that it joins. The document names
-// its stages (the table each one writes) and its restore step; the frame owns the rest. A
+// (TdmC::TUkladaciTransakce): the frame's own, or the caller's that it joins. The document
+// describes its save once (TPopisUlozeni: its stages, restore step, tables to read anew, datasets
+// to cancel and what a failure ends in); the frame owns the rest. A
 // failure inside a caller's transaction goes up to the outermost frame, naming its stage. In the
 // frame's own transaction a failure rolls back, reads the totals anew, refreshes the tables the
 // document named, runs its restore step and asks once whether to save the document without its
 // related tables (No: EAbort).
 //
-// A frame may be held past its scope while the dataset's own write runs (TdmC::DrzUlozeni): the
-// write's end (TdmC::UkonciUlozeni) commits it or rolls it back.
+// A frame may stay open past its work (Krok) while the dataset's own write runs: the write's end
+// commits it (Proved) or ends it as failed.
 //
 // The running totals the save changes are gathered in memory while frames run
 // (accounting/DocumentTotals.h) and written once per row when the outermost frame's work ends
 // (and at the end of the work of a frame that is then held), before the commit and inside the
 // transaction: a failure of those writes is the frame's failure. A frame that gathers its own
-// (VlastniSoucty) locks its rows at the end of its own work; they are written with the rows
+// (TPopisUlozeni::vlastniSoucty) locks its rows at the end of its own work; they are written with the rows
 // around it. The outermost transaction's commit writes what is still gathered; its rollback
 // drops it.
 
@@ -66,6 +67,9 @@ template <class Krok> decltype(auto) VEtape(const QString &tabulka, Krok &&krok)
 
 // Whether a failure was a lock held by another user, and the holder when known.
 bool ZamekSelhani(const std::exception &e, QString &drzitel);
+// Whether a failure was a table another station writes to, still held after the engine's lock
+// wait, and that station's user when known.
+bool TabulkaDrzenaSelhani(const std::exception &e, QString &drzitel);
 // A failure as the user reads it: a lock whose holder is known names the holder.
 QString DuvodSelhani(const std::exception &e);
 
@@ -81,6 +85,8 @@ public:
     TUkladaciTransakce(const TUkladaciTransakce &) = delete;
     TUkladaciTransakce &operator=(const TUkladaciTransakce &) = delete;
     bool Vlastni() const { return m_vlastni; }
+    // Whether its own transaction is still open (neither committed nor rolled back).
+    bool Otevrena() const { return m_otevrena; }
     void Commit();
     void Rollback();
 
@@ -99,134 +105,133 @@ inline void ObnovTabulku(TTable *table) {
 // The message of related tables left without their update: the data maintenance repairs them.
 void HlaseniBezVazeb(const QString &titulek, const QString &tabulka, const QString &chyba);
 
+// What a failure in the frame's own transaction ends with: the question whether to save without
+// the related tables (the default), the message that the data maintenance must repair them (the
+// work goes on without them), nothing (the document reads TUkladaciRamec::Selhani and goes on as
+// it decides), or the failure raised to the caller after the rollback, refreshes and restore (for
+// work whose caller reports it: the row's own write, a caller's error handler).
+enum class TPoSelhani { Dotaz, Hlaseni, Nic, Vyhodit };
+
+// A document's save, described once: the caption of what the user is told, the stage its work
+// starts in (the table it writes first; Etapa names the next ones), the restore step run on every
+// failure (the values it changed for the save), the tables read anew after a rollback of the
+// frame's own transaction (beyond module L's totals and the receivables; null entries are
+// skipped), the datasets whose edit or insert a failure leaves behind (cancelled first, before the
+// rollback, so that they are read anew with the rest and hold no record lock; stavy: the states
+// cancelled), and what a failure ends in.
+struct TPopisUlozeni {
+    struct TZruseni {
+        TDataSet *dataset = nullptr;
+        std::vector<TDataSetState> stavy{dsEdit, dsInsert};
+    };
+    QString titulek;
+    QString etapa;
+    std::function<void()> navrat;
+    std::vector<TTable *> obnovit;
+    std::vector<TZruseni> zrusit;
+    TPoSelhani poSelhani = TPoSelhani::Dotaz;
+    // The totals this frame's work changes are locked when that work ends, not with the outermost
+    // frame's: a document's series and the documents it pays are locked at that point of the
+    // save, as they always were; each row is written once, with the rows of the save (at once
+    // when the frame is the outermost). A failure of a row's lock or write names its table.
+    bool vlastniSoucty = false;
+};
+
+// After a failure in the frame's own transaction: the stage it names and its cause.
+struct TSelhaniUlozeni {
+    QString etapa;
+    QString pricina;
+    // The holder of the lock that stopped it (zamek), when known.
+    QString drzitel;
+    bool zamek = false;
+    // Another record holds the key.
+    bool duplicita = false;
+    // A table another station writes to stayed held through the engine's lock wait (drzitel:
+    // its user when known).
+    bool tabulkaDrzena = false;
+    // The cause as the user reads it: a lock whose holder is known names the holder.
+    QString Duvod() const;
+};
+
 class TUkladaciRamec {
 public:
-    // titulek: the caption of the question after a failure.
-    TUkladaciRamec(TdmC &dm, QString titulek);
+    TUkladaciRamec(TdmC &dm, TPopisUlozeni popis);
+    // A frame that no Proved ended (its work ran in Krok, or its own transaction is still open) is
+    // ended as failed: rollback, refreshes, restore.
     ~TUkladaciRamec();
     TUkladaciRamec(const TUkladaciRamec &) = delete;
     TUkladaciRamec &operator=(const TUkladaciRamec &) = delete;
 
     // Whether the frame started the transaction (not a caller's joined).
     bool Vlastni() const { return m_transakce.Vlastni(); }
-    // The document's restore step, run on every failure (the values it changed for the save).
-    void PriNavratu(std::function<void()> krok) { m_navrat = std::move(krok); }
-    // Tables read anew after a rollback of the frame's own transaction, beyond module L's totals
-    // and the receivables.
-    void Obnovit(std::initializer_list<TTable *> tabulky);
-    // Datasets whose edit or insert a failure leaves behind: cancelled first, before the
-    // rollback, so that they are read anew with the rest and hold no record lock. stavy: the
-    // states cancelled (only an insert, say, leaves an edit the work found open).
-    void Zrusit(std::initializer_list<TDataSet *> datasety,
-                std::initializer_list<TDataSetState> stavy = {dsEdit, dsInsert});
-    // The totals this frame's work changes are locked when that work ends, not with the
-    // outermost frame's: a document's series and the documents it pays are locked at that
-    // point of the save, as they always were; each row is written once, with the rows of the
-    // save (at once when the frame is the outermost). A failure of a row's lock or write names
-    // its table.
-    void VlastniSoucty();
     // The stage now running: names a failure that carries no stage of its own; cela: every
     // failure in it, whatever inner stage it names (a document that names its posting as one).
     void Etapa(const QString &tabulka, bool cela = false) {
-        m_etapa = tabulka;
+        m_popis.etapa = tabulka;
         m_etapaCela = cela;
     }
-    // After a failure in the frame's own transaction: the stage it names and its cause.
-    const QString &Etapa() const { return m_etapa; }
-    const QString &Pricina() const { return m_pricina; }
-    // Whether that cause was a lock held by another user, and the holder when known.
-    bool Zamek(QString &uzivatel) const {
-        uzivatel = m_drzitel;
-        return m_zamek;
-    }
-    // The cause as the user reads it: a lock whose holder is known names the holder.
-    QString Duvod() const;
-    // Whether the cause was a key violation (another record holds the key).
-    bool Duplicita() const { return m_duplicita; }
-
-    // What a failure in the frame's own transaction ends with: the question whether to save
-    // without the related tables (the default), the message that the data maintenance must
-    // repair them (the work goes on without them), or nothing: the document asks its own
-    // question (Etapa, Pricina).
-    enum class TPoSelhani { Dotaz, Hlaseni, Nic };
-    void PoSelhani(TPoSelhani co) { m_poSelhani = co; }
+    // What the last failure in the frame's own transaction named.
+    const TSelhaniUlozeni &Selhani() const { return m_selhani; }
+    // The description of what follows: a frame held across a write (Krok) ends its write as its
+    // document describes that end.
+    TPopisUlozeni &Popis() { return m_popis; }
 
     // Runs prace and commits. True when all was saved; false after "Yes" to saving the document
-    // without its related tables, or after the message (nothing of prace stays). See Selhani.
+    // without its related tables, after the message, or (TPoSelhani::Nic) after any failure:
+    // nothing of prace stays. A refusal (EAbort) rolls back, restores and goes up. Inside a
+    // caller's transaction a failure goes up to it naming its stage, after the restore.
+    // TPoSelhani::Vyhodit: the failure goes up also from the frame's own transaction; a prace
+    // that answers false ends the frame as a failure would and so answers false.
     template <class Prace> bool Proved(Prace &&prace) {
         try {
-            prace();
-            ZapisSoucty();
-            Commit();
-            return true;
-        } catch (...) {
-            Selhani();
-            return false;
-        }
-    }
-    // The same without the commit: the frame stays open for the write that follows (DrzUlozeni).
-    template <class Prace> bool Krok(Prace &&prace) {
-        try {
-            prace();
-            ZapisSoucty(true);
-            return true;
-        } catch (...) {
-            Selhani();
-            return false;
-        }
-    }
-    // Runs prace and commits; a failure ends as SelhaniBezDotazu ends it (raised again, after the
-    // rollback, refreshes and restore). For work whose caller reports the failure. A prace that
-    // answers false ends the frame as a failure would (Vrat: its own transaction rolled back), and
-    // so answers false.
-    template <class Prace> bool ProvedBezDotazu(Prace &&prace) {
-        try {
             if constexpr (std::is_same_v<decltype(prace()), bool>) {
-                if (!prace()) {
+                if (!prace() && m_popis.poSelhani == TPoSelhani::Vyhodit) {
+                    m_otevreny = false;
                     Vrat();
                     return false;
                 }
             } else {
                 prace();
             }
-            Commit();
+            m_otevreny = false;
+            ZapisSoucty();
+            m_transakce.Commit();
+            return true;
         } catch (...) {
-            SelhaniBezDotazu();
+            Ukonci();
+            return false;
         }
-        return true;
     }
-    void Commit();
-    // Inside a catch block: ends the failure being handled. EAbort: rollback, restore, EAbort
-    // again. Inside a caller's transaction: restore, the failure goes up naming its stage. In its
-    // own: rollback, refreshes, restore and the question; returns after "Yes", EAbort after "No".
-    // Anything that is no std::exception: rollback, refreshes, restore, raised again.
-    void Selhani();
-    // Like Selhani without the question: the failure goes on up after the rollback. For a
-    // failure that the caller's own handler reports (the row's own write).
-    [[noreturn]] void SelhaniBezDotazu();
-    // Rolls back (its own transaction), reads the totals anew and refreshes; runs the restore
-    // step. Used by the end of a held frame that failed.
-    void Vrat();
+    // The same without the commit: the frame stays open for the write that follows, which a
+    // Proved ends (or the frame's end, as failed).
+    template <class Prace> bool Krok(Prace &&prace) {
+        try {
+            prace();
+            ZapisSoucty(true);
+            m_otevreny = true;
+            return true;
+        } catch (...) {
+            Ukonci();
+            return false;
+        }
+    }
 
 private:
+    // Inside a catch block: ends the failure being handled as the description says (see Proved).
+    void Ukonci();
+    // Rolls back (its own transaction), reads the totals anew and refreshes; runs the restore.
+    void Vrat();
     // Writes the gathered totals when this is the outermost frame or its own transaction's, or
     // always (vzdy): a frame held past its work leaves nothing gathered behind it.
     void ZapisSoucty(bool vzdy = false);
-    // Keeps what the user is told of the cause (Pricina, Zamek, Duplicita).
+    // Keeps what the user is told of the cause.
     void ZapamatujPricinu(const std::exception &e);
 
     TdmC &m_dm;
-    QString m_titulek;
-    QString m_etapa;
+    TPopisUlozeni m_popis;
     bool m_etapaCela = false;
-    bool m_zapisVlastnich = false; // while its own rows are written (VlastniSoucty)
-    QString m_pricina;
-    QString m_drzitel;
-    bool m_zamek = false;
-    bool m_duplicita = false;
-    std::function<void()> m_navrat;
-    TPoSelhani m_poSelhani = TPoSelhani::Dotaz;
-    std::vector<TTable *> m_obnovit;
-    std::vector<std::pair<TDataSet *, std::vector<TDataSetState>>> m_zrusit;
+    bool m_zapisVlastnich = false; // while its own rows are written (vlastniSoucty)
+    bool m_otevreny = false;       // its work ran (Krok), no Proved ended it yet
+    TSelhaniUlozeni m_selhani;
     TUkladaciTransakce m_transakce;
 };

@@ -27,9 +27,10 @@ bool TdmC::NastavSledovaneObdobi(const QVariant &od, const QVariant &doDatum, TU
     }
     bool zastaveno = false;
     try {
-        TUkladaciRamec ramec(*this, QStringLiteral("Aktualizace součtových údajů"));
+        TUkladaciRamec ramec(*this, {.titulek = QStringLiteral("Aktualizace součtových údajů"),
+                                     .poSelhani = TPoSelhani::Vyhodit});
         // Stopped by the user: nothing of the run stays.
-        ramec.ProvedBezDotazu([&] {
+        ramec.Proved([&] {
             TFTable *firma = l->taFirma;
             if (!firma->Active())
                 firma->Open();

@@ -342,8 +342,9 @@ TImportSouboruHB ImportujVypisHB(const QString &soubor, const QString &rada, con
     const bool odpojene = c->LinkBankaP();
     TVytvorene vytvorene;
     try {
-        TUkladaciRamec ramec(*c, QStringLiteral("Bankovní výpisy"));
-        ramec.ProvedBezDotazu([&] {
+        TUkladaciRamec ramec(
+            *c, {.titulek = QStringLiteral("Bankovní výpisy"), .poSelhani = TPoSelhani::Vyhodit});
+        ramec.Proved([&] {
             {
                 TPripravaVypisu priprava(*c);
                 if (prubeh)

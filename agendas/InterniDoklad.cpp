@@ -24,8 +24,7 @@ bool VytvorInterniDoklad(const TInterniDoklad &d, QString &text) {
         return false;
     }
     const WaitCursor wait;
-    TUkladaciRamec ramec(*c, QStringLiteral("Interní doklady"));
-    ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+    TUkladaciRamec ramec(*c, {.titulek = QStringLiteral("Interní doklady"), .poSelhani = TPoSelhani::Nic});
     QString cislo;
     const auto zapis = [&] {
         cislo = LookupEx(l->taDoklRady, QStringLiteral("Rada"), d.Rada, QStringLiteral("PristiCislo"),
@@ -99,7 +98,7 @@ bool VytvorInterniDoklad(const TInterniDoklad &d, QString &text) {
     };
     try {
         if (!ramec.Proved(zapis)) {
-            text = ramec.Duvod();
+            text = ramec.Selhani().Duvod();
             return false;
         }
     } catch (const std::exception &e) {
@@ -177,15 +176,15 @@ void NastavParZnak(const QString &agenda, const QString &doklad, int klic, const
     if (!c || !l || !CilParZnaku(*c, *l, agenda, doklad, cil))
         return;
     const QString &nazev = cil.Nazev;
-    TUkladaciRamec ramec(*c, nazev);
-    ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+    TUkladaciRamec ramec(*c, {.titulek = nazev, .poSelhani = TPoSelhani::Nic});
     QString user, chyba;
     bool zamek = false;
     try {
         if (ramec.Proved([&] { ZapisParZnak(*c, cil, agenda == u"B", klic, parZnak); }))
             return;
-        zamek = ramec.Zamek(user);
-        chyba = ramec.Pricina();
+        zamek = ramec.Selhani().zamek;
+        user = ramec.Selhani().drzitel;
+        chyba = ramec.Selhani().pricina;
     } catch (const std::exception &e) {
         // Raised on by the frame: an interruption, or a failure inside the caller's transaction.
         zamek = ZamekSelhani(e, user);

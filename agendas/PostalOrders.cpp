@@ -83,11 +83,11 @@ TImportSouboruHB Importuj(const QString &soubor, TPrubehImportu *prubeh) {
     bool nicNenalezeno = false;
     try {
         TPripravaVypisu priprava(*c);
-        TUkladaciRamec ramec(*c, kTitulek);
+        TUkladaciRamec ramec(*c, {.titulek = kTitulek, .poSelhani = TPoSelhani::Vyhodit});
         TDataSet *p = c->taBankaP;
         int i = 0;
         try {
-            ramec.ProvedBezDotazu([&] {
+            ramec.Proved([&] {
                 bool davka = false;
                 TDateTime kdyUcPripad;
                 for (; i < radky.size(); ++i) {

@@ -3,8 +3,10 @@
 
 #include "BankFixture.h"
 
+#include "platform/paradox/LockFile.h"
 #include "platform/ui/MessageService.h"
 #include "tests/support/OtherStationEdit.h"
+#include "tests/support/OtherStationWrite.h"
 
 #include <QtCore/QDeadlineTimer>
 
@@ -168,6 +170,43 @@ TEST_F(BankTest, PaidAmountsFollowTheItemThroughChangeMoveAndDelete) {
     EXPECT_TRUE(PZ("2", "DatumPoslUhrady").isNull());
     EXPECT_TRUE(Polozky("CDENIK.DB").isEmpty());
     EXPECT_EQ(Vypis("B1", "PocetPolozek").toInt(), 0);
+    OverBanku();
+}
+
+// Another station writing to the journal or to the series holds the table past the engine's lock
+// wait: a posted item's delete is refused whole, naming that station's user; the item, its paid
+// document, its journal row and the statement stay as they were.
+TEST_F(BankTest, ATableAnotherStationWritesRefusesAnItemsDeleteNamingTheHolder) {
+    Pohledavka("1", "1000");
+    Vypis("B1");
+    Polozka({"UHR", 400, "FV1", "A"});
+    const QStringList denik = Polozky("CDENIK.DB");
+    ASSERT_FALSE(denik.isEmpty());
+    const int cekani = px::lock::waitMilliseconds();
+    px::lock::setWaitMilliseconds(300);
+    for (const char *tabulka : {"/CDATA/S/CDENIK.DB", "/LDATA/S/LDOKLADY.DB"}) {
+        SCOPED_TRACE(tabulka);
+        OtherStationWrite stanice(QStringLiteral("Stanice2"), unit + QLatin1String(tabulka));
+        ASSERT_TRUE(stanice.Held());
+        m_boxes.push(IDOK);
+        EXPECT_THROW(c->taBankaP->Delete(), EAbort);
+        ASSERT_FALSE(m_boxes.texts().isEmpty());
+        EXPECT_TRUE(m_boxes.texts().last().contains(QStringLiteral("Stanice2")))
+            << m_boxes.texts().last().toStdString();
+        EXPECT_EQ(Polozky("CBANKAP.DB"), QStringList{QStringLiteral("B1")});
+        EXPECT_DOUBLE_EQ(PZ("1", "Uhrazeno").toDouble(), 400);
+        EXPECT_EQ(Vypis("B1", "PocetPolozek").toInt(), 1);
+        EXPECT_FALSE(c->dbS->InTransaction());
+        EXPECT_EQ(stanice.Release(), 0);
+        EXPECT_EQ(Polozky("CDENIK.DB"), denik);
+        EXPECT_FALSE(c->taBankaP->IsEmpty());
+    }
+    px::lock::setWaitMilliseconds(cekani);
+    // Once the tables are free the delete goes through whole.
+    c->taBankaP->Delete();
+    EXPECT_TRUE(Polozky("CBANKAP.DB").isEmpty());
+    EXPECT_TRUE(Polozky("CDENIK.DB").isEmpty());
+    EXPECT_DOUBLE_EQ(PZ("1", "Uhrazeno").toDouble(), 0);
     OverBanku();
 }
 

@@ -5,7 +5,9 @@
 #include "MaintenanceItem.h"
 
 #include "platform/db/SharedTable.h"
+#include "platform/paradox/LockFile.h"
 #include "tests/support/FaultyFileSystem.h"
+#include "tests/support/OtherStationWrite.h"
 
 #include <cerrno>
 
@@ -265,6 +267,68 @@ TEST_F(CashItemsTest, AFailedTotalOfTheHeaderSavesTheItemWithTheHeadersAmountsAl
     EXPECT_EQ(c->taPokladna->State(), dsBrowse);
     EXPECT_FALSE(c->dbS->InTransaction());
     EXPECT_EQ(holder.Release(), 0);
+}
+
+// Another station writing to the journal or to the series holds the table past the engine's lock
+// wait: the item's save, edit or delete is refused whole, naming that station's user; the item,
+// its header, the series and the journal stay as they were, and a saved item is back in edit as
+// typed. (A held record of the series still saves the item alone, above.)
+TEST_F(CashItemsTest, ATableAnotherStationWritesRefusesTheItemWithItsHeaderNamingTheHolder) {
+    Uloz("P0001", "PRI", 0, "", "A");
+    Hlavicka("P", "0001");
+    Polozka(100);
+    const QStringList denik = RadkyDeniku("0001");
+    ASSERT_FALSE(denik.isEmpty()) << "the summary document is posted";
+    const int cekani = px::lock::waitMilliseconds();
+    px::lock::setWaitMilliseconds(300);
+    struct Tabulka {
+        const char *slozka, *soubor;
+    } tabulky[] = {{"/CDATA/S/", "CDENIK.DB"}, {"/LDATA/S/", "LDOKLADY.DB"}};
+    enum class Zmena { Nova, Uprava, Smazani };
+    for (const Tabulka &tabulka : tabulky) {
+        for (Zmena zmena : {Zmena::Nova, Zmena::Uprava, Zmena::Smazani}) {
+            SCOPED_TRACE(std::string(tabulka.soubor) + " " + std::to_string(int(zmena)));
+            const QString cesta = unit + QLatin1String(tabulka.slozka) + QLatin1String(tabulka.soubor);
+            OtherStationWrite stanice(QStringLiteral("Stanice2"), cesta);
+            ASSERT_TRUE(stanice.Held());
+            m_boxes.push(IDOK);
+            if (zmena == Zmena::Nova) {
+                c->taPokladnaSD->Append();
+            } else {
+                c->taPokladnaSD->First();
+                if (zmena == Zmena::Uprava)
+                    c->taPokladnaSD->Edit();
+            }
+            if (zmena == Zmena::Smazani) {
+                EXPECT_THROW(c->taPokladnaSD->Delete(), EAbort);
+            } else {
+                S("Castka")->SetAsFloat(70);
+                EXPECT_THROW(c->taPokladnaSD->Post(), EAbort);
+            }
+            ASSERT_FALSE(m_boxes.texts().isEmpty());
+            const QString text = m_boxes.texts().last();
+            EXPECT_TRUE(text.startsWith(zmena == Zmena::Smazani ? QStringLiteral("Položku nelze smazat.")
+                                                                : QStringLiteral("Položku nelze uložit.")))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("Stanice2"))) << text.toStdString();
+            EXPECT_EQ(Polozky("P", "0001"), 1);
+            EXPECT_DOUBLE_EQ(Ulozeny("P", "0001", "CastkaVlastni").toDouble(), 100);
+            EXPECT_DOUBLE_EQ(Soucet("P", "Prijem"), 100);
+            EXPECT_FALSE(c->dbS->InTransaction());
+            EXPECT_EQ(stanice.Release(), 0);
+            EXPECT_EQ(RadkyDeniku("0001"), denik);
+            if (zmena == Zmena::Smazani) {
+                EXPECT_EQ(c->taPokladnaSD->State(), dsBrowse);
+                continue;
+            }
+            // Back in edit as typed.
+            EXPECT_EQ(c->taPokladnaSD->State(), zmena == Zmena::Nova ? dsInsert : dsEdit);
+            EXPECT_DOUBLE_EQ(S("Castka")->AsFloat(), 70);
+            c->taPokladnaSD->Cancel();
+        }
+    }
+    px::lock::setWaitMilliseconds(cekani);
+    OverSouctyPokladny();
 }
 
 TEST_F(CashItemsTest, ARenumberedSummaryDocumentPostsTheSameVatRows) {

@@ -62,8 +62,8 @@ TEST_F(BankTest, ListsAndWindowsReadAnewThroughTheNoticesAfterASaveAndARollback)
          [&] { EXPECT_DOUBLE_EQ(obratMD(), 500); }},
         {"a save frame rolled back after its posting",
          [&] {
-             TUkladaciRamec ramec(*c, QStringLiteral("Pokladna"));
-             ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+             TUkladaciRamec ramec(*c, {.titulek = QStringLiteral("Pokladna")});
+             ramec.Popis().poSelhani = TPoSelhani::Nic;
              EXPECT_FALSE(ramec.Proved([&] {
                  ASSERT_TRUE(c->Zauctuj(Doklad("2", 300)));
                  throw EDatabaseError(QStringLiteral("Zápis selhal"));

@@ -38,7 +38,7 @@ protected:
 
 TEST_F(DocumentTotalsTest, ASavesTotalsWaitForTheEndOfItsOutermostFrameAndAreThenAllWritten) {
     Pohledavka("1", "5000");
-    TUkladaciRamec ramec(*c, QStringLiteral("Doklad"));
+    TUkladaciRamec ramec(*c, {.titulek = QStringLiteral("Doklad")});
     const bool ulozeno = ramec.Proved([&] {
         // Two postings inside the document's save: each joins its frame.
         ASSERT_TRUE(c->Zauctuj(Doklad("1", 1210, 210)));
@@ -114,7 +114,7 @@ TEST_F(DocumentTotalsTest, ThePaymentStateOfOneSaveIsTheOneItsStepsLeaveInTurn) 
         };
         for (const Platba_ &pl : p.predem)
             ASSERT_TRUE(zauctuj(pl)) << p.nazev;
-        TUkladaciRamec ramec(*c, QStringLiteral("Doklad"));
+        TUkladaciRamec ramec(*c, {.titulek = QStringLiteral("Doklad")});
         ASSERT_TRUE(ramec.Proved([&] {
             for (const char *n : p.odebrat)
                 ASSERT_TRUE(
@@ -139,7 +139,7 @@ TEST_F(DocumentTotalsTest, ACallersRollbackDropsWhatItsFramesGatheredAndWroteAnd
         EXPECT_DOUBLE_EQ(PZ("1", "Uhrazeno").toDouble(), 400);
         // Gathered by a frame that failed: left for the caller's transaction.
         {
-            TUkladaciRamec ramec(*c, QStringLiteral("Doklad"));
+            TUkladaciRamec ramec(*c, {.titulek = QStringLiteral("Doklad")});
             c->SouctyUlozeni().Pridej(l->taDruhy, QStringLiteral("Druh"), {QStringLiteral("PRI")},
                                       QStringLiteral("Obrat"), 50, QStringLiteral("Druhy"), true);
         }
@@ -159,7 +159,7 @@ TEST_F(DocumentTotalsTest, ACallersRollbackDropsWhatItsFramesGatheredAndWroteAnd
     {
         TdmC::TUkladaciTransakce transakce(*c);
         {
-            TUkladaciRamec ramec(*c, QStringLiteral("Doklad"));
+            TUkladaciRamec ramec(*c, {.titulek = QStringLiteral("Doklad")});
             c->SouctyUlozeni().Pridej(l->taDruhy, QStringLiteral("Druh"), {QStringLiteral("PS")},
                                       QStringLiteral("Obrat"), 50, QStringLiteral("Druhy"), true);
         }
@@ -241,18 +241,17 @@ TEST_F(DocumentTotalsTest, AFrameGatheringItsOwnLocksThemWhenItsWorkEndsAndTheSa
     ASSERT_TRUE(c->taPZ->Active());
     ASSERT_TRUE(jinaStanice("LDRUHY.DB", ps)) << "the row is free before the save";
     const quint64 pred = ZapisyPZ();
-    TUkladaciRamec ramec(*c, QStringLiteral("Doklad"));
+    TUkladaciRamec ramec(*c, {.titulek = QStringLiteral("Doklad")});
     ASSERT_TRUE(ramec.Proved([&] {
         pridej("PRI", 10);
         {
-            TUkladaciRamec vlastni(*c, QStringLiteral("Doklad"));
-            vlastni.VlastniSoucty();
+            TUkladaciRamec vlastni(*c, {.titulek = QStringLiteral("Doklad"), .vlastniSoucty = true});
             ASSERT_TRUE(vlastni.Proved([&] {
                 pridej("PS", 20);
                 pridej("PRI", 5);
                 plat(400);
                 // A frame inside it gathers for it too.
-                TUkladaciRamec vnitrni(*c, QStringLiteral("Doklad"));
+                TUkladaciRamec vnitrni(*c, {.titulek = QStringLiteral("Doklad")});
                 ASSERT_TRUE(vnitrni.Proved([&] { pridej("PS", 2); }));
             }));
         }
@@ -265,8 +264,7 @@ TEST_F(DocumentTotalsTest, AFrameGatheringItsOwnLocksThemWhenItsWorkEndsAndTheSa
         EXPECT_FALSE(c->SouctyUlozeni().Prazdne());
 
         // One that fails inside the save: its rows go with it, the save's stay.
-        TUkladaciRamec chybny(*c, QStringLiteral("Doklad"));
-        chybny.VlastniSoucty();
+        TUkladaciRamec chybny(*c, {.titulek = QStringLiteral("Doklad"), .vlastniSoucty = true});
         EXPECT_THROW(chybny.Proved([&] {
             pridej("PS", 300);
             plat(100);
@@ -284,11 +282,10 @@ TEST_F(DocumentTotalsTest, AFrameGatheringItsOwnLocksThemWhenItsWorkEndsAndTheSa
 
     // A save that fails after such a frame locked its rows, none of them written yet, gives the
     // locks back with its rollback.
-    TUkladaciRamec nezdar(*c, QStringLiteral("Doklad"));
-    nezdar.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+    TUkladaciRamec nezdar(*c, {.titulek = QStringLiteral("Doklad")});
+    nezdar.Popis().poSelhani = TPoSelhani::Nic;
     EXPECT_FALSE(nezdar.Proved([&] {
-        TUkladaciRamec vlastni(*c, QStringLiteral("Doklad"));
-        vlastni.VlastniSoucty();
+        TUkladaciRamec vlastni(*c, {.titulek = QStringLiteral("Doklad"), .vlastniSoucty = true});
         ASSERT_TRUE(vlastni.Proved([&] { plat(50); }));
         throw EDatabaseError(QStringLiteral("chyba"));
     }));
@@ -304,19 +301,17 @@ TEST_F(DocumentTotalsTest, AHeldRowOfAFrameGatheringItsOwnFailsItNamingTheRowsTa
                             unit + QStringLiteral("/LDATA/S"), QStringLiteral("LDRUHY.DB"),
                             QStringLiteral("Druh"), QStringLiteral("PS"));
     ASSERT_TRUE(holder.Held());
-    TUkladaciRamec ramec(*c, QStringLiteral("Doklad"));
-    ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+    TUkladaciRamec ramec(
+        *c, {.titulek = QStringLiteral("Doklad"), .poSelhani = TPoSelhani::Nic, .vlastniSoucty = true});
     ramec.Etapa(QStringLiteral("Celý krok"), true);
-    ramec.VlastniSoucty();
     EXPECT_FALSE(ramec.Proved([&] {
         ASSERT_TRUE(c->Zauctuj(Platba("1", "1", 400, "P", QDate(2024, 3, 10))));
         c->SouctyUlozeni().Pridej(l->taDruhy, QStringLiteral("Druh"), {QStringLiteral("PS")},
                                   QStringLiteral("Obrat"), 20, QStringLiteral("Druhy"), true);
     }));
-    EXPECT_EQ(ramec.Etapa(), QStringLiteral("Druhy"));
-    QString drzitel;
-    EXPECT_TRUE(ramec.Zamek(drzitel));
-    EXPECT_EQ(drzitel, QStringLiteral("petr"));
+    EXPECT_EQ(ramec.Selhani().etapa, QStringLiteral("Druhy"));
+    EXPECT_TRUE(ramec.Selhani().zamek);
+    EXPECT_EQ(ramec.Selhani().drzitel, QStringLiteral("petr"));
     EXPECT_FALSE(c->dbS->InTransaction());
     EXPECT_TRUE(Radky().empty());
     EXPECT_DOUBLE_EQ(PZ("1", "Uhrazeno").toDouble(), 0);

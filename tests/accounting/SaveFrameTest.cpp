@@ -1,6 +1,7 @@
 // The frame of a document's save: its own transaction or a caller's, a failure at each point of
 // the save (a stage that names its table, one that does not, a refusal, the answers to the
-// question, the commit), the restore step and the refresh, and a frame held across a write.
+// question, the commit), the restore step and the refresh, the related updates and the row's
+// write ending together, and a frame held across a write.
 
 #include "JournalFixture.h"
 
@@ -17,10 +18,9 @@ const QString kTitulek = QStringLiteral("Pokladna");
 class SaveFrameTest : public JournalTest {
 protected:
     // A frame whose restore step counts its runs and which refreshes taPZ.
-    std::unique_ptr<TUkladaciRamec> Ramec() {
-        auto ramec = std::make_unique<TUkladaciRamec>(*c, kTitulek);
-        ramec->PriNavratu([this] { ++navraty; });
-        return ramec;
+    std::unique_ptr<TUkladaciRamec> Ramec(TPoSelhani poSelhani = TPoSelhani::Dotaz) {
+        return std::make_unique<TUkladaciRamec>(
+            *c, TPopisUlozeni{.titulek = kTitulek, .navrat = [this] { ++navraty; }, .poSelhani = poSelhani});
     }
     // The work of a save: a posted document (journal rows and account totals), then the failure.
     void Prace(TUkladaciRamec &ramec, const std::function<void()> &selhani) {
@@ -114,7 +114,7 @@ TEST_F(SaveFrameTest, InsideACallersTransactionAFailureGoesUpNamingItsStageWitho
 
 TEST_F(SaveFrameTest, TheReportOrNothingInsteadOfTheQuestion) {
     auto ramec = Ramec();
-    ramec->PoSelhani(TUkladaciRamec::TPoSelhani::Hlaseni);
+    ramec->Popis().poSelhani = TPoSelhani::Hlaseni;
     m_boxes.push(IDOK);
     EXPECT_FALSE(
         ramec->Proved([&] { Prace(*ramec, [] { throw EDatabaseError(QStringLiteral("Disk je plný")); }); }));
@@ -124,15 +124,15 @@ TEST_F(SaveFrameTest, TheReportOrNothingInsteadOfTheQuestion) {
 
     // Nothing shown: the document asks its own question from the stage and the cause kept.
     auto druhy = Ramec();
-    druhy->PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+    druhy->Popis().poSelhani = TPoSelhani::Nic;
     EXPECT_FALSE(druhy->Proved([&] {
         Prace(*druhy, {});
         druhy->Etapa(QStringLiteral("Deník"));
         throw EDatabaseError(QStringLiteral("Zápis selhal"));
     }));
     EXPECT_EQ(m_boxes.shown().size(), 1u);
-    EXPECT_EQ(druhy->Etapa(), QStringLiteral("Deník"));
-    EXPECT_EQ(druhy->Pricina(), QStringLiteral("Zápis selhal"));
+    EXPECT_EQ(druhy->Selhani().etapa, QStringLiteral("Deník"));
+    EXPECT_EQ(druhy->Selhani().pricina, QStringLiteral("Zápis selhal"));
     EXPECT_EQ(navraty, 2);
     NicNezapsano();
 }
@@ -166,6 +166,60 @@ TEST_F(SaveFrameTest, AHeldFrameEndsWithTheWriteOnce) {
     EXPECT_EQ(navraty, 2);
     c->UkonciUlozeni(c->taPokladna, true);
     EXPECT_EQ(Radky().size(), 1u);
+    OverSoucty();
+}
+
+// The shape of every document's save now: the related updates (Krok, the document's question on
+// their failure), then the row's own write (Proved raising): committed once with the write; a
+// failed write rolls the updates back, restores once, reads the named tables anew and goes on to
+// the caller without a question; a frame dropped after its updates ends as failed.
+TEST_F(SaveFrameTest, TheRelatedUpdatesAndTheRowsWriteEndTogether) {
+    std::unique_ptr<TTable> rady = CreateTableLike(l->taDoklRady);
+    rady->Open();
+    int precteno = 0;
+    rady->AfterRefresh = [&precteno](TDataSet *) { ++precteno; };
+    const auto ramec = [&] {
+        return std::make_unique<TUkladaciRamec>(
+            *c, TPopisUlozeni{.titulek = kTitulek, .navrat = [this] { ++navraty; }, .obnovit = {rady.get()}});
+    };
+    struct Pripad {
+        const char *nazev;
+        std::function<void(TUkladaciRamec &)> konec; // after the related updates
+        std::size_t radky;
+        int navraty, precteno;
+    } pripady[] = {
+        {"the write succeeds",
+         [](TUkladaciRamec &r) {
+             r.Popis().poSelhani = TPoSelhani::Vyhodit;
+             EXPECT_TRUE(r.Proved([] {}));
+         },
+         1, 0, 0},
+        {"the write fails",
+         [](TUkladaciRamec &r) {
+             r.Popis().poSelhani = TPoSelhani::Vyhodit;
+             EXPECT_THROW(r.Proved([] { throw EDatabaseError(QStringLiteral("Zápis selhal")); }),
+                          EDatabaseError);
+         },
+         0, 1, 1},
+        {"no write ends it", [](TUkladaciRamec &) {}, 0, 1, 1},
+    };
+    for (const Pripad &p : pripady) {
+        SCOPED_TRACE(p.nazev);
+        navraty = precteno = 0;
+        {
+            auto r = ramec();
+            ASSERT_TRUE(r->Krok([&] { ASSERT_TRUE(c->Zauctuj(Doklad("1", 500))); }));
+            EXPECT_TRUE(c->BeziUkladaciTransakce()) << "open for the write";
+            p.konec(*r);
+        }
+        EXPECT_FALSE(c->BeziUkladaciTransakce());
+        EXPECT_EQ(Radky().size(), p.radky);
+        EXPECT_EQ(navraty, p.navraty);
+        EXPECT_EQ(precteno, p.precteno);
+        EXPECT_TRUE(m_boxes.shown().empty());
+        if (p.radky)
+            ASSERT_TRUE(c->UnpostDocument(QStringLiteral("FV"), QStringLiteral("1"), 0, true, 0));
+    }
     OverSoucty();
 }
 
@@ -257,9 +311,9 @@ TEST_F(SaveFrameTest, WorkWithoutAQuestionEndsInTheFrameAndRaisesItsFailureAsItC
         SCOPED_TRACE(p.nazev);
         navraty = 0;
         bool ulozeno = false;
-        auto ramec = Ramec();
+        auto ramec = Ramec(TPoSelhani::Vyhodit);
         p.ocekavej([&] {
-            ulozeno = ramec->ProvedBezDotazu([&] {
+            ulozeno = ramec->Proved([&] {
                 EXPECT_TRUE(c->Zauctuj(Doklad("1", 500)));
                 return p.konec();
             });
@@ -270,8 +324,8 @@ TEST_F(SaveFrameTest, WorkWithoutAQuestionEndsInTheFrameAndRaisesItsFailureAsItC
         EXPECT_TRUE(m_boxes.shown().empty());
     }
     navraty = 0;
-    auto ramec = Ramec();
-    EXPECT_TRUE(ramec->ProvedBezDotazu([&] { ASSERT_TRUE(c->Zauctuj(Doklad("2", 300))); }));
+    auto ramec = Ramec(TPoSelhani::Vyhodit);
+    EXPECT_TRUE(ramec->Proved([&] { ASSERT_TRUE(c->Zauctuj(Doklad("2", 300))); }));
     EXPECT_EQ(navraty, 0);
     EXPECT_EQ(Radky().size(), 1u);
     EXPECT_FALSE(c->BeziUkladaciTransakce());
@@ -280,10 +334,10 @@ TEST_F(SaveFrameTest, WorkWithoutAQuestionEndsInTheFrameAndRaisesItsFailureAsItC
     // Inside a caller's transaction the failure goes up naming the frame's stage.
     TUkladaciTransakce vnejsi(*c);
     {
-        auto vnitrni = Ramec();
+        auto vnitrni = Ramec(TPoSelhani::Vyhodit);
         vnitrni->Etapa(QStringLiteral("Deník"));
         try {
-            vnitrni->ProvedBezDotazu([] { throw EDatabaseError(QStringLiteral("Zápis selhal")); });
+            vnitrni->Proved([] { throw EDatabaseError(QStringLiteral("Zápis selhal")); });
             ADD_FAILURE() << "the failure stayed in the inner frame";
         } catch (const EChybaUlozeni &e) {
             EXPECT_EQ(e.Etapa(), QStringLiteral("Deník"));
@@ -315,14 +369,14 @@ TEST_F(SaveFrameTest, AnEditTheWorkLeftIsCancelledBeforeTheTablesAreReadAnew) {
     for (const Pripad &p : pripady) {
         SCOPED_TRACE(p.nazev);
         udalosti.clear();
-        TUkladaciRamec ramec(*c, kTitulek);
-        ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+        TPopisUlozeni::TZruseni zruseni{rady.get()};
         if (p.jenNovy)
-            ramec.Zrusit({rady.get()}, {dsInsert});
-        else
-            ramec.Zrusit({rady.get()});
-        ramec.Obnovit({rady.get()});
-        ramec.PriNavratu([&udalosti] { udalosti << QStringLiteral("návrat"); });
+            zruseni.stavy = {dsInsert};
+        TUkladaciRamec ramec(*c, {.titulek = kTitulek,
+                                  .navrat = [&udalosti] { udalosti << QStringLiteral("návrat"); },
+                                  .obnovit = {rady.get()},
+                                  .zrusit = {zruseni},
+                                  .poSelhani = TPoSelhani::Nic});
         EXPECT_FALSE(ramec.Proved([&] {
             p.zmena();
             throw EDatabaseError(QStringLiteral("Zápis selhal"));
@@ -367,14 +421,12 @@ TEST_F(SaveFrameTest, TheCauseKeptNamesTheLockHolderAndKnowsAKeyViolation) {
     };
     for (const Pripad &p : pripady) {
         SCOPED_TRACE(p.nazev);
-        TUkladaciRamec ramec(*c, kTitulek);
-        ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+        TUkladaciRamec ramec(*c, {.titulek = kTitulek, .poSelhani = TPoSelhani::Nic});
         EXPECT_FALSE(ramec.Proved(p.selhani));
-        QString drzitel;
-        EXPECT_EQ(ramec.Zamek(drzitel), p.zamek);
-        EXPECT_EQ(drzitel, QString::fromUtf8(p.drzitel));
-        EXPECT_EQ(ramec.Duplicita(), p.duplicita);
-        EXPECT_EQ(ramec.Duvod(), p.duvod);
+        EXPECT_EQ(ramec.Selhani().zamek, p.zamek);
+        EXPECT_EQ(ramec.Selhani().drzitel, QString::fromUtf8(p.drzitel));
+        EXPECT_EQ(ramec.Selhani().duplicita, p.duplicita);
+        EXPECT_EQ(ramec.Selhani().Duvod(), p.duvod);
         // The same reading of the failure itself, for work that meets it raised on.
         try {
             p.selhani();

@@ -57,6 +57,19 @@ int Klic(const TDataSet *d) {
 
 using namespace udrzba;
 
+// The paid amounts of one receivable or payable as its payments add them up, each rounded as a
+// write of the record rounds it.
+struct TUhradaPZ {
+    QString mena, smer; // its currency (trimmed) and direction
+    double uhrazeno = 0, uhrazVlastni = 0;
+    QDate prvni, posledni;
+    bool uhrada = false; // some payment was added
+};
+
+struct TUhradyUdrzby {
+    QHash<QPair<QString, QString>, TUhradaPZ> pz; // by the record's stored key
+};
+
 // ---- preparing and ending --------------------------------------------------------------------
 
 QList<TFTable *> TUdrzbaUcetnictvi::TabulkyUdrzby() const {
@@ -208,6 +221,8 @@ void TUdrzbaUcetnictvi::RunMaintenance(TUdrzbaItem *item) {
             // A household's journal is rebuilt by re-posting every document.
             if (dale() && domacnost)
                 UdrzbaDenikPriprava(item);
+            m_uhrady = std::make_unique<TUhradyUdrzby>();
+            const auto bezUhrad = qScopeGuard([this] { m_uhrady.reset(); });
             if (dale())
                 UdrzbaUhradyPriprava(item);
             if (dale())
@@ -345,6 +360,10 @@ void TUdrzbaUcetnictvi::UdrzbaUhradyPriprava(TUdrzbaItem *item) {
                             Set(m_kurzory->pz.get(), pole, false);
                 }
                 m_kurzory->pz.get()->Post();
+                if (m_uhrady)
+                    m_uhrady->pz.insert(
+                        {Txt(m_kurzory->pz.get(), "DoklSRada"), Txt(m_kurzory->pz.get(), "DoklSCislo")},
+                        {Txt(m_kurzory->pz.get(), "Mena").trimmed(), Txt(m_kurzory->pz.get(), "SmerPlatby")});
                 if (!prevzaty && preuctovat)
                     UdrzbaStavUctovani(m_kurzory->pz.get(), QStringLiteral("PZ"),
                                        Txt(m_kurzory->pz.get(), "DokladS"));
@@ -360,12 +379,45 @@ void TUdrzbaUcetnictvi::UdrzbaUhradyPriprava(TUdrzbaItem *item) {
         });
 }
 
+TUhradaPZ *TUdrzbaUcetnictvi::UhradaPZ(const QString &doklSRada, const QString &doklSCislo) {
+    if (!m_uhrady || doklSRada.trimmed().isEmpty())
+        return nullptr;
+    auto it = m_uhrady->pz.find({doklSRada, doklSCislo});
+    if (it != m_uhrady->pz.end())
+        return &*it;
+    // A key spelt otherwise than stored finds the record as the index compares keys.
+    TTable *pz = m_kurzory->pz.get();
+    if (!pz->FindKey({doklSRada, doklSCislo}))
+        return nullptr;
+    it = m_uhrady->pz.find({Txt(pz, "DoklSRada"), Txt(pz, "DoklSCislo")});
+    return it != m_uhrady->pz.end() ? &*it : nullptr;
+}
+
 // Adds a payment to the receivable or payable it settles: castka gives the amount in the
 // record's currency, the home amount goes as it is; the paid dates follow the payment's date.
+// During a run the amounts add up in memory and UdrzbaUhrady writes them.
 void TUdrzbaUcetnictvi::PridejUhradu(const QString &doklSRada, const QString &doklSCislo,
                                      const QString &smerPlatby,
                                      const std::function<double(const QString &mena)> &castka,
                                      double castkaVlastni, const QVariant &datum) {
+    if (m_uhrady) {
+        TUhradaPZ *u = UhradaPZ(doklSRada, doklSCislo);
+        if (!u)
+            return;
+        const int s = u->smer == smerPlatby ? 1 : -1;
+        // As Add() rounds each write of the record.
+        u->uhrazeno = double(RoundEx(-2, (long double)u->uhrazeno + castka(u->mena) * s));
+        u->uhrazVlastni = double(RoundEx(-2, (long double)u->uhrazVlastni + castkaVlastni * s));
+        if (datum.isValid() && !datum.isNull()) {
+            const QDate d = datum.toDate();
+            if (!u->prvni.isValid() || u->prvni > d)
+                u->prvni = d;
+            if (!u->posledni.isValid() || u->posledni < d)
+                u->posledni = d;
+        }
+        u->uhrada = true;
+        return;
+    }
     if (doklSRada.trimmed().isEmpty() || !m_kurzory->pz.get()->FindKey({doklSRada, doklSCislo}))
         return;
     const int s = Txt(m_kurzory->pz.get(), "SmerPlatby") == smerPlatby ? 1 : -1;
@@ -736,9 +788,16 @@ void TUdrzbaUcetnictvi::PridejUhraduZDeniku(TDataSet *d) {
         return;
     const double zn = Num(d, "CaCastkaZn"), vlastni = Num(d, "CaCastkaVlastniZn");
     const QString rada = Txt(d, "DoklSRada"), cislo = Txt(d, "DoklSCislo");
+    // The signed amounts already carry the direction: the settled record's own sign is +1.
+    if (m_uhrady) {
+        if (const TUhradaPZ *u = UhradaPZ(rada, cislo))
+            PridejUhradu(
+                rada, cislo, u->smer, [zn](const QString &) { return zn; }, vlastni,
+                DatumPole(d, "KdyUcPripad"));
+        return;
+    }
     if (rada.trimmed().isEmpty() || !m_kurzory->pz.get()->FindKey({rada, cislo}))
         return;
-    // The signed amounts already carry the direction: the settled record's own sign is +1.
     PridejUhradu(
         rada, cislo, Txt(m_kurzory->pz.get(), "SmerPlatby"), [zn](const QString &) { return zn; }, vlastni,
         DatumPole(d, "KdyUcPripad"));
@@ -845,36 +904,55 @@ void TUdrzbaUcetnictvi::UdrzbaSloupce(TUdrzbaItem *item) {
 }
 
 void TUdrzbaUcetnictvi::UdrzbaUhrady(TUdrzbaItem *item) {
-    SekceUdrzby(item, dmL()->Texty().PohledavkyAZavazky + QStringLiteral(" - aktualizace úhrad"),
-                m_kurzory->pz.get()->RecordCount(), [&](const std::function<void()> &krok) {
-                    for (m_kurzory->pz.get()->First(); !m_kurzory->pz.get()->Eof();
-                         m_kurzory->pz.get()->Next()) {
-                        TTable *pz = m_kurzory->pz.get();
-                        const QString rada = Txt(pz, "DoklSRada"), cislo = Txt(pz, "DoklSCislo"),
-                                      mena = Txt(pz, "Mena"), smer = Txt(pz, "SmerPlatby");
-                        // The work-list row is written when it is missing or differs.
-                        QString hlaseni;
-                        TTable *pzz = m_dm.taPZZ;
-                        if (!(pzz->FindKey({rada, cislo}) && Txt(pzz, "Mena") == mena &&
-                              Txt(pzz, "SmerPlatby") == smer) &&
-                            !PZ(m_dm.taPZ).UpdatePZZ(rada, cislo, mena, smer, hlaseni))
-                            throw Exception(hlaseni);
-                        const QString stav = TdmC::PismenoStavuUhrad(m_kurzory->pz.get());
-                        // Payments that cancel out leave nothing paid, and no payment dates.
-                        const bool bezDat = RoundEx(-2, Num(pz, "Uhrazeno")) == 0 &&
-                                            RoundEx(-2, Num(pz, "UhrazVlastni")) == 0 &&
-                                            !(pz->FieldByName(QStringLiteral("DatumPrvniUhrady"))->IsNull() &&
-                                              pz->FieldByName(QStringLiteral("DatumPoslUhrady"))->IsNull());
-                        if (Txt(m_kurzory->pz.get(), "StavUhrad") != stav || bezDat) {
-                            m_kurzory->pz.get()->Edit();
-                            Set(m_kurzory->pz.get(), "StavUhrad", stav);
-                            if (bezDat) {
-                                pz->FieldByName(QStringLiteral("DatumPrvniUhrady"))->Clear();
-                                pz->FieldByName(QStringLiteral("DatumPoslUhrady"))->Clear();
-                            }
-                            m_kurzory->pz.get()->Post();
-                        }
-                        krok();
+    SekceUdrzby(
+        item, dmL()->Texty().PohledavkyAZavazky + QStringLiteral(" - aktualizace úhrad"),
+        m_kurzory->pz.get()->RecordCount(), [&](const std::function<void()> &krok) {
+            for (m_kurzory->pz.get()->First(); !m_kurzory->pz.get()->Eof(); m_kurzory->pz.get()->Next()) {
+                TTable *pz = m_kurzory->pz.get();
+                const QString rada = Txt(pz, "DoklSRada"), cislo = Txt(pz, "DoklSCislo"),
+                              mena = Txt(pz, "Mena"), smer = Txt(pz, "SmerPlatby");
+                // The work-list row is written when it is missing or differs.
+                QString hlaseni;
+                TTable *pzz = m_dm.taPZZ;
+                if (!(pzz->FindKey({rada, cislo}) && Txt(pzz, "Mena") == mena &&
+                      Txt(pzz, "SmerPlatby") == smer) &&
+                    !PZ(m_dm.taPZ).UpdatePZZ(rada, cislo, mena, smer, hlaseni))
+                    throw Exception(hlaseni);
+                // The paid amounts gathered in memory go into the record with its
+                // letter, in one write.
+                const TUhradaPZ *u = nullptr;
+                if (m_uhrady) {
+                    const auto it = m_uhrady->pz.constFind({rada, cislo});
+                    if (it != m_uhrady->pz.cend() && it->uhrada)
+                        u = &*it;
+                }
+                if (u) {
+                    pz->Edit();
+                    Set(pz, "Uhrazeno", u->uhrazeno);
+                    Set(pz, "UhrazVlastni", u->uhrazVlastni);
+                    for (const auto &[pole, datum] :
+                         {std::pair{"DatumPrvniUhrady", u->prvni}, std::pair{"DatumPoslUhrady", u->posledni}})
+                        if (datum.isValid())
+                            pz->FieldByName(QLatin1String(pole))->SetAsDateTime(TDateTime::fromDate(datum));
+                }
+                const QString stav = TdmC::PismenoStavuUhrad(m_kurzory->pz.get());
+                // Payments that cancel out leave nothing paid, and no payment dates.
+                const bool bezDat = RoundEx(-2, Num(pz, "Uhrazeno")) == 0 &&
+                                    RoundEx(-2, Num(pz, "UhrazVlastni")) == 0 &&
+                                    !(pz->FieldByName(QStringLiteral("DatumPrvniUhrady"))->IsNull() &&
+                                      pz->FieldByName(QStringLiteral("DatumPoslUhrady"))->IsNull());
+                if (Txt(m_kurzory->pz.get(), "StavUhrad") != stav || bezDat) {
+                    if (pz->State() == dsBrowse)
+                        pz->Edit();
+                    Set(m_kurzory->pz.get(), "StavUhrad", stav);
+                    if (bezDat) {
+                        pz->FieldByName(QStringLiteral("DatumPrvniUhrady"))->Clear();
+                        pz->FieldByName(QStringLiteral("DatumPoslUhrady"))->Clear();
                     }
-                });
+                }
+                if (pz->State() != dsBrowse)
+                    pz->Post();
+                krok();
+            }
+        });
 }

@@ -21,6 +21,10 @@
 #include "system/AgendaHelpers.h"
 #include "system/MasterUpdate.h"
 
+#include <QtCore/QDate>
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+
 #include <utility>
 
 namespace {
@@ -182,6 +186,76 @@ TdmC::TUhradyZaznamu TdmC::UhradyZaznamu(const QString &rada, const QString &cis
     return u;
 }
 
+namespace {
+
+// From how many records a save's payment dates are found by PosledniUhrady.
+constexpr qsizetype kHromadneDatumyUhrad = 32;
+
+// The date of the last payment naming each of the records (series, number), as
+// TdmC::UhradyZaznamu gives it, in one pass over each table of payments; a record without a
+// dated payment is missing.
+QHash<QPair<QString, QString>, QDate> PosledniUhrady(TdmC &dm, const QSet<QPair<QString, QString>> &zaznamy) {
+    QHash<QPair<QString, QString>, QDate> posledni;
+    const auto platba = [&](const QString &rada, const QString &cislo, const TField *datum) {
+        if (datum->IsNull())
+            return;
+        const QPair<QString, QString> klic{rada, cislo};
+        if (!zaznamy.contains(klic))
+            return;
+        const QDate d = datum->AsDateTime().toDate();
+        QDate &p = posledni[klic];
+        if (p.isNull() || p < d)
+            p = d;
+    };
+    const auto cti = [](TQuery &q, const QString &sloupce, const TTable *tabulka, const QString &podminka) {
+        q.SQL().SetText(QStringLiteral("SELECT %1 FROM %2%3").arg(sloupce, SQLTableName(tabulka), podminka));
+    };
+    for (TTable *tabulka : {static_cast<TTable *>(dm.taPokladna), static_cast<TTable *>(dm.taIntDokl)}) {
+        TQuery q;
+        cti(q, QStringLiteral("DoklSRada, DoklSCislo, KdyUcPripad"), tabulka, QString());
+        for (q.Open(); !q.Eof(); q.Next())
+            platba(q.Fields()[0]->AsString(), q.Fields()[1]->AsString(), q.Fields()[2]);
+    }
+    {
+        // An item without its statement counts nothing; one without a date takes the
+        // statement's.
+        QHash<QPair<QString, QString>, QDate> vypisy; // null: a statement without a date
+        TQuery h;
+        cti(h, QStringLiteral("DoklRada, DoklCislo, KdyVystaveno"), dm.taBanka, QString());
+        for (h.Open(); !h.Eof(); h.Next())
+            vypisy.insert({h.Fields()[0]->AsString(), h.Fields()[1]->AsString()},
+                          h.Fields()[2]->IsNull() ? QDate() : h.Fields()[2]->AsDateTime().toDate());
+        TQuery q;
+        cti(q, QStringLiteral("DoklSRada, DoklSCislo, DoklRada, DoklCislo, KdyUcPripad"), dm.taBankaP,
+            QString());
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const auto vypis = vypisy.constFind({q.Fields()[2]->AsString(), q.Fields()[3]->AsString()});
+            if (vypis == vypisy.cend())
+                continue;
+            const QPair<QString, QString> klic{q.Fields()[0]->AsString(), q.Fields()[1]->AsString()};
+            if (!q.Fields()[4]->IsNull()) {
+                platba(klic.first, klic.second, q.Fields()[4]);
+            } else if (vypis->isValid() && zaznamy.contains(klic)) {
+                const QDate d = *vypis;
+                QDate &p = posledni[klic];
+                if (p.isNull() || p < d)
+                    p = d;
+            }
+        }
+    }
+    {
+        TQuery q;
+        cti(q, QStringLiteral("DoklSRada, DoklSCislo, KdyUcPripad"), dm.taDenik,
+            QStringLiteral(" WHERE Uhrada = :Uhrada"));
+        q.ParamByName(QStringLiteral("Uhrada")).SetAsBoolean(true);
+        for (q.Open(); !q.Eof(); q.Next())
+            platba(q.Fields()[0]->AsString(), q.Fields()[1]->AsString(), q.Fields()[2]);
+    }
+    return posledni;
+}
+
+} // namespace
+
 void TdmC::UpdateStavUhradPZ(const QString &doklSRada, const QString &doklSCislo) {
     ZapisStavUhrady(doklSRada, doklSCislo, nullptr);
 }
@@ -193,17 +267,30 @@ void TdmC::ZapisDatumyUhrad() {
     std::unique_ptr<TTable> pz = CreateTableLike(taPZ);
     pz->setObjectName(taPZ->objectName());
     pz->Open();
+    // Many records (an import's, a batch's): one pass over each table of payments; a few: the
+    // queries of each record, which do not read whole tables.
+    const bool hromadne = zaznamy.size() > kHromadneDatumyUhrad;
+    QHash<QPair<QString, QString>, QDate> posledni;
+    if (hromadne)
+        posledni = PosledniUhrady(*this, QSet<QPair<QString, QString>>(zaznamy.cbegin(), zaznamy.cend()));
     for (const auto &[rada, cislo] : zaznamy) {
         if (!pz->Locate(QStringLiteral("DoklSRada;DoklSCislo"), QVariantList{rada, cislo}))
             continue;
-        const TUhradyZaznamu u =
-            UhradyZaznamu(rada, cislo, pz->FieldByName(QStringLiteral("Mena"))->AsString(),
-                          pz->FieldByName(QStringLiteral("SmerPlatby"))->AsString());
+        QVariant posledniUhrada;
+        if (hromadne) {
+            const QDate d = posledni.value({rada, cislo});
+            if (d.isValid())
+                posledniUhrada = d;
+        } else {
+            posledniUhrada = UhradyZaznamu(rada, cislo, pz->FieldByName(QStringLiteral("Mena"))->AsString(),
+                                           pz->FieldByName(QStringLiteral("SmerPlatby"))->AsString())
+                                 .Posledni;
+        }
         TField *datum = pz->FieldByName(QStringLiteral("DatumPoslUhrady"));
         // The latest payment naming the record; none when nothing is paid.
         const bool nic = RoundEx(-2, Castka(pz.get(), "Uhrazeno")) == 0 &&
                          RoundEx(-2, Castka(pz.get(), "UhrazVlastni")) == 0;
-        const QVariant novy = nic ? QVariant() : u.Posledni;
+        const QVariant novy = nic ? QVariant() : posledniUhrada;
         const QVariant stary = datum->IsNull() ? QVariant() : QVariant(datum->AsDateTime().toDate());
         if (novy.isNull() == stary.isNull() && (novy.isNull() || novy.toDate() == stary.toDate()))
             continue;

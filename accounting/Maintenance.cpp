@@ -63,7 +63,6 @@ struct TUhradaPZ {
     QString mena, smer; // its currency (trimmed) and direction
     double uhrazeno = 0, uhrazVlastni = 0;
     QDate prvni, posledni;
-    bool uhrada = false; // some payment was added
 };
 
 struct TUhradyUdrzby {
@@ -343,23 +342,36 @@ void TUdrzbaUcetnictvi::UdrzbaUhradyPriprava(TUdrzbaItem *item) {
         item, dmL()->Texty().PohledavkyAZavazky + QStringLiteral(" - příprava aktualizace úhrad"),
         m_kurzory->pz.get()->RecordCount(), [&](const std::function<void()> &krok) {
             for (m_kurzory->pz.get()->First(); !m_kurzory->pz.get()->Eof(); m_kurzory->pz.get()->Next()) {
-                const QString agenda = Txt(m_kurzory->pz.get(), "Agenda");
+                TTable *pz = m_kurzory->pz.get();
+                const QString agenda = Txt(pz, "Agenda");
                 const bool prevzaty = agenda == u"PF" || agenda == u"VF";
-                m_kurzory->pz.get()->Edit();
+                const auto upravit = [pz] {
+                    if (pz->State() == dsBrowse)
+                        pz->Edit();
+                };
                 // Every record, "PF" and "VF" ones too, loses its paid amounts: each payment is
-                // added back once by the payment steps.
-                Set(m_kurzory->pz.get(), "Uhrazeno", 0.0);
-                Set(m_kurzory->pz.get(), "UhrazVlastni", 0.0);
-                m_kurzory->pz.get()->FieldByName(QStringLiteral("DatumPrvniUhrady"))->Clear();
-                m_kurzory->pz.get()->FieldByName(QStringLiteral("DatumPoslUhrady"))->Clear();
-                if (!prevzaty) {
-                    if (Txt(m_kurzory->pz.get(), "SmerPlatby").isEmpty())
-                        Set(m_kurzory->pz.get(), "SmerPlatby", QStringLiteral("P"));
-                    for (const char *pole : {"ZpracovatDPH", "Stornovano", "DovozVyvoz", "UhrazenoVse"})
-                        if (m_kurzory->pz.get()->FieldByName(QLatin1String(pole))->IsNull())
-                            Set(m_kurzory->pz.get(), pole, false);
+                // added back once by the payment steps. In a run they add up in memory and the
+                // paid amounts' step writes the record once with them.
+                if (!m_uhrady) {
+                    upravit();
+                    Set(pz, "Uhrazeno", 0.0);
+                    Set(pz, "UhrazVlastni", 0.0);
+                    pz->FieldByName(QStringLiteral("DatumPrvniUhrady"))->Clear();
+                    pz->FieldByName(QStringLiteral("DatumPoslUhrady"))->Clear();
                 }
-                m_kurzory->pz.get()->Post();
+                if (!prevzaty) {
+                    if (Txt(pz, "SmerPlatby").isEmpty()) {
+                        upravit();
+                        Set(pz, "SmerPlatby", QStringLiteral("P"));
+                    }
+                    for (const char *pole : {"ZpracovatDPH", "Stornovano", "DovozVyvoz", "UhrazenoVse"})
+                        if (pz->FieldByName(Nazev(pole))->IsNull()) {
+                            upravit();
+                            Set(pz, pole, false);
+                        }
+                }
+                if (pz->State() != dsBrowse)
+                    pz->Post();
                 if (m_uhrady)
                     m_uhrady->pz.insert(
                         {Txt(m_kurzory->pz.get(), "DoklSRada"), Txt(m_kurzory->pz.get(), "DoklSCislo")},
@@ -415,7 +427,6 @@ void TUdrzbaUcetnictvi::PridejUhradu(const QString &doklSRada, const QString &do
             if (!u->posledni.isValid() || u->posledni < d)
                 u->posledni = d;
         }
-        u->uhrada = true;
         return;
     }
     if (doklSRada.trimmed().isEmpty() || !m_kurzory->pz.get()->FindKey({doklSRada, doklSCislo}))
@@ -918,22 +929,32 @@ void TUdrzbaUcetnictvi::UdrzbaUhrady(TUdrzbaItem *item) {
                       Txt(pzz, "SmerPlatby") == smer) &&
                     !PZ(m_dm.taPZ).UpdatePZZ(rada, cislo, mena, smer, hlaseni))
                     throw Exception(hlaseni);
-                // The paid amounts gathered in memory go into the record with its
-                // letter, in one write.
-                const TUhradaPZ *u = nullptr;
+                // In a run: the paid amounts and dates its payments gave (none: 0 and no dates),
+                // written with the letter in one write, and only where the record holds others.
                 if (m_uhrady) {
                     const auto it = m_uhrady->pz.constFind({rada, cislo});
-                    if (it != m_uhrady->pz.cend() && it->uhrada)
-                        u = &*it;
-                }
-                if (u) {
-                    pz->Edit();
-                    Set(pz, "Uhrazeno", u->uhrazeno);
-                    Set(pz, "UhrazVlastni", u->uhrazVlastni);
+                    const TUhradaPZ u = it != m_uhrady->pz.cend() ? *it : TUhradaPZ{};
+                    for (const auto &[pole, castka] :
+                         {std::pair{"Uhrazeno", u.uhrazeno}, std::pair{"UhrazVlastni", u.uhrazVlastni}}) {
+                        const TField *f = pz->FieldByName(Nazev(pole));
+                        if (f->IsNull() || f->AsFloat() != castka) {
+                            if (pz->State() == dsBrowse)
+                                pz->Edit();
+                            Set(pz, pole, castka);
+                        }
+                    }
                     for (const auto &[pole, datum] :
-                         {std::pair{"DatumPrvniUhrady", u->prvni}, std::pair{"DatumPoslUhrady", u->posledni}})
+                         {std::pair{"DatumPrvniUhrady", u.prvni}, std::pair{"DatumPoslUhrady", u.posledni}}) {
+                        TField *f = pz->FieldByName(Nazev(pole));
+                        if (f->IsNull() ? !datum.isValid() : f->AsDateTime().toDate() == datum)
+                            continue;
+                        if (pz->State() == dsBrowse)
+                            pz->Edit();
                         if (datum.isValid())
-                            pz->FieldByName(QLatin1String(pole))->SetAsDateTime(TDateTime::fromDate(datum));
+                            f->SetAsDateTime(TDateTime::fromDate(datum));
+                        else
+                            f->Clear();
+                    }
                 }
                 const QString stav = TdmC::PismenoStavuUhrad(m_kurzory->pz.get());
                 // Payments that cancel out leave nothing paid, and no payment dates.

@@ -338,6 +338,31 @@ bool TOznaceniDokladu::ZvysCisloRady() const {
 int TdmC::PocetPZDleVarSym(const QString &varSym, QString &dokladS) {
     dokladS.clear();
     try {
+        if (m_pametPZ) {
+            if (!m_pzDleVarSym) {
+                // Every symbol in one pass; a failure leaves nothing remembered and goes to
+                // the warning below, as one item's query did.
+                auto symboly = std::make_unique<QHash<QString, QPair<int, QString>>>();
+                TQuery query;
+                query.SQL().SetText(QStringLiteral("SELECT VarSym,DokladS FROM %1").arg(SQLTableName(taPZ)));
+                query.Open();
+                for (; !query.Eof(); query.Next()) {
+                    const QString symbol = query.Fields()[0]->AsString();
+                    if (symbol.isEmpty())
+                        continue;
+                    auto &[pocet, prvni] = (*symboly)[symbol];
+                    if (pocet++ == 0)
+                        prvni = query.Fields()[1]->AsString();
+                }
+                m_pzDleVarSym = std::move(symboly);
+            }
+            const auto it = m_pzDleVarSym->constFind(varSym);
+            if (it == m_pzDleVarSym->cend())
+                return 0;
+            if (it->first == 1)
+                dokladS = it->second;
+            return it->first;
+        }
         TQuery query;
         query.SQL().SetText(
             QStringLiteral("SELECT VarSym,DokladS FROM %1 WHERE VarSym = :VarSym").arg(SQLTableName(taPZ)));
@@ -358,6 +383,13 @@ int TdmC::PocetPZDleVarSym(const QString &varSym, QString &dokladS) {
             << "receivables of variable symbol" << varSym << ":" << MessageOf(e);
         return 0;
     }
+}
+
+bool TdmC::PametujPZDleVarSym(bool pametovat) {
+    const bool bylo = m_pametPZ;
+    m_pametPZ = pametovat;
+    m_pzDleVarSym.reset(); // read afresh at the next import's first item
+    return bylo;
 }
 
 void TdmC::UhrazenaDPH(double &dphZ, double &dphS, const QString &dokladS) {

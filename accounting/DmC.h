@@ -547,6 +547,10 @@ public:
 private:
     std::unique_ptr<TUdrzbaUcetnictvi> m_udrzba;
 
+    // PametujPZDleVarSym: on, and the symbols once read (count, the designation of the first).
+    bool m_pametPZ = false;
+    std::unique_ptr<QHash<QString, QPair<int, QString>>> m_pzDleVarSym;
+
     // ---- tracked period (TrackedPeriod.cpp) ----
 public:
     // Stores the tracked period (Null: no bound) in the unit's settings and rebuilds the
@@ -567,6 +571,10 @@ public:
     // On while an import fills statements: an item's write leaves its statement's sums alone,
     // the import recounts each statement once at its end. Returns the previous setting.
     bool OdlozSoucetPolozekBanky(bool odlozit);
+    // On while an import fills statements: the variable symbols of the receivables and payables
+    // are read by one query at the first item and each item looks its symbol up in memory (an
+    // import changes no symbol nor designation of theirs). Returns the previous setting.
+    bool PametujPZDleVarSym(bool pametovat);
     // Saves the new imported item of taBankaP through the item's own write, in the import's
     // transaction: the paid amounts of its document, and its journal rows only when zauctovat
     // (its posting data complete); it stays unposted otherwise.

@@ -177,11 +177,15 @@ void TdmC::AddJournalAmountFields(TDataSet *denik) {
 }
 
 void TdmC::CalcJournalAmounts(TDataSet *d) {
-    const auto pole = [d](const char *name) { return d->FieldByName(QLatin1String(name)); };
+    // Names as QStringLiteral: the field lookup finds the spelling without building a QString
+    // per call (this runs for every journal row a run or a window reads).
+    const auto pole = [d](const QString &name) { return d->FieldByName(name); };
     TdmL *l = dmL();
-    const double celkem = FieldAsFloat(pole("Celkem"));
-    const QString druh = pole("Druh")->AsString();
-    const TDateTime datum = pole("KdyUcPripad")->IsNull() ? TDateTime() : pole("KdyUcPripad")->AsDateTime();
+    const double celkem = FieldAsFloat(pole(QStringLiteral("Celkem")));
+    const QString druh = pole(QStringLiteral("Druh"))->AsString();
+    const TDateTime datum = pole(QStringLiteral("KdyUcPripad"))->IsNull()
+                                ? TDateTime()
+                                : pole(QStringLiteral("KdyUcPripad"))->AsDateTime();
     bool vObdobi = true, predObdobim = false, druhPS = false;
     if (l && l->taFirma->Active() && !l->taFirma->IsEmpty()) {
         vObdobi = l->VeSledovanemObdobi(datum);
@@ -189,20 +193,21 @@ void TdmC::CalcJournalAmounts(TDataSet *d) {
         predObdobim = !od->IsNull() && double(od->AsDateTime()) > double(datum);
         druhPS = l->JeDruhPS(druh);
     }
-    pole("CaCastkaPS")->SetAsFloat(druhPS || predObdobim ? celkem : 0);
-    pole("CaCastkaObrat")->SetAsFloat(!druhPS && vObdobi ? celkem : 0);
+    pole(QStringLiteral("CaCastkaPS"))->SetAsFloat(druhPS || predObdobim ? celkem : 0);
+    pole(QStringLiteral("CaCastkaObrat"))->SetAsFloat(!druhPS && vObdobi ? celkem : 0);
 
     if (!BezAktualizaceUhrad) {
         int a = 0, b = 0;
-        if (pole("Uhrada")->AsBoolean() && taPZZ->Active()) {
+        if (pole(QStringLiteral("Uhrada"))->AsBoolean() && taPZZ->Active()) {
             try {
-                const QVariant zaznam =
-                    LookupEx(taPZZ, QStringLiteral("DoklSRada;DoklSCislo"),
-                             QVariantList{pole("DoklSRada")->AsString(), pole("DoklSCislo")->AsString()},
-                             QStringLiteral("SmerPlatby;Mena"), QVariant(), true, true);
+                const QVariant zaznam = LookupEx(taPZZ, QStringLiteral("DoklSRada;DoklSCislo"),
+                                                 QVariantList{pole(QStringLiteral("DoklSRada"))->AsString(),
+                                                              pole(QStringLiteral("DoklSCislo"))->AsString()},
+                                                 QStringLiteral("SmerPlatby;Mena"), QVariant(), true, true);
                 if (!JeNull(zaznam)) {
                     const QVariantList hodnoty = zaznam.toList();
-                    a = hodnoty.value(0).toString() == pole("SmerPlatby")->AsString() ? 1 : -1;
+                    a = hodnoty.value(0).toString() == pole(QStringLiteral("SmerPlatby"))->AsString() ? 1
+                                                                                                      : -1;
                     const QString mena =
                         l ? l->taFirma->FieldByName(QStringLiteral("Mena"))->AsString().trimmed() : QString();
                     b = hodnoty.value(1).toString().trimmed() == mena ? a : 0;
@@ -211,22 +216,22 @@ void TdmC::CalcJournalAmounts(TDataSet *d) {
                 qCWarning(lcAccounting).noquote() << "work list of paid documents:" << MessageOf(e);
             }
         }
-        pole("CaCastkaVlastniZn")->SetAsFloat(celkem * a);
-        pole("CaCastkaZn")->SetAsFloat(celkem * b);
+        pole(QStringLiteral("CaCastkaVlastniZn"))->SetAsFloat(celkem * a);
+        pole(QStringLiteral("CaCastkaZn"))->SetAsFloat(celkem * b);
     }
 
-    TField *dph = pole("DPH");
-    const bool dobropis = pole("TypDokladuS")->AsString() == u"D";
+    TField *dph = pole(QStringLiteral("DPH"));
+    const bool dobropis = pole(QStringLiteral("TypDokladuS"))->AsString() == u"D";
     const double castkaBezDPH = dobropis ? -celkem - FieldAsFloat(dph) : celkem - FieldAsFloat(dph);
     if (!dph->IsNull())
-        pole("CaCastka")->SetAsFloat(castkaBezDPH);
+        pole(QStringLiteral("CaCastka"))->SetAsFloat(castkaBezDPH);
     if (TdmL::JeFirmaOtevrena()) {
         const QString typ = TdmL::TypOrganizace();
         if (!TdmL::JePodvojne())
-            pole("CaCastkaMinusDPH")->SetAsFloat(vObdobi ? castkaBezDPH : 0);
+            pole(QStringLiteral("CaCastkaMinusDPH"))->SetAsFloat(vObdobi ? castkaBezDPH : 0);
         if (JednoducheUcetnictvi(typ)) {
-            pole("CaCastkaDPH")->SetAsFloat(vObdobi ? FieldAsFloat(dph) : 0);
-            const QString smer = pole("SmerPlatby")->AsString();
+            pole(QStringLiteral("CaCastkaDPH"))->SetAsFloat(vObdobi ? FieldAsFloat(dph) : 0);
+            const QString smer = pole(QStringLiteral("SmerPlatby"))->AsString();
             QString sloupec;
             if (smer == u"P" && !dobropis)
                 sloupec = QStringLiteral("18");
@@ -234,11 +239,11 @@ void TdmC::CalcJournalAmounts(TDataSet *d) {
                 sloupec = QStringLiteral("25");
             else
                 sloupec = dobropis ? QStringLiteral("18") : QStringLiteral("25");
-            pole("CaSloupecDPH")->SetAsString(sloupec);
+            pole(QStringLiteral("CaSloupecDPH"))->SetAsString(sloupec);
         }
     }
-    pole("CaSUMD")->SetAsString(Syntetika(pole("UcetMD")->AsString()));
-    pole("CaSUD")->SetAsString(Syntetika(pole("UcetD")->AsString()));
+    pole(QStringLiteral("CaSUMD"))->SetAsString(Syntetika(pole(QStringLiteral("UcetMD"))->AsString()));
+    pole(QStringLiteral("CaSUD"))->SetAsString(Syntetika(pole(QStringLiteral("UcetD"))->AsString()));
 }
 
 // ---- running totals --------------------------------------------------------------------------

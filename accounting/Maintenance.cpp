@@ -57,6 +57,18 @@ int Klic(const TDataSet *d) {
 
 using namespace udrzba;
 
+// The paid amounts of one receivable or payable as its payments add them up, each rounded as a
+// write of the record rounds it.
+struct TUhradaPZ {
+    QString mena, smer; // its currency (trimmed) and direction
+    double uhrazeno = 0, uhrazVlastni = 0;
+    QDate prvni, posledni;
+};
+
+struct TUhradyUdrzby {
+    QHash<QPair<QString, QString>, TUhradaPZ> pz; // by the record's stored key
+};
+
 // ---- preparing and ending --------------------------------------------------------------------
 
 QList<TFTable *> TUdrzbaUcetnictvi::TabulkyUdrzby() const {
@@ -208,6 +220,8 @@ void TUdrzbaUcetnictvi::RunMaintenance(TUdrzbaItem *item) {
             // A household's journal is rebuilt by re-posting every document.
             if (dale() && domacnost)
                 UdrzbaDenikPriprava(item);
+            m_uhrady = std::make_unique<TUhradyUdrzby>();
+            const auto bezUhrad = qScopeGuard([this] { m_uhrady.reset(); });
             if (dale())
                 UdrzbaUhradyPriprava(item);
             if (dale())
@@ -328,23 +342,40 @@ void TUdrzbaUcetnictvi::UdrzbaUhradyPriprava(TUdrzbaItem *item) {
         item, dmL()->Texty().PohledavkyAZavazky + QStringLiteral(" - příprava aktualizace úhrad"),
         m_kurzory->pz.get()->RecordCount(), [&](const std::function<void()> &krok) {
             for (m_kurzory->pz.get()->First(); !m_kurzory->pz.get()->Eof(); m_kurzory->pz.get()->Next()) {
-                const QString agenda = Txt(m_kurzory->pz.get(), "Agenda");
+                TTable *pz = m_kurzory->pz.get();
+                const QString agenda = Txt(pz, "Agenda");
                 const bool prevzaty = agenda == u"PF" || agenda == u"VF";
-                m_kurzory->pz.get()->Edit();
+                const auto upravit = [pz] {
+                    if (pz->State() == dsBrowse)
+                        pz->Edit();
+                };
                 // Every record, "PF" and "VF" ones too, loses its paid amounts: each payment is
-                // added back once by the payment steps.
-                Set(m_kurzory->pz.get(), "Uhrazeno", 0.0);
-                Set(m_kurzory->pz.get(), "UhrazVlastni", 0.0);
-                m_kurzory->pz.get()->FieldByName(QStringLiteral("DatumPrvniUhrady"))->Clear();
-                m_kurzory->pz.get()->FieldByName(QStringLiteral("DatumPoslUhrady"))->Clear();
-                if (!prevzaty) {
-                    if (Txt(m_kurzory->pz.get(), "SmerPlatby").isEmpty())
-                        Set(m_kurzory->pz.get(), "SmerPlatby", QStringLiteral("P"));
-                    for (const char *pole : {"ZpracovatDPH", "Stornovano", "DovozVyvoz", "UhrazenoVse"})
-                        if (m_kurzory->pz.get()->FieldByName(QLatin1String(pole))->IsNull())
-                            Set(m_kurzory->pz.get(), pole, false);
+                // added back once by the payment steps. In a run they add up in memory and the
+                // paid amounts' step writes the record once with them.
+                if (!m_uhrady) {
+                    upravit();
+                    Set(pz, "Uhrazeno", 0.0);
+                    Set(pz, "UhrazVlastni", 0.0);
+                    pz->FieldByName(QStringLiteral("DatumPrvniUhrady"))->Clear();
+                    pz->FieldByName(QStringLiteral("DatumPoslUhrady"))->Clear();
                 }
-                m_kurzory->pz.get()->Post();
+                if (!prevzaty) {
+                    if (Txt(pz, "SmerPlatby").isEmpty()) {
+                        upravit();
+                        Set(pz, "SmerPlatby", QStringLiteral("P"));
+                    }
+                    for (const char *pole : {"ZpracovatDPH", "Stornovano", "DovozVyvoz", "UhrazenoVse"})
+                        if (pz->FieldByName(Nazev(pole))->IsNull()) {
+                            upravit();
+                            Set(pz, pole, false);
+                        }
+                }
+                if (pz->State() != dsBrowse)
+                    pz->Post();
+                if (m_uhrady)
+                    m_uhrady->pz.insert(
+                        {Txt(m_kurzory->pz.get(), "DoklSRada"), Txt(m_kurzory->pz.get(), "DoklSCislo")},
+                        {Txt(m_kurzory->pz.get(), "Mena").trimmed(), Txt(m_kurzory->pz.get(), "SmerPlatby")});
                 if (!prevzaty && preuctovat)
                     UdrzbaStavUctovani(m_kurzory->pz.get(), QStringLiteral("PZ"),
                                        Txt(m_kurzory->pz.get(), "DokladS"));
@@ -360,12 +391,44 @@ void TUdrzbaUcetnictvi::UdrzbaUhradyPriprava(TUdrzbaItem *item) {
         });
 }
 
+TUhradaPZ *TUdrzbaUcetnictvi::UhradaPZ(const QString &doklSRada, const QString &doklSCislo) {
+    if (!m_uhrady || doklSRada.trimmed().isEmpty())
+        return nullptr;
+    auto it = m_uhrady->pz.find({doklSRada, doklSCislo});
+    if (it != m_uhrady->pz.end())
+        return &*it;
+    // A key spelt otherwise than stored finds the record as the index compares keys.
+    TTable *pz = m_kurzory->pz.get();
+    if (!pz->FindKey({doklSRada, doklSCislo}))
+        return nullptr;
+    it = m_uhrady->pz.find({Txt(pz, "DoklSRada"), Txt(pz, "DoklSCislo")});
+    return it != m_uhrady->pz.end() ? &*it : nullptr;
+}
+
 // Adds a payment to the receivable or payable it settles: castka gives the amount in the
 // record's currency, the home amount goes as it is; the paid dates follow the payment's date.
+// During a run the amounts add up in memory and UdrzbaUhrady writes them.
 void TUdrzbaUcetnictvi::PridejUhradu(const QString &doklSRada, const QString &doklSCislo,
                                      const QString &smerPlatby,
                                      const std::function<double(const QString &mena)> &castka,
                                      double castkaVlastni, const QVariant &datum) {
+    if (m_uhrady) {
+        TUhradaPZ *u = UhradaPZ(doklSRada, doklSCislo);
+        if (!u)
+            return;
+        const int s = u->smer == smerPlatby ? 1 : -1;
+        // As Add() rounds each write of the record.
+        u->uhrazeno = double(RoundEx(-2, (long double)u->uhrazeno + castka(u->mena) * s));
+        u->uhrazVlastni = double(RoundEx(-2, (long double)u->uhrazVlastni + castkaVlastni * s));
+        if (datum.isValid() && !datum.isNull()) {
+            const QDate d = datum.toDate();
+            if (!u->prvni.isValid() || u->prvni > d)
+                u->prvni = d;
+            if (!u->posledni.isValid() || u->posledni < d)
+                u->posledni = d;
+        }
+        return;
+    }
     if (doklSRada.trimmed().isEmpty() || !m_kurzory->pz.get()->FindKey({doklSRada, doklSCislo}))
         return;
     const int s = Txt(m_kurzory->pz.get(), "SmerPlatby") == smerPlatby ? 1 : -1;
@@ -736,9 +799,16 @@ void TUdrzbaUcetnictvi::PridejUhraduZDeniku(TDataSet *d) {
         return;
     const double zn = Num(d, "CaCastkaZn"), vlastni = Num(d, "CaCastkaVlastniZn");
     const QString rada = Txt(d, "DoklSRada"), cislo = Txt(d, "DoklSCislo");
+    // The signed amounts already carry the direction: the settled record's own sign is +1.
+    if (m_uhrady) {
+        if (const TUhradaPZ *u = UhradaPZ(rada, cislo))
+            PridejUhradu(
+                rada, cislo, u->smer, [zn](const QString &) { return zn; }, vlastni,
+                DatumPole(d, "KdyUcPripad"));
+        return;
+    }
     if (rada.trimmed().isEmpty() || !m_kurzory->pz.get()->FindKey({rada, cislo}))
         return;
-    // The signed amounts already carry the direction: the settled record's own sign is +1.
     PridejUhradu(
         rada, cislo, Txt(m_kurzory->pz.get(), "SmerPlatby"), [zn](const QString &) { return zn; }, vlastni,
         DatumPole(d, "KdyUcPripad"));
@@ -845,36 +915,65 @@ void TUdrzbaUcetnictvi::UdrzbaSloupce(TUdrzbaItem *item) {
 }
 
 void TUdrzbaUcetnictvi::UdrzbaUhrady(TUdrzbaItem *item) {
-    SekceUdrzby(item, dmL()->Texty().PohledavkyAZavazky + QStringLiteral(" - aktualizace úhrad"),
-                m_kurzory->pz.get()->RecordCount(), [&](const std::function<void()> &krok) {
-                    for (m_kurzory->pz.get()->First(); !m_kurzory->pz.get()->Eof();
-                         m_kurzory->pz.get()->Next()) {
-                        TTable *pz = m_kurzory->pz.get();
-                        const QString rada = Txt(pz, "DoklSRada"), cislo = Txt(pz, "DoklSCislo"),
-                                      mena = Txt(pz, "Mena"), smer = Txt(pz, "SmerPlatby");
-                        // The work-list row is written when it is missing or differs.
-                        QString hlaseni;
-                        TTable *pzz = m_dm.taPZZ;
-                        if (!(pzz->FindKey({rada, cislo}) && Txt(pzz, "Mena") == mena &&
-                              Txt(pzz, "SmerPlatby") == smer) &&
-                            !PZ(m_dm.taPZ).UpdatePZZ(rada, cislo, mena, smer, hlaseni))
-                            throw Exception(hlaseni);
-                        const QString stav = TdmC::PismenoStavuUhrad(m_kurzory->pz.get());
-                        // Payments that cancel out leave nothing paid, and no payment dates.
-                        const bool bezDat = RoundEx(-2, Num(pz, "Uhrazeno")) == 0 &&
-                                            RoundEx(-2, Num(pz, "UhrazVlastni")) == 0 &&
-                                            !(pz->FieldByName(QStringLiteral("DatumPrvniUhrady"))->IsNull() &&
-                                              pz->FieldByName(QStringLiteral("DatumPoslUhrady"))->IsNull());
-                        if (Txt(m_kurzory->pz.get(), "StavUhrad") != stav || bezDat) {
-                            m_kurzory->pz.get()->Edit();
-                            Set(m_kurzory->pz.get(), "StavUhrad", stav);
-                            if (bezDat) {
-                                pz->FieldByName(QStringLiteral("DatumPrvniUhrady"))->Clear();
-                                pz->FieldByName(QStringLiteral("DatumPoslUhrady"))->Clear();
-                            }
-                            m_kurzory->pz.get()->Post();
+    SekceUdrzby(
+        item, dmL()->Texty().PohledavkyAZavazky + QStringLiteral(" - aktualizace úhrad"),
+        m_kurzory->pz.get()->RecordCount(), [&](const std::function<void()> &krok) {
+            for (m_kurzory->pz.get()->First(); !m_kurzory->pz.get()->Eof(); m_kurzory->pz.get()->Next()) {
+                TTable *pz = m_kurzory->pz.get();
+                const QString rada = Txt(pz, "DoklSRada"), cislo = Txt(pz, "DoklSCislo"),
+                              mena = Txt(pz, "Mena"), smer = Txt(pz, "SmerPlatby");
+                // The work-list row is written when it is missing or differs.
+                QString hlaseni;
+                TTable *pzz = m_dm.taPZZ;
+                if (!(pzz->FindKey({rada, cislo}) && Txt(pzz, "Mena") == mena &&
+                      Txt(pzz, "SmerPlatby") == smer) &&
+                    !PZ(m_dm.taPZ).UpdatePZZ(rada, cislo, mena, smer, hlaseni))
+                    throw Exception(hlaseni);
+                // In a run: the paid amounts and dates its payments gave (none: 0 and no dates),
+                // written with the letter in one write, and only where the record holds others.
+                if (m_uhrady) {
+                    const auto it = m_uhrady->pz.constFind({rada, cislo});
+                    const TUhradaPZ u = it != m_uhrady->pz.cend() ? *it : TUhradaPZ{};
+                    for (const auto &[pole, castka] :
+                         {std::pair{"Uhrazeno", u.uhrazeno}, std::pair{"UhrazVlastni", u.uhrazVlastni}}) {
+                        const TField *f = pz->FieldByName(Nazev(pole));
+                        if (f->IsNull() || f->AsFloat() != castka) {
+                            if (pz->State() == dsBrowse)
+                                pz->Edit();
+                            Set(pz, pole, castka);
                         }
-                        krok();
                     }
-                });
+                    for (const auto &[pole, datum] :
+                         {std::pair{"DatumPrvniUhrady", u.prvni}, std::pair{"DatumPoslUhrady", u.posledni}}) {
+                        TField *f = pz->FieldByName(Nazev(pole));
+                        if (f->IsNull() ? !datum.isValid() : f->AsDateTime().toDate() == datum)
+                            continue;
+                        if (pz->State() == dsBrowse)
+                            pz->Edit();
+                        if (datum.isValid())
+                            f->SetAsDateTime(TDateTime::fromDate(datum));
+                        else
+                            f->Clear();
+                    }
+                }
+                const QString stav = TdmC::PismenoStavuUhrad(m_kurzory->pz.get());
+                // Payments that cancel out leave nothing paid, and no payment dates.
+                const bool bezDat = RoundEx(-2, Num(pz, "Uhrazeno")) == 0 &&
+                                    RoundEx(-2, Num(pz, "UhrazVlastni")) == 0 &&
+                                    !(pz->FieldByName(QStringLiteral("DatumPrvniUhrady"))->IsNull() &&
+                                      pz->FieldByName(QStringLiteral("DatumPoslUhrady"))->IsNull());
+                if (Txt(m_kurzory->pz.get(), "StavUhrad") != stav || bezDat) {
+                    if (pz->State() == dsBrowse)
+                        pz->Edit();
+                    Set(m_kurzory->pz.get(), "StavUhrad", stav);
+                    if (bezDat) {
+                        pz->FieldByName(QStringLiteral("DatumPrvniUhrady"))->Clear();
+                        pz->FieldByName(QStringLiteral("DatumPoslUhrady"))->Clear();
+                    }
+                }
+                if (pz->State() != dsBrowse)
+                    pz->Post();
+                krok();
+            }
+        });
 }

@@ -22,6 +22,8 @@ class TTable;
 class TUdrzbaItem;
 struct TKurzoryUdrzby;
 struct TObratyUdrzby;
+struct TUhradaPZ;
+struct TUhradyUdrzby;
 
 class TUdrzbaUcetnictvi {
 public:
@@ -81,6 +83,9 @@ private:
     void PridejUhradu(const QString &doklSRada, const QString &doklSCislo, const QString &smerPlatby,
                       const std::function<double(const QString &mena)> &castka, double castkaVlastni,
                       const QVariant &datum);
+    // The paid amounts of the receivable or payable of the key, gathered in memory (looked up as
+    // FindKey finds it); null when it has none.
+    TUhradaPZ *UhradaPZ(const QString &doklSRada, const QString &doklSCislo);
     QString MenaRadyUdrzby(const QString &rada);
     void PridejDoRady(const QString &rada, bool ps, const QString &smer, double prijem, double vydej);
     // Whether the run re-posts the documents (the item's option, always for households).
@@ -110,4 +115,8 @@ private:
     QStringList *m_udrzbaChyby = nullptr;
     QStringList *m_udrzbaVarovani = nullptr;
     TObratyUdrzby *m_obraty = nullptr;
+    // The paid amounts and dates of every receivable and payable, from the preparation of the
+    // paid amounts to their step, which writes each record once (a write per payment grew with
+    // the books).
+    std::unique_ptr<TUhradyUdrzby> m_uhrady;
 };

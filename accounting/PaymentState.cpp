@@ -21,6 +21,11 @@
 #include "system/AgendaHelpers.h"
 #include "system/MasterUpdate.h"
 
+#include <QtCore/QDate>
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+
+#include <functional>
 #include <utility>
 
 namespace {
@@ -103,15 +108,18 @@ QVariant TdmC::DatumPrvniUhrady(const QVariant &ulozene, const QVariant &datum, 
     return ulozene;
 }
 
-TdmC::TUhradyZaznamu TdmC::UhradyZaznamu(const QString &rada, const QString &cislo,
-                                         const QString &menaZaznamu, const QString &smerPlatby) {
-    TUhradyZaznamu u;
-    const QString mena = menaZaznamu.trimmed();
-    if (rada.trimmed().isEmpty())
-        return u;
+namespace {
+
+using TKlicZaznamu = QPair<QString, QString>;
+
+// What the payments naming one record add up to while the tables of payments are read.
+struct TSberUhrad {
+    QString mena, smer;
     long double uhrazeno = 0, vlastni = 0;
-    const auto platba = [&](const QString &smer, double castka, double castkaVlastni, const QVariant &datum) {
-        const int s = smer == smerPlatby ? 1 : -1;
+    TdmC::TUhradyZaznamu u;
+
+    void Platba(const QString &smerPlatby, double castka, double castkaVlastni, const QVariant &datum) {
+        const int s = smerPlatby == smer ? 1 : -1;
         uhrazeno += s * (long double)castka;
         vlastni += s * (long double)castkaVlastni;
         if (!datum.isValid() || datum.isNull())
@@ -121,77 +129,140 @@ TdmC::TUhradyZaznamu TdmC::UhradyZaznamu(const QString &rada, const QString &cis
             u.Prvni = d;
         if (u.Posledni.isNull() || u.Posledni.toDate() < d)
             u.Posledni = d;
-    };
+    }
+    TdmC::TUhradyZaznamu Vysledek() const {
+        TdmC::TUhradyZaznamu v = u;
+        v.Uhrazeno = double(RoundEx(-2, uhrazeno));
+        v.UhrazVlastni = double(RoundEx(-2, vlastni));
+        return v;
+    }
+};
+
+// Reads every payment naming one of the records: with `jeden` the queries ask for that record
+// alone, else each table of payments is read once and its rows are matched in memory.
+void SectiUhrady(TdmC &dm, const TKlicZaznamu *jeden,
+                 const std::function<TSberUhrad *(const TKlicZaznamu &)> &sber) {
     const auto datum = [](const TField *f) {
         return f->IsNull() ? QVariant() : QVariant(f->AsDateTime().toDate());
     };
+    // Columns 0 and 1 of each query are the record's series and number.
     const auto dotaz = [&](TQuery &q, const QString &sloupce, const TTable *tabulka,
                            const QString &podminka) {
-        q.SQL().SetText(QStringLiteral("SELECT %1 FROM %2 WHERE DoklSRada = :Rada AND DoklSCislo = :Cislo%3")
-                            .arg(sloupce, SQLTableName(tabulka), podminka));
-        q.ParamByName(QStringLiteral("Rada")).SetAsString(rada);
-        q.ParamByName(QStringLiteral("Cislo")).SetAsString(cislo);
+        if (jeden) {
+            q.SQL().SetText(QStringLiteral("SELECT DoklSRada, DoklSCislo, %1 FROM %2 WHERE DoklSRada = :Rada "
+                                           "AND DoklSCislo = :Cislo%3")
+                                .arg(sloupce, SQLTableName(tabulka),
+                                     podminka.isEmpty() ? QString() : QStringLiteral(" AND ") + podminka));
+            q.ParamByName(QStringLiteral("Rada")).SetAsString(jeden->first);
+            q.ParamByName(QStringLiteral("Cislo")).SetAsString(jeden->second);
+        } else {
+            q.SQL().SetText(QStringLiteral("SELECT DoklSRada, DoklSCislo, %1 FROM %2%3")
+                                .arg(sloupce, SQLTableName(tabulka),
+                                     podminka.isEmpty() ? QString() : QStringLiteral(" WHERE ") + podminka));
+        }
     };
+    const auto najdi = [&](const TFields &f) { return sber({f[0]->AsString(), f[1]->AsString()}); };
     const QString domaci = DomaciMena().trimmed();
     {
         TQuery q;
-        dotaz(q, QStringLiteral("DoklRada, SmerPlatby, Castka, CastkaVlastni, KdyUcPripad"), taPokladna,
+        dotaz(q, QStringLiteral("DoklRada, SmerPlatby, Castka, CastkaVlastni, KdyUcPripad"), dm.taPokladna,
               QString());
         for (q.Open(); !q.Eof(); q.Next()) {
             const TFields &f = q.Fields();
-            platba(f[1]->AsString(), MenaRady(f[0]->AsString()).trimmed() == mena ? FieldAsFloat(f[2]) : 0,
-                   FieldAsFloat(f[3]), datum(f[4]));
+            if (TSberUhrad *z = najdi(f))
+                z->Platba(f[3]->AsString(),
+                          MenaRady(f[2]->AsString()).trimmed() == z->mena ? FieldAsFloat(f[4]) : 0,
+                          FieldAsFloat(f[5]), datum(f[6]));
         }
     }
     {
+        // An item without its statement counts nothing; one without a date takes the
+        // statement's. Read once into memory when every item is read.
+        QHash<TKlicZaznamu, QVariant> vypisy;
+        if (!jeden) {
+            TQuery h;
+            h.SQL().SetText(QStringLiteral("SELECT DoklRada, DoklCislo, KdyVystaveno FROM %1")
+                                .arg(SQLTableName(dm.taBanka)));
+            for (h.Open(); !h.Eof(); h.Next())
+                vypisy.insert({h.Fields()[0]->AsString(), h.Fields()[1]->AsString()}, datum(h.Fields()[2]));
+        }
+        const auto vypis = [&](const QString &rada, const QString &cislo, QVariant &kdy) {
+            if (!jeden) {
+                const auto i = vypisy.constFind({rada, cislo});
+                if (i == vypisy.cend())
+                    return false;
+                kdy = *i;
+                return true;
+            }
+            TQuery h;
+            h.SQL().SetText(
+                QStringLiteral("SELECT KdyVystaveno FROM %1 WHERE DoklRada = :Rada AND DoklCislo = :Cislo")
+                    .arg(SQLTableName(dm.taBanka)));
+            h.ParamByName(QStringLiteral("Rada")).SetAsString(rada);
+            h.ParamByName(QStringLiteral("Cislo")).SetAsString(cislo);
+            h.Open();
+            if (h.Eof())
+                return false;
+            kdy = datum(h.Fields()[0]);
+            return true;
+        };
         TQuery q;
         dotaz(q,
               QStringLiteral("DoklRada, DoklCislo, SmerPlatby, Castka, CastkaVlastni, CastkaCizi, MenaCizi, "
                              "KdyUcPripad"),
-              taBankaP, QString());
+              dm.taBankaP, QString());
         for (q.Open(); !q.Eof(); q.Next()) {
             const TFields &f = q.Fields();
-            // An item without its statement counts nothing; one without a date takes the
-            // statement's.
-            TQuery h;
-            h.SQL().SetText(
-                QStringLiteral("SELECT KdyVystaveno FROM %1 WHERE DoklRada = :Rada AND DoklCislo = :Cislo")
-                    .arg(SQLTableName(taBanka)));
-            h.ParamByName(QStringLiteral("Rada")).SetAsString(f[0]->AsString());
-            h.ParamByName(QStringLiteral("Cislo")).SetAsString(f[1]->AsString());
-            h.Open();
-            if (h.Eof())
+            TSberUhrad *z = najdi(f);
+            if (!z)
                 continue;
-            const double castka = MenaRady(f[0]->AsString()).trimmed() == mena ? FieldAsFloat(f[3])
-                                  : f[6]->AsString().trimmed() == mena         ? FieldAsFloat(f[5])
-                                                                               : 0;
-            platba(f[2]->AsString(), castka, FieldAsFloat(f[4]),
-                   f[7]->IsNull() ? datum(h.Fields()[0]) : datum(f[7]));
+            QVariant kdyVypis;
+            if (!vypis(f[2]->AsString(), f[3]->AsString(), kdyVypis))
+                continue;
+            const double castka = MenaRady(f[2]->AsString()).trimmed() == z->mena ? FieldAsFloat(f[5])
+                                  : f[8]->AsString().trimmed() == z->mena         ? FieldAsFloat(f[7])
+                                                                                  : 0;
+            z->Platba(f[4]->AsString(), castka, FieldAsFloat(f[6]), f[9]->IsNull() ? kdyVypis : datum(f[9]));
         }
     }
     {
         TQuery q;
-        dotaz(q, QStringLiteral("SmerPlatby, Castka, KdyUcPripad"), taIntDokl, QString());
+        dotaz(q, QStringLiteral("SmerPlatby, Castka, KdyUcPripad"), dm.taIntDokl, QString());
         for (q.Open(); !q.Eof(); q.Next()) {
             const TFields &f = q.Fields();
-            platba(f[0]->AsString(), mena == domaci ? FieldAsFloat(f[1]) : 0, FieldAsFloat(f[1]),
-                   datum(f[2]));
+            if (TSberUhrad *z = najdi(f))
+                z->Platba(f[2]->AsString(), z->mena == domaci ? FieldAsFloat(f[3]) : 0, FieldAsFloat(f[3]),
+                          datum(f[4]));
         }
     }
     {
         TQuery q;
-        dotaz(q, QStringLiteral("SmerPlatby, Celkem, KdyUcPripad"), taDenik,
-              QStringLiteral(" AND Uhrada = :Uhrada"));
+        dotaz(q, QStringLiteral("SmerPlatby, Celkem, KdyUcPripad"), dm.taDenik,
+              QStringLiteral("Uhrada = :Uhrada"));
         q.ParamByName(QStringLiteral("Uhrada")).SetAsBoolean(true);
         for (q.Open(); !q.Eof(); q.Next()) {
             const TFields &f = q.Fields();
-            platba(f[0]->AsString(), mena == domaci ? FieldAsFloat(f[1]) : 0, FieldAsFloat(f[1]),
-                   datum(f[2]));
+            if (TSberUhrad *z = najdi(f))
+                z->Platba(f[2]->AsString(), z->mena == domaci ? FieldAsFloat(f[3]) : 0, FieldAsFloat(f[3]),
+                          datum(f[4]));
         }
     }
-    u.Uhrazeno = double(RoundEx(-2, uhrazeno));
-    u.UhrazVlastni = double(RoundEx(-2, vlastni));
-    return u;
+}
+
+// From how many records a save's payments are read in one pass over each table of payments.
+constexpr qsizetype kHromadneDatumyUhrad = 32;
+
+} // namespace
+
+TdmC::TUhradyZaznamu TdmC::UhradyZaznamu(const QString &rada, const QString &cislo,
+                                         const QString &menaZaznamu, const QString &smerPlatby) {
+    if (rada.trimmed().isEmpty())
+        return {};
+    TSberUhrad z{.mena = menaZaznamu.trimmed(), .smer = smerPlatby};
+    const TKlicZaznamu klic{rada, cislo};
+    // The queries ask for this record alone: every row they give is its payment.
+    SectiUhrady(*this, &klic, [&](const TKlicZaznamu &) { return &z; });
+    return z.Vysledek();
 }
 
 void TdmC::UpdateStavUhradPZ(const QString &doklSRada, const QString &doklSCislo) {
@@ -205,12 +276,31 @@ void TdmC::ZapisDatumyUhrad() {
     std::unique_ptr<TTable> pz = CreateTableLike(taPZ);
     pz->setObjectName(taPZ->objectName());
     pz->Open();
+    // Many records (an import's, a batch's): one pass over each table of payments; a few: the
+    // queries of each record, which do not read whole tables.
+    const bool hromadne = zaznamy.size() > kHromadneDatumyUhrad;
+    QHash<TKlicZaznamu, TSberUhrad> sbery;
+    if (hromadne) {
+        for (const auto &[rada, cislo] : zaznamy) {
+            if (rada.trimmed().isEmpty() ||
+                !pz->Locate(QStringLiteral("DoklSRada;DoklSCislo"), QVariantList{rada, cislo}))
+                continue;
+            sbery.insert({rada, cislo},
+                         TSberUhrad{.mena = pz->FieldByName(QStringLiteral("Mena"))->AsString().trimmed(),
+                                    .smer = pz->FieldByName(QStringLiteral("SmerPlatby"))->AsString()});
+        }
+        SectiUhrady(*this, nullptr, [&](const TKlicZaznamu &k) {
+            const auto i = sbery.find(k);
+            return i == sbery.end() ? nullptr : &*i;
+        });
+    }
     for (const auto &[rada, cislo] : zaznamy) {
         if (!pz->Locate(QStringLiteral("DoklSRada;DoklSCislo"), QVariantList{rada, cislo}))
             continue;
         const TUhradyZaznamu u =
-            UhradyZaznamu(rada, cislo, pz->FieldByName(QStringLiteral("Mena"))->AsString(),
-                          pz->FieldByName(QStringLiteral("SmerPlatby"))->AsString());
+            hromadne ? sbery.value({rada, cislo}).Vysledek()
+                     : UhradyZaznamu(rada, cislo, pz->FieldByName(QStringLiteral("Mena"))->AsString(),
+                                     pz->FieldByName(QStringLiteral("SmerPlatby"))->AsString());
         // A paid amount that the payment rows do not give (a payment kept elsewhere) keeps the
         // dates the save gave it: the rows do not tell them.
         if (RoundEx(-2, Castka(pz.get(), "Uhrazeno")) != RoundEx(-2, u.Uhrazeno) ||

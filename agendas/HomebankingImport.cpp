@@ -178,6 +178,7 @@ TPripravaVypisu::TPripravaVypisu(TdmC &c)
     c.UpozorneniUhrad = false;
     c.DotazyPoli = false;
     m_odlozeno = c.OdlozSoucetPolozekBanky(true);
+    m_pametPZ = c.PametujPZDleVarSym(true);
 }
 
 void TPripravaVypisu::Obnov() {
@@ -191,6 +192,7 @@ void TPripravaVypisu::Obnov() {
     m_c.UpozorneniUhrad = m_upozorneni;
     m_c.DotazyPoli = m_dotazy;
     m_c.OdlozSoucetPolozekBanky(m_odlozeno);
+    m_c.PametujPZDleVarSym(m_pametPZ);
     RestoreConfirmations(m_c.taBankaP, m_potvP);
     RestoreConfirmations(m_c.taBanka, m_potvH);
     m_storeP->AttachTable();

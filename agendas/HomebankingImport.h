@@ -47,7 +47,7 @@ QString PresunVypisHB(const QString &soubor, const QString &slozka, bool &presun
 // The statement tables prepared for an import, put back on every path: controls disabled, the
 // current records remembered by key, the dataset handlers held back (the field handlers stay),
 // confirmations suspended, dmC's two question switches off, the statements' sums left to one
-// recount per statement.
+// recount per statement, the receivables' variable symbols read once for all items.
 class TPripravaVypisu {
 public:
     explicit TPripravaVypisu(TdmC &c);
@@ -65,6 +65,7 @@ private:
     quint16 m_potvH = 0, m_potvP = 0;
     bool m_upozorneni, m_dotazy;
     bool m_odlozeno = false;
+    bool m_pametPZ = false;
     bool m_obnoveno = false;
     // Every item asks the same registers (the series' currency, kinds, columns) for its rules.
     TLookupMemo m_registry;

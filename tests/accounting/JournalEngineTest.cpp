@@ -12,6 +12,7 @@
 #include "system/Users.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 
 TEST_F(JournalTest, VatRowsFollowTheSupplyTypeAndItsAccounts) {
@@ -415,3 +416,61 @@ TEST_F(JournalTest, TheVatPayerFlagFollowsEveryChangeOfTheRegister) {
     ASSERT_TRUE(c->Zauctuj(Doklad("2", 1200, 210)));
     EXPECT_EQ(Radky(QStringLiteral("2")).size(), 2u) << "a base row and a VAT row";
 }
+
+// Another program deletes a file the postings write (the journal, the accounts, the paid
+// documents), or cuts it to nothing or to half, between two postings of a station: at most the
+// posting in flight is reported done, every later one is refused naming the file.
+class JournalFileChangedTest : public JournalTest,
+                               public ::testing::WithParamInterface<std::tuple<const char *, int>> {};
+
+TEST_P(JournalFileChangedTest, NoPostingAfterTheChangeIsReportedDone) {
+    const auto [soubor, zmena] = GetParam();
+    Pohledavka("0", "1000000");
+    if (HasFatalFailure())
+        return;
+    const auto zauctuj = [&](int n) {
+        const QByteArray cislo = QByteArray::number(n);
+        TdmC::TUkladaciTransakce save(*c);
+        if (!c->Zauctuj(Doklad(cislo.constData(), 1210, 210)) ||
+            !c->Zauctuj(Platba(cislo.constData(), "0", 100, "P", QDate(2024, 3, 20))))
+            throw std::runtime_error("posting refused");
+        save.Commit();
+    };
+    for (int n = 1; n <= 5; ++n)
+        ASSERT_NO_THROW(zauctuj(n));
+    // The file as the unit names it on the disk.
+    const QDir slozka(unit + (QByteArray(soubor).startsWith('C') ? QStringLiteral("/CDATA/S")
+                                                                 : QStringLiteral("/LDATA/S")));
+    QString cesta;
+    for (const QString &jmeno : slozka.entryList(QDir::Files))
+        if (jmeno.compare(QString::fromLatin1(soubor), Qt::CaseInsensitive) == 0)
+            cesta = slozka.filePath(jmeno);
+    ASSERT_FALSE(cesta.isEmpty()) << soubor;
+    switch (zmena) {
+    case 0:
+        ASSERT_TRUE(QFile::remove(cesta));
+        break;
+    case 1:
+        ASSERT_TRUE(QFile::resize(cesta, 0));
+        break;
+    default:
+        ASSERT_TRUE(QFile::resize(cesta, QFileInfo(cesta).size() / 2));
+    }
+    int hotovo = 0;
+    for (int n = 6; n <= 11; ++n) {
+        try {
+            zauctuj(n);
+            ++hotovo;
+            EXPECT_EQ(n, 6) << "a posting after the change reported as done";
+        } catch (const std::exception &e) {
+            const QString zprava = MessageOf(e);
+            EXPECT_TRUE(zprava.contains(QString::fromLatin1(soubor), Qt::CaseInsensitive))
+                << zprava.toStdString();
+        }
+    }
+    EXPECT_LE(hotovo, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, JournalFileChangedTest,
+                         ::testing::Combine(::testing::Values("CDENIK.DB", "LROZVRH.DB", "CPZ.DB"),
+                                            ::testing::Values(0, 1, 2)));

@@ -302,6 +302,121 @@ TEST_F(HomebankingImportTest, AnItemTakesTheOnlyReceivableOfItsSymbolQuietly) {
     EXPECT_EQ(m_boxes.shown().size(), 0u);
 }
 
+// The symbols are read once per import: a receivable recorded or given its symbol after one
+// import is found by the next, and one whose symbol went is found no more.
+TEST_F(HomebankingImportTest, EachImportLooksTheSymbolsUpAfresh) {
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+         {"Rada", "Agenda", "Nazev", "PristiCislo"}, {{"FV", "FV", "Vydané faktury", "0003"}});
+    l->taDoklRady->Refresh();
+    RowsC(QStringLiteral("CPZ.DB"),
+          {"DoklSRada", "DoklSCislo", "DokladS", "Celkem", "SmerPlatby", "Mena", "VarSym"},
+          {{"FV", "0001", "FV0001", "1000", "P", "CZK", "111"}});
+    ASSERT_TRUE(c->UpdatePZZ(QStringLiteral("FV"), QStringLiteral("0001"), QStringLiteral("CZK"),
+                             QStringLiteral("P")));
+    const QString cdata = QStringLiteral("/CDATA/S");
+    const auto importuj = [&](const char *jmeno, const char *vypis) {
+        const QString soubor =
+            Soubor(jmeno, {HlavickaABO(kUcet, vypis, "150324"), PolozkaABO("2", "000000000100", "0000000111"),
+                           PolozkaABO("2", "000000000200", "0000000222")});
+        const TImportSouboruHB r =
+            ImportujVypisHB(soubor, QStringLiteral("B"), UcetRadyHB(QStringLiteral("B")));
+        ASSERT_TRUE(r.Ok) << r.Zprava.toStdString();
+    };
+    const auto zaplaceny = [&](const char *cislo, const char *varSym) {
+        return Hodnota(cdata, "CBANKAP.DB", QStringLiteral("DoklCislo;VarSym"),
+                       QVariantList{QString::fromLatin1(cislo), QString::fromLatin1(varSym)}, "DokladS")
+            .toString();
+    };
+    importuj("1.gpc", "012");
+    EXPECT_EQ(zaplaceny("0012", "111"), QStringLiteral("FV0001"));
+    EXPECT_EQ(zaplaceny("0012", "222"), QString());
+    // Between the imports: the symbol 111 moves to a new receivable, 222 is given to the first.
+    RowsC(QStringLiteral("CPZ.DB"),
+          {"DoklSRada", "DoklSCislo", "DokladS", "Celkem", "SmerPlatby", "Mena", "VarSym"},
+          {{"FV", "0002", "FV0002", "500", "P", "CZK", "111"}});
+    ASSERT_TRUE(c->UpdatePZZ(QStringLiteral("FV"), QStringLiteral("0002"), QStringLiteral("CZK"),
+                             QStringLiteral("P")));
+    {
+        TTable pz;
+        pz.SetDatabaseName(unit + cdata);
+        pz.SetTableName(QStringLiteral("CPZ.DB"));
+        pz.Open();
+        ASSERT_TRUE(pz.FindKey({QStringLiteral("FV"), QStringLiteral("0001")}));
+        pz.Edit();
+        pz.FieldByName(QStringLiteral("VarSym"))->SetAsString(QStringLiteral("222"));
+        pz.Post();
+    }
+    c->taPZ->Refresh();
+    importuj("2.gpc", "013");
+    EXPECT_EQ(zaplaceny("0013", "111"), QStringLiteral("FV0002"));
+    EXPECT_EQ(zaplaceny("0013", "222"), QStringLiteral("FV0001"));
+}
+
+// A file paying many receivables: their dates of the last payment, found for all of them at
+// once, are those the queries of each record give; the last payment may be another table's.
+TEST_F(HomebankingImportTest, ManyPaidReceivablesGetTheDateOfTheirLastPayment) {
+    constexpr int kPocet = 40;
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+         {"Rada", "Agenda", "Nazev", "PristiCislo"}, {{"FV", "FV", "Vydané faktury", "0041"}});
+    l->taDoklRady->Refresh();
+    const auto cislo = [](int i) { return QStringLiteral("%1").arg(i, 4, 10, QChar(u'0')); };
+    {
+        TTable pz;
+        pz.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        pz.SetTableName(QStringLiteral("CPZ.DB"));
+        pz.Open();
+        for (int i = 1; i <= kPocet; ++i) {
+            pz.Append();
+            pz.FieldByName(QStringLiteral("DoklSRada"))->SetAsString(QStringLiteral("FV"));
+            pz.FieldByName(QStringLiteral("DoklSCislo"))->SetAsString(cislo(i));
+            pz.FieldByName(QStringLiteral("DokladS"))->SetAsString(QStringLiteral("FV") + cislo(i));
+            pz.FieldByName(QStringLiteral("Celkem"))->SetAsFloat(1000);
+            pz.FieldByName(QStringLiteral("SmerPlatby"))->SetAsString(QStringLiteral("P"));
+            pz.FieldByName(QStringLiteral("Mena"))->SetAsString(QStringLiteral("CZK"));
+            pz.FieldByName(QStringLiteral("VarSym"))->SetAsString(QString::number(1000 + i));
+            // The payments below (10 each for the first two) are counted in, as a save leaves them.
+            if (i <= 2) {
+                pz.FieldByName(QStringLiteral("Uhrazeno"))->SetAsFloat(10);
+                pz.FieldByName(QStringLiteral("UhrazVlastni"))->SetAsFloat(10);
+            }
+            pz.Post();
+        }
+    }
+    c->taPZ->Refresh();
+    for (int i = 1; i <= kPocet; ++i)
+        ASSERT_TRUE(c->UpdatePZZ(QStringLiteral("FV"), cislo(i), QStringLiteral("CZK"), QStringLiteral("P")));
+    // FV0001 was paid later by an item without a date of its own (its statement's counts), FV0002
+    // earlier by a cash document.
+    RowsC(QStringLiteral("CBANKA.DB"), {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno"},
+          {{"B", "0005", "B0005", "30.4.2024"}});
+    RowsC(
+        QStringLiteral("CBANKAP.DB"),
+        {"DoklRada", "DoklCislo", "Klic", "DoklSRada", "DoklSCislo", "Castka", "CastkaVlastni", "SmerPlatby"},
+        {{"B", "0005", "900", "FV", "0001", "10", "10", "P"}});
+    RowsC(QStringLiteral("CPOKL.DB"),
+          {"DoklRada", "DoklCislo", "Doklad", "DoklSRada", "DoklSCislo", "Castka", "CastkaVlastni",
+           "SmerPlatby", "KdyUcPripad"},
+          {{"P", "0001", "P0001", "FV", "0002", "10", "10", "P", "1.2.2024"}});
+    QStringList radky{HlavickaABO(kUcet, "012", "150324")};
+    for (int i = 1; i <= kPocet; ++i)
+        radky << PolozkaABO("2", QStringLiteral("%1").arg(100 * i, 12, 10, QChar(u'0')),
+                            QStringLiteral("%1").arg(1000 + i, 10, 10, QChar(u'0')));
+    const TImportSouboruHB r =
+        ImportujVypisHB(Soubor("mnoho.gpc", radky), QStringLiteral("B"), UcetRadyHB(QStringLiteral("B")));
+    ASSERT_TRUE(r.Ok) << r.Zprava.toStdString();
+    for (int i = 1; i <= kPocet; ++i) {
+        const QVariant ulozeno =
+            Hodnota(QStringLiteral("/CDATA/S"), "CPZ.DB", QStringLiteral("DoklSRada;DoklSCislo"),
+                    QVariantList{QStringLiteral("FV"), cislo(i)}, "DatumPoslUhrady");
+        const QDate ocekavane = i == 1 ? QDate(2024, 4, 30) : QDate(2024, 3, 15);
+        EXPECT_EQ(ulozeno.toDate(), ocekavane) << i;
+        EXPECT_EQ(c->UhradyZaznamu(QStringLiteral("FV"), cislo(i), QStringLiteral("CZK"), QStringLiteral("P"))
+                      .Posledni.toDate(),
+                  ocekavane)
+            << i;
+    }
+}
+
 TEST_F(HomebankingImportTest, AReceivableHeldByAnotherStationFailsTheWholeFileNamingTheLine) {
     Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
          {"Rada", "Agenda", "Nazev", "PristiCislo"}, {{"FV", "FV", "Vydané faktury", "0002"}});

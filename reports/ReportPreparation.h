@@ -83,6 +83,9 @@ QString RangeCondition(const QString &fieldName, TDateTime start, TDateTime end)
 // or empty).
 void DateRangeCondition(const QString &fieldName, bool useFrom, bool useTo, TDateTime start, TDateTime end,
                         QString &condition, QString &caption);
+// The navigation filters and the pickers ask the user through windows (PreparationWindows.cpp, a
+// windows source): only the data routines above the framework call them.
+
 // True when the window exists and a node other than the root is selected in its navigation tree.
 bool IsNavigActive(const TfmAbsDbNvg *window);
 // The condition of the series selected in the window's navigation tree ("(F='A''B')"), and

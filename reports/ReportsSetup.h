@@ -26,6 +26,7 @@ class TReportWindows : public TReportWindowsProvider {
 public:
     QString UserPrinterName() override;
     TFTable *FindWindowTable(const QString &name) override;
+    QObject *RunQueryOwner() override;
 };
 
 // Registers TReportWindows in the current application object.

@@ -13,3 +13,8 @@ TFTable *TNullReportWindows::FindWindowTable(const QString &) {
     Unanswered("FindWindowTable");
     return nullptr;
 }
+
+QObject *TNullReportWindows::RunQueryOwner() {
+    Unanswered("RunQueryOwner");
+    return nullptr;
+}

@@ -10,6 +10,7 @@
 
 #include <QtCore/QString>
 
+class QObject;
 class TFTable;
 
 class TReportWindowsProvider {
@@ -20,6 +21,11 @@ public:
     virtual QString UserPrinterName() = 0;
     // The first table of that object name in an open window; null when no window holds one.
     virtual TFTable *FindWindowTable(const QString &name) = 0;
+
+    // ---- the report runs --------------------------------------------------------------------
+    // The owner of the runs' auxiliary queries: the main window; null without one (the runs then
+    // keep their own).
+    virtual QObject *RunQueryOwner() = 0;
 };
 
 class TNullReportWindows : public TReportWindowsProvider, protected TNullProvider {
@@ -27,4 +33,5 @@ public:
     TNullReportWindows();
     QString UserPrinterName() override;                 // empty: none named
     TFTable *FindWindowTable(const QString &) override; // none
+    QObject *RunQueryOwner() override;                  // none
 };

@@ -15,7 +15,6 @@
 #include "platform/report/ReportModel.h"
 #include "registers/DmL.h"
 #include "reports/Logging.h"
-#include "reports/ReportRec.h"
 #include "reports/ReportRun.h"
 #include "reports/ReportTypes.h"
 #include "system/DataModules.h"
@@ -66,7 +65,7 @@ bool TAuxQuery::OpenChecked() {
     return true;
 }
 
-TAuxQuery *CreateAuxQuery(const QString &name, TReportRec &report, QObject &owner) {
+TAuxQuery *CreateAuxQuery(const QString &name, TReportRun &report, QObject &owner) {
     if (owner.findChild<QObject *>(name, Qt::FindDirectChildrenOnly)) {
         MsgWarning(QString(), QStringLiteral("Prosím vyčtejte až bude dokončena příprava sestavy."));
         return nullptr;
@@ -81,7 +80,7 @@ TAuxQuery *CreateAuxQuery(TrppInfo &info) {
     return CreateAuxQuery(info.Report->SourceName, *info.Report, ReportQueryOwner());
 }
 
-void FreeAuxQuery(TReportRec &report, TAuxQuery *query) {
+void FreeAuxQuery(TReportRun &report, TAuxQuery *query) {
     if (!query)
         return;
     auto &list = report.AuxQueries;
@@ -292,7 +291,7 @@ void CreateTabulkaMezer(const QString &tablePath) {
 
 // ---- hook ---------------------------------------------------------------------------------------------
 
-void FillLogoAndLabels(TReportRec &report, TReportTemplate &form) {
+void FillLogoAndLabels(TReportRun &report, TReportTemplate &form) {
     const TBoFirma *firma = SystemApp().Providers().UnitData().CurrentFirma();
     const QString logo = firma ? firma->GetLogoFile() : QString();
     for (const QString &name : {QStringLiteral("LogoFirmy"), QStringLiteral("LogoFirmy2")}) {
@@ -308,7 +307,7 @@ void FillLogoAndLabels(TReportRec &report, TReportTemplate &form) {
     if (!g || !g->taFields || !g->taFields->Active())
         return;
     const QString typ = TdmL::TypOrganizace();
-    for (const TReportRec::TRunDataSet &entry : report.DataSets) {
+    for (const TReportRun::TRunDataSet &entry : report.DataSets) {
         const auto *table = qobject_cast<const TTable *>(entry.DataSet.data());
         if (!table)
             continue;

@@ -68,7 +68,7 @@ bool PocetVynechanych(const TrppInfo &info, int &pocet) {
         top = roh.y() + 2;
         left = roh.x() - 175;
     }
-    return AskInteger(pocet, 0, 24, top, left, Vyzva(), info.Report->GetNazev());
+    return AskInteger(pocet, 0, 24, top, left, Vyzva(), info.Report->Definition().GetNazev());
 }
 
 // The address lines of the run's range into a work table; with labels to skip, as many empty
@@ -127,10 +127,10 @@ bool TabulkaAgendy(TrppInfo &info) {
     TDataSet *data = info.DataSet;
     if (!data)
         return true;
-    TReportRec &report = *info.Report;
+    TReportRun &report = *info.Report;
     const QString name = data->objectName();
     const bool listed = std::any_of(report.DataSets.begin(), report.DataSets.end(),
-                                    [&](const TReportRec::TRunDataSet &e) { return e.Name == name; });
+                                    [&](const TReportRun::TRunDataSet &e) { return e.Name == name; });
     if (!listed) {
         QObject *form = data->parent();
         while (form && !qobject_cast<TfmAbs *>(form))
@@ -176,7 +176,7 @@ bool AdresarVPoradiOkna(TrppInfo &info) {
 }
 
 bool AdresarSPohledavkami(TrppInfo &info) {
-    TReportRec &report = *info.Report;
+    TReportRun &report = *info.Report;
     if (TAuxQuery *master = CreateAuxQuery(info)) {
         // The period concerns the documents, not the partners.
         master->SQL().SetText(QStringLiteral("SELECT * FROM ") + Tabulka(L().taAdresy) +

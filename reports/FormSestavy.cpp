@@ -18,8 +18,8 @@
 #include "reports/ReportFiles.h"
 #include "reports/ReportGroup.h"
 #include "reports/ReportManagerFiles.h"
+#include "reports/ReportOutput.h"
 #include "reports/ReportRec.h"
-#include "reports/ReportRun.h"
 #include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
@@ -134,6 +134,20 @@ void TfmSestavy::SetupDesign() {
     m_ui->setupUi(this);
     SetBaseCaption(windowTitle());
     Ui::fmSestavy &ui = *m_ui;
+    SetupCommands();
+    SetupTree();
+    SetupChoices();
+    GroupRadios(this, {ui.Aktualni, ui.Oznacene, ui.Vsechny, ui.PodleFiltru});
+    GroupRadios(this, {ui.rbRepVychoziTiskarna, ui.rbRepJinaTiskarna});
+    GroupRadios(this, {ui.rbTiskVpravoNahoru, ui.rbTiskVpravoNaStred, ui.rbTiskVlevoDolu});
+
+    TReportGroupsNotifier &notifier = ReportGroupsNotifier();
+    connect(&notifier, &TReportGroupsNotifier::GroupsClearing, this, [this] { ClearTree(); });
+    connect(&notifier, &TReportGroupsNotifier::GroupsRescanned, this, [this] { FillTree(); });
+}
+
+void TfmSestavy::SetupCommands() {
+    Ui::fmSestavy &ui = *m_ui;
     ui.Nahled->setDefaultAction(ui.acNahled);
     ui.Tisk->setDefaultAction(ui.acTisk);
     m_tiskTip = ui.acTisk->toolTip();
@@ -162,8 +176,10 @@ void TfmSestavy::SetupDesign() {
     connect(ui.acNastavitVychozi, &QAction::triggered, this, [this] { acNastavitVychoziExecute(); });
     connect(ui.acKonec, &QAction::triggered, this, [this] { CloseForm(); });
     connect(ui.btKonec, &QToolButton::clicked, ui.acKonec, &QAction::trigger);
+}
 
-    QTreeWidget *tree = ui.TreeView1;
+void TfmSestavy::SetupTree() {
+    QTreeWidget *tree = m_ui->TreeView1;
     tree->installEventFilter(this);
     connect(tree, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *, QTreeWidgetItem *previous) {
@@ -185,7 +201,10 @@ void TfmSestavy::SetupDesign() {
             m_ui->TreeView1->setCurrentItem(item);
         m_popup->popup(m_ui->TreeView1->viewport()->mapToGlobal(pos));
     });
+}
 
+void TfmSestavy::SetupChoices() {
+    Ui::fmSestavy &ui = *m_ui;
     for (QRadioButton *range : {ui.Aktualni, ui.Oznacene, ui.Vsechny, ui.PodleFiltru})
         connect(range, &QRadioButton::clicked, this, [this] { UpdateControls(); });
     connect(ui.DatumOd, &QLineEdit::editingFinished, this, [this] { StorePeriod(); });
@@ -213,14 +232,6 @@ void TfmSestavy::SetupDesign() {
     connect(ui.OvladacUmiKopie, &QCheckBox::clicked, this, [this] { SavePrinterPage(); });
     for (QRadioButton *position : {ui.rbTiskVpravoNahoru, ui.rbTiskVpravoNaStred, ui.rbTiskVlevoDolu})
         connect(position, &QRadioButton::clicked, this, [this] { SavePrinterPage(); });
-
-    GroupRadios(this, {ui.Aktualni, ui.Oznacene, ui.Vsechny, ui.PodleFiltru});
-    GroupRadios(this, {ui.rbRepVychoziTiskarna, ui.rbRepJinaTiskarna});
-    GroupRadios(this, {ui.rbTiskVpravoNahoru, ui.rbTiskVpravoNaStred, ui.rbTiskVlevoDolu});
-
-    TReportGroupsNotifier &notifier = ReportGroupsNotifier();
-    connect(&notifier, &TReportGroupsNotifier::GroupsClearing, this, [this] { ClearTree(); });
-    connect(&notifier, &TReportGroupsNotifier::GroupsRescanned, this, [this] { FillTree(); });
 }
 
 void TfmSestavy::FormCreate() {
@@ -447,96 +458,124 @@ void TfmSestavy::UpdateControls() {
     if (!m_ui->TreeView1)
         return;
     Ui::fmSestavy &ui = *m_ui;
-    std::map<const QObject *, bool> &allowed = m_allowed;
-    allowed.clear();
-    const QList<QRadioButton *> ranges{ui.Vsechny, ui.Aktualni, ui.Oznacene, ui.PodleFiltru};
-    const QList<QAction *> commands{ui.acNahled,  ui.acTisk,       ui.acUpravit,
-                                    ui.acObnovit, ui.acZkopirovat, ui.acSmazat};
+    m_allowed.clear();
     TReportRec *report = SelectedReport();
     const bool printer = PrinterInstalled();
-    bool hasTemplate = false;
     m_popis.clear();
     QString popis;
     // The preview draws on the screen and needs no printer: without one only printing and the
     // printer choices of the definition are refused.
     if (report) {
-        TExIniFile ini(report->FileName());
-        for (QAction *command : commands)
-            allowed[command] = ini.ReadBool(kNastaveniSection, command->objectName(), true);
-        hasTemplate = !report->TemplatePath().isEmpty();
-        for (QRadioButton *range : ranges)
-            allowed[range] = ini.ReadBool(kNastaveniSection, range->objectName(), true);
-        ui.fseKopii->setValue(std::max(1, ini.ReadInteger(kNastaveniSection, QStringLiteral("Kopii"), 1)));
-        allowed[ui.fseKopii] = ini.ReadBool(kNastaveniSection, QStringLiteral("fseKopii"), true);
-        bool od = false, doDate = false;
-        for (const QString &key : ini.ReadSection(QStringLiteral("Obdobi"))) {
-            const QString value = ini.ReadString(QStringLiteral("Obdobi"), key, QString());
-            if (value.contains(QStringLiteral("OdDo"), Qt::CaseInsensitive)) {
-                od = doDate = true;
-                continue;
-            }
-            od = od || value.contains(QStringLiteral("Od"), Qt::CaseInsensitive);
-            doDate = doDate || value.contains(QStringLiteral("Do"), Qt::CaseInsensitive);
-        }
-        allowed[ui.DatumOd] = od;
-        allowed[ui.DatumDo] = doDate;
-        allowed[ui.cbRepTiskarny] = allowed[ui.rbRepVychoziTiskarna] = allowed[ui.rbRepJinaTiskarna] =
-            printer;
-        const QString tiskarna = ini.ReadString(kNastaveniSection, QStringLiteral("Tiskarna"),
-                                                FormsHost().Settings().PrinterName());
-        ui.cbRepTiskarny->setCurrentIndex(ui.cbRepTiskarny->findText(tiskarna, Qt::MatchFixedString));
-        const bool useDefault =
-            ini.ReadBool(kNastaveniSection, QStringLiteral("PouzitVychoziTiskarnu"), true);
-        ui.rbRepVychoziTiskarna->setChecked(useDefault);
-        ui.rbRepJinaTiskarna->setChecked(!useDefault);
-
-        const QString source =
-            ini.ReadString(kNastaveniSection, QStringLiteral("ZdrojOznacenychZaznamu"), QString());
-        TFTable *table = source.isEmpty() ? nullptr : FindDataModuleTable(source);
-        if (table) {
-            if (!table->MarkedRows() || table->MarkedRows()->Count() == 0)
-                allowed[ui.Oznacene] = false;
-        } else {
-            allowed[ui.Aktualni] = allowed[ui.Oznacene] = allowed[ui.PodleFiltru] = false;
-            if (!source.isEmpty() &&
-                ini.ReadString(QStringLiteral("Data"), QStringLiteral("Tabulky"), QString())
-                    .contains(source, Qt::CaseInsensitive))
-                allowed[ui.Vsechny] = false;
-            allowed[ui.acNahled] = allowed[ui.acTisk] = allowed[ui.acUpravit] = allowed[ui.Vsechny];
-        }
-        allowed[ui.acNastavitVychozi] = true;
-        const bool isDefault = report->Group() && report->Group()->DefaultDefinition() == report;
-        ui.acNastavitVychozi->setText(isDefault ? QStringLiteral("Zrušit označení sestavy jako základní")
-                                                : QStringLiteral("Nastavit jako základní sestavu"));
-        if (!report->IsTemplateEdited())
-            allowed[ui.acObnovit] = false;
-        const QString raw = ReadRawSection(report->FileName(), QStringLiteral("Popis"));
-        m_popis = raw.split(u'\r');
-        popis = raw;
-        popis.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ');
+        AllowByDefinition(*report, printer);
+        AllowRangesBySource(*report);
+        popis = ShowDefinition(*report);
     } else {
-        allowed[ui.DatumOd] = allowed[ui.DatumDo] = true;
+        m_allowed[ui.DatumOd] = m_allowed[ui.DatumDo] = true;
     }
     ui.laPopisSestavy->setText(popis);
+    RefuseByChoices(report, printer);
+    EnableByAllowed(report, printer);
+    RepairRange();
+}
+
+QList<QRadioButton *> TfmSestavy::RangeButtons() const {
+    return {m_ui->Vsechny, m_ui->Aktualni, m_ui->Oznacene, m_ui->PodleFiltru};
+}
+
+void TfmSestavy::AllowByDefinition(const TReportRec &report, bool printer) {
+    Ui::fmSestavy &ui = *m_ui;
+    std::map<const QObject *, bool> &allowed = m_allowed;
+    const QList<QAction *> commands{ui.acNahled,  ui.acTisk,       ui.acUpravit,
+                                    ui.acObnovit, ui.acZkopirovat, ui.acSmazat};
+    TExIniFile ini(report.FileName());
+    for (QAction *command : commands)
+        allowed[command] = ini.ReadBool(kNastaveniSection, command->objectName(), true);
+    for (QRadioButton *range : RangeButtons())
+        allowed[range] = ini.ReadBool(kNastaveniSection, range->objectName(), true);
+    ui.fseKopii->setValue(std::max(1, ini.ReadInteger(kNastaveniSection, QStringLiteral("Kopii"), 1)));
+    allowed[ui.fseKopii] = ini.ReadBool(kNastaveniSection, QStringLiteral("fseKopii"), true);
+    bool od = false, doDate = false;
+    for (const QString &key : ini.ReadSection(QStringLiteral("Obdobi"))) {
+        const QString value = ini.ReadString(QStringLiteral("Obdobi"), key, QString());
+        if (value.contains(QStringLiteral("OdDo"), Qt::CaseInsensitive)) {
+            od = doDate = true;
+            continue;
+        }
+        od = od || value.contains(QStringLiteral("Od"), Qt::CaseInsensitive);
+        doDate = doDate || value.contains(QStringLiteral("Do"), Qt::CaseInsensitive);
+    }
+    allowed[ui.DatumOd] = od;
+    allowed[ui.DatumDo] = doDate;
+    allowed[ui.cbRepTiskarny] = allowed[ui.rbRepVychoziTiskarna] = allowed[ui.rbRepJinaTiskarna] = printer;
+    const QString tiskarna =
+        ini.ReadString(kNastaveniSection, QStringLiteral("Tiskarna"), FormsHost().Settings().PrinterName());
+    ui.cbRepTiskarny->setCurrentIndex(ui.cbRepTiskarny->findText(tiskarna, Qt::MatchFixedString));
+    const bool useDefault = ini.ReadBool(kNastaveniSection, QStringLiteral("PouzitVychoziTiskarnu"), true);
+    ui.rbRepVychoziTiskarna->setChecked(useDefault);
+    ui.rbRepJinaTiskarna->setChecked(!useDefault);
+}
+
+void TfmSestavy::AllowRangesBySource(const TReportRec &report) {
+    Ui::fmSestavy &ui = *m_ui;
+    std::map<const QObject *, bool> &allowed = m_allowed;
+    TExIniFile ini(report.FileName());
+    const QString source =
+        ini.ReadString(kNastaveniSection, QStringLiteral("ZdrojOznacenychZaznamu"), QString());
+    TFTable *table = source.isEmpty() ? nullptr : FindDataModuleTable(source);
+    if (table) {
+        if (!table->MarkedRows() || table->MarkedRows()->Count() == 0)
+            allowed[ui.Oznacene] = false;
+        return;
+    }
+    allowed[ui.Aktualni] = allowed[ui.Oznacene] = allowed[ui.PodleFiltru] = false;
+    if (!source.isEmpty() && ini.ReadString(QStringLiteral("Data"), QStringLiteral("Tabulky"), QString())
+                                 .contains(source, Qt::CaseInsensitive))
+        allowed[ui.Vsechny] = false;
+    allowed[ui.acNahled] = allowed[ui.acTisk] = allowed[ui.acUpravit] = allowed[ui.Vsechny];
+}
+
+QString TfmSestavy::ShowDefinition(const TReportRec &report) {
+    Ui::fmSestavy &ui = *m_ui;
+    m_allowed[ui.acNastavitVychozi] = true;
+    const bool isDefault = report.Group() && report.Group()->DefaultDefinition() == &report;
+    ui.acNastavitVychozi->setText(isDefault ? QStringLiteral("Zrušit označení sestavy jako základní")
+                                            : QStringLiteral("Nastavit jako základní sestavu"));
+    if (!report.IsTemplateEdited())
+        m_allowed[ui.acObnovit] = false;
+    const QString raw = ReadRawSection(report.FileName(), QStringLiteral("Popis"));
+    m_popis = raw.split(u'\r');
+    QString popis = raw;
+    popis.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ');
+    return popis;
+}
+
+void TfmSestavy::RefuseByChoices(const TReportRec *report, bool printer) {
+    Ui::fmSestavy &ui = *m_ui;
+    std::map<const QObject *, bool> &allowed = m_allowed;
     if (!printer)
         allowed[ui.acTisk] = false;
     ui.acTisk->setToolTip(printer ? m_tiskTip : kNoPrinterTip);
     // A selected range that is not allowed stops the runs.
-    for (QRadioButton *range : ranges)
+    for (QRadioButton *range : RangeButtons())
         if (range->isChecked() && !allowed[range])
             allowed[ui.acNahled] = allowed[ui.acTisk] = allowed[ui.acUpravit] = false;
     if (ui.Oznacene->isChecked() || ui.Aktualni->isChecked())
         allowed[ui.DatumOd] = allowed[ui.DatumDo] = false;
     if (!report || !report->IsUserCopy())
         allowed[ui.acSmazat] = false;
+}
 
-    for (QRadioButton *range : ranges)
+void TfmSestavy::EnableByAllowed(const TReportRec *report, bool printer) {
+    Ui::fmSestavy &ui = *m_ui;
+    std::map<const QObject *, bool> &allowed = m_allowed;
+    for (QRadioButton *range : RangeButtons())
         range->setEnabled(allowed[range]);
     ui.DatumOd->setEnabled(allowed[ui.DatumOd]);
     ui.laOD->setEnabled(allowed[ui.DatumOd]);
     ui.DatumDo->setEnabled(allowed[ui.DatumDo]);
     ui.laDO->setEnabled(allowed[ui.DatumDo]);
     const bool selected = report != nullptr;
+    const bool hasTemplate = report && !report->TemplatePath().isEmpty();
     ui.fseKopii->setEnabled(selected && allowed[ui.fseKopii]);
     ui.laPocetKopii->setEnabled(selected && allowed[ui.fseKopii]);
     for (QWidget *control :
@@ -561,7 +600,6 @@ void TfmSestavy::UpdateControls() {
              ui.HorniOkraj, ui.LevyOkraj, ui.PravyOkraj, ui.SpodniOkraj, ui.laHorniOkraj, ui.laLevyOkraj,
              ui.laPravyOkraj, ui.laSpodniOkraj, ui.Label5, ui.Label9})
         control->setEnabled(printer);
-    RepairRange();
 }
 
 void TfmSestavy::RepairRange() {

@@ -13,6 +13,7 @@
 
 #include "forms/FormAbsMdi.h"
 
+#include <QtCore/QList>
 #include <QtCore/QStringList>
 
 #include <map>
@@ -20,6 +21,7 @@
 
 class QAbstractButton;
 class QMenu;
+class QRadioButton;
 class QTreeWidgetItem;
 class TReportGroup;
 class TReportRec;
@@ -103,6 +105,20 @@ private:
     void AfterFileCommand(TReportRec &report);
     void StorePeriod();
     void RepairRange();
+    // The steps of SetupDesign: the commands, their buttons and the pop-up menu; the tree of
+    // definitions; the range, period and printer choices.
+    void SetupCommands();
+    void SetupTree();
+    void SetupChoices();
+    // The steps of UpdateControls: the marks the definition allows, those its table of marked
+    // records allows, its default caption and description (returned, one line), the marks the
+    // printer and the chosen range take away, and the controls enabled and shown by the marks.
+    QList<QRadioButton *> RangeButtons() const;
+    void AllowByDefinition(const TReportRec &report, bool printer);
+    void AllowRangesBySource(const TReportRec &report);
+    QString ShowDefinition(const TReportRec &report);
+    void RefuseByChoices(const TReportRec *report, bool printer);
+    void EnableByAllowed(const TReportRec *report, bool printer);
 
     std::unique_ptr<Ui::fmSestavy> m_ui;
     QMenu *m_popup = nullptr;

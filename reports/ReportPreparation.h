@@ -17,7 +17,7 @@
 
 class QObject;
 class TField;
-class TReportRec;
+class TReportRun;
 class TReportTemplate;
 class TTable;
 class TfmAbsDbNvg;
@@ -39,11 +39,11 @@ public:
 // A new auxiliary query of the run; null, after the warning "Prosím vyčtejte až bude dokončena
 // příprava sestavy.", when the owner already has a child of that name (the report is still
 // being prepared).
-TAuxQuery *CreateAuxQuery(const QString &name, TReportRec &report, QObject &owner);
+TAuxQuery *CreateAuxQuery(const QString &name, TReportRun &run, QObject &owner);
 // The same with the run's source name and the owner of the runs' queries (the main window).
 TAuxQuery *CreateAuxQuery(TrppInfo &info);
 // Takes the query out of the run's list and frees it at once.
-void FreeAuxQuery(TReportRec &report, TAuxQuery *query);
+void FreeAuxQuery(TReportRun &run, TAuxQuery *query);
 
 // The query's SQL becomes the text, run without a result set.
 void ExecSqlText(TQuery &query, const QString &text);
@@ -83,6 +83,9 @@ QString RangeCondition(const QString &fieldName, TDateTime start, TDateTime end)
 // or empty).
 void DateRangeCondition(const QString &fieldName, bool useFrom, bool useTo, TDateTime start, TDateTime end,
                         QString &condition, QString &caption);
+// The navigation filters and the pickers ask the user through windows (PreparationWindows.cpp, a
+// windows source): only the data routines above the framework call them.
+
 // True when the window exists and a node other than the root is selected in its navigation tree.
 bool IsNavigActive(const TfmAbsDbNvg *window);
 // The condition of the series selected in the window's navigation tree ("(F='A''B')"), and
@@ -124,7 +127,7 @@ bool KontrolaCiselRady(TTable &documents, const QString &resultPath, const QStri
 
 // The unit's logo into the images "LogoFirmy" and "LogoFirmy2" (empty without the file), and
 // the labels "Stredisko", "Vykon" and "Zakazka" from the field dictionary for the run's tables.
-void FillLogoAndLabels(TReportRec &report, TReportTemplate &form);
+void FillLogoAndLabels(TReportRun &run, TReportTemplate &form);
 
 // ---- report type 20001 ------------------------------------------------------------------------
 

@@ -1,94 +1,108 @@
 #include "reports/ReportRun.h"
 
-#include "forms/FormAbs.h"
-#include "forms/FormMain.h"
-#include "forms/FormsHost.h"
-#include "forms/ReportDesignerDialog.h"
-#include "lib/FDBGrid.h"
 #include "lib/FTable.h"
 #include "lib/FilePaths.h"
 #include "lib/FileUtils.h"
 #include "lib/IniFiles.h"
-#include "lib/MarkedRows.h"
 #include "lib/MessageBoxes.h"
-#include "lib/PrintersAndScreen.h"
 #include "lib/RecordKeys.h"
 #include "lib/SqlTexts.h"
 #include "lib/TextUtils.h"
 #include "lib/WaitCursor.h"
 #include "platform/core/Application.h"
 #include "platform/core/Exceptions.h"
-#include "platform/core/FormatSettings.h"
 #include "platform/core/Formatting.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDateTimeFields.h"
 #include "platform/db/TNumericFields.h"
 #include "platform/db/TTable.h"
+#include "platform/report/ReportElements.h"
+#include "platform/report/ReportModel.h"
 #include "platform/report/ReportTemplateFile.h"
 #include "platform/sql/TQuery.h"
-#include "platform/ui/ControlEvents.h"
 #include "reports/AutoReport.h"
-#include "reports/FormPreview.h"
 #include "reports/Logging.h"
 #include "reports/ReportFiles.h"
-#include "reports/ReportGroup.h"
 #include "reports/ReportTypes.h"
 #include "system/DataModules.h"
+#include "system/DmAbs.h"
 #include "system/FolderLayout.h"
-#include "system/GenUtils.h"
 #include "system/SystemApp.h"
+#include "system/SystemProviders.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QObject>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
-const QString kRunNastaveni = QStringLiteral("Nastaveni");
-
-// What the runs keep when the program has no main window: a designer dialog, the auxiliary data
-// source and the owner of the auxiliary queries; and the run the next preview is made for.
-struct TReportRunState {
-    QObject owner;
-    TReportDesignerDialog dialog;
-    TDataSource dsAux;
-    TDataSource dsAuxDetail;
-    TReportRec *previewReport = nullptr;
+struct TRunningRuns {
+    std::vector<TReportRun *> runs;
 };
 
-TReportRunState &RunState() {
-    return CurrentApplication().State<TReportRunState>();
+struct TReportRunShared {
+    QObject owner;
+    TDataSource dsAux;
+    TDataSource dsAuxDetail;
+    TReportRunShared() {
+        owner.setObjectName(QStringLiteral("ReportQueries"));
+        dsAux.setObjectName(QStringLiteral("dsAux"));
+        dsAuxDetail.setObjectName(QStringLiteral("dsAuxDetail"));
+    }
+};
+
+TReportRunShared &Shared() {
+    return CurrentApplication().State<TReportRunShared>();
 }
 
-QObject &QueryOwner() {
-    if (TfmMain *main = TfmMain::Instance())
-        return *main;
-    return RunState().owner;
+// The runs going on.
+std::vector<TReportRun *> &RunningRuns() {
+    return CurrentApplication().State<TRunningRuns>().runs;
 }
 
-// The dataset of a run entry: its object, else the data-module table of its name.
-TDataSet *EntryDataSet(const TReportRec::TRunDataSet &entry) {
-    if (entry.DataSet)
-        return entry.DataSet;
-    return FindDataModuleTable(entry.Name);
+TReportWindowsProvider &ReportWindows() {
+    return SystemApp().Providers().ReportWindows();
 }
+
+const QString kRunNastaveni = QStringLiteral("Nastaveni");
 
 bool DataSetEditing(const TDataSet *dataSet) {
     return dataSet->State() == dsEdit || dataSet->State() == dsInsert;
 }
 
-// Posts a dataset being edited; false when it stays in edit (the post's error has been shown).
-bool PostIfEditing(TDataSet *dataSet) {
-    if (!dataSet || !DataSetEditing(dataSet))
-        return true;
-    try {
-        dataSet->Post();
-    } catch (const std::exception &e) {
-        ShowException(e);
-    }
-    return !DataSetEditing(dataSet);
+// The template is ours and can be read; a missing file or another program's template is not.
+bool TemplateUsable(const QString &path) {
+    if (!QFileInfo::exists(path))
+        return false;
+    return LoadReportTemplate(path).status != TReportTemplateStatus::Foreign;
+}
+
+// The dataset of a run entry: its object, else the data-module table of its name.
+TDataSet *EntryDataSet(const TReportRun::TRunDataSet &entry) {
+    if (entry.DataSet)
+        return entry.DataSet;
+    return FindDataModuleTable(entry.Name);
+}
+
+} // namespace
+
+QObject &ReportQueryOwner() {
+    if (HasSystemApp())
+        if (QObject *main = SystemApp().Providers().ReportWindows().RunQueryOwner())
+            return *main;
+    return Shared().owner;
+}
+
+TDataSource &AuxDataSource() {
+    return Shared().dsAux;
+}
+
+TDataSource &AuxDetailDataSource() {
+    return Shared().dsAuxDetail;
 }
 
 TFilterInfo SavedFilterOf(TDataSet *dataSet) {
@@ -96,7 +110,6 @@ TFilterInfo SavedFilterOf(TDataSet *dataSet) {
                        dataSet->Filtered());
 }
 
-// Puts the filter of a dataset back as it was saved, when the run changed it.
 void PutFilterBack(const TFilterInfo &saved) {
     TDataSet *dataSet = saved.DataSet;
     if (!dataSet)
@@ -117,63 +130,46 @@ void PutFilterBack(const TFilterInfo &saved) {
     }
 }
 
-// The per-printer settings of the user's settings file (the defaults without a main window).
-TfmMain::TOkrajeTiskarny PrinterSettingsOf(const QString &printerName) {
-    if (TfmMain *main = TfmMain::Instance())
-        return main->NactiOkrajeTiskarny(printerName);
-    return {};
+bool PostIfEditing(TDataSet *dataSet) {
+    if (!dataSet || !DataSetEditing(dataSet))
+        return true;
+    try {
+        dataSet->Post();
+    } catch (const EAbort &) {
+        // an abort says nothing
+    } catch (const Exception &e) {
+        MsgError(QString(), e.Message());
+    } catch (const std::exception &e) {
+        MsgError(QString(), QString::fromUtf8(e.what()));
+    }
+    return !DataSetEditing(dataSet);
 }
 
-TReportMargins MarginsOf(const TfmMain::TOkrajeTiskarny &okraje) {
-    return {okraje.Left, okraje.Top, okraje.Right, okraje.Bottom};
-}
-
-// A free name of a temporary template in the run's work folder.
 QString TemporaryTemplateName() {
     const QString folder = GetWrkDir();
     QDir().mkpath(folder);
     return TempFileNameIn(folder, QStringLiteral(".qr2"));
 }
 
-// The template is ours and can be read; a missing file or another program's template is not.
-bool TemplateUsable(const QString &path) {
-    if (!QFileInfo::exists(path))
-        return false;
-    return LoadReportTemplate(path).status != TReportTemplateStatus::Foreign;
+// ---- the run ------------------------------------------------------------------------------------
+
+TReportRun::TReportRun(TReportRec &definition) : m_definition(definition) {}
+
+TReportRun::~TReportRun() {
+    if (m_running)
+        EndRun();
 }
 
-// Prints the prepared template: one job of the copies when the driver makes copies, else as
-// many jobs of one copy.
-void PrintCopies(TReportDesignerDialog &dialog, const QString &templatePath, int copies, bool driverCopies) {
-    if (driverCopies) {
-        dialog.PrinterSettings.Copies = copies;
-        dialog.Print(templatePath);
-        return;
-    }
-    dialog.PrinterSettings.Copies = 1;
-    for (int i = 0; i < copies; ++i)
-        dialog.Print(templatePath);
+TReportRun *TReportRun::Of(const TReportRec &definition) {
+    for (TReportRun *run : RunningRuns())
+        if (&run->Definition() == &definition)
+            return run;
+    return nullptr;
 }
-
-// Hands the definition's events to the dialog.
-void PointDialogAt(TReportDesignerDialog &dialog, TReportRec &report) {
-    dialog.AfterReportLoaded = [&report](TReportTemplate &form) { report.AfterReportLoaded(form); };
-    dialog.BeforeOpenDataset = [&report](TDataSet &dataSet) { report.BeforeOpenDataset(dataSet); };
-}
-
-// Once a run is over the dialog holds nothing of it: a definition goes with the next rescan.
-void ReleaseDialog() {
-    TReportDesignerDialog &dialog = ReportDesignerDialog();
-    dialog.AfterReportLoaded = nullptr;
-    dialog.BeforeOpenDataset = nullptr;
-    dialog.RunDataSets.clear();
-}
-
-} // namespace
 
 // ---- the state of a run --------------------------------------------------------------------------
 
-void TReportRec::BeginRun() {
+void TReportRun::BeginRun() {
     EndRun();
     AuxQueries.clear();
     DataSets.clear();
@@ -184,10 +180,13 @@ void TReportRec::BeginRun() {
     MarkedSource = nullptr;
     SourceName.clear();
     AutoTemplate.clear();
+    m_main = nullptr;
+    m_names.clear();
     m_running = true;
+    RunningRuns().push_back(this);
 }
 
-void TReportRec::ReleaseDataSets() {
+void TReportRun::ReleaseDataSets() {
     if (!DataSets.empty()) {
         RestoreFilters();
         for (const TRunDataSet &entry : DataSets)
@@ -198,7 +197,7 @@ void TReportRec::ReleaseDataSets() {
     SavedFilters.clear();
 }
 
-void TReportRec::EndRun() {
+void TReportRun::EndRun() {
     ReleaseDataSets();
     TDataSource &aux = AuxDataSource();
     TDataSource &detail = AuxDetailDataSource();
@@ -215,10 +214,14 @@ void TReportRec::EndRun() {
     if (!AutoTemplate.isEmpty() && QFileInfo::exists(AutoTemplate) && !QFile::remove(AutoTemplate))
         qCWarning(lcReports).noquote() << "the automatic template" << AutoTemplate << "is not deleted";
     AutoTemplate.clear();
+    m_main = nullptr;
+    m_names.clear();
+    auto &running = RunningRuns();
+    running.erase(std::remove(running.begin(), running.end(), this), running.end());
     m_running = false;
 }
 
-void TReportRec::SaveFilters() {
+void TReportRun::SaveFilters() {
     SavedFilters.clear();
     for (const TRunDataSet &entry : DataSets) {
         TDataSet *dataSet = EntryDataSet(entry);
@@ -229,21 +232,21 @@ void TReportRec::SaveFilters() {
     }
 }
 
-void TReportRec::RestoreFilters() {
+void TReportRun::RestoreFilters() {
     for (const TFilterInfo &saved : SavedFilters)
         PutFilterBack(saved);
 }
 
 // ---- conditions ----------------------------------------------------------------------------------
 
-void TReportRec::PeriodConditions(TDateTime d1, TDateTime d2, bool useFrom, bool useTo, QString &filter,
+void TReportRun::PeriodConditions(TDateTime d1, TDateTime d2, bool useFrom, bool useTo, QString &filter,
                                   QString &sql, QString &caption) const {
     filter.clear();
     sql.clear();
     caption.clear();
     if (!MarkedSource)
         return;
-    TExIniFile ini(FileName());
+    TExIniFile ini(m_definition.FileName());
     const QStringList keys = ini.ReadSection(QStringLiteral("Obdobi"));
     for (const QString &key : keys) {
         TField *field = MarkedSource->FindField(key);
@@ -291,19 +294,84 @@ void TReportRec::PeriodConditions(TDateTime d1, TDateTime d2, bool useFrom, bool
         caption = QStringLiteral("Období do %1 (%2)").arg(doText, label);
 }
 
-QString TReportRec::SubstituteRange(const QString &sql, const QString &range) {
-    const QString rozsah = QStringLiteral("%%Rozsah");
-    const QString whereRozsah = QStringLiteral("%%WhereRozsah");
-    if (sql.contains(rozsah))
-        return ReplaceAll(rozsah, sql, range.isEmpty() ? QString() : QStringLiteral("and ") + range);
-    if (sql.contains(whereRozsah))
-        return ReplaceAll(whereRozsah, sql, range.isEmpty() ? QString() : QStringLiteral("WHERE ") + range);
-    return sql;
+// ---- the designer dialog's events ----------------------------------------------------------------
+
+void TReportRun::AfterReportLoaded(TReportTemplate &report) {
+    if (auto *label = report.Find<TReportLabel>(QStringLiteral("PodminkaVyberu")))
+        label->Caption = Selection;
+    if (SmallFormat.On) {
+        const std::vector<TReportBand *> details = report.BandsOf(TBandKind::Detail);
+        if (!details.empty())
+            details.front()->Height = SmallFormat.Height;
+        const double length = report.Length;
+        const double width = report.Width;
+        switch (SmallFormat.Position) {
+        case 1:
+            report.TopMargin = 0;
+            report.RightMargin = 0;
+            report.LeftMargin = width - SmallFormat.Width;
+            report.BottomMargin = length - SmallFormat.Height;
+            break;
+        case 2:
+            report.TopMargin = (length - SmallFormat.Height) / 2;
+            report.BottomMargin = (length - SmallFormat.Height) / 2;
+            report.LeftMargin = width - SmallFormat.Width;
+            report.RightMargin = 0;
+            break;
+        case 3:
+            report.TopMargin = length - SmallFormat.Height;
+            report.BottomMargin = 0;
+            report.LeftMargin = 0;
+            report.RightMargin = width - SmallFormat.Width;
+            break;
+        default:
+            break;
+        }
+    } else if (!MarginsFromTemplate) {
+        report.LeftMargin = Margins[0];
+        report.TopMargin = Margins[1];
+        report.RightMargin = Margins[2];
+        report.BottomMargin = Margins[3];
+    }
+    if (AfterLoadedHook)
+        AfterLoadedHook(*this, report);
+}
+
+void TReportRun::BeforeOpenDataset(TDataSet &dataSet) {
+    if (BeforeOpenHook)
+        BeforeOpenHook(*this, dataSet);
+}
+
+void TReportRun::PrevezmiFormaty(TDataSet &query) {
+    for (const TRunDataSet &entry : DataSets) {
+        TDataSet *source = EntryDataSet(entry);
+        if (!source || source == &query)
+            continue;
+        for (TField *field : query.Fields()) {
+            const TField *from = source->FindField(field->FieldName());
+            if (!from)
+                continue;
+            if (auto *number = qobject_cast<TNumericField *>(field))
+                if (const auto *fromNumber = qobject_cast<const TNumericField *>(from))
+                    number->SetDisplayFormat(fromNumber->DisplayFormat());
+            if (auto *date = qobject_cast<TDateTimeField *>(field))
+                if (const auto *fromDate = qobject_cast<const TDateTimeField *>(from))
+                    date->SetDisplayFormat(fromDate->DisplayFormat());
+            field->SetDisplayWidth(from->DisplayWidth());
+        }
+    }
+}
+
+void TReportRun::SetSelection(const QString &text, const TReportMargins &margins) {
+    Selection = text;
+    Margins = margins;
+    SmallFormat.On = false;
+    MarginsFromTemplate = false;
 }
 
 // ---- preparation ---------------------------------------------------------------------------------
 
-bool TReportRec::Prepare(int mode, int rangeKind, TDateTime od, TDateTime doDate, bool useOd, bool useDo,
+bool TReportRun::Prepare(int mode, int rangeKind, TDateTime od, TDateTime doDate, bool useOd, bool useDo,
                          int smallFormatPosition, const TReportMargins &margins, QString &templatePath,
                          bool &templatePresent) {
     bool success = true;
@@ -311,7 +379,7 @@ bool TReportRec::Prepare(int mode, int rangeKind, TDateTime od, TDateTime doDate
     templatePresent = false;
     WaitCursor wait;
     try {
-        TExIniFile ini(FileName());
+        TExIniFile ini(m_definition.FileName());
         MarginsFromTemplate = ini.ReadBool(kRunNastaveni, QStringLiteral("OkrajeZPredlohy"), false);
         MarkedSource =
             FindDataModuleTable(ini.ReadString(kRunNastaveni, QStringLiteral("ZdrojOznacenychZaznamu"), {}));
@@ -327,7 +395,7 @@ bool TReportRec::Prepare(int mode, int rangeKind, TDateTime od, TDateTime doDate
         QString periodFilter, periodSql, periodCaption;
         PeriodConditions(od, doDate, useOd, useDo, periodFilter, periodSql, periodCaption);
         const TPrintRangeTexts range = GetPrintRangeTexts(MarkedSource, kind);
-        templatePath = TemplatePath();
+        templatePath = m_definition.TemplatePath();
 
         QString rangeText;
         switch (kind) {
@@ -370,8 +438,9 @@ bool TReportRec::Prepare(int mode, int rangeKind, TDateTime od, TDateTime doDate
                     main = table;
                     if (!table)
                         continue;
+                    // A table of a window, not of a data module: the window is found again by name.
                     QObject *form = table->parent();
-                    while (form && !qobject_cast<TfmAbs *>(form))
+                    while (form && !form->isWidgetType())
                         form = form->parent();
                     if (form)
                         RunForm = form;
@@ -380,10 +449,11 @@ bool TReportRec::Prepare(int mode, int rangeKind, TDateTime od, TDateTime doDate
                     table->DisableControls();
                 }
             }
-            const QString sql = SubstituteRange(ReadRawSection(FileName(), SourceName), rangeText);
+            const QString sql =
+                TReportRec::SubstituteRange(ReadRawSection(m_definition.FileName(), SourceName), rangeText);
             if (sql.isEmpty())
                 continue;
-            auto query = std::make_unique<TQuery>(&QueryOwner());
+            auto query = std::make_unique<TQuery>(&ReportQueryOwner());
             try {
                 query->setObjectName(SourceName);
                 query->SetDatabaseName(ini.ReadString(section, QStringLiteral("Database"), QString()));
@@ -410,7 +480,7 @@ bool TReportRec::Prepare(int mode, int rangeKind, TDateTime od, TDateTime doDate
             names << SourceName;
         }
 
-        const TReportType *routine = ReportTypes().Find(ReportType());
+        const TReportType *routine = ReportTypes().Find(m_definition.ReportType());
         SaveFilters();
         Selection = selection;
         TReportMargins runMargins = margins;
@@ -468,25 +538,14 @@ bool TReportRec::Prepare(int mode, int rangeKind, TDateTime od, TDateTime doDate
         if (!templatePresent)
             templatePath = BuildAutoTemplate(main, Margins);
 
-        TReportDesignerDialog &dialog = ReportDesignerDialog();
-        dialog.AvailableDatasetNames = names;
+        m_names = names;
         // The unit's settings table of module L, which templates print from.
-        dialog.AvailableDatasetNames << QStringLiteral("taFirma");
-        dialog.RunDataSets.clear();
-        for (const TRunDataSet &entry : DataSets)
-            if (entry.DataSet)
-                dialog.RunDataSets.push_back(entry.DataSet);
-        for (const QPointer<TQuery> &query : AuxQueries)
-            dialog.RunDataSets.push_back(query.data());
-        if (main)
-            dialog.RunDataSets.push_back(main);
-        dialog.DataSetForm = RunForm ? RunForm.data() : static_cast<QObject *>(TfmMain::Instance());
-        dialog.UseDataModules = true;
-        PointDialogAt(dialog, *this);
+        m_names << QStringLiteral("taFirma");
+        m_main = main;
 
         // Detail tables follow their masters while the report is generated.
         for (const QString &name : names)
-            if (auto *table = qobject_cast<TTable *>(dialog.FindDataSet(name)))
+            if (auto *table = qobject_cast<TTable *>(FindDataSet(name)))
                 if (TDataSource *master = table->MasterSource(); master && master->DataSet())
                     master->DataSet()->EnableControls();
     } catch (const std::exception &e) {
@@ -496,79 +555,11 @@ bool TReportRec::Prepare(int mode, int rangeKind, TDateTime od, TDateTime doDate
     return success;
 }
 
-// ---- the designer dialog's events ----------------------------------------------------------------
-
-void TReportRec::AfterReportLoaded(TReportTemplate &report) {
-    if (auto *label = report.Find<TReportLabel>(QStringLiteral("PodminkaVyberu")))
-        label->Caption = Selection;
-    if (SmallFormat.On) {
-        const std::vector<TReportBand *> details = report.BandsOf(TBandKind::Detail);
-        if (!details.empty())
-            details.front()->Height = SmallFormat.Height;
-        const double length = report.Length;
-        const double width = report.Width;
-        switch (SmallFormat.Position) {
-        case 1:
-            report.TopMargin = 0;
-            report.RightMargin = 0;
-            report.LeftMargin = width - SmallFormat.Width;
-            report.BottomMargin = length - SmallFormat.Height;
-            break;
-        case 2:
-            report.TopMargin = (length - SmallFormat.Height) / 2;
-            report.BottomMargin = (length - SmallFormat.Height) / 2;
-            report.LeftMargin = width - SmallFormat.Width;
-            report.RightMargin = 0;
-            break;
-        case 3:
-            report.TopMargin = length - SmallFormat.Height;
-            report.BottomMargin = 0;
-            report.LeftMargin = 0;
-            report.RightMargin = width - SmallFormat.Width;
-            break;
-        default:
-            break;
-        }
-    } else if (!MarginsFromTemplate) {
-        report.LeftMargin = Margins[0];
-        report.TopMargin = Margins[1];
-        report.RightMargin = Margins[2];
-        report.BottomMargin = Margins[3];
-    }
-    if (AfterLoadedHook)
-        AfterLoadedHook(*this, report);
-}
-
-void TReportRec::BeforeOpenDataset(TDataSet &dataSet) {
-    if (BeforeOpenHook)
-        BeforeOpenHook(*this, dataSet);
-}
-
-void TReportRec::PrevezmiFormaty(TDataSet &query) {
-    for (const TRunDataSet &entry : DataSets) {
-        TDataSet *source = EntryDataSet(entry);
-        if (!source || source == &query)
-            continue;
-        for (TField *field : query.Fields()) {
-            const TField *from = source->FindField(field->FieldName());
-            if (!from)
-                continue;
-            if (auto *number = qobject_cast<TNumericField *>(field))
-                if (const auto *fromNumber = qobject_cast<const TNumericField *>(from))
-                    number->SetDisplayFormat(fromNumber->DisplayFormat());
-            if (auto *date = qobject_cast<TDateTimeField *>(field))
-                if (const auto *fromDate = qobject_cast<const TDateTimeField *>(from))
-                    date->SetDisplayFormat(fromDate->DisplayFormat());
-            field->SetDisplayWidth(from->DisplayWidth());
-        }
-    }
-}
-
-TQuery *TReportRec::GroupedRows(TDataSet *dataSet, const QString &filter, TFilterOptions options) {
+TQuery *TReportRun::GroupedRows(TDataSet *dataSet, const QString &filter, TFilterOptions options) {
     auto *table = qobject_cast<TTable *>(dataSet);
     if (!table)
         return nullptr;
-    TExIniFile ini(FileName());
+    TExIniFile ini(m_definition.FileName());
     const TAutoReportSettings settings = VzhledSettings(ini);
     QStringList order;
     for (const QString &group : settings.GroupFields.split(u';', Qt::SkipEmptyParts))
@@ -578,7 +569,7 @@ TQuery *TReportRec::GroupedRows(TDataSet *dataSet, const QString &filter, TFilte
     for (const QString &field : CurrentIndexFields(table).split(u';', Qt::SkipEmptyParts))
         if (!order.contains(field.trimmed(), Qt::CaseInsensitive))
             order << field.trimmed();
-    auto query = std::make_unique<TQuery>(&QueryOwner());
+    auto query = std::make_unique<TQuery>(&ReportQueryOwner());
     try {
         // Only the stored fields come through a query: a layout or a range that needs another
         // field of the table (a calculated one) keeps printing the table itself.
@@ -604,16 +595,16 @@ TQuery *TReportRec::GroupedRows(TDataSet *dataSet, const QString &filter, TFilte
     return opened;
 }
 
-QString TReportRec::BuildAutoTemplate(TDataSet *dataSet, const TReportMargins &margins) {
+QString TReportRun::BuildAutoTemplate(TDataSet *dataSet, const TReportMargins &margins) {
     if (!dataSet)
         return QString();
     const bool ofTheRun = std::any_of(DataSets.begin(), DataSets.end(),
                                       [&](const TRunDataSet &entry) { return entry.DataSet == dataSet; });
     if (!ofTheRun)
-        ApplyNazev2Navesti(*dataSet);
-    TExIniFile ini(FileName());
+        m_definition.ApplyNazev2Navesti(*dataSet);
+    TExIniFile ini(m_definition.FileName());
     TAutoReportSettings settings = VzhledSettings(ini);
-    settings.Title = GetNazev();
+    settings.Title = m_definition.GetNazev();
     settings.SelectionText = Selection;
     settings.LeftMargin = margins[0];
     settings.TopMargin = margins[1];
@@ -632,184 +623,49 @@ QString TReportRec::BuildAutoTemplate(TDataSet *dataSet, const TReportMargins &m
     return path;
 }
 
-void TReportRec::ApplyNazev2Navesti(TDataSet &dataSet) {
-    TExIniFile ini(FileName());
-    for (TField *field : dataSet.Fields())
-        field->SetDisplayLabel(
-            ini.ReadString(QStringLiteral("Nazev2Navesti"), field->FieldName(), field->DisplayLabel()));
+void TReportRun::SetMainDataSet(TDataSet *dataSet, const QStringList &names) {
+    m_main = dataSet;
+    m_names = names;
 }
 
-void TReportRec::SetSelection(const QString &text, const TReportMargins &margins) {
-    Selection = text;
-    Margins = margins;
-    SmallFormat.On = false;
-    MarginsFromTemplate = false;
+TDataSet *TReportRun::FindDataSet(const QString &name) {
+    if (name.isEmpty())
+        return nullptr;
+    const auto named = [&name](const TDataSet *dataSet) {
+        return dataSet && dataSet->objectName().compare(name, Qt::CaseInsensitive) == 0;
+    };
+    for (const TRunDataSet &entry : DataSets)
+        if (named(entry.DataSet))
+            return entry.DataSet;
+    for (const QPointer<TQuery> &query : AuxQueries)
+        if (named(query))
+            return query;
+    if (named(m_main))
+        return m_main;
+    if (!HasSystemApp())
+        return nullptr;
+    for (TdmAbs *module : SystemApp().DataModules().All())
+        for (TDataSet *dataSet : module->findChildren<TDataSet *>())
+            if (named(dataSet))
+                return dataSet;
+    return ReportWindows().FindWindowTable(name);
 }
 
-// ---- the runs ------------------------------------------------------------------------------------
-
-TReportDesignerDialog &ReportDesignerDialog() {
-    if (TfmMain *main = TfmMain::Instance())
-        return *main->ReportDesignerDialog1();
-    return RunState().dialog;
-}
-
-QObject &ReportQueryOwner() {
-    return QueryOwner();
-}
-
-TDataSource &AuxDataSource() {
-    if (TfmMain *main = TfmMain::Instance())
-        return *main->dsAux();
-    return RunState().dsAux;
-}
-
-TDataSource &AuxDetailDataSource() {
-    if (TfmMain *main = TfmMain::Instance())
-        return *main->dsAuxDetail();
-    return RunState().dsAuxDetail;
-}
-
-void SetPreviewReport(TReportRec *report) {
-    RunState().previewReport = report;
-}
-
-TReportRec *PreviewReportRun() {
-    return RunState().previewReport;
-}
-
-bool JeZakladniSestava(const QString &group) {
-    const TReportGroup *found = ReportGroups() ? ReportGroups()->FindGroup(group) : nullptr;
-    return found && found->DefaultDefinition();
-}
-
-void TiskZakladniSestavy(const QString &group, bool preview) {
-    const TReportGroup *found = ReportGroups() ? ReportGroups()->FindGroup(group) : nullptr;
-    TReportRec *report = found ? found->DefaultDefinition() : nullptr;
-    if (!report) {
-        MsgInfo(QString(),
-                QStringLiteral("Základní sestava není definována.\nZákladní sestavu určíte ve Správci sestav "
-                               "(Ctrl+P) pomocí kontextového menu \nv okénku se seznamem sestav."));
-        return;
-    }
-    const TReportPrintSettings print = report->ReadPrintSettings();
-    int kind = 0;
-    if (print.RozsahTisku == 1) {
-        kind = 1;
-    } else {
-        if (print.Table && print.Table->Filtered())
-            kind = 3;
-        if (print.Table && print.Table->MarkedRows() && print.Table->MarkedRows()->Count() > 0) {
-            // Reading the marks' condition moves the table: it comes back to its record.
-            const TBookmark mark = print.Table->GetBookmark();
-            if (!print.Table->MarkedRows()->GetSQLCondition(QString()).isEmpty())
-                kind = 2;
-            if (!mark.isEmpty() && print.Table->BookmarkValid(mark))
-                print.Table->GotoBookmark(mark);
-        }
-    }
-    const TfmMain::TOkrajeTiskarny printer = PrinterSettingsOf(print.Printer);
-    TfmMain::TRozsahTisku period;
-    if (TfmMain *main = TfmMain::Instance())
-        period = main->LoadRozsahTisku();
-    report->BeginRun();
-    try {
-        QString templatePath;
-        bool present = false;
-        const bool ok =
-            report->Prepare(0, kind, period.DatumOd, period.DatumDo, period.OdNastaveno, period.DoNastaveno,
-                            printer.MensiFormat, MarginsOf(printer), templatePath, present);
-        SetPreviewReport(report);
-        if (ok) {
-            TReportDesignerDialog &dialog = ReportDesignerDialog();
-            dialog.PrinterSettings.PrinterIndex = FormsHost().Settings().PrinterIndex();
-            dialog.PrinterSettings.Copies = print.Kopii;
-            if (preview)
-                dialog.Preview(templatePath);
-            else
-                PrintCopies(dialog, templatePath, print.Kopii, printer.UmiKopie);
-        }
-    } catch (const std::exception &e) {
-        ShowException(e);
-    }
-    report->EndRun();
-    ReleaseDialog();
-}
-
-void PrintGridAsReport(TFDBGrid *grid, const QString &title, const QString &emptyText, bool preview) {
-    TDataSet *dataSet = grid ? grid->DataSet() : nullptr;
-    if (!dataSet || !PostIfEditing(dataSet))
-        return;
-    const TBookmark position = dataSet->Active() ? dataSet->GetBookmark() : TBookmark();
-    const TFilterInfo filter = SavedFilterOf(dataSet);
-    dataSet->DisableControls();
-    TReportRec local;
-    TReportRec &report = StandAloneReport() ? *StandAloneReport() : local;
-    report.BeginRun();
-    QString templatePath;
-    try {
-        TReportDesignerDialog &dialog = ReportDesignerDialog();
-        {
-            WaitCursor wait;
-            auto *table = qobject_cast<TFTable *>(dataSet);
-            QString caption;
-            if (table && table->MarkedRows() && table->MarkedRows()->Count() > 0) {
-                const TPrintRangeTexts marked = GetPrintRangeTexts(table, 2);
-                caption = marked.Caption;
-                if (!marked.FilterCondition.isEmpty())
-                    ApplyFilterText(table, marked.FilterCondition, marked.FilterOptions);
-            } else if (table) {
-                caption = GetPrintRangeTexts(table, table->Filtered() ? 3 : 0).Caption;
-            } else if (dataSet->Filtered()) {
-                caption = QStringLiteral("Podle filtru '%1'").arg(dataSet->Filter());
-            } else {
-                caption = QStringLiteral("Všechny záznamy");
-            }
-            const TfmMain::TOkrajeTiskarny printer = PrinterSettingsOf(FormsHost().Settings().PrinterName());
-            templatePath = TemporaryTemplateName();
-            CreateGridTemplate(templatePath, *grid, title, emptyText, caption);
-            dialog.AvailableDatasetNames = QStringList{dataSet->objectName()};
-            dialog.UseDataModules = true;
-            dialog.RunDataSets = {dataSet};
-            auto *form = qobject_cast<TfmAbs *>(dataSet->parent());
-            dialog.DataSetForm =
-                form ? static_cast<QObject *>(form) : static_cast<QObject *>(TfmMain::Instance());
-            report.SetSelection(caption, MarginsOf(printer));
-            PointDialogAt(dialog, report);
-            SetPreviewReport(&report);
-        }
-        dialog.PrinterSettings.Copies = 1;
-        dialog.PrinterSettings.PrinterIndex = FormsHost().Settings().PrinterIndex();
-        if (preview)
-            dialog.Preview(templatePath);
-        else
-            dialog.Design(templatePath);
-    } catch (const std::exception &e) {
-        ShowException(e);
-    }
-    if (!templatePath.isEmpty() && !QFile::remove(templatePath))
-        qCWarning(lcReports).noquote() << "the grid's template" << templatePath << "is not deleted";
-    PutFilterBack(filter);
-    if (!position.isEmpty() && dataSet->Active() && dataSet->BookmarkValid(position))
-        dataSet->GotoBookmark(position);
-    dataSet->EnableControls();
-    report.EndRun();
-    ReleaseDialog();
-}
+// ---- the output ---------------------------------------------------------------------------------
 
 namespace {
 
 // The design run of a prepared definition: the backup of its own template, the designer, and the
 // code of a definition whose template changed.
-void DesignTemplate(TReportRec &report, TReportDesignerDialog &dialog, const QString &templatePath,
-                    bool own) {
+void DesignTemplate(TReportWindowsProvider &windows, TReportRun &run, const TReportOutput &output, bool own) {
+    const QString &templatePath = output.TemplatePath;
     const QString backup = own ? TemplateBackupPath(templatePath) : QString();
     if (own && !QFileInfo::exists(backup) && !CopyFileKeepingTime(templatePath, backup))
         MsgError(QString(),
                  QStringLiteral("Chyba při zálohování souboru s předlohou sestavy\n%1\nOriginál předlohy "
                                 "nebude možno po případných změnách obnovit.")
                      .arg(backup));
-    dialog.Design(templatePath);
+    windows.DesignRun(run, output);
     if (!own)
         return;
     qint64 size = 0, backupSize = 0;
@@ -823,75 +679,31 @@ void DesignTemplate(TReportRec &report, TReportDesignerDialog &dialog, const QSt
         return;
     }
     if (size != backupSize || time.value() != backupTime.value())
-        report.MarkTemplateEdited();
+        run.Definition().MarkTemplateEdited();
 }
 
 } // namespace
 
-void RunReport(TReportRec &report, const TReportRunRequest &request) {
-    if (report.Running()) {
-        MsgInfo(QString(),
-                QStringLiteral("Příprava sestavy %1 právě probíhá, prosím vyčkejte.").arg(report.GetNazev()));
-        return;
-    }
-    // An open preview of this definition comes to the front; the print command prints its
-    // pages and ends there, so one command never prints the report twice.
-    for (TfmPreview *preview : OpenPreviews()) {
-        if (!IsPreviewOfReport(preview, &report))
-            continue;
-        preview->ShowExisting();
-        if (request.Mode == 1) {
-            preview->PreviewPrint(false);
-            return;
+void TReportRun::Output(TReportWindowsProvider &windows, int mode, const TReportOutput &output,
+                        bool driverCopies, bool ownTemplate) {
+    switch (mode) {
+    case 0:
+        windows.PreviewRun(*this, output);
+        break;
+    case 1:
+        if (driverCopies) {
+            windows.PrintRun(*this, output);
+        } else {
+            TReportOutput one = output;
+            one.Copies = 1;
+            for (int i = 0; i < output.Copies; ++i)
+                windows.PrintRun(*this, one);
         }
         break;
+    case 2:
+        DesignTemplate(windows, *this, output, ownTemplate);
+        break;
+    default:
+        break;
     }
-    report.BeginRun();
-    try {
-        const QString printerName =
-            request.Printer.isEmpty() ? FormsHost().Settings().PrinterName() : request.Printer;
-        const TfmMain::TOkrajeTiskarny printer = PrinterSettingsOf(printerName);
-        TDateTime od, doDate;
-        const bool useOd = TryStrToDate(request.DatumOd, od);
-        const bool useDo = TryStrToDate(request.DatumDo, doDate);
-        if (!useOd)
-            od = TDateTime();
-        if (!useDo)
-            doDate = TDateTime();
-        QString templatePath;
-        bool own = false;
-        const bool ok =
-            report.Prepare(request.Mode, request.Mode == 2 ? 0 : request.RangeKind, od, doDate, useOd, useDo,
-                           printer.MensiFormat, MarginsOf(printer), templatePath, own);
-        TReportDesignerDialog &dialog = ReportDesignerDialog();
-        switch (request.Mode) {
-        case 0:
-            SetPreviewReport(&report);
-            if (ok) {
-                dialog.PrinterSettings.PrinterIndex = PrinterIndexOf(printerName);
-                dialog.PrinterSettings.Copies = request.Copies;
-                dialog.Preview(templatePath);
-            }
-            break;
-        case 1:
-            if (ok) {
-                dialog.PrinterSettings.PrinterIndex = PrinterIndexOf(printerName);
-                PrintCopies(dialog, templatePath, request.Copies, printer.UmiKopie);
-            }
-            break;
-        case 2:
-            if (ok) {
-                dialog.PrinterSettings.PrinterIndex = PrinterIndexOf(printerName);
-                dialog.PrinterSettings.Copies = request.Copies;
-                DesignTemplate(report, dialog, templatePath, own);
-            }
-            break;
-        default:
-            break;
-        }
-    } catch (const std::exception &e) {
-        ShowException(e);
-    }
-    report.EndRun();
-    ReleaseDialog();
 }

@@ -1,6 +1,7 @@
 #include "reports/ReportsSetup.h"
 
 #include "forms/FormAbs.h"
+#include "forms/FormMain.h"
 #include "forms/FormsHost.h"
 #include "lib/FTable.h"
 #include "reports/AutoReport.h"
@@ -8,7 +9,7 @@
 #include "reports/FormSestavy.h"
 #include "reports/ReportDesignerForm.h"
 #include "reports/ReportGroup.h"
-#include "reports/ReportRun.h"
+#include "reports/ReportOutput.h"
 #include "reports/StatementProviders.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
@@ -64,6 +65,10 @@ TFTable *TReportWindows::FindWindowTable(const QString &name) {
         if (auto *table = form->findChild<TFTable *>(name))
             return table;
     return nullptr;
+}
+
+QObject *TReportWindows::RunQueryOwner() {
+    return TfmMain::Instance();
 }
 
 void RegisterReportWindows() {

@@ -11,8 +11,8 @@
 #include "platform/db/TDataSource.h"
 #include "platform/sql/TQuery.h"
 #include "reports/ReportFunctionsSystem.h"
+#include "reports/ReportOutput.h"
 #include "reports/ReportPreparation.h"
-#include "reports/ReportRun.h"
 #include "reports/ReportTypes.h"
 
 #include <QtCore/QScopeGuard>
@@ -114,7 +114,7 @@ protected:
     // Runs the routine at the date; the fields of its one row by name.
     std::map<QString, QVariant> Prehled(TDateTime datum, QString *selection = nullptr) {
         std::map<QString, QVariant> values;
-        TReportRec &rec = Definice();
+        TReportRun rec(Definice());
         rec.BeginRun();
         rec.SourceName = QStringLiteral("quRychlyPrehled");
         TrppInfo info;

@@ -74,7 +74,7 @@ TEST_F(ShippedOverviewsTest, ShippedOverviewsPreviewThePeriod) {
          10100,
          "J",
          true,
-         {"Rozpočet", "Tržby", "5000", "P0001", "100", "21"},
+         {"Rozpočet", "Tržby", "5 000,00", "P0001", "100", "21"},
          {"P0002"}},
         {"UctovyRozvrh",
          "Rozvahové účty se stavy",

@@ -823,6 +823,41 @@ TEST_F(ShippedAccountingReportsTest, DefinitionsAreListedForTheKindsTheyServe) {
     }
 }
 
+// A household finds the reports of its registers under its own words, the firms under theirs,
+// and a unit that pays no VAT finds no report of VAT records.
+TEST_F(ShippedAccountingReportsTest, HouseholdWordsAndVatReportsOnlyForVatPayers) {
+    const struct {
+        const char *slozka;
+        const char *nazev;
+        const char *druhy;
+        bool dph;
+    } cases[] = {
+        {"Ucetnictvi/Strediska", "Seznam středisek", "JCPRVN", false},
+        {"Ucetnictvi/Strediska", "Seznam míst", "H", false},
+        {"Ucetnictvi/Strediska", "Součty podle míst a typů skupin", "H", false},
+        {"Ucetnictvi/Vykony", "Příjmy a výdaje podle výkonů", "JCPRVN", false},
+        {"Ucetnictvi/Vykony", "Příjmy a výdaje podle činností", "H", false},
+        {"Ucetnictvi/Zakazky", "Seznam osob", "H", false},
+        {"Ucetnictvi/Sloupce", "Seznam sloupců", "JC", false},
+        {"Ucetnictvi/Sloupce", "Seznam skupin", "H", false},
+        {"Ucetnictvi/Druhy", "Druhy podle skupin", "H", false},
+        {"Ucetnictvi/Druhy", "Seznam druhů", "HJCPRVN", false},
+        {"Ucetnictvi", "Záznamy DPH se stejnými částkami", "HJCPRVN", true},
+        {"Ucetnictvi/DPH", "Záznamy DPH se stejnou částkou a typem", "JCPRVN", true},
+    };
+    for (const bool platce : {false, true}) {
+        PlatceDPH(platce);
+        for (const char *druh : {"H", "J", "C", "P", "R", "V", "N"}) {
+            typ = QLatin1String(druh);
+            for (const auto &c : cases) {
+                SCOPED_TRACE(std::string(c.nazev) + " for " + druh + (platce ? ", VAT payer" : ""));
+                EXPECT_EQ(Uvedena(*ReportGroups(), QLatin1String(c.slozka), QString::fromUtf8(c.nazev)),
+                          QLatin1String(c.druhy).contains(QLatin1String(druh)) && (platce || !c.dph));
+            }
+        }
+    }
+}
+
 // Every shipped definition of a report type names a type with its routine, and a template it
 // names is shipped in the template folder of its group.
 TEST_F(ShippedAccountingReportsTest, ShippedTypesHaveTheirRoutineAndTemplate) {

@@ -217,7 +217,7 @@ TEST_F(ShippedOverviewReportsTest, ShippedDefinitionsPreviewTheirRows) {
         std::vector<const char *> chybi;
     } cases[] = {
         {"Ucetnictvi/Strediska",
-         "Součty podle středisek a typů sloupců",
+         "Součty podle míst a typů skupin",
          15000,
          "H",
          "1.1.2024",
@@ -225,7 +225,7 @@ TEST_F(ShippedOverviewReportsTest, ShippedDefinitionsPreviewTheirRows) {
          {"Dílna", "4 000", "1 500", "700"},
          {"999"}},
         {"Ucetnictvi/Strediska",
-         "Příjmy a výdaje podle středisek",
+         "Příjmy a výdaje podle míst",
          15020,
          "H",
          "1.1.2024",
@@ -290,7 +290,7 @@ TEST_F(ShippedOverviewReportsTest, ShippedDefinitionsPreviewTheirRows) {
          {"S1", "3 000,00", "1 500,00", "5 200,00"},
          {"12.2.2024"}},
         {"Ucetnictvi/Vykony",
-         "Přehled podle výkonů",
+         "Přehled podle činností",
          16021,
          "H",
          "1.1.2024",
@@ -298,7 +298,7 @@ TEST_F(ShippedOverviewReportsTest, ShippedDefinitionsPreviewTheirRows) {
          {"V1", "Montáž", "5 500,00", "700", "6 200,00"},
          {}},
         {"Ucetnictvi/Zakazky",
-         "Deník podle zakázek",
+         "Deník podle osob",
          17001,
          "H",
          "1.1.2024",
@@ -338,7 +338,7 @@ TEST_F(ShippedOverviewReportsTest, ShippedDefinitionsPreviewTheirRows) {
          {"Nákup materiálu", "P0003", "P0004"},
          {"P0009"}},
         {"Ucetnictvi/Sloupce",
-         "Vývoj sloupců po dnech",
+         "Vývoj skupin po dnech",
          10103,
          "H",
          "1.2.2024",
@@ -450,7 +450,7 @@ TEST_F(ShippedOverviewReportsTest, ShippedDefinitionsPreviewTheirRows) {
          {"V1", "P0003"},
          {"P0009"}},
         {"Ucetnictvi/Vykony",
-         "Vývoj podle výkonů po dnech",
+         "Vývoj podle činností po dnech",
          16002,
          "H",
          "1.1.2024",
@@ -458,7 +458,7 @@ TEST_F(ShippedOverviewReportsTest, ShippedDefinitionsPreviewTheirRows) {
          {"V1", "10.1.2024", "3 000,00"},
          {"12.2.2024"}},
         {"Ucetnictvi/Vykony",
-         "Příjmy a výdaje podle výkonů",
+         "Příjmy a výdaje podle činností",
          16020,
          "H",
          "1.1.2024",
@@ -522,7 +522,7 @@ TEST_F(ShippedOverviewReportsTest, ShippedDefinitionsPreviewTheirRows) {
          {"NO", "20.1.2024", "1 500,00"},
          {}},
         {"Ucetnictvi/Druhy",
-         "Druhy podle sloupců",
+         "Druhy podle skupin",
          10004,
          "H",
          "1.1.2024",
@@ -546,7 +546,7 @@ TEST_F(ShippedOverviewReportsTest, ShippedDefinitionsPreviewTheirRows) {
          {"PRI", "10.1.2024", "3 000,00"},
          {"1 000,00"}},
         {"Ucetnictvi/Sloupce",
-         "Sloupec podle druhů",
+         "Skupina podle druhů",
          10102,
          "H",
          "1.1.2024",
@@ -579,7 +579,7 @@ TEST_F(ShippedOverviewReportsTest, ShippedDefinitionsPreviewTheirRows) {
          {"Faktura za plyn"}},
         // A period without rows: the title and the page, no error.
         {"Ucetnictvi/Strediska",
-         "Příjmy a výdaje podle středisek",
+         "Příjmy a výdaje podle míst",
          15020,
          "H",
          "1.1.2023",
@@ -604,6 +604,7 @@ TEST_F(ShippedOverviewReportsTest, ShippedDefinitionsPreviewTheirRows) {
          {}},
     };
     volba = QStringLiteral("01"); // the column picked for the overview of one column
+    PlatceDPH(true);              // the VAT reports are listed for a unit that pays VAT
     for (const auto &c : cases) {
         SCOPED_TRACE(c.nazev);
         typ = QLatin1String(c.jednotka);
@@ -658,6 +659,7 @@ TEST_F(ShippedOverviewReportsTest, EveryTypeShipsInItsGroup) {
         {"Kancelar/KnihaJizd", {6101, 6102}, {{"H", "Kniha jízd"}, {"P", "Kniha jízd"}}},
         {"Kancelar/KnihaJizd/Kontroly", {6120}, {{"J", "Kontroly"}}},
     };
+    PlatceDPH(true); // the VAT reports are listed for a unit that pays VAT
     for (const auto &c : cases)
         for (const auto &[jednotka, titulek] : c.jednotky) {
             SCOPED_TRACE(std::string(c.skupina) + " " + jednotka);

@@ -9,7 +9,9 @@
 // Further, each against its peer in the same run:
 // - the peak memory of a preview of ten times VARNEL_BENCH_ROWS rows (100 000 by default), all
 //   pages made and the last one painted, against writing the same rows to PDF (aim: at most
-//   1.5 times);
+//   1.5 times); the preview paints the part of the page its viewport shows straight onto the
+//   window's surface (made before the report, as a window's is), and for comparison also as it
+//   did before, into a picture of the whole page that it kept;
 // - breaking one word of 2 000, 20 000 and 200 000 characters into a 2-mm wide element against
 //   QTextLayout doing the same (aim: at most 3 times);
 // - loading a template of 1 000 to 100 000 elements against QJsonDocument::fromJson reading its
@@ -260,11 +262,19 @@ struct TPreviewResults {
     double packed = 0;
     double pdf = 0;
     double preview = 0;
+    double pagePicture = 0;
 } preview;
 
+// The surface of the preview's window: a viewport of 1 000 x 700 pixels.
+QImage &WindowSurface() {
+    static QImage surface(1000, 700, QImage::Format_RGB32);
+    return surface;
+}
+
 // The engine lays the list out into a preview's pages; the last one is painted as the preview
-// paints it. Returns the pages.
-int EnginePreview(const QString &tablePath) {
+// paints it (onto the window's surface, or into a kept picture of the whole page as it was
+// before). Returns the pages.
+int EnginePreview(const QString &tablePath, bool pagePicture = false) {
     TTable table;
     table.setObjectName(QStringLiteral("taSeznam"));
     table.SetTableName(tablePath);
@@ -275,8 +285,15 @@ int EnginePreview(const QString &tablePath) {
     TReportPageStore store;
     generator.Generate(store);
     preview.packed = double(store.Pages().PackedBytes()) / (1024 * 1024);
-    const QImage last = RenderReportPage(store.Pages()[std::size_t(store.PageCount() - 1)], 96 / 25.4);
-    benchmark::DoNotOptimize(last.constBits());
+    const TReportPage last = store.Pages()[std::size_t(store.PageCount() - 1)];
+    if (pagePicture) {
+        const QImage picture = RenderReportPage(last, 96 / 25.4);
+        benchmark::DoNotOptimize(picture.constBits());
+    } else {
+        QImage &surface = WindowSurface();
+        QPainter painter(&surface);
+        PaintReportPageAt(painter, last, 96 / 25.4, QPoint(8, 8), surface.rect());
+    }
     return store.PageCount();
 }
 
@@ -285,9 +302,11 @@ void BM_PreviewMemory(benchmark::State &state) {
     preview.rows = bench::bigRowCount() * 10;
     const QString table = CreateList(dir.path(), preview.rows);
     const QString warm = CreateList(dir.path(), 100);
+    WindowSurface().fill(Qt::gray);
     for (auto _ : state) {
         EnginePdf(warm, dir.filePath(QStringLiteral("warm.pdf")));
         EnginePreview(warm);
+        EnginePreview(warm, true);
         bench::resetPeakMemory();
         double before = ResidentMegabytes();
         EnginePdf(table, dir.filePath(QStringLiteral("pdf.pdf")));
@@ -296,7 +315,12 @@ void BM_PreviewMemory(benchmark::State &state) {
         before = ResidentMegabytes();
         state.counters["pages"] = EnginePreview(table);
         preview.preview = bench::peakMegabytes() - before;
+        bench::resetPeakMemory();
+        before = ResidentMegabytes();
+        EnginePreview(table, true);
+        preview.pagePicture = bench::peakMegabytes() - before;
         state.counters["pdf_MB"] = preview.pdf;
+        state.counters["page_picture_MB"] = preview.pagePicture;
         state.counters["preview_MB"] = preview.preview;
         state.counters["packed_MB"] = preview.packed;
     }
@@ -408,9 +432,11 @@ int main(int argc, char **argv) {
         "resident memory growth: %.1f MB at %lld rows, %.1f MB at %lld rows, difference %.1f MB (aim <= 5)\n",
         results.growthSmall, static_cast<long long>(results.small), results.growthLarge,
         static_cast<long long>(results.large), results.growthLarge - results.growthSmall);
-    std::printf("preview of %lld rows: peak growth %.1f MB, PDF %.1f MB, ratio %.2f (aim <= 1.5)\n",
+    std::printf("preview of %lld rows: peak growth %.1f MB, PDF %.1f MB, ratio %.2f (aim <= 1.5); "
+                "with a kept picture of the page (before) %.1f MB, ratio %.2f\n",
                 static_cast<long long>(preview.rows), preview.preview, preview.pdf,
-                preview.pdf > 0 ? preview.preview / preview.pdf : 0.0);
+                preview.pdf > 0 ? preview.preview / preview.pdf : 0.0, preview.pagePicture,
+                preview.pdf > 0 ? preview.pagePicture / preview.pdf : 0.0);
     for (const auto &[length, t] : wraps)
         std::printf("word of %lld characters wrapped at 2 mm: engine %.3f s, QTextLayout %.3f s, ratio %.2f "
                     "(aim <= 3)\n",

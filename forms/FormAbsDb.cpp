@@ -45,13 +45,17 @@
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QShowEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTabBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -382,6 +386,16 @@ void TfmAbsDb::LoadFromIni(TExIniFile &ini) {
     m_loadedViewMode = ini.ReadInteger(section, QStringLiteral("VM"), DefaultViewMode());
     m_loadedActCtrl = ini.ReadString(section, QStringLiteral("ActCtrl"), QString());
     m_loadedActFld = ini.ReadString(section, QStringLiteral("ActFld"), QString());
+    m_widenOnShow = !ini.ValueExists(section, QStringLiteral("W"));
+}
+
+void TfmAbsDb::showEvent(QShowEvent *event) {
+    TfmAbsMdiData::showEvent(event);
+    if (!m_widenOnShow)
+        return;
+    m_widenOnShow = false;
+    // Once the showing window has laid out its controls for the open unit.
+    QTimer::singleShot(0, this, [this] { WidenToDetail(); });
 }
 
 void TfmAbsDb::RestoreActiveControl() {
@@ -516,6 +530,38 @@ bool TfmAbsDb::IsSplitDefault() const {
     if (m_designSplit >= 0)
         return DetailHeight() == m_designSplit;
     return DetailHeight() == (height() - m_ui->paStatusBar->height() - 3) / 2;
+}
+
+void TfmAbsDb::RestoreDefaultSize() {
+    TfmAbsMdiData::RestoreDefaultSize();
+    WidenToDetail();
+}
+
+void TfmAbsDb::WidenToDetail() {
+    // The size reaches the scroll boxes through the layouts of the placed window.
+    for (QWidget *w : {PlacementWidget(), static_cast<QWidget *>(this)})
+        if (QLayout *l = w->layout())
+            l->activate();
+    const int missing = DetailWidthMissing();
+    if (missing <= 0)
+        return;
+    QRect r = PlacementRect();
+    r.setWidth(std::min(r.width() + missing, PlacementArea().width()));
+    SetPlacementRect(r);
+    KeepOnScreen();
+}
+
+int TfmAbsDb::DetailWidthMissing() const {
+    int missing = 0;
+    for (const QScrollArea *box : findChildren<QScrollArea *>()) {
+        const QWidget *contents = box->widget();
+        if (!contents || !box->isVisibleTo(this))
+            continue;
+        // The controls placed on the contents, or the least width the window set for them.
+        const int need = std::max(contents->minimumWidth(), contents->childrenRect().right() + 1);
+        missing = std::max(missing, need - box->viewport()->width());
+    }
+    return missing;
 }
 
 void TfmAbsDb::SetSplitPos(int height) {

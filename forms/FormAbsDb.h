@@ -39,6 +39,7 @@
 #include <optional>
 
 class QLabel;
+class QShowEvent;
 class QLineEdit;
 class QMenu;
 class QSplitter;
@@ -116,6 +117,14 @@ public:
     void RefreshStatus() override;
     void SetSelColor(const QColor &color) override;
     void LoadFromIni(TExIniFile &ini) override;
+    // The design size, widened (within the workspace) as far as the shown detail scroll boxes
+    // need to show their controls without scrolling sideways.
+    void RestoreDefaultSize() override;
+    // The width the window lacks for the controls of its shown detail scroll boxes; 0 when they
+    // fit.
+    int DetailWidthMissing() const;
+    // Widens the window by what DetailWidthMissing says, within the workspace.
+    void WidenToDetail();
     void SaveToIni(TExIniFile &ini) override;
     QColor DesignGridColor() const override { return m_designGridColor; }
 
@@ -288,6 +297,8 @@ protected:
     virtual bool PreviewKey(QKeyEvent *event);
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // At its first showing without a stored size the window widens for its detail controls.
+    void showEvent(QShowEvent *event) override;
     virtual void WireEditors();
     // Deletes the stored record-check messages of this window class and its tables.
     void DeleteOwnMessages();
@@ -335,6 +346,8 @@ private:
     int m_loadedViewMode = 0;
     QString m_loadedActCtrl;
     QString m_loadedActFld;
+    // No size was stored: the first showing widens the window for its detail controls.
+    bool m_widenOnShow = false;
     QStringList m_unresolvedControls;
     struct TFastSearch {
         bool active = false;

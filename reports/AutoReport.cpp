@@ -70,10 +70,16 @@ TReportAlignment FieldAlignment(const TField *field) {
     }
 }
 
-// The mask of a floating-point field: its display format.
+// The mask of a floating-point field: its display format; amounts (no format, or two decimals
+// without thousands as the edit grids show them) print with thousands and two decimals.
 QString FloatMask(const TField *field) {
     const auto *number = qobject_cast<const TFloatField *>(field);
-    return number ? number->DisplayFormat() : QString();
+    if (!number)
+        return QString();
+    const QString format = number->DisplayFormat();
+    if (format.isEmpty() || format == u"#0.00" || format == u"0.00")
+        return QStringLiteral(",0.00");
+    return format;
 }
 
 bool IsLogical(const TField *field) {

@@ -4,6 +4,7 @@
 #include "lib/TextUtils.h"
 #include "platform/core/Application.h"
 #include "platform/db/FieldConvert.h"
+#include "registers/RecordCheckSteps.h"
 #include "reports/Logging.h"
 #include "reports/ReportFiles.h"
 #include "reports/ReportRec.h"
@@ -81,7 +82,7 @@ void buildReportTree(TReportGroup &root) {
     uc->AddGroup("Vykony", "Činnosti", "H");
     uc->AddGroup("Zakazky", "Zakázky", "JCPRVN");
     uc->AddGroup("Zakazky", "Osoby", "H");
-    uc->AddGroup("DPH", "DPH", "JCPRVN");
+    uc->AddGroup("DPH", "DPH", "JCPRVN")->SetVatOnly();
 
     TReportGroup *k = root.AddGroup("Kancelar", "Kancelář", all);
     g = k->AddGroup("Adresar", "Adresář", all);
@@ -210,7 +211,8 @@ bool TReportGroup::IsListed() const {
     if (m_alwaysListed)
         return true;
     QString typ;
-    return OpenUnitType(typ) && (m_types.isEmpty() || (!typ.isEmpty() && m_types.contains(typ)));
+    return OpenUnitType(typ) && (m_types.isEmpty() || (!typ.isEmpty() && m_types.contains(typ))) &&
+           (!m_vatOnly || JePlatceDPH());
 }
 
 // ---- the tree of the program -------------------------------------------------------------------

@@ -35,6 +35,9 @@ public:
     const QString &Caption() const { return m_caption; }
     const QString &OrganisationTypes() const { return m_types; }
     bool AlwaysListed() const { return m_alwaysListed; }
+    // The group of VAT reports: listed only for a unit that pays VAT.
+    bool VatOnly() const { return m_vatOnly; }
+    void SetVatOnly() { m_vatOnly = true; }
     TReportGroup *Parent() const { return m_parent; }
     const std::vector<std::unique_ptr<TReportGroup>> &Groups() const { return m_groups; }
     // The definitions read from the folder, sorted by their full paths.
@@ -67,7 +70,7 @@ public:
     // The group's folder below the report folder, as spelled on disk where it exists.
     QString FolderPath() const;
     // Listed when always listed, or when a unit is open and its organisation type is among the
-    // group's (or the group has none).
+    // group's (or the group has none); a group of VAT reports only for a unit that pays VAT.
     bool IsListed() const;
 
 private:
@@ -80,6 +83,7 @@ private:
     QString m_caption;
     QString m_types;
     bool m_alwaysListed = true;
+    bool m_vatOnly = false;
     std::vector<std::unique_ptr<TReportGroup>> m_groups;
     std::vector<std::unique_ptr<TReportRec>> m_definitions;
     TReportRec *m_default = nullptr;

@@ -4,6 +4,7 @@
 #include "lib/IniFiles.h"
 #include "lib/MessageBoxes.h"
 #include "platform/core/Exceptions.h"
+#include "registers/RecordCheckSteps.h"
 #include "reports/Logging.h"
 #include "reports/ReportFiles.h"
 #include "reports/ReportGroup.h"
@@ -55,6 +56,10 @@ bool OpenUnitType(QString &typ) {
     const bool open = HasSystemApp() && SystemApp().Providers().UnitData().IsFirmaOpen();
     typ = open ? SystemApp().Providers().UnitData().CurrentFirmaTypOrganizace() : QString();
     return open;
+}
+
+bool IsVatReportType(int type) {
+    return type >= 20101 && type <= 20105;
 }
 
 int CurrentDefaultElement() {
@@ -151,7 +156,9 @@ bool TReportRec::IsListed() const {
     if (m_letters.contains(u'G'))
         return true;
     QString typ;
-    return OpenUnitType(typ) && (m_letters.isEmpty() || (!typ.isEmpty() && m_letters.contains(typ)));
+    if (!OpenUnitType(typ) || !(m_letters.isEmpty() || (!typ.isEmpty() && m_letters.contains(typ))))
+        return false;
+    return JePlatceDPH() || !IsVatReportType(ReportType());
 }
 
 // ---- the file and its contents -----------------------------------------------------------------

@@ -45,6 +45,8 @@ QString DefaultFlagsToText(TDefaultFlags flags);
 TDefaultFlags TextToDefaultFlags(const QString &text);
 // Whether an accounting unit is open; its organisation type letter in typ (empty when none).
 bool OpenUnitType(QString &typ);
+// The report types that print VAT records (the checks of VAT records with equal amounts).
+bool IsVatReportType(int type);
 // The element of the running program's kind: 0 without an open unit, 1 for "H", 2 for "J", 4
 // for "C", 3 for any other type.
 int CurrentDefaultElement();
@@ -98,7 +100,7 @@ public:
     // exactly element 0).
     bool IsDefault() const;
     // Listed for the open unit: letters with "G", or an open unit whose type is among the
-    // letters (or the letters are empty).
+    // letters (or the letters are empty); a report of VAT records only for a unit that pays VAT.
     bool IsListed() const;
 
     // The definition's folder (its group's) and file, as spelled on disk where they exist;

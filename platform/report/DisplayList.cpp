@@ -137,6 +137,21 @@ QImage RenderReportPage(const TReportPage &page, double pixelsPerMm) {
     return image;
 }
 
+void PaintReportPageAt(QPainter &painter, const TReportPage &page, double pixelsPerMm, const QPoint &origin,
+                       const QRect &exposed) {
+    const QRect area = QRect(origin, (page.size * pixelsPerMm).toSize()) & exposed;
+    if (area.isEmpty())
+        return;
+    painter.save();
+    painter.fillRect(area, Qt::white);
+    painter.setClipRect(area);
+    painter.translate(origin);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    PaintReportPage(painter, page, pixelsPerMm);
+    painter.restore();
+}
+
 // --- TReportPages ---------------------------------------------------------------------------
 //
 // A packed page: per item the index of its style (what items of one element share: kind,

@@ -173,5 +173,10 @@ private:
 // pixels to the millimetre. Fonts are sized for the painter's device, so texts keep their
 // size in points on any device.
 void PaintReportPage(QPainter &painter, const TReportPage &page, double pixelsPerMm);
-// The page as a picture on white, `pixelsPerMm` pixels to the millimetre (preview, PNG pages).
+// The page as a picture on white, `pixelsPerMm` pixels to the millimetre (PNG pages).
 QImage RenderReportPage(const TReportPage &page, double pixelsPerMm);
+// Paints the page on white with its top left corner at `origin` of the painter's device, only
+// within `exposed` (the preview paints the part of the page its viewport shows this way, with no
+// picture of the whole page).
+void PaintReportPageAt(QPainter &painter, const TReportPage &page, double pixelsPerMm, const QPoint &origin,
+                       const QRect &exposed);

@@ -32,6 +32,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTreeWidget>
 
 namespace {
@@ -248,6 +249,43 @@ TEST_F(CashDeskTest, AHouseholdTypesItsCashAndSeesTheBalance) {
     // A quote in the series' code is a value like any other.
     Vyber(f, "P'1");
     EXPECT_EQ(Stav(f), Zustatek(0, "Kč"));
+}
+
+// "Hotovost" opens from the menu at a size that shows its whole panel beside the tree, and
+// "Základní velikost" brings a narrowed window back to that size, within the workspace.
+TEST_F(CashDeskTest, TheHouseholdWindowOpensWithItsPanelWhole) {
+    RegisterForms();
+    m_main = CreateForm<TfmMainPokladna>(unit + QStringLiteral("/main.ini"));
+    RegisterCPokladnaForm(*m_main);
+    m_main->resize(1600, 1000);
+    m_main->show();
+    m_main->AktualizujMenu();
+    m_main->Action(QStringLiteral("miLPokladna"))->trigger();
+    TfmCPokladna *f = fmCPokladna();
+    ASSERT_NE(f, nullptr);
+    Usadit();
+    const auto celyPanel = [&] {
+        EXPECT_TRUE(f->ScrollBoxDU()->isVisibleTo(f));
+        EXPECT_LE(f->DetailWidthMissing(), 0);
+        EXPECT_FALSE(f->ScrollBoxDU()->horizontalScrollBar()->isVisible());
+        EXPECT_GE(f->ScrollBoxDU()->viewport()->width(), f->ScrollBoxDU()->widget()->minimumWidth());
+        EXPECT_LE(f->PlacementRect().width(), f->PlacementArea().width());
+    };
+    {
+        SCOPED_TRACE("opened");
+        celyPanel();
+    }
+    QRect r = f->PlacementRect();
+    r.setWidth(500);
+    f->SetPlacementRect(r);
+    Usadit();
+    EXPECT_GT(f->DetailWidthMissing(), 0);
+    QAction *zakladni = f->findChild<QAction *>(QStringLiteral("xRestoreDefaultSize1"));
+    ASSERT_NE(zakladni, nullptr);
+    zakladni->trigger();
+    Usadit();
+    SCOPED_TRACE("restored");
+    celyPanel();
 }
 
 // Ctrl+Up, Ctrl+Tab and Shift+F7 in the household's edits of register entries open the register

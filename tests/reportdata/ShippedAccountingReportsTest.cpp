@@ -16,6 +16,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 
 namespace {
 
@@ -199,6 +200,8 @@ protected:
         const char *volba;
         std::vector<const char *> texty;
         std::vector<const char *> chybi;
+        // The line of the grand total holds debit and credit side by side, and they are equal.
+        bool souctyPoDvou = false;
     };
     // Each definition run for March 2024: its texts, and every text of its pages whole.
     void Projdi(const std::vector<TPripad> &cases) {
@@ -213,8 +216,25 @@ protected:
             RunReport(rec, {0, QString(), 1, QStringLiteral("1.3.2024"), QStringLiteral("31.3.2024"), 0});
             ASSERT_EQ(m_previews->shown.size(), shown + 1);
             OcekavejTexty(c.texty, c.chybi);
+            if (c.souctyPoDvou)
+                OcekavejRovneSoucty();
             EXPECT_EQ(Useknute().join(u'\n'), QString());
         }
+    }
+
+    // The amounts of the last preview's grand-total line ("Celkem" and its sums) come in pairs of
+    // equal debit and credit.
+    void OcekavejRovneSoucty() {
+        QStringList celkem;
+        for (const QString &line : PdfText().split(u'\n'))
+            if (line.trimmed().startsWith(QStringLiteral("Celkem ")))
+                celkem =
+                    line.trimmed().split(QRegularExpression(QStringLiteral("\\s{2,}")), Qt::SkipEmptyParts);
+        ASSERT_GE(celkem.size(), 3) << celkem.join(u'|').toStdString();
+        celkem.removeFirst();
+        ASSERT_EQ(celkem.size() % 2, 0) << celkem.join(u'|').toStdString();
+        for (qsizetype i = 0; i < celkem.size(); i += 2)
+            EXPECT_EQ(celkem[i], celkem[i + 1]) << celkem.join(u'|').toStdString();
     }
 
     // The printed texts of the last preview wider than their box, with the page number.
@@ -245,7 +265,8 @@ TEST_F(ShippedAccountingReportsTest, DefinitionsPreviewThePeriod) {
          2001,
          "J",
          "",
-         {"Převod", "převod", "1000", "3000", "1250", "500"},
+         {"Příjmy", "Výdaje", "převod", "1 000,00", "3 000,00", "1 250,00", "500,00", "Celkem za řadu",
+          "4 500,00", "Zůstatek", "3 250,00"},
          {}},
         {"Pokladna",
          "Pokladní doklady podle data",
@@ -259,7 +280,7 @@ TEST_F(ShippedAccountingReportsTest, DefinitionsPreviewThePeriod) {
          2006,
          "J",
          "",
-         {"P0002", "3000", "P0003", "1250"},
+         {"P0002", "3 000,00", "P0003", "1 250,00", "Celkem", "3 500,00", "Zůstatek", "2 250,00"},
          {"P0001", "převod"}},
         {"Pokladna",
          "Pokladní doklady s položkami",
@@ -283,7 +304,13 @@ TEST_F(ShippedAccountingReportsTest, DefinitionsPreviewThePeriod) {
          {"P0006", "Vklad do pokladny"},
          {"P0002"}},
         // bank
-        {"Banka", "Bankovní výpisy po řadách", 2100, "J", "", {"B0002", "5000", "800", "Březen"}, {"B0001"}},
+        {"Banka",
+         "Bankovní výpisy po řadách",
+         2100,
+         "J",
+         "",
+         {"B0002", "5 000,00", "800,00", "Březen"},
+         {"B0001"}},
         {"Banka",
          "Vývoj příjmů a výdajů na bankovních účtech",
          2101,
@@ -291,27 +318,27 @@ TEST_F(ShippedAccountingReportsTest, DefinitionsPreviewThePeriod) {
          "",
          {"Příjmy", "15.3.2024", "5 000,00"},
          {"28.2.2024"}},
-        {"Banka", "Přehled bankovních výpisů", 2102, "H", "", {"B0002", "Běžný účet", "5000"}, {"B0001"}},
+        {"Banka", "Přehled bankovních výpisů", 2102, "H", "", {"B0002", "Běžný účet", "5 000,00"}, {"B0001"}},
         {"Banka",
          "Kniha bankovních výpisů",
          2103,
          "J",
          "",
-         {"převod", "2000", "B0002", "7000", "800"},
+         {"převod", "2 000,00", "B0002", "7 000,00", "800,00"},
          {"B0001"}},
         {"Banka",
          "Položky bankovních výpisů",
          2140,
          "J",
          "",
-         {"B0002", "FV0002", "Úhrada faktury", "5000"},
+         {"B0002", "FV0002", "Úhrada faktury", "5 000,00"},
          {}},
         {"Banka/Kontroly",
          "Nezaúčtované položky bankovních výpisů",
          2123,
          "J",
          "",
-         {"B0002", "Úhrada faktury", "5000"},
+         {"B0002", "Úhrada faktury", "5 000,00"},
          {}},
         // internal documents
         {"InterniDoklady",
@@ -342,9 +369,9 @@ TEST_F(ShippedAccountingReportsTest, DefinitionsPreviewThePeriod) {
          2500,
          "J",
          "",
-         {"UO0001", "Odpisy vozidla", "400"},
+         {"UO0001", "Odpisy vozidla", "400,00"},
          {}},
-        {"UzaverkoveOperace", "Uzávěrkové operace podle typu", 2501, "C", "", {"UO0001", "400"}, {}},
+        {"UzaverkoveOperace", "Uzávěrkové operace podle typu", 2501, "C", "", {"UO0001", "400,00"}, {}},
         // receivables and payables
         {"PohledavkyZavazky",
          "Pohledávky po splatnosti podle firem",
@@ -358,7 +385,7 @@ TEST_F(ShippedAccountingReportsTest, DefinitionsPreviewThePeriod) {
          2702,
          "J",
          "",
-         {"FV0001", "FV0002", "1000", "878,75"},
+         {"FV0001", "FV0002", "1 000,00", "878,75"},
          {}},
         {"PohledavkyZavazky", "Plánované a neuhrazené", 2703, "H", "", {"FV0002", "878,75"}, {"FV0001"}},
         {"PohledavkyZavazky",
@@ -366,7 +393,7 @@ TEST_F(ShippedAccountingReportsTest, DefinitionsPreviewThePeriod) {
          2704,
          "H",
          "",
-         {"FV0001", "FV0002", "1978,75", "Stav příjmů a výdajů"},
+         {"FV0001", "FV0002", "1 978,75", "Stav příjmů a výdajů"},
          {}},
         {"PohledavkyZavazky",
          "Pohledávky a závazky po řadách",
@@ -382,14 +409,16 @@ TEST_F(ShippedAccountingReportsTest, DefinitionsPreviewThePeriod) {
          2402,
          "J",
          "",
-         {"P0002", "Tržba za služby", "P0003", "ID0001", "Převod na materiál"},
+         {"P0002", "Tržba za služby", "P0003", "ID0001", "Převod na materiál", "Příjmy", "Výdaje",
+          "Bez směru", "3 000,00", "1 250,00", "1 379,00"},
          {"P0001"}},
         {"Denik",
          "Peněžní deník podle sloupců",
          2411,
          "H",
          "",
-         {"Sloupec:", "01", "02", "3000", "1250", "640"},
+         {"Sloupec: 01", "Sloupec: 02", "3 000,00", "1 250,00", "640,00", "Celkem sloupec 01", "739,00",
+          "Celkem sloupec 02", "1 379,00"},
          {"P0001"}},
         {"Denik",
          "Seznam prvotních dokladů",
@@ -398,14 +427,26 @@ TEST_F(ShippedAccountingReportsTest, DefinitionsPreviewThePeriod) {
          "",
          {"P0002", "B0002", "Úhrada faktury", "P0006"},
          {"P0001"}},
-        {"Denik", "Deník podle sloupců a druhů", 2405, "J", "", {"ZS", "P0002", "P0003"}, {"P0001"}},
-        {"Denik", "Deník příjmů a výdajů", 2406, "J", "", {"P0002", "3000", "P0003", "1250"}, {"P0001"}},
+        {"Denik",
+         "Deník podle sloupců a druhů",
+         2405,
+         "J",
+         "",
+         {"Druh: ZS", "P0002", "P0003", "Celkem druh ZS", "3 000,00", "1 250,00"},
+         {"P0001"}},
+        {"Denik",
+         "Deník příjmů a výdajů",
+         2406,
+         "J",
+         "",
+         {"P0002", "3 000,00", "P0003", "1 250,00", "Celkem"},
+         {"P0001"}},
         {"Denik/VyvojPV",
          "Vývoj příjmů a výdajů po měsících",
          2407,
          "J",
          "",
-         {"03/2024", "3000", "1250"},
+         {"03/2024", "3 000,00", "1 250,00"},
          {"02/2024"}},
         {"Denik/VyvojPV",
          "Vývoj příjmů a výdajů po dnech",
@@ -419,7 +460,7 @@ TEST_F(ShippedAccountingReportsTest, DefinitionsPreviewThePeriod) {
          2409,
          "H",
          "",
-         {"03/2024", "3000", "1250"},
+         {"03/2024", "3 000,00", "1 250,00"},
          {"02/2024"}},
         // checks
         {"Pokladna/Kontroly",
@@ -565,7 +606,8 @@ protected:
         SetFirma("UcetZiskuAZtrat", QStringLiteral("710"));
         SetFirma("UcetPocatecniRozvazny", QStringLiteral("701"));
         ZapisL("LROZVRH.DB",
-               {Ucet("211", "Pokladna", "A"), Spoj(Ucet("311", "Odběratelé", "A"), {{"Saldokontni", true}}),
+               {Ucet("211", "Pokladna", "A"),
+                Spoj(Ucet("311", "Odběratelé", "A"), {{"Saldokontni", true}, {"PocetAU", 1}}),
                 Spoj(Ucet("311000", "Odběratelé tuzemští", "A"), {{"Saldokontni", true}}),
                 Ucet("501", "Spotřeba materiálu", "N"), Ucet("602", "Tržby z prodeje služeb", "V"),
                 Ucet("701", "Počáteční účet rozvažný", "P"), Ucet("999", "Podrozvaha", "O")});
@@ -612,51 +654,61 @@ TEST_F(ShippedDoubleEntryReportsTest, DefinitionsPreviewThePeriod) {
          2431,
          "P",
          "",
-         {"Odběratelé", "12 000,00", "6 878,75", "4 000,00", "3.3.2024", "878,75", "Spotřeba materiálu"},
-         {"Podrozvaha", "20.2.2024"}},
+         {"Odběratelé", "12 000,00", "6 878,75", "4 000,00", "3.3.2024", "878,75", "Spotřeba materiálu",
+          "Celkem", "11 578,75"},
+         {"Podrozvaha", "20.2.2024"},
+         true},
         {"UctovyRozvrh/HlavniKniha",
          "Obraty účtů s počátečními stavy",
          2432,
          "P",
          "",
-         {"311000", "Odběratelé tuzemští", "12 000,00", "6 878,75", "4 000,00", "FV0091", "Faktura za služby",
-          "602", "5 000,00"},
-         {"Podrozvaha", "FV0090"}},
+         {"311000", "Odběratelé tuzemští", "12 000,00", "6 878,75", "4 000,00", "14 878,75", "FV0091",
+          "Faktura za služby", "602", "5 000,00", "KS má dáti", "KS dal", "Celkem", "18 878,75"},
+         {"Podrozvaha", "FV0090"},
+         true},
         {"Denik",
          "Účetní deník s účty",
          2433,
          "P",
          "",
-         {"FV0091", "Faktura za služby", "311000", "602", "5000", "Úhrada faktury v hotovosti", "17457,75"},
+         {"FV0091", "Faktura za služby", "311000", "602", "5 000,00", "Úhrada faktury v hotovosti",
+          "17 457,75"},
          {"FV0090"}},
         {"Denik",
          "Deník podle účtů",
          2434,
          "P",
          "",
-         {"Účet:", "311000", "Faktura za služby", "5000", "3000", "Protiúčet"},
+         {"Účet:", "311000", "Faktura za služby", "5 000,00", "3 000,00", "Protiúčet"},
          {"FV0090"}},
         {"Prehledy/HlavniKniha",
          "Zůstatky účtů",
          2435,
          "P",
          "",
-         {"311", "12000", "6878,75", "4000", "501", "700"},
+         {"311", "12 000,00", "6 878,75", "4 000,00", "501", "700,00"},
          {"999", "311000"}},
-        {"UctovyRozvrh/HlavniKniha", "Zůstatky podrozvahových účtů", 2438, "N", "", {"999", "250"}, {"311"}},
+        {"UctovyRozvrh/HlavniKniha",
+         "Zůstatky podrozvahových účtů",
+         2438,
+         "N",
+         "",
+         {"999", "250,00"},
+         {"311"}},
         {"Prehledy/HlavniKniha",
          "Součty obratů",
          2436,
          "P",
          "",
-         {"Obraty MD", "11828,75", "11578,75", "700", "6878,75", "10878,75", "4700"},
+         {"Obraty MD", "11 828,75", "11 578,75", "700,00", "6 878,75", "10 878,75", "4 700,00"},
          {}},
         {"UctovyRozvrh/Vysledovka",
          "Výsledovka se stavy účtů",
          10202,
          "P",
          "",
-         {"602", "6878,75", "501", "700"},
+         {"602", "6 878,75", "501", "700,00"},
          {"311"}},
         {"Denik/Saldokonto/Nevyrovnane",
          "Saldokonto podle účtů – nevyrovnané",
@@ -677,30 +729,52 @@ TEST_F(ShippedDoubleEntryReportsTest, DefinitionsPreviewThePeriod) {
          10400,
          "V",
          "",
-         {"FV/0001", "1000"},
+         {"FV/0001", "1 000,00"},
          {"FV/0002"}},
         {"UctovyRozvrh/Saldokonto/Vyrovnane",
          "Saldokonto podle firem – vyrovnané",
          10401,
          "N",
          "",
-         {"FV/0001", "1000"},
+         {"FV/0001", "1 000,00"},
          {"FV/0002"}},
         {"Denik/UcetniUzaverka",
          "Závěrečné zápisy",
          2437,
          "P",
          "",
-         {"Uzavření odběratelů", "Uzavření spotřeby", "14000"},
+         {"Uzavření odběratelů", "Uzavření spotřeby", "14 000,00"},
          {"Otevření odběratelů"}},
         {"Denik/UcetniUzaverka",
          "Počáteční zápisy",
          2437,
          "P",
          "",
-         {"Otevření odběratelů", "14000"},
+         {"Otevření odběratelů", "14 000,00"},
          {"Uzavření odběratelů"}},
     });
+}
+
+// A report longer than a page numbers its pages as the layouts print them, whether its layout
+// is a shipped template or the automatic one.
+TEST_F(ShippedAccountingReportsTest, PagesBeyondTheFirstCarryTheirNumber) {
+    for (int i = 10; i < 90; ++i) {
+        const QByteArray cislo = QStringLiteral("%1").arg(i, 4, 10, QChar(u'0')).toLatin1();
+        ZapisC("CPOKL.DB", {Pokl(cislo.constData(), D(3, 1 + i % 28), i % 3 ? "P" : "V", 100.0 * i,
+                                 "Tržba za den", "A")});
+    }
+    for (const auto &[skupina, nazev] : {std::pair{"Pokladna", "Pokladní kniha vybraných dokladů"},
+                                         std::pair{"Pokladna", "Pokladní doklady podle data"}}) {
+        SCOPED_TRACE(nazev);
+        RunReport(Definice(skupina, nazev),
+                  {0, QString(), 1, QStringLiteral("1.3.2024"), QStringLiteral("31.3.2024"), 0});
+        const QStringList strany = PdfText().split(u'\f', Qt::SkipEmptyParts);
+        ASSERT_GE(strany.size(), 2);
+        EXPECT_TRUE(strany[0].contains(QStringLiteral("Strana 1"))) << strany[0].toStdString();
+        EXPECT_TRUE(strany[1].contains(QStringLiteral("Strana 2"))) << strany[1].toStdString();
+        EXPECT_FALSE(strany[1].contains(QStringLiteral("Strana 1"))) << strany[1].toStdString();
+        EXPECT_EQ(Useknute().join(u'\n'), QString());
+    }
 }
 
 // Whether the definition of that name in the folder ("Denik") is listed in the tree for the open
@@ -745,6 +819,41 @@ TEST_F(ShippedAccountingReportsTest, DefinitionsAreListedForTheKindsTheyServe) {
             SCOPED_TRACE(std::string(c.nazev) + " for " + druh);
             EXPECT_EQ(Uvedena(*ReportGroups(), QLatin1String(c.slozka), QString::fromUtf8(c.nazev)),
                       QLatin1String(c.druhy).contains(QLatin1String(druh)));
+        }
+    }
+}
+
+// A household finds the reports of its registers under its own words, the firms under theirs,
+// and a unit that pays no VAT finds no report of VAT records.
+TEST_F(ShippedAccountingReportsTest, HouseholdWordsAndVatReportsOnlyForVatPayers) {
+    const struct {
+        const char *slozka;
+        const char *nazev;
+        const char *druhy;
+        bool dph;
+    } cases[] = {
+        {"Ucetnictvi/Strediska", "Seznam středisek", "JCPRVN", false},
+        {"Ucetnictvi/Strediska", "Seznam míst", "H", false},
+        {"Ucetnictvi/Strediska", "Součty podle míst a typů skupin", "H", false},
+        {"Ucetnictvi/Vykony", "Příjmy a výdaje podle výkonů", "JCPRVN", false},
+        {"Ucetnictvi/Vykony", "Příjmy a výdaje podle činností", "H", false},
+        {"Ucetnictvi/Zakazky", "Seznam osob", "H", false},
+        {"Ucetnictvi/Sloupce", "Seznam sloupců", "JC", false},
+        {"Ucetnictvi/Sloupce", "Seznam skupin", "H", false},
+        {"Ucetnictvi/Druhy", "Druhy podle skupin", "H", false},
+        {"Ucetnictvi/Druhy", "Seznam druhů", "HJCPRVN", false},
+        {"Ucetnictvi", "Záznamy DPH se stejnými částkami", "HJCPRVN", true},
+        {"Ucetnictvi/DPH", "Záznamy DPH se stejnou částkou a typem", "JCPRVN", true},
+    };
+    for (const bool platce : {false, true}) {
+        PlatceDPH(platce);
+        for (const char *druh : {"H", "J", "C", "P", "R", "V", "N"}) {
+            typ = QLatin1String(druh);
+            for (const auto &c : cases) {
+                SCOPED_TRACE(std::string(c.nazev) + " for " + druh + (platce ? ", VAT payer" : ""));
+                EXPECT_EQ(Uvedena(*ReportGroups(), QLatin1String(c.slozka), QString::fromUtf8(c.nazev)),
+                          QLatin1String(c.druhy).contains(QLatin1String(druh)) && (platce || !c.dph));
+            }
         }
     }
 }

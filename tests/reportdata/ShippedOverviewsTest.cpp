@@ -62,19 +62,13 @@ TEST_F(ShippedOverviewsTest, ShippedOverviewsPreviewThePeriod) {
         std::vector<const char *> texty;
         std::vector<const char *> chybi;
     } cases[] = {
-        {"Strediska",
-         "Přehled podle středisek",
-         15021,
-         "H",
-         false,
-         {"Středisko", "A1", "Dílna", "121"},
-         {"242"}},
+        {"Strediska", "Přehled podle míst", 15021, "H", false, {"Středisko", "A1", "Dílna", "121"}, {"242"}},
         {"Sloupce",
          "Deník po sloupcích s rozpočty",
          10100,
          "J",
          true,
-         {"Rozpočet", "Tržby", "5000", "P0001", "100", "21"},
+         {"Rozpočet", "Tržby", "5 000,00", "P0001", "100", "21"},
          {"P0002"}},
         {"UctovyRozvrh",
          "Rozvahové účty se stavy",

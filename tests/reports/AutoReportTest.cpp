@@ -332,8 +332,9 @@ TEST_F(AutoReportTest, EmptyAndFilledReportsAsPrinted) {
     EXPECT_FALSE(texts.contains(QStringLiteral("sestava je prázdná")));
     EXPECT_EQ(ElementTexts(pages, QStringLiteral("Cislo")), QStringList({"1", "2", "3"}));
     EXPECT_EQ(ElementTexts(pages, QStringLiteral("Zaplaceno")), QStringList({"Ano", "Ne", "Ne"}));
-    EXPECT_EQ(ElementTexts(pages, QStringLiteral("CelkemCastkaS1")), QStringList({"12,5", "100"}));
-    EXPECT_EQ(ElementTexts(pages, QStringLiteral("CelkemCastka")), QStringList({"112,5"}));
+    // An amount without a display format prints with two decimals.
+    EXPECT_EQ(ElementTexts(pages, QStringLiteral("CelkemCastkaS1")), QStringList({"12,50", "100,00"}));
+    EXPECT_EQ(ElementTexts(pages, QStringLiteral("CelkemCastka")), QStringList({"112,50"}));
     EXPECT_EQ(ElementTexts(pages, QStringLiteral("PocetZaznamuS1")),
               QStringList({"Záznamů: 2", "Záznamů: 1"}));
     EXPECT_EQ(ElementTexts(pages, QStringLiteral("PocetZaznamu")), QStringList({"Záznamů: 3"}));
@@ -504,9 +505,10 @@ TEST_F(AutoReportGridTest, CashDeskGridPrintedAsReport) {
     QProcess process;
     process.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(process.waitForFinished(60000));
-    const QString text = QString::fromUtf8(process.readAllStandardOutput());
+    const QString text = QString::fromUtf8(process.readAllStandardOutput()).replace(QChar(0xA0), u' ');
+    // The grid's "#0.00" amounts print with thousands apart.
     for (const char *expected : {"Pokladna", "Strana 1", "Všechny záznamy", "P0002", "Celkem: CastkaVlastni",
-                                 "1750,50", "Záznamů: 2"})
+                                 "1 750,50", "Záznamů: 2"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 }
 

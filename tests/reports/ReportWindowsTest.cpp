@@ -93,10 +93,14 @@ TEST_F(ReportWindowsTest, EveryShippedDefinitionPreviewsAsItsGroupsDefaultReport
         "UzaverkoveOperace", "Denik",     "UctovyRozvrh",    "Druhy",          "DokladoveRady",
         "Sloupce",           "Strediska", "Vykony",          "Zakazky",        "Adresar",
         "Kalendar"};
+    // A household's registers have lists of their own, in its words.
+    const QStringList householdGroups = {"Sloupce", "Strediska", "Vykony", "Zakazky"};
     QSet<QString> previewed;
-    for (const char *kind : {"J", "P"}) {
+    for (const char *kind : {"J", "P", "H"}) {
         Prepni(kind);
         for (const QString &group : groups) {
+            if (QByteArray(kind) == "H" && !householdGroups.contains(group))
+                continue;
             SCOPED_TRACE(testing::Message() << kind << " " << group.toStdString());
             TReportRec *report = ReportGroups()->FindGroup(group)->DefaultDefinition();
             ASSERT_TRUE(report);

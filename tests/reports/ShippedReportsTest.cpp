@@ -93,7 +93,7 @@ TEST_F(ShippedReportsTest, EveryShippedDefinitionNamesTablesAndFieldsThatExist) 
     for (const QString &path : ShippedDefinitions())
         if (ListDefinition(path))
             shipped << path;
-    EXPECT_EQ(shipped.size(), 17);
+    EXPECT_EQ(shipped.size(), 21);
     OpenUnit(QStringLiteral("P"));
     Tree();
     for (const QString &path : shipped) {
@@ -212,8 +212,8 @@ TEST_F(ShippedReportsTest, StartWritesOnlyTheMissingDefinitions) {
         if (path.startsWith(QStringLiteral("Ucetnictvi/Zakazky/")) ||
             path.startsWith(QStringLiteral("Kancelar/KSeznamy/")))
             vraceno << Root(QStringLiteral("Sestavy/") + path);
-    EXPECT_TRUE(
-        vraceno.contains(Root(QStringLiteral("Sestavy/Ucetnictvi/Zakazky/01SS@15@Seznam zakázek.txt"))));
+    EXPECT_TRUE(vraceno.contains(
+        Root(QStringLiteral("Sestavy/Ucetnictvi/Zakazky/01SS@14JCPRVN@Seznam zakázek.txt"))));
     QStringList zapsano = LayOutReportFolders(root);
     zapsano.sort();
     vraceno.sort();

@@ -80,3 +80,42 @@ bool SaveReportManager(const QString &out, void (*makeGlobalFolders)(const QStri
     c->Disconnect();
     return ok;
 }
+
+// The report manager of a household: its places' group ("Místa") lists the reports in the
+// household's words, and no VAT report is offered.
+bool SaveHouseholdReportManager(const QString &out, void (*makeGlobalFolders)(const QString &root)) {
+    TShotFirm sample(makeGlobalFolders);
+    sample.Firma().TypOrganizace = QStringLiteral("H");
+    sample.Firma().PravnickaOsoba = false;
+    sample.Firma().PlatDPH = false;
+    const QString unit = sample.MakeUnit();
+    ShotPrepareModuleC(unit);
+    if (!sample.Open())
+        return false;
+    TdmC *c = ShotConnectModuleC(unit, "report-manager-household.png");
+    if (!c)
+        return false;
+    RegisterReports();
+    bool ok = true;
+    {
+        TfmMain *fmMain = CreateForm<TfmMain>();
+        fmMain->resize(1000, 700);
+        fmMain->show();
+        TfmSestavy *manager = OpenSestavy();
+        manager->SubWindow()->resize(760, 520);
+        manager->SubWindow()->move(10, 10);
+        manager->SelectGroup(QStringLiteral("Strediska"));
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        ok = ShotSave(manager->SubWindow(), out + QStringLiteral("/report-manager-household.png")) && ok;
+        manager->CloseForm();
+        fmMain->hide();
+        delete fmMain;
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    c->Disconnect();
+    return ok;
+}

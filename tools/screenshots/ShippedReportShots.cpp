@@ -66,30 +66,32 @@ static bool DoubleEntryPage(const QString &out, void (*makeGlobalFolders)(const 
     sample.Firma().Nazev = QStringLiteral("Truhlářství Dub s.r.o.");
     const QString unit = sample.MakeUnit();
     const QString s = sample.S(), cs = ShotPrepareModuleC(unit);
-    ShotRows(s, "LROZVRH.DB", {"Ucet", "SU", "AU", "Nazev", "TypUctu", "Saldokontni"},
-             {{"311", "311", "", "Odběratelé", "A", "T"},
-              {"311100", "311", "100", "Odběratelé tuzemští", "A", "T"},
-              {"321", "321", "", "Dodavatelé", "P", "T"},
-              {"221", "221", "", "Bankovní účty", "A", "F"},
-              {"501", "501", "", "Spotřeba materiálu", "N", "F"},
-              {"602", "602", "", "Tržby z prodeje služeb", "V", "F"}});
+    ShotRows(s, "LROZVRH.DB", {"Ucet", "SU", "AU", "Nazev", "TypUctu", "Saldokontni", "PocetAU"},
+             {{"311", "311", "", "Odběratelé", "A", "T", "1"},
+              {"311100", "311", "100", "Odběratelé tuzemští", "A", "T", "0"},
+              {"321", "321", "", "Dodavatelé", "P", "T", "0"},
+              {"221", "221", "", "Bankovní účty", "A", "F", "0"},
+              {"501", "501", "", "Spotřeba materiálu", "N", "F", "0"},
+              {"602", "602", "", "Tržby z prodeje služeb", "V", "F", "0"}});
     ShotRows(s, "LADRESY.DB", {"Firma", "Nazev"},
              {{"NOVAK", "Novák a syn, s.r.o."}, {"HORN", "Hornbach spol. s r.o."}, {"KRAL", "Králová Jana"}});
+    // The rows have a posting kind: with the unit's opening kind empty, a row without one would
+    // count as an opening balance in the account turnovers.
     ShotRows(cs, "CDENIK.DB",
              {"DoklRada", "DoklCislo", "Klic", "Doklad", "KdyUcPripad", "Text", "UcetMD", "UcetD", "ParZnak",
-              "Firma", "Celkem"},
+              "Firma", "Celkem", "Druh"},
              {{"FV", "0001", "1", "FV0001", "1.3.2024", "Stoly do jídelny", "311100", "602", "FV/0001",
-               "NOVAK", "12500"},
+               "NOVAK", "12500", "ZS"},
               {"FV", "0002", "1", "FV0002", "4.3.2024", "Oprava židlí", "311100", "602", "FV/0002", "KRAL",
-               "878.75"},
+               "878.75", "ZS"},
               {"FV", "0003", "1", "FV0003", "11.3.2024", "Skříň na míru", "311100", "602", "FV/0003", "NOVAK",
-               "18900"},
+               "18900", "ZS"},
               {"BV", "0004", "1", "BV0004", "15.3.2024", "Úhrada FV/0001", "221", "311100", "FV/0001",
-               "NOVAK", "12500"},
+               "NOVAK", "12500", "ZS"},
               {"BV", "0004", "2", "BV0004", "20.3.2024", "Záloha na FV/0003", "221", "311100", "FV/0003",
-               "NOVAK", "9000"},
+               "NOVAK", "9000", "ZS"},
               {"FP", "0001", "1", "FP0001", "6.3.2024", "Spojovací materiál", "501", "321", "FP/0001", "HORN",
-               "1860.5"}});
+               "1860.5", "ZS"}});
     if (!sample.Open())
         return false;
     return ShippedPage(unit, skupina, nazev, out + u'/' + QLatin1String(obrazek));
@@ -123,4 +125,33 @@ bool SaveCashCheckReport(const QString &out, void (*makeGlobalFolders)(const QSt
         return false;
     return ShippedPage(unit, "Pokladna/Kontroly", "Kontrola pokladních dokladů",
                        out + QStringLiteral("/report-cash-check.png"));
+}
+
+bool SaveAccountTurnoversReport(const QString &out, void (*makeGlobalFolders)(const QString &root)) {
+    return DoubleEntryPage(out, makeGlobalFolders, "UctovyRozvrh/HlavniKniha",
+                           "Obraty účtů s počátečními stavy", "report-account-turnovers.png");
+}
+
+// The single-entry firm's cash book with income and expenses in their columns and the series'
+// sums.
+bool SaveCashBookReport(const QString &out, void (*makeGlobalFolders)(const QString &root)) {
+    TShotFirm sample(makeGlobalFolders);
+    sample.Firma().TypOrganizace = QStringLiteral("J");
+    sample.Firma().Nazev = QStringLiteral("Jan Dvořák – truhlář");
+    const QString unit = sample.MakeUnit();
+    const QString cs = ShotPrepareModuleC(unit);
+    ShotRows(
+        cs, "CPOKL.DB",
+        {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Text", "Druh", "Castka",
+         "CastkaVlastni", "SmerPlatby", "Uctovano"},
+        {{"P", "0001", "P0001", "20.2.2024", "20.2.2024", "Vklad do pokladny", "TRZ", "5000", "5000", "P",
+          "A"},
+         {"P", "0002", "P0002", "1.3.2024", "1.3.2024", "Tržba za stoly", "TRZ", "12500", "12500", "P", "A"},
+         {"P", "0003", "P0003", "4.3.2024", "4.3.2024", "Nákup spojovacího materiálu", "", "1860.5", "1860.5",
+          "V", "A"},
+         {"P", "0004", "P0004", "6.3.2024", "6.3.2024", "Oprava židlí", "TRZ", "2400", "2400", "P", "A"}});
+    if (!sample.Open())
+        return false;
+    return ShippedPage(unit, "Pokladna", "Pokladní kniha vybraných dokladů",
+                       out + QStringLiteral("/report-cash-book.png"));
 }

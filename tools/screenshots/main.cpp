@@ -1331,6 +1331,9 @@ int main(int argc, char **argv) {
     // page, and the envelope dialog (ReportManagerShot.cpp).
     bool SaveReportManager(const QString &out, void (*makeGlobalFolders)(const QString &root));
     ok = SaveReportManager(out, MakeGlobalFolders) && ok;
+    // The report manager of a household: its own words, no VAT reports.
+    bool SaveHouseholdReportManager(const QString &out, void (*makeGlobalFolders)(const QString &root));
+    ok = SaveHouseholdReportManager(out, MakeGlobalFolders) && ok;
     // The tracked-period dialog and a unit's maintenance protocol (MaintenanceShots.cpp).
     bool SaveMaintenanceShots(const QString &out, void (*makeGlobalFolders)(const QString &root));
     ok = SaveMaintenanceShots(out, MakeGlobalFolders) && ok;
@@ -1374,6 +1377,11 @@ int main(int argc, char **argv) {
     ok = SaveGeneralLedgerReport(out, MakeGlobalFolders) && ok;
     bool SaveCashCheckReport(const QString &out, void (*makeGlobalFolders)(const QString &root));
     ok = SaveCashCheckReport(out, MakeGlobalFolders) && ok;
+    // The account turnovers with closing balances and totals, and a cash book by direction.
+    bool SaveAccountTurnoversReport(const QString &out, void (*makeGlobalFolders)(const QString &root));
+    ok = SaveAccountTurnoversReport(out, MakeGlobalFolders) && ok;
+    bool SaveCashBookReport(const QString &out, void (*makeGlobalFolders)(const QString &root));
+    ok = SaveCashBookReport(out, MakeGlobalFolders) && ok;
 
     // The splash window part way through the start.
     std::unique_ptr<TfmUvodniDU> splash(CreateForm<TfmUvodniDU>());

@@ -1,5 +1,6 @@
 #include "platform/report/view/ReportPreview.h"
 
+#include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QResizeEvent>
 #include <QtWidgets/QScrollBar>
@@ -128,20 +129,19 @@ void TQRPreview::scrollContentsBy(int, int) {
     viewport()->update();
 }
 
-void TQRPreview::paintEvent(QPaintEvent *) {
+void TQRPreview::paintEvent(QPaintEvent *event) {
     QPainter painter(viewport());
     if (m_page <= 0 || m_page > PageCount())
         return;
-    if (m_cachedPage != m_page || m_cachedZoom != m_zoom) {
-        // The page is unpacked only to be drawn into the picture that the viewport shows.
-        m_cache = RenderReportPage(m_pages->Pages().Page(m_page - 1), PixelsPerMm());
+    if (m_cachedPage != m_page) {
+        m_shown = m_pages->Pages().Page(m_page - 1);
         m_cachedPage = m_page;
-        m_cachedZoom = m_zoom;
     }
-    const int contentWidth = m_cache.width() + 2 * PageMargin;
-    const int x = contentWidth < viewport()->width() ? (viewport()->width() - m_cache.width()) / 2
+    const QSize size = (m_shown.size * PixelsPerMm()).toSize();
+    const int contentWidth = size.width() + 2 * PageMargin;
+    const int x = contentWidth < viewport()->width() ? (viewport()->width() - size.width()) / 2
                                                      : PageMargin - horizontalScrollBar()->value();
     const int y = PageMargin - verticalScrollBar()->value();
-    painter.fillRect(QRect(x + 3, y + 3, m_cache.width(), m_cache.height()), Qt::black);
-    painter.drawImage(x, y, m_cache);
+    painter.fillRect(QRect(QPoint(x + 3, y + 3), size), Qt::black);
+    PaintReportPageAt(painter, m_shown, PixelsPerMm(), QPoint(x, y), event->rect());
 }

@@ -78,7 +78,8 @@ private:
     std::shared_ptr<TReportPreviewPages> m_pages;
     int m_page = 0;
     int m_zoom = 100;
-    QImage m_cache;
+    // The shown page unpacked; it is painted where the viewport shows it, so no picture of a
+    // whole page is kept.
+    TReportPage m_shown;
     int m_cachedPage = -1;
-    int m_cachedZoom = -1;
 };

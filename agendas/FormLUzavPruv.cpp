@@ -70,10 +70,6 @@ QString NazevAgendy(const QString &agenda) {
     return agenda;
 }
 
-TdmC *ModulC() {
-    return HasSystemApp() ? qobject_cast<TdmC *>(SystemApp().DataModules().dmC()) : nullptr;
-}
-
 // The tables of a unit's data folder, each opened alone while the copy is taken, so that no
 // other station writes into the files being copied; the first refusal raises with the engine's
 // words.
@@ -560,7 +556,7 @@ bool TfmLUzavPruv::NovaFirma(TDateTime x) {
 
 bool TfmLUzavPruv::RocniUzaverka(TDateTime x) {
     Ui::fmLUzavPruv &ui = *m_ui;
-    TdmC *c = ModulC();
+    TdmC *c = &ModulC();
     TUzaverkaKancelareProvider &kancelar = UzaverkaKancelareProvider();
     const bool domacnost = JeDomacnost();
     const bool podvojne = JePodvojne();

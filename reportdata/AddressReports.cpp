@@ -34,7 +34,7 @@ const QString kRadkyAdresy =
 
 // The order of the address window: the fields of the address table's current index.
 QString PoradiOkna() {
-    QString pole = CurrentIndexFields(L().taAdresy);
+    QString pole = CurrentIndexFields(ModulL().taAdresy);
     pole.replace(u';', u',');
     return pole.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + pole;
 }
@@ -82,7 +82,7 @@ bool AdresniRadky(TrppInfo &info, bool stitky) {
         return false;
     const QString radky = TempTablePath();
     CopyQueryToTable(QString(), radky,
-                     kRadkyAdresy + Tabulka(L().taAdresy) + Where(ApplyRppRange(info, nullptr)));
+                     kRadkyAdresy + Tabulka(ModulL().taAdresy) + Where(ApplyRppRange(info, nullptr)));
     QString vysledek = radky;
     if (vynechat > 0) {
         QStringList sloupce;
@@ -117,7 +117,7 @@ bool SeznamAdres(TrppInfo &info) {
     // The unit's own address book: no other database of addresses is registered on the machine.
     query->SQL().SetText(QStringLiteral("SELECT Firma, Nazev, TRIM(LEADING ' ' FROM Titul+' '+Prijmeni) AS "
                                         "caCeleJmeno, PSC, Misto, Prijmeni FROM ") +
-                         Tabulka(L().taAdresy) + Where(ApplyRppRange(info, query)));
+                         Tabulka(ModulL().taAdresy) + Where(ApplyRppRange(info, query)));
     query->Open();
     Zverejni(info, *query);
     return true;
@@ -168,7 +168,7 @@ bool AdresarVPoradiOkna(TrppInfo &info) {
     TAuxQuery *query = CreateAuxQuery(info);
     if (!query)
         return false;
-    query->SQL().SetText(QStringLiteral("SELECT * FROM ") + Tabulka(L().taAdresy) +
+    query->SQL().SetText(QStringLiteral("SELECT * FROM ") + Tabulka(ModulL().taAdresy) +
                          Where(ApplyRppRange(info, query)) + PoradiOkna());
     query->Open();
     ZaregistrujVysledek(info, *query);
@@ -179,7 +179,7 @@ bool AdresarSPohledavkami(TrppInfo &info) {
     TReportRec &report = *info.Report;
     if (TAuxQuery *master = CreateAuxQuery(info)) {
         // The period concerns the documents, not the partners.
-        master->SQL().SetText(QStringLiteral("SELECT * FROM ") + Tabulka(L().taAdresy) +
+        master->SQL().SetText(QStringLiteral("SELECT * FROM ") + Tabulka(ModulL().taAdresy) +
                               (info.RangeKind <= 3 ? Where(info.RangeSql) : QString()) + PoradiOkna());
         master->Open();
         Zverejni(info, *master);
@@ -188,7 +188,7 @@ bool AdresarSPohledavkami(TrppInfo &info) {
     if (!detail)
         return false;
     const QString obdobi = RangeCondition(QStringLiteral("KdyVystaveno"), info.DatumOd, info.DatumDo);
-    detail->SQL().SetText(QStringLiteral("SELECT * FROM ") + Tabulka(C().taPZ) +
+    detail->SQL().SetText(QStringLiteral("SELECT * FROM ") + Tabulka(ModulC().taPZ) +
                           QStringLiteral(" tP WHERE ") +
                           And(obdobi, QStringLiteral("(Firma=:Firma) AND (tP.Stornovano=FALSE) AND "
                                                      "((tP.TypDokladu<>'P') OR (tP.TypDokladu IS NULL))")) +
@@ -200,7 +200,7 @@ bool AdresarSPohledavkami(TrppInfo &info) {
 }
 
 bool KontrolaAdresare(TrppInfo &info) {
-    TdmL &l = L();
+    TdmL &l = ModulL();
     const TVsechnyZaznamy vsechny(*l.taAdresy, false);
     TAuxQuery *query = CreateAuxQuery(info);
     if (!query)

@@ -140,7 +140,7 @@ bool KontrolaZauctovani(TrppInfo &info, TAgendaZauctovani agenda, const QString 
     TAuxQuery *query = CreateAuxQuery(info);
     if (!query)
         return false;
-    TdmC &c = C();
+    TdmC &c = ModulC();
     QString rada;
     TfmAbsDbNvg *okno = agenda == TAgendaZauctovani::Pokladna  ? static_cast<TfmAbsDbNvg *>(fmCPokladna())
                         : agenda == TAgendaZauctovani::Banka   ? static_cast<TfmAbsDbNvg *>(fmCBanka())
@@ -197,49 +197,49 @@ QString CastkyNesouhlasi(const QString &sloupce, const QString &z, const QString
                          const QString &radky) {
     return QStringLiteral("SELECT ") + sloupce + QStringLiteral(", CAST('") + kCastkaNesouhlasi +
            QStringLiteral("' AS CHAR(80)) FROM ") + z + QStringLiteral(" WHERE ") +
-           Nesouhlasi(castka, QStringLiteral("SELECT SUM(tD.Celkem) FROM ") + Tabulka(C().taDenik) +
+           Nesouhlasi(castka, QStringLiteral("SELECT SUM(tD.Celkem) FROM ") + Tabulka(ModulC().taDenik) +
                                   QStringLiteral(" tD WHERE ") + radky);
 }
 
 } // namespace
 
 bool MezeryPokladna(TrppInfo &info) {
-    return Mezery(info, RadyAgendy("P"), *C().taPokladna, QStringLiteral("DoklCislo"),
+    return Mezery(info, RadyAgendy("P"), *ModulC().taPokladna, QStringLiteral("DoklCislo"),
                   QStringLiteral("DoklRada"));
 }
 
 bool MezeryBanka(TrppInfo &info) {
-    return Mezery(info, RadyAgendy("B"), *C().taBanka, QStringLiteral("DoklCislo"),
+    return Mezery(info, RadyAgendy("B"), *ModulC().taBanka, QStringLiteral("DoklCislo"),
                   QStringLiteral("DoklRada"));
 }
 
 bool MezeryIntDokl(TrppInfo &info) {
-    return Mezery(info, RadyAgendy("ID"), *C().taIntDokl, QStringLiteral("DoklCislo"),
+    return Mezery(info, RadyAgendy("ID"), *ModulC().taIntDokl, QStringLiteral("DoklCislo"),
                   QStringLiteral("DoklRada"));
 }
 
 bool MezeryPrevPrik(TrppInfo &info) {
-    return Mezery(info, RadyAgendy("PP"), *C().taPrevPrik, QStringLiteral("DoklCislo"),
+    return Mezery(info, RadyAgendy("PP"), *ModulC().taPrevPrik, QStringLiteral("DoklCislo"),
                   QStringLiteral("DoklRada"));
 }
 
 bool MezeryUzavOp(TrppInfo &info) {
-    return Mezery(info, RadyAgendy("UO"), *C().taUzavOp, QStringLiteral("DoklCislo"),
+    return Mezery(info, RadyAgendy("UO"), *ModulC().taUzavOp, QStringLiteral("DoklCislo"),
                   QStringLiteral("DoklRada"));
 }
 
 bool MezeryPZ(TrppInfo &info) {
-    return Mezery(info, QStringLiteral("WHERE (Agenda='PZ')or(Agenda='PF')or(Agenda='VF')"), *C().taPZ,
+    return Mezery(info, QStringLiteral("WHERE (Agenda='PZ')or(Agenda='PF')or(Agenda='VF')"), *ModulC().taPZ,
                   QStringLiteral("DoklSCislo"), QStringLiteral("DoklSRada"));
 }
 
 bool NezauctovanePokladna(TrppInfo &info) {
-    return Nezauctovane(info, fmCPokladna(), QStringLiteral("DoklRada"), Tabulka(C().taPokladna),
+    return Nezauctovane(info, fmCPokladna(), QStringLiteral("DoklRada"), Tabulka(ModulC().taPokladna),
                         kNezauctovano, QStringLiteral("DoklRada, KdyUcPripad, DoklCislo"));
 }
 
 bool NezauctovaneBanka(TrppInfo &info) {
-    TdmC &c = C();
+    TdmC &c = ModulC();
     return Nezauctovane(
         info, fmCBanka(), QStringLiteral("tB.DoklRada"),
         Tabulka(c.taBankaP) + QStringLiteral(" tB LEFT OUTER JOIN ") + Tabulka(c.taBanka) +
@@ -248,21 +248,21 @@ bool NezauctovaneBanka(TrppInfo &info) {
 }
 
 bool NezauctovaneIntDokl(TrppInfo &info) {
-    return Nezauctovane(info, fmCIntDokl(), QStringLiteral("DoklRada"), Tabulka(C().taIntDokl), kNezauctovano,
-                        QStringLiteral("DoklRada, KdyUcPripad, DoklCislo"));
+    return Nezauctovane(info, fmCIntDokl(), QStringLiteral("DoklRada"), Tabulka(ModulC().taIntDokl),
+                        kNezauctovano, QStringLiteral("DoklRada, KdyUcPripad, DoklCislo"));
 }
 
 bool NezauctovanePZ(TrppInfo &info) {
     // A blank document type is stored empty, which the SQL engine reads as Null.
     return Nezauctovane(
-        info, fmCPZ(), QStringLiteral("DoklSRada"), Tabulka(C().taPZ),
+        info, fmCPZ(), QStringLiteral("DoklSRada"), Tabulka(ModulC().taPZ),
         QStringLiteral("(Uctovano='N')AND((TypDokladu<>'P')AND(TypDokladu<>'Z')OR(TypDokladu='')"
                        "OR(TypDokladu IS NULL))"),
         QStringLiteral("DoklSRada, KdyUcPripad, DoklSCislo"));
 }
 
 bool KontrolaPokladna(TrppInfo &info) {
-    TdmC &c = C();
+    TdmC &c = ModulC();
     return KontrolaZaznamu(info, fmCPokladna(),
                            {c.taPokladna, PripravaDatText(),
                             [&c](TCheckList &chyby, TCheckList &varovani) {
@@ -279,7 +279,7 @@ bool KontrolaPokladna(TrppInfo &info) {
 }
 
 bool KontrolaBanka(TrppInfo &info) {
-    TdmC &c = C();
+    TdmC &c = ModulC();
     return KontrolaZaznamu(
         info, fmCBanka(),
         {c.taBanka, QStringLiteral("Příprava dat z hlaviček banky"),
@@ -303,7 +303,7 @@ bool KontrolaBanka(TrppInfo &info) {
 }
 
 bool KontrolaIntDokl(TrppInfo &info) {
-    TdmC &c = C();
+    TdmC &c = ModulC();
     return KontrolaZaznamu(info, fmCIntDokl(),
                            {c.taIntDokl, PripravaDatText(),
                             [&c](TCheckList &chyby, TCheckList &varovani) {
@@ -320,7 +320,7 @@ bool KontrolaIntDokl(TrppInfo &info) {
 }
 
 bool KontrolaPrevPrik(TrppInfo &info) {
-    TdmC &c = C();
+    TdmC &c = ModulC();
     return KontrolaZaznamu(
         info, fmCPrevPrik(),
         {c.taPrevPrik, QStringLiteral("Hlavičky převodních příkazů"),
@@ -347,7 +347,7 @@ bool KontrolaPrevPrik(TrppInfo &info) {
 }
 
 bool KontrolaUzavOp(TrppInfo &info) {
-    TdmC &c = C();
+    TdmC &c = ModulC();
     return KontrolaZaznamu(info, fmCUzavOp(),
                            {c.taUzavOp, PripravaDatText(),
                             [&c](TCheckList &chyby, TCheckList &varovani) {
@@ -367,7 +367,7 @@ bool KontrolaUzavOp(TrppInfo &info) {
 }
 
 bool KontrolaPZ(TrppInfo &info) {
-    TdmC &c = C();
+    TdmC &c = ModulC();
     // The error table's DoklRada holds the series of the receivable or payable.
     return KontrolaZaznamu(info, fmCPZ(),
                            {c.taPZ, PripravaDatText(),
@@ -420,7 +420,7 @@ QStringList ChybyZauctovani(const QString &zpusob, const QString &uctovano, int 
 }
 
 bool KontrolaZauctovaniPokladny(TrppInfo &info) {
-    const QString p = Tabulka(C().taPokladna);
+    const QString p = Tabulka(ModulC().taPokladna);
     return KontrolaZauctovani(
         info, TAgendaZauctovani::Pokladna,
         QStringLiteral(
@@ -434,7 +434,7 @@ bool KontrolaZauctovaniPokladny(TrppInfo &info) {
 }
 
 bool KontrolaZauctovaniBanky(TrppInfo &info) {
-    TdmC &c = C();
+    TdmC &c = ModulC();
     const QString polozky = Tabulka(c.taBankaP);
     const QString hlavicky = Tabulka(c.taBanka);
     return KontrolaZauctovani(
@@ -454,7 +454,7 @@ bool KontrolaZauctovaniBanky(TrppInfo &info) {
 }
 
 bool KontrolaZauctovaniIntDokl(TrppInfo &info) {
-    const QString i = Tabulka(C().taIntDokl);
+    const QString i = Tabulka(ModulC().taIntDokl);
     return KontrolaZauctovani(
         info, TAgendaZauctovani::IntDokl,
         QStringLiteral(
@@ -468,7 +468,7 @@ bool KontrolaZauctovaniIntDokl(TrppInfo &info) {
 }
 
 bool KontrolaZauctovaniPZ(TrppInfo &info) {
-    const QString pz = Tabulka(C().taPZ);
+    const QString pz = Tabulka(ModulC().taPZ);
     return KontrolaZauctovani(
         info, TAgendaZauctovani::PZ,
         QStringLiteral(

@@ -133,8 +133,8 @@ bool SeznamAgendy(TrppInfo &info, const TSeznam &s) {
                                 : CreateAuxQuery(info);
     if (!query)
         return false;
-    TdmL &l = L();
-    TdmC &c = C();
+    TdmL &l = ModulL();
+    TdmC &c = ModulC();
     TFTable *tabulka = TabulkaZAgendy(c, s.agenda);
     const QString radaPole =
         s.agenda == TAgenda::PZ ? QStringLiteral("t1.DoklSRada") : QStringLiteral("t1.DoklRada");
@@ -214,7 +214,7 @@ bool OtevriKnihu(TrppInfo &info, TAuxQuery &query, const TKniha &k, const QStrin
 }
 
 QString RadyPokladny(const QString &t1) {
-    return t1 + QStringLiteral(" t1 LEFT OUTER JOIN ") + Tabulka(L().taDoklRady) +
+    return t1 + QStringLiteral(" t1 LEFT OUTER JOIN ") + Tabulka(ModulL().taDoklRady) +
            QStringLiteral(" t2 ON (t1.DoklRada = t2.Rada)");
 }
 
@@ -227,7 +227,7 @@ bool SPolozkami(TrppInfo &info, TAgenda agenda, const QString &spojeni, const QS
     TAuxQuery *query = CreateAuxQuery(info);
     if (!query)
         return false;
-    TdmC &c = C();
+    TdmC &c = ModulC();
     TFTable *tabulka = TabulkaZAgendy(c, agenda);
     QString rada;
     AddNavigFilter(OknoAgendy(agenda), rada, info.Selection, RadaFormat(), QStringLiteral("t1.DoklRada"));
@@ -245,8 +245,8 @@ bool SPolozkami(TrppInfo &info, TAgenda agenda, const QString &spojeni, const QS
 }
 
 QString RadkyDeniku(const QString &poradi) {
-    return QStringLiteral("SELECT * FROM ") + Tabulka(C().taDenik) + QStringLiteral(" tD LEFT OUTER JOIN ") +
-           Tabulka(L().taAdresy) +
+    return QStringLiteral("SELECT * FROM ") + Tabulka(ModulC().taDenik) +
+           QStringLiteral(" tD LEFT OUTER JOIN ") + Tabulka(ModulL().taAdresy) +
            QStringLiteral(
                " tA ON (tD.Firma = tA.Firma) WHERE ((tD.DoklRada=:DoklRada)AND(tD.DoklCislo=:DoklCislo))"
                " ORDER BY ") +
@@ -254,7 +254,7 @@ QString RadkyDeniku(const QString &poradi) {
 }
 
 QString SpojeniIntDokl() {
-    TdmL &l = L();
+    TdmL &l = ModulL();
     return QStringLiteral(" LEFT OUTER JOIN ") + Tabulka(l.taDoklRady) +
            QStringLiteral(" t2 ON (t1.DoklRada = t2.Rada) LEFT OUTER JOIN ") + Tabulka(l.taAdresy) +
            QStringLiteral(" t3 ON (t1.Firma = t3.Firma)");
@@ -404,7 +404,7 @@ bool KnihaPokladny(TrppInfo &info) {
     TAuxQuery *query = CreateAuxQuery(info);
     if (!query)
         return false;
-    const TTable *p = C().taPokladna;
+    const TTable *p = ModulC().taPokladna;
     QString hlavni, prevod;
     PodminkyPrevodu(info, fmCPokladna(), QStringLiteral("t1.DoklRada"), QStringLiteral("t1.KdyUcPripad"),
                     hlavni, prevod);
@@ -431,7 +431,7 @@ bool KnihaPokladnySmer(TrppInfo &info) {
     QString hlavni, prevod;
     PodminkyPrevodu(info, fmCPokladna(), QStringLiteral("t1.DoklRada"), QStringLiteral("t1.KdyUcPripad"),
                     hlavni, prevod);
-    const TKniha k{RadyPokladny(Tabulka(C().taPokladna)),
+    const TKniha k{RadyPokladny(Tabulka(ModulC().taPokladna)),
                    QStringLiteral("t1.KdyUcPripad, t1.DoklRada, t2.Nazev, t1.SmerPlatby, ") + kZnacka +
                        QStringLiteral(", t1.CastkaVlastni"),
                    kBezData + QStringLiteral(", t1.DoklRada, t2.Nazev, t1.SmerPlatby, ") + kPrevod +
@@ -446,7 +446,7 @@ bool KnihaBanky(TrppInfo &info) {
     TAuxQuery *query = CreateAuxQuery(info);
     if (!query)
         return false;
-    const TTable *b = C().taBanka;
+    const TTable *b = ModulC().taBanka;
     QString hlavni, prevod;
     PodminkyPrevodu(info, fmCBanka(), QStringLiteral("t1.DoklRada"), QStringLiteral("t1.KdyVystaveno"),
                     hlavni, prevod);
@@ -468,7 +468,7 @@ bool KnihaPokladnyRozsah(TrppInfo &info) {
     TAuxQuery *query = CreateAuxQuery(info);
     if (!query)
         return false;
-    const TTable *p = C().taPokladna;
+    const TTable *p = ModulC().taPokladna;
     // The documents of the print range first; the range works on them alone, so the carry-over
     // rows are not filtered away by it.
     const QString doklady = TempTablePath();
@@ -500,17 +500,17 @@ bool KnihaPokladnyRozsah(TrppInfo &info) {
 
 bool PokladnaSDenikem(TrppInfo &info) {
     return SPolozkami(info, TAgenda::Pokladna,
-                      QStringLiteral(" LEFT OUTER JOIN ") + Tabulka(L().taDoklRady) +
+                      QStringLiteral(" LEFT OUTER JOIN ") + Tabulka(ModulL().taDoklRady) +
                           QStringLiteral(" t2 ON (t1.DoklRada = t2.Rada)"),
                       QString(), RadkyDeniku(QStringLiteral("tD.Poradi, tD.Doklad, tD.Klic")));
 }
 
 bool PokladnaSPolozkami(TrppInfo &info) {
     return SPolozkami(info, TAgenda::Pokladna,
-                      QStringLiteral(" LEFT OUTER JOIN ") + Tabulka(L().taDoklRady) +
+                      QStringLiteral(" LEFT OUTER JOIN ") + Tabulka(ModulL().taDoklRady) +
                           QStringLiteral(" t2 ON (t1.DoklRada = t2.Rada)"),
                       QString(),
-                      QStringLiteral("SELECT * FROM ") + Tabulka(C().taPokladnaSD) +
+                      QStringLiteral("SELECT * FROM ") + Tabulka(ModulC().taPokladnaSD) +
                           QStringLiteral(" tS WHERE ((tS.DoklRada=:DoklRada)AND(tS.DoklCislo=:DoklCislo)) "
                                          "ORDER BY tS.Klic"));
 }
@@ -529,14 +529,14 @@ bool IntDoklSDenikemIndex(TrppInfo &info) {
 bool VyvojPokladny(TrppInfo &info) {
     return Vyvoj(info, QStringLiteral("PokladnaPrijmyVyvojPV"), QStringLiteral("PokladnaVydajeVyvojPV"),
                  fmCPokladna(), QStringLiteral("t1.KdyUcPripad"),
-                 Tabulka(C().taPokladna) + QStringLiteral(" t1 LEFT OUTER JOIN ") + Tabulka(L().taSloupce) +
-                     QStringLiteral(" t2 ON (t1.Sloupec = t2.Sloupec)"),
+                 Tabulka(ModulC().taPokladna) + QStringLiteral(" t1 LEFT OUTER JOIN ") +
+                     Tabulka(ModulL().taSloupce) + QStringLiteral(" t2 ON (t1.Sloupec = t2.Sloupec)"),
                  QStringLiteral("t2"), nullptr);
 }
 
 bool VyvojBanky(TrppInfo &info) {
-    TdmC &c = C();
-    TdmL &l = L();
+    TdmC &c = ModulC();
+    TdmL &l = ModulL();
     return Vyvoj(info, QStringLiteral("BankaVyvojPG"), QStringLiteral("BankaVyvojVG"), fmCBanka(),
                  QStringLiteral("tB.KdyVystaveno"),
                  Tabulka(c.taBankaP) + QStringLiteral(" t1 LEFT OUTER JOIN ") + Tabulka(c.taBanka) +

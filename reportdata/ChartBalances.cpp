@@ -68,7 +68,7 @@ bool RozvrhRozvaha(TrppInfo &info) {
         return false;
     QString stavy;
     if (info.Report->SourceName == u"RozvrhRozvahaPS") {
-        const QString druhPS = L().taFirma->FieldByName(QStringLiteral("DruhPS"))->AsString().trimmed();
+        const QString druhPS = ModulL().taFirma->FieldByName(QStringLiteral("DruhPS"))->AsString().trimmed();
         stavy = StavyUctu(info, QStringLiteral("Druh=") + StrToCond(druhPS));
         info.Selection =
             QStringLiteral("Všechny záznamy\r\nk ") + FormatDateTime(QStringLiteral("ddddd"), info.DatumOd);

@@ -19,7 +19,7 @@ struct TRegistr {
 };
 
 TRegistr RegistrDimenze(TDimenze dimenze) {
-    TdmL &l = L();
+    TdmL &l = ModulL();
     switch (dimenze) {
     case TDimenze::Stredisko:
         return {l.taStred, QStringLiteral("Stredisko")};

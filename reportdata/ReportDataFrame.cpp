@@ -23,20 +23,6 @@
 
 #include <exception>
 
-TdmL &L() {
-    TdmL *l = dmL();
-    if (!l)
-        throw Exception(QStringLiteral("Není otevřena žádná účetní jednotka."));
-    return *l;
-}
-
-TdmC &C() {
-    TdmC *c = dmC();
-    if (!c)
-        throw Exception(QStringLiteral("Není otevřena žádná účetní jednotka."));
-    return *c;
-}
-
 QString RadaFormat() {
     return QStringLiteral("Dokladová řada %s ");
 }
@@ -137,10 +123,10 @@ QString SmerNepodvojne() {
 
 QString RegistrKDeniku(const TTable *registr, const QString &pole, const QString &sloupce) {
     QString z = QStringLiteral(" FROM ") + Tabulka(registr) + QStringLiteral(" t1 RIGHT OUTER JOIN ") +
-                Tabulka(C().taDenik) + QStringLiteral(" t2 ON (t1.") + pole + QStringLiteral(" = t2.") +
+                Tabulka(ModulC().taDenik) + QStringLiteral(" t2 ON (t1.") + pole + QStringLiteral(" = t2.") +
                 pole + u')';
     if (!sloupce.isEmpty())
-        z += QStringLiteral(" LEFT OUTER JOIN ") + Tabulka(L().taSloupce) + u' ' + sloupce +
+        z += QStringLiteral(" LEFT OUTER JOIN ") + Tabulka(ModulL().taSloupce) + u' ' + sloupce +
              QStringLiteral(" ON (t2.Sloupec = ") + sloupce + QStringLiteral(".Sloupec)");
     return z;
 }

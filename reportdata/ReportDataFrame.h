@@ -30,9 +30,6 @@ class TQuery;
 class TTable;
 struct TrppInfo;
 
-// The data modules of the open unit; without one "Není otevřena žádná účetní jednotka." is raised.
-TdmL &L();
-TdmC &C();
 // The caption line of the series chosen in an agenda window's tree.
 QString RadaFormat();
 

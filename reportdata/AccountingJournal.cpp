@@ -1,7 +1,6 @@
 #include "reportdata/AccountingJournal.h"
 
 #include "accounting/DmC.h"
-#include "agendas/FormCDenik.h"
 #include "lib/FTable.h"
 #include "lib/SqlTexts.h"
 #include "platform/db/TField.h"
@@ -13,6 +12,7 @@
 #include "reports/ReportRec.h"
 #include "reports/ReportRun.h"
 #include "reports/ReportTypes.h"
+#include "system/WindowNames.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QFileInfo>
@@ -152,7 +152,7 @@ bool Denik(TrppInfo &info, TDenik druh) {
         return false;
 
     QString rada;
-    AddNavigFilter(fmCDenik(), rada, info.Selection, RadaFormat(), QStringLiteral("DoklRada"));
+    AddNavigFilter(info, kOknoCDenik, rada, info.Selection, RadaFormat(), QStringLiteral("DoklRada"));
     const QString podminka =
         And(And(rada, RangeCondition(kKdyUcPripad, info.DatumOd, info.DatumDo)), ApplyRppRange(info, query));
 

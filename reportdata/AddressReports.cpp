@@ -1,8 +1,6 @@
 #include "reportdata/AddressReports.h"
 
 #include "accounting/DmC.h"
-#include "forms/FormAbs.h"
-#include "forms/SmallDialogs.h"
 #include "lib/FTable.h"
 #include "lib/RecordKeys.h"
 #include "lib/SqlTexts.h"
@@ -12,14 +10,13 @@
 #include "platform/db/TTable.h"
 #include "registers/DmL.h"
 #include "reportdata/ReportDataFrame.h"
-#include "reports/FormSestavy.h"
 #include "reports/ReportPreparation.h"
 #include "reports/ReportRec.h"
 #include "reports/ReportRun.h"
 #include "reports/ReportTypes.h"
 #include "system/GenUtils.h"
-
-#include <QtWidgets/QWidget>
+#include "system/SystemApp.h"
+#include "system/SystemProviders.h"
 
 #include <algorithm>
 
@@ -58,17 +55,8 @@ bool PocetVynechanych(const TrppInfo &info, int &pocet) {
     pocet = 0;
     if (info.Mode == 2)
         return true;
-    int top = -1, left = -1;
-    const TfmSestavy *manazer = fmSestavy();
-    if (const QWidget *tlacitko =
-            manazer ? manazer->findChild<QWidget *>(info.Mode == 0 ? QStringLiteral("Nahled")
-                                                                   : QStringLiteral("Tisk"))
-                    : nullptr) {
-        const QPoint roh = tlacitko->mapToGlobal(QPoint(0, tlacitko->height()));
-        top = roh.y() + 2;
-        left = roh.x() - 175;
-    }
-    return AskInteger(pocet, 0, 24, top, left, Vyzva(), info.Report->GetNazev());
+    return SystemApp().Providers().ReportWindows().AskNumber(pocet, 0, 24, Vyzva(), info.Report->GetNazev(),
+                                                             info.Mode);
 }
 
 // The address lines of the run's range into a work table; with labels to skip, as many empty
@@ -132,8 +120,9 @@ bool TabulkaAgendy(TrppInfo &info) {
     const bool listed = std::any_of(report.DataSets.begin(), report.DataSets.end(),
                                     [&](const TReportRec::TRunDataSet &e) { return e.Name == name; });
     if (!listed) {
+        // The window that holds the dataset: its first owner that is a widget.
         QObject *form = data->parent();
-        while (form && !qobject_cast<TfmAbs *>(form))
+        while (form && !form->isWidgetType())
             form = form->parent();
         if (form)
             report.RunForm = form;

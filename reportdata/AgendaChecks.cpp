@@ -1,12 +1,6 @@
 #include "reportdata/AgendaChecks.h"
 
 #include "accounting/DmC.h"
-#include "agendas/FormCBanka.h"
-#include "agendas/FormCIntDokl.h"
-#include "agendas/FormCPZ.h"
-#include "agendas/FormCPokladna.h"
-#include "agendas/FormCPrevPrik.h"
-#include "agendas/FormCUzavOp.h"
 #include "lib/FTable.h"
 #include "lib/SqlTexts.h"
 #include "platform/db/TField.h"
@@ -16,6 +10,7 @@
 #include "reports/ReportRec.h"
 #include "reports/ReportTypes.h"
 #include "system/FolderLayout.h"
+#include "system/WindowNames.h"
 
 #include <optional>
 
@@ -47,13 +42,13 @@ QString RadyAgendy(const char *kod) {
 }
 
 // The documents of the FROM text not yet posted, with the window's series and the run's range.
-bool Nezauctovane(TrppInfo &info, TfmAbsDbNvg *okno, const QString &radaPole, const QString &z,
+bool Nezauctovane(TrppInfo &info, const char *okno, const QString &radaPole, const QString &z,
                   const QString &podminkaStavu, const QString &poradi) {
     TAuxQuery *query = CreateAuxQuery(info);
     if (!query)
         return false;
     QString rada;
-    AddNavigFilter(okno, rada, info.Selection, RadaFormat(), radaPole);
+    AddNavigFilter(info, okno, rada, info.Selection, RadaFormat(), radaPole);
     const QString podminka = And(And(rada, ApplyRppRange(info, query)), podminkaStavu);
     return OtevriVysledek(info, *query,
                           QStringLiteral("SELECT * FROM ") + z + Where(podminka) +
@@ -96,7 +91,7 @@ TZaznamKontroly PolozkaDokladu(const TDataSet &d, const char *text, const char *
 
 // The record check of the agenda: the header pass, then (when it ran to its end) the item pass
 // over all items detached from their headers; the error rows of the window's series and the range.
-bool KontrolaZaznamu(TrppInfo &info, TfmAbsDbNvg *okno, const TPruchod &hlavicky,
+bool KontrolaZaznamu(TrppInfo &info, const char *okno, const TPruchod &hlavicky,
                      const std::optional<TPruchod> &polozky = std::nullopt) {
     const TVsechnyZaznamy vsechnyHlavicky(*hlavicky.tabulka, false);
     std::optional<TVsechnyZaznamy> vsechnyPolozky;
@@ -106,7 +101,7 @@ bool KontrolaZaznamu(TrppInfo &info, TfmAbsDbNvg *okno, const TPruchod &hlavicky
     if (!query)
         return false;
     QString rada;
-    AddNavigFilter(okno, rada, info.Selection, RadaFormat(), QStringLiteral("DoklRada"));
+    AddNavigFilter(info, okno, rada, info.Selection, RadaFormat(), QStringLiteral("DoklRada"));
     const QString podminka = And(rada, ApplyRppRange(info, query));
     const QString tabulka = TempTablePath();
     CreateTabulkaChyb(tabulka);
@@ -142,11 +137,11 @@ bool KontrolaZauctovani(TrppInfo &info, TAgendaZauctovani agenda, const QString 
         return false;
     TdmC &c = ModulC();
     QString rada;
-    TfmAbsDbNvg *okno = agenda == TAgendaZauctovani::Pokladna  ? static_cast<TfmAbsDbNvg *>(fmCPokladna())
-                        : agenda == TAgendaZauctovani::Banka   ? static_cast<TfmAbsDbNvg *>(fmCBanka())
-                        : agenda == TAgendaZauctovani::IntDokl ? static_cast<TfmAbsDbNvg *>(fmCIntDokl())
-                                                               : static_cast<TfmAbsDbNvg *>(fmCPZ());
-    AddNavigFilter(okno, rada, info.Selection, RadaFormat(),
+    const char *okno = agenda == TAgendaZauctovani::Pokladna  ? kOknoCPokladna
+                       : agenda == TAgendaZauctovani::Banka   ? kOknoCBanka
+                       : agenda == TAgendaZauctovani::IntDokl ? kOknoCIntDokl
+                                                              : kOknoCPZ;
+    AddNavigFilter(info, okno, rada, info.Selection, RadaFormat(),
                    agenda == TAgendaZauctovani::PZ ? QStringLiteral("t1.DoklSRada")
                                                    : QStringLiteral("t1.DoklRada"));
     const QString podminka = And(rada, ApplyRppRange(info, query));
@@ -234,28 +229,28 @@ bool MezeryPZ(TrppInfo &info) {
 }
 
 bool NezauctovanePokladna(TrppInfo &info) {
-    return Nezauctovane(info, fmCPokladna(), QStringLiteral("DoklRada"), Tabulka(ModulC().taPokladna),
+    return Nezauctovane(info, kOknoCPokladna, QStringLiteral("DoklRada"), Tabulka(ModulC().taPokladna),
                         kNezauctovano, QStringLiteral("DoklRada, KdyUcPripad, DoklCislo"));
 }
 
 bool NezauctovaneBanka(TrppInfo &info) {
     TdmC &c = ModulC();
     return Nezauctovane(
-        info, fmCBanka(), QStringLiteral("tB.DoklRada"),
+        info, kOknoCBanka, QStringLiteral("tB.DoklRada"),
         Tabulka(c.taBankaP) + QStringLiteral(" tB LEFT OUTER JOIN ") + Tabulka(c.taBanka) +
             QStringLiteral(" tBH ON (tB.DoklRada=tBH.DoklRada)AND(tB.DoklCislo=tBH.DoklCislo)"),
         QStringLiteral("(tB.Uctovano='N')"), QStringLiteral("tB.DoklRada, tBH.KdyVystaveno, tB.DoklCislo"));
 }
 
 bool NezauctovaneIntDokl(TrppInfo &info) {
-    return Nezauctovane(info, fmCIntDokl(), QStringLiteral("DoklRada"), Tabulka(ModulC().taIntDokl),
+    return Nezauctovane(info, kOknoCIntDokl, QStringLiteral("DoklRada"), Tabulka(ModulC().taIntDokl),
                         kNezauctovano, QStringLiteral("DoklRada, KdyUcPripad, DoklCislo"));
 }
 
 bool NezauctovanePZ(TrppInfo &info) {
     // A blank document type is stored empty, which the SQL engine reads as Null.
     return Nezauctovane(
-        info, fmCPZ(), QStringLiteral("DoklSRada"), Tabulka(ModulC().taPZ),
+        info, kOknoCPZ, QStringLiteral("DoklSRada"), Tabulka(ModulC().taPZ),
         QStringLiteral("(Uctovano='N')AND((TypDokladu<>'P')AND(TypDokladu<>'Z')OR(TypDokladu='')"
                        "OR(TypDokladu IS NULL))"),
         QStringLiteral("DoklSRada, KdyUcPripad, DoklSCislo"));
@@ -263,7 +258,7 @@ bool NezauctovanePZ(TrppInfo &info) {
 
 bool KontrolaPokladna(TrppInfo &info) {
     TdmC &c = ModulC();
-    return KontrolaZaznamu(info, fmCPokladna(),
+    return KontrolaZaznamu(info, kOknoCPokladna,
                            {c.taPokladna, PripravaDatText(),
                             [&c](TCheckList &chyby, TCheckList &varovani) {
                                 c.ChybyPokladny(chyby, nullptr, true);
@@ -281,7 +276,7 @@ bool KontrolaPokladna(TrppInfo &info) {
 bool KontrolaBanka(TrppInfo &info) {
     TdmC &c = ModulC();
     return KontrolaZaznamu(
-        info, fmCBanka(),
+        info, kOknoCBanka,
         {c.taBanka, QStringLiteral("Příprava dat z hlaviček banky"),
          [&c](TCheckList &chyby, TCheckList &) { c.ChybyBanky(chyby, nullptr); },
          [](const TDataSet &d) {
@@ -304,7 +299,7 @@ bool KontrolaBanka(TrppInfo &info) {
 
 bool KontrolaIntDokl(TrppInfo &info) {
     TdmC &c = ModulC();
-    return KontrolaZaznamu(info, fmCIntDokl(),
+    return KontrolaZaznamu(info, kOknoCIntDokl,
                            {c.taIntDokl, PripravaDatText(),
                             [&c](TCheckList &chyby, TCheckList &varovani) {
                                 c.ChybyIntDokl(chyby, nullptr, true);
@@ -322,7 +317,7 @@ bool KontrolaIntDokl(TrppInfo &info) {
 bool KontrolaPrevPrik(TrppInfo &info) {
     TdmC &c = ModulC();
     return KontrolaZaznamu(
-        info, fmCPrevPrik(),
+        info, kOknoCPrevPrik,
         {c.taPrevPrik, QStringLiteral("Hlavičky převodních příkazů"),
          [&c](TCheckList &chyby, TCheckList &varovani) {
              c.CheckPrevPrik(chyby, nullptr);
@@ -348,7 +343,7 @@ bool KontrolaPrevPrik(TrppInfo &info) {
 
 bool KontrolaUzavOp(TrppInfo &info) {
     TdmC &c = ModulC();
-    return KontrolaZaznamu(info, fmCUzavOp(),
+    return KontrolaZaznamu(info, kOknoCUzavOp,
                            {c.taUzavOp, PripravaDatText(),
                             [&c](TCheckList &chyby, TCheckList &varovani) {
                                 c.CheckUzavOp(chyby, nullptr);
@@ -369,7 +364,7 @@ bool KontrolaUzavOp(TrppInfo &info) {
 bool KontrolaPZ(TrppInfo &info) {
     TdmC &c = ModulC();
     // The error table's DoklRada holds the series of the receivable or payable.
-    return KontrolaZaznamu(info, fmCPZ(),
+    return KontrolaZaznamu(info, kOknoCPZ,
                            {c.taPZ, PripravaDatText(),
                             [&c](TCheckList &chyby, TCheckList &varovani) {
                                 c.CheckPZ(chyby, nullptr, true);

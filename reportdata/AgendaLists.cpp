@@ -1,12 +1,6 @@
 #include "reportdata/AgendaLists.h"
 
 #include "accounting/DmC.h"
-#include "agendas/FormCBanka.h"
-#include "agendas/FormCIntDokl.h"
-#include "agendas/FormCPZ.h"
-#include "agendas/FormCPokladna.h"
-#include "agendas/FormCPrevPrik.h"
-#include "agendas/FormCUzavOp.h"
 #include "lib/FTable.h"
 #include "lib/RecordKeys.h"
 #include "lib/SqlTexts.h"
@@ -23,6 +17,7 @@
 #include "reports/ReportRun.h"
 #include "reports/ReportTypes.h"
 #include "system/FolderLayout.h"
+#include "system/WindowNames.h"
 
 #include <QtCore/QDate>
 
@@ -69,23 +64,23 @@ TFTable *TabulkaZAgendy(TdmC &c, TAgenda agenda) {
     return c.taPZ;
 }
 
-TfmAbsDbNvg *OknoAgendy(TAgenda agenda) {
+const char *OknoAgendy(TAgenda agenda) {
     switch (agenda) {
     case TAgenda::Pokladna:
-        return fmCPokladna();
+        return kOknoCPokladna;
     case TAgenda::Banka:
     case TAgenda::BankaPolozky:
-        return fmCBanka();
+        return kOknoCBanka;
     case TAgenda::PrevPrik:
-        return fmCPrevPrik();
+        return kOknoCPrevPrik;
     case TAgenda::UzavOp:
-        return fmCUzavOp();
+        return kOknoCUzavOp;
     case TAgenda::IntDokl:
-        return fmCIntDokl();
+        return kOknoCIntDokl;
     case TAgenda::PZ:
         break;
     }
-    return fmCPZ();
+    return kOknoCPZ;
 }
 
 // The fields of the table's current index, each of the agenda table t1, for ORDER BY.
@@ -139,7 +134,7 @@ bool SeznamAgendy(TrppInfo &info, const TSeznam &s) {
     const QString radaPole =
         s.agenda == TAgenda::PZ ? QStringLiteral("t1.DoklSRada") : QStringLiteral("t1.DoklRada");
     QString rada;
-    AddNavigFilter(OknoAgendy(s.agenda), rada, info.Selection, RadaFormat(), radaPole);
+    AddNavigFilter(info, OknoAgendy(s.agenda), rada, info.Selection, RadaFormat(), radaPole);
     const QString podminka = And(And(rada, ApplyRppRange(info, query)), StavPZ(s.stav, info, l));
     const QString poradi = *s.poradi ? QLatin1String(s.poradi) : PoradiIndexu(tabulka);
     const QString sql = QStringLiteral("SELECT * FROM ") + Tabulka(tabulka) + QStringLiteral(" t1") +
@@ -187,14 +182,14 @@ struct TKniha {
 // The conditions of a book: the period of the run with the series of the agenda window, and the
 // carry-over condition (the series, the date before the period's start). The caption becomes the
 // period's start first.
-void PodminkyPrevodu(TrppInfo &info, TfmAbsDbNvg *okno, const QString &radaPole, const QString &datumPole,
+void PodminkyPrevodu(TrppInfo &info, const char *okno, const QString &radaPole, const QString &datumPole,
                      QString &hlavni, QString &prevod) {
     const bool odDne = info.DatumOd.value() != 0;
     if (odDne)
         info.Selection = QStringLiteral("Všechny záznamy\r\nObdobí od ") +
                          FormatDateTime(QStringLiteral("ddddd"), info.DatumOd);
     QString rada;
-    AddNavigFilter(okno, rada, info.Selection, RadaFormat(), radaPole);
+    AddNavigFilter(info, okno, rada, info.Selection, RadaFormat(), radaPole);
     hlavni = And(rada, info.PeriodSql);
     prevod = odDne ? And(rada, u'(' + datumPole + u'<' + DateToSQL(info.DatumOd) + u')') : QString();
 }
@@ -230,7 +225,8 @@ bool SPolozkami(TrppInfo &info, TAgenda agenda, const QString &spojeni, const QS
     TdmC &c = ModulC();
     TFTable *tabulka = TabulkaZAgendy(c, agenda);
     QString rada;
-    AddNavigFilter(OknoAgendy(agenda), rada, info.Selection, RadaFormat(), QStringLiteral("t1.DoklRada"));
+    AddNavigFilter(info, OknoAgendy(agenda), rada, info.Selection, RadaFormat(),
+                   QStringLiteral("t1.DoklRada"));
     const QString podminka = And(rada, ApplyRppRange(info, query));
     const QString razeni = poradi.isEmpty() ? PoradiIndexu(tabulka) : poradi;
     const bool hlavni = OtevriVysledek(
@@ -265,7 +261,7 @@ QString SpojeniIntDokl() {
 // Income and expenses of the agenda summed by day, each in its query of the global data module;
 // a unit without double-entry books leaves out the transit columns (the column-type alias) and
 // the rows of its opening-balance posting kind.
-bool Vyvoj(TrppInfo &info, const QString &nazevPrijmu, const QString &nazevVydaju, TfmAbsDbNvg *okno,
+bool Vyvoj(TrppInfo &info, const QString &nazevPrijmu, const QString &nazevVydaju, const char *okno,
            const QString &datum, const QString &z, const QString &typSloupce, TAfterLoadedHook titulek) {
     TAuxQuery *prijmy = GlobalniDotaz(info, nazevPrijmu);
     if (!prijmy)
@@ -274,7 +270,7 @@ bool Vyvoj(TrppInfo &info, const QString &nazevPrijmu, const QString &nazevVydaj
     if (!vydaje)
         return false;
     QString podminka;
-    AddNavigFilter(okno, podminka, info.Selection, RadaFormat(), QStringLiteral("t1.DoklRada"));
+    AddNavigFilter(info, okno, podminka, info.Selection, RadaFormat(), QStringLiteral("t1.DoklRada"));
     podminka = And(podminka, ApplyRppRange(info, prijmy));
     ApplyRppRange(info, vydaje);
     if (!IsPodvojneUcetnictvi(TdmL::TypOrganizace()))
@@ -406,7 +402,7 @@ bool KnihaPokladny(TrppInfo &info) {
         return false;
     const TTable *p = ModulC().taPokladna;
     QString hlavni, prevod;
-    PodminkyPrevodu(info, fmCPokladna(), QStringLiteral("t1.DoklRada"), QStringLiteral("t1.KdyUcPripad"),
+    PodminkyPrevodu(info, kOknoCPokladna, QStringLiteral("t1.DoklRada"), QStringLiteral("t1.KdyUcPripad"),
                     hlavni, prevod);
     const TKniha k{
         RadyPokladny(Tabulka(p)),
@@ -429,7 +425,7 @@ bool KnihaPokladnySmer(TrppInfo &info) {
     if (!query)
         return false;
     QString hlavni, prevod;
-    PodminkyPrevodu(info, fmCPokladna(), QStringLiteral("t1.DoklRada"), QStringLiteral("t1.KdyUcPripad"),
+    PodminkyPrevodu(info, kOknoCPokladna, QStringLiteral("t1.DoklRada"), QStringLiteral("t1.KdyUcPripad"),
                     hlavni, prevod);
     const TKniha k{RadyPokladny(Tabulka(ModulC().taPokladna)),
                    QStringLiteral("t1.KdyUcPripad, t1.DoklRada, t2.Nazev, t1.SmerPlatby, ") + kZnacka +
@@ -448,7 +444,7 @@ bool KnihaBanky(TrppInfo &info) {
         return false;
     const TTable *b = ModulC().taBanka;
     QString hlavni, prevod;
-    PodminkyPrevodu(info, fmCBanka(), QStringLiteral("t1.DoklRada"), QStringLiteral("t1.KdyVystaveno"),
+    PodminkyPrevodu(info, kOknoCBanka, QStringLiteral("t1.DoklRada"), QStringLiteral("t1.KdyVystaveno"),
                     hlavni, prevod);
     const TKniha k{
         RadyPokladny(Tabulka(b)),
@@ -528,7 +524,7 @@ bool IntDoklSDenikemIndex(TrppInfo &info) {
 
 bool VyvojPokladny(TrppInfo &info) {
     return Vyvoj(info, QStringLiteral("PokladnaPrijmyVyvojPV"), QStringLiteral("PokladnaVydajeVyvojPV"),
-                 fmCPokladna(), QStringLiteral("t1.KdyUcPripad"),
+                 kOknoCPokladna, QStringLiteral("t1.KdyUcPripad"),
                  Tabulka(ModulC().taPokladna) + QStringLiteral(" t1 LEFT OUTER JOIN ") +
                      Tabulka(ModulL().taSloupce) + QStringLiteral(" t2 ON (t1.Sloupec = t2.Sloupec)"),
                  QStringLiteral("t2"), nullptr);
@@ -537,7 +533,7 @@ bool VyvojPokladny(TrppInfo &info) {
 bool VyvojBanky(TrppInfo &info) {
     TdmC &c = ModulC();
     TdmL &l = ModulL();
-    return Vyvoj(info, QStringLiteral("BankaVyvojPG"), QStringLiteral("BankaVyvojVG"), fmCBanka(),
+    return Vyvoj(info, QStringLiteral("BankaVyvojPG"), QStringLiteral("BankaVyvojVG"), kOknoCBanka,
                  QStringLiteral("tB.KdyVystaveno"),
                  Tabulka(c.taBankaP) + QStringLiteral(" t1 LEFT OUTER JOIN ") + Tabulka(c.taBanka) +
                      QStringLiteral(" tB ON (t1.DoklRada = tB.DoklRada) AND (t1.DoklCislo = tB.DoklCislo)"

@@ -1,7 +1,6 @@
 #include "reportdata/JournalListings.h"
 
 #include "accounting/DmC.h"
-#include "agendas/FormCDenik.h"
 #include "lib/FTable.h"
 #include "lib/SqlTexts.h"
 #include "platform/db/TField.h"
@@ -15,6 +14,7 @@
 #include "system/DataModules.h"
 #include "system/FolderLayout.h"
 #include "system/SystemApp.h"
+#include "system/WindowNames.h"
 
 #include <QtCore/QDate>
 
@@ -27,7 +27,7 @@ const QString kDenikDnyVydaje = QStringLiteral("UcKnihaVyvojPrijmuAVydajuDnyVyda
 // The series of the journal window's tree (its line joins the caption) and the run's range.
 QString StandardniPodminka(TrppInfo &info, TDataSet *query) {
     QString rada;
-    AddNavigFilter(fmCDenik(), rada, info.Selection, RadaFormat(), QStringLiteral("DoklRada"));
+    AddNavigFilter(info, kOknoCDenik, rada, info.Selection, RadaFormat(), QStringLiteral("DoklRada"));
     return And(rada, ApplyRppRange(info, query));
 }
 
@@ -126,8 +126,8 @@ bool SeznamPrvotnichDokladu(TrppInfo &info) {
     TdmC &c = ModulC();
     const QString rozsah = ApplyRppRange(info, query);
     QString rada, radaPZ, zadny;
-    AddNavigFilter(fmCDenik(), rada, info.Selection, RadaFormat(), QStringLiteral("DoklRada"));
-    AddNavigFilter(fmCDenik(), radaPZ, zadny, RadaFormat(), QStringLiteral("DoklSRada"));
+    AddNavigFilter(info, kOknoCDenik, rada, info.Selection, RadaFormat(), QStringLiteral("DoklRada"));
+    AddNavigFilter(info, kOknoCDenik, radaPZ, zadny, RadaFormat(), QStringLiteral("DoklSRada"));
     const QString podminka = Where(And(rada, rozsah));
     const auto cast = [&](const QString &a, const QString &tabulka, const QString &doklad,
                           const QString &klic, const QString &castka, const QString &dalsiSpojeni) {

@@ -1,7 +1,6 @@
 #include "reportdata/MoneyJournal.h"
 
 #include "accounting/DmC.h"
-#include "agendas/FormCDenik.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/RecordKeys.h"
@@ -18,6 +17,7 @@
 #include "reports/ReportTypes.h"
 #include "system/CheckList.h"
 #include "system/FolderLayout.h"
+#include "system/WindowNames.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ bool PenezniDenik(TrppInfo &info, TRozlozeniDeniku rozlozeni) {
 // the run's caption.
 QString PodminkaDeniku(TrppInfo &info, TAuxQuery &query) {
     QString rada;
-    AddNavigFilter(fmCDenik(), rada, info.Selection, RadaFormat(), QStringLiteral("DoklRada"));
+    AddNavigFilter(info, kOknoCDenik, rada, info.Selection, RadaFormat(), QStringLiteral("DoklRada"));
     return And(rada, ApplyRppRange(info, &query));
 }
 

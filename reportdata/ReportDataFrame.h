@@ -57,7 +57,7 @@ private:
     QStringList m_columns;
 };
 
-// Runs the row for every record of the source from its first, under the progress window
+// Runs the row for every record of the source from its first, under the run's step loop
 // ("Příprava dat" and the action text, one step per record). False when the user stopped it,
 // after the information "Byla přerušena příprava dat".
 bool ProjdiZdroj(TDataSet &source, const QString &action, const std::function<void(TDataSet &)> &row);
@@ -78,9 +78,10 @@ QString SkupinaAPoradi(const QString &skupina, const QString &poradi);
 
 // Whether the definition's source of the print range is the journal table.
 bool RozsahZDeniku(const TrppInfo &info);
-// The account states of the run's period (PrepareUcRozvrh in its automatic mode, with the run's
-// range filter when filtr) copied into a work table of the run; its path, empty when the user
-// cancelled the recalculation.
+// The account states of the run's period (the unit's tracked period, else the current year, when
+// the run has none; the chart's stored figures for its tracked period without a filter), with the
+// run's range filter when filtr, built under the run's step loop and copied into a work table of
+// the run; its path, empty when the user pressed Storno or the build failed.
 QString StavyUctu(TrppInfo &info, bool filtr);
 // The same with the journal restricted by the filter expression (none when empty).
 QString StavyUctu(TrppInfo &info, const QString &filtr);

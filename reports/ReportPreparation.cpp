@@ -1,9 +1,6 @@
 #include "reports/ReportPreparation.h"
 
 #include "accounting/DmC.h"
-#include "forms/FormAbsDbNvg.h"
-#include "forms/MsgList.h"
-#include "forms/Progress.h"
 #include "lib/AskValue.h"
 #include "lib/DataSetUtils.h"
 #include "lib/EngineSettings.h"
@@ -32,7 +29,6 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtWidgets/QTreeWidget>
 
 #include <algorithm>
 
@@ -69,10 +65,10 @@ QString VyberZeSeznamu(const QString &sql, const char *codeField, const QString 
                          q.FieldByName(QStringLiteral("Nazev"))->AsString();
     }
     items.sort();
-    const TMsgList2Result chosen = ShowMsgListChoice(caption, items, 0);
-    if (chosen.modalResult != mrOk || chosen.index < 0 || chosen.index >= items.size())
+    const int chosen = SystemApp().Providers().ReportWindows().ChooseFromList(caption, items);
+    if (chosen < 0 || chosen >= items.size())
         return QString();
-    return items[chosen.index].section(QStringLiteral(" - "), 0, 0);
+    return items[chosen].section(QStringLiteral(" - "), 0, 0);
 }
 
 // One document of the gap check: its series text and its number's value.
@@ -261,20 +257,22 @@ void DateRangeCondition(const QString &fieldName, bool useFrom, bool useTo, TDat
         caption.clear();
 }
 
-bool IsNavigActive(const TfmAbsDbNvg *window) {
-    return window && window->IsNodeSelected();
+bool IsNavigActive(const TrppInfo &info, const char *window) {
+    const auto uzel = info.NavigNodes.find(QLatin1String(window));
+    return uzel != info.NavigNodes.end() && uzel->second.Chosen();
 }
 
-bool AddNavigFilter(TfmAbsDbNvg *window, QString &condition, QString &caption, const QString &captionFormat,
-                    const QString &seriesField) {
+bool AddNavigFilter(const TrppInfo &info, const char *window, QString &condition, QString &caption,
+                    const QString &captionFormat, const QString &seriesField) {
     condition.clear();
-    if (!window)
+    const auto uzel = info.NavigNodes.find(QLatin1String(window));
+    if (uzel == info.NavigNodes.end())
         return false;
-    if (!IsNavigActive(window))
+    if (!uzel->second.Chosen())
         return true;
     QString rada, cislo;
     if (TdmL *l = dmL())
-        l->RozdelOznaceniDokladu(window->twNavig()->currentItem()->text(0), rada, cislo);
+        l->RozdelOznaceniDokladu(uzel->second.Text, rada, cislo);
     if (rada.isEmpty())
         return true;
     condition = u'(' + seriesField + u'=' + StrToSQL(rada) + u')';
@@ -389,7 +387,7 @@ bool KontrolaCiselRady(TTable &documents, const QString &resultPath, const QStri
 
     TQuery vloz;
     std::size_t pozice = 0;
-    auto krok = [&](int, int count, TfmProgress &dialog) {
+    auto krok = [&](TStepLoop &loop) {
         const TDokladCisla &doklad = doklady[std::min(pozice, doklady.size() - 1)];
         const int a = doklad.Cislo;
         if (ocekavane < a - 1) {
@@ -402,27 +400,19 @@ bool KontrolaCiselRady(TTable &documents, const QString &resultPath, const QStri
             ++pozice;
             ++ocekavane;
         } else {
-            dialog.SetCount(count + 1);
+            ++loop.Count;
             ++pozice;
             if (pozice >= doklady.size())
-                dialog.SetStep(dialog.Count());
+                loop.Step = loop.Count;
         }
         return true;
     };
     bool result = true;
     if (!doklady.empty() && nejvetsi > 0) {
-        auto *progress = CreateForm<TfmProgress>();
-        int modal = mrCancel;
-        try {
-            progress->Start(QStringLiteral("Příprava dat"),
-                            QStringLiteral("Probíhá příprava dat pro sestavu"), 100, krok, nejvetsi);
-            modal = progress->ShowModal();
-        } catch (...) {
-            progress->CloseForm();
-            throw;
-        }
-        progress->CloseForm();
-        if (modal != mrOk) {
+        const bool cele = SystemApp().Providers().ReportWindows().RunSteps(
+            QStringLiteral("Příprava dat"), QStringLiteral("Probíhá příprava dat pro sestavu"), 100, nejvetsi,
+            krok);
+        if (!cele) {
             MsgInfo(QString(), QStringLiteral("Byla přerušena příprava dat"));
             result = false;
         }

@@ -17,6 +17,7 @@
 #include "reports/ReportLookups.h"
 #include "reports/ReportPreparation.h"
 #include "reports/ReportTypes.h"
+#include "reports/ReportsSetup.h"
 #include "system/DmG.h"
 #include "system/Firmy.h"
 #include "system/FolderLayout.h"
@@ -187,7 +188,8 @@ TEST_F(ReportPreparationTest, RangeAndPeriodConditions) {
     EXPECT_FALSE(query.Filtered());
 }
 
-// The series selected in an agenda's tree, its quote doubled in the condition.
+// The series selected in an agenda's tree, as a run finds the trees at its start, its quote
+// doubled in the condition.
 TEST_F(ReportPreparationTest, NavigationFilterOfTheSelectedSeries) {
     Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"), {"Rada", "Agenda", "Mena"},
          {{"A'B", "P", "CZK"}});
@@ -195,20 +197,27 @@ TEST_F(ReportPreparationTest, NavigationFilterOfTheSelectedSeries) {
     auto *okno = CreateForm<TfmStrom>();
     QTreeWidgetItem *koren = okno->AddNavigNode(nullptr, QStringLiteral("Všechny řady"));
     QTreeWidgetItem *rada = okno->AddNavigNode(koren, QStringLiteral("A'B"));
+    const char *trida = okno->metaObject()->className();
+    const auto zacatekBehu = [] {
+        TrppInfo info;
+        info.NavigNodes = TReportWindows().ChosenNavigNodes();
+        return info;
+    };
 
     QString condition = QStringLiteral("(X=1)");
     QString caption = QStringLiteral("Všechny záznamy");
-    EXPECT_FALSE(IsNavigActive(okno));
+    EXPECT_FALSE(IsNavigActive(zacatekBehu(), trida));
     okno->twNavig()->setCurrentItem(koren);
-    EXPECT_FALSE(IsNavigActive(okno));
-    EXPECT_TRUE(AddNavigFilter(okno, condition, caption, QStringLiteral("Dokladová řada %s "),
+    EXPECT_FALSE(IsNavigActive(zacatekBehu(), trida));
+    EXPECT_TRUE(AddNavigFilter(zacatekBehu(), trida, condition, caption, QStringLiteral("Dokladová řada %s "),
                                QStringLiteral("DoklRada")));
     EXPECT_EQ(condition, QString());
     EXPECT_EQ(caption, QStringLiteral("Všechny záznamy"));
 
     okno->twNavig()->setCurrentItem(rada);
-    EXPECT_TRUE(IsNavigActive(okno));
-    EXPECT_TRUE(AddNavigFilter(okno, condition, caption, QStringLiteral("Dokladová řada %s "),
+    const TrppInfo info = zacatekBehu();
+    EXPECT_TRUE(IsNavigActive(info, trida));
+    EXPECT_TRUE(AddNavigFilter(info, trida, condition, caption, QStringLiteral("Dokladová řada %s "),
                                QStringLiteral("DoklRada")));
     EXPECT_EQ(condition, QStringLiteral("(DoklRada='A''B')"));
     EXPECT_EQ(caption, QStringLiteral("Všechny záznamy\r\nDokladová řada A'B "));
@@ -218,10 +227,10 @@ TEST_F(ReportPreparationTest, NavigationFilterOfTheSelectedSeries) {
               QStringList{QStringLiteral("A'B")});
     okno->CloseForm();
 
-    EXPECT_FALSE(IsNavigActive(nullptr));
+    EXPECT_FALSE(IsNavigActive(zacatekBehu(), trida));
     condition = QStringLiteral("(X=1)");
-    EXPECT_FALSE(AddNavigFilter(nullptr, condition, caption, QStringLiteral("Dokladová řada %s "),
-                                QStringLiteral("DoklRada")));
+    EXPECT_FALSE(AddNavigFilter(zacatekBehu(), trida, condition, caption,
+                                QStringLiteral("Dokladová řada %s "), QStringLiteral("DoklRada")));
     EXPECT_EQ(condition, QString());
 }
 

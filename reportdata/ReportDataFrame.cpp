@@ -2,7 +2,6 @@
 
 #include "accounting/DmC.h"
 #include "accounting/WorkingChart.h"
-#include "lib/AskValue.h"
 #include "lib/DateUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"

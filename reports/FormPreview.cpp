@@ -21,7 +21,7 @@
 #include "platform/ui/DialogService.h"
 #include "reports/Logging.h"
 #include "reports/ReportRec.h"
-#include "reports/ReportRun.h"
+#include "reports/ReportOutput.h"
 #include "system/Firmy.h"
 #include "system/FolderLayout.h"
 #include "system/SystemApp.h"

@@ -19,7 +19,7 @@
 #include "reports/ReportGroup.h"
 #include "reports/ReportManagerFiles.h"
 #include "reports/ReportRec.h"
-#include "reports/ReportRun.h"
+#include "reports/ReportOutput.h"
 #include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"

@@ -1,7 +1,6 @@
 #include "reports/ReportPreparation.h"
 
 #include "accounting/DmC.h"
-#include "lib/AskValue.h"
 #include "lib/DataSetUtils.h"
 #include "lib/EngineSettings.h"
 #include "lib/FilePaths.h"

@@ -1,56 +1,24 @@
 #pragma once
-// The runs of reports: a definition run from the report manager (preview, print or design), the
-// default report of an agenda window's report group, and the printout of a data grid as an
-// automatic report. Each run prepares its definition (TReportRec::Prepare, ReportRec.h), hands
-// the template to the main window's report designer dialog (forms/ReportDesignerDialog.h) and
-// ends, also after an error, with the tables it touched as they were and its temporary files
-// deleted.
-//
-// Printing copies: a printer whose driver prints copies itself (the per-printer setting
-// UmiKopie) gets one job with the copies; any other prints that many jobs of one copy, none for
-// no copies.
+// What the runs of reports share without windows: the owner of the runs' auxiliary queries and
+// the two data sources through which a run shows the dataset it prepared (dsAux) and a
+// master-detail report's detail query (dsAuxDetail). The queries belong to the main window (or,
+// without one, to an object of the application's), so that a second run of the same source finds
+// the first one's query by its name.
 
-#include "reports/ReportRec.h"
-
-#include <QtCore/QString>
+#include "system/GenUtils.h"
 
 class QObject;
+class TDataSet;
 class TDataSource;
-class TFDBGrid;
-class TReportDesignerDialog;
 
-// Whether the report group (folder name) has a default report.
-bool JeZakladniSestava(const QString &group);
-// Previews or prints the default report of the report group; without one, says so.
-void TiskZakladniSestavy(const QString &group, bool preview);
-// Previews the grid's visible columns as an automatic report (preview off: opens the layout in
-// the designer), with the range of the records it shows: the marked ones, by the filter, or all.
-void PrintGridAsReport(TFDBGrid *grid, const QString &title, const QString &emptyText, bool preview);
-
-// A run from the report manager: the mode (0 preview, 1 print, 2 design), the printer (empty:
-// the program's current printer), the copies, the period as the manager's edits hold it (a
-// text that is no date leaves its end open) and the print range (0 all, 1 current, 2 marked, 3
-// by the filter; design runs take all).
-struct TReportRunRequest {
-    int Mode = 0;
-    QString Printer;
-    int Copies = 1;
-    QString DatumOd;
-    QString DatumDo;
-    int RangeKind = 0;
-};
-void RunReport(TReportRec &report, const TReportRunRequest &request);
-
-// The report run the next preview window is made for (none: nullptr).
-void SetPreviewReport(TReportRec *report);
-TReportRec *PreviewReportRun();
-
-// The main window's report designer dialog and auxiliary data source; a run without a main
-// window has its own.
-TReportDesignerDialog &ReportDesignerDialog();
-TDataSource &AuxDataSource();
-// The main window's data source of a master-detail report's detail query; a run without a main
-// window has its own.
-TDataSource &AuxDetailDataSource();
 // The owner of the runs' auxiliary queries: the main window, else the runs' own object.
 QObject &ReportQueryOwner();
+// The data source of the dataset a run prepared.
+TDataSource &AuxDataSource();
+// The data source of a master-detail report's detail query.
+TDataSource &AuxDetailDataSource();
+
+// The filter of a dataset as it is now.
+TFilterInfo SavedFilterOf(TDataSet *dataSet);
+// Puts the filter of a dataset back as it was saved, when a run changed it.
+void PutFilterBack(const TFilterInfo &saved);

@@ -2,6 +2,7 @@
 
 #include "forms/FormAbs.h"
 #include "forms/FormAbsDbNvg.h"
+#include "forms/FormMain.h"
 #include "forms/FormsHost.h"
 #include "forms/MsgList.h"
 #include "forms/Progress.h"
@@ -12,7 +13,7 @@
 #include "reports/FormSestavy.h"
 #include "reports/ReportDesignerForm.h"
 #include "reports/ReportGroup.h"
-#include "reports/ReportRun.h"
+#include "reports/ReportOutput.h"
 #include "reports/StatementProviders.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
@@ -157,6 +158,10 @@ TChosenNodes TReportWindows::ChosenNavigNodes() {
         uzly.try_emplace(QString::fromLatin1(okno->metaObject()->className()), vybrany);
     }
     return uzly;
+}
+
+QObject *TReportWindows::RunQueryOwner() {
+    return TfmMain::Instance();
 }
 
 void RegisterReportWindows() {

@@ -35,6 +35,8 @@ public:
     bool AskNumber(int &value, int minimum, int maximum, const QString &prompt, const QString &caption,
                    quint8 mode) override;
     TChosenNodes ChosenNavigNodes() override;
+
+    QObject *RunQueryOwner() override;
 };
 
 // Registers TReportWindows in the current application object.

@@ -44,3 +44,8 @@ bool RunStepsPlain(int count, const TStepRoutine &routine) {
     }
     return true;
 }
+
+QObject *TNullReportWindows::RunQueryOwner() {
+    Unanswered("RunQueryOwner");
+    return nullptr;
+}

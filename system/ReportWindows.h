@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 
+class QObject;
 class TFTable;
 
 // The node chosen in a data window's navigation tree: its caption and the code of the record it
@@ -73,6 +74,10 @@ public:
                            const QString &caption, quint8 mode) = 0;
     // The node chosen in the navigation tree of each open data window.
     virtual TChosenNodes ChosenNavigNodes() = 0;
+    // ---- the report runs --------------------------------------------------------------------
+    // The owner of the runs' auxiliary queries: the main window; null without one (the runs then
+    // keep their own).
+    virtual QObject *RunQueryOwner() = 0;
 };
 
 class TNullReportWindows : public TReportWindowsProvider, protected TNullProvider {
@@ -85,4 +90,5 @@ public:
     int ChooseFromList(const QString &, const QStringList &) override;                  // -1: nothing chosen
     bool AskNumber(int &, int, int, const QString &, const QString &, quint8) override; // true, value kept
     TChosenNodes ChosenNavigNodes() override;                                           // none
+    QObject *RunQueryOwner() override;                                                  // none
 };

@@ -92,6 +92,15 @@ void TReportPdfWriter::AbortReport() {
     m_file.reset();
 }
 
+int WriteReportPdf(const QString &templateFile, TReportDataResolver &dataSets,
+                   const std::function<void(TReportTemplate &report)> &afterLoaded, const QString &pdfFile) {
+    TReportGenerator generator(dataSets);
+    generator.AfterReportLoaded = afterLoaded;
+    generator.LoadTemplate(templateFile);
+    TReportPdfWriter writer(pdfFile);
+    return generator.Generate(writer);
+}
+
 void SaveReportPdf(const TReportPages &pages, const QString &title, const QString &fileName) {
     TReportPdfWriter writer(fileName);
     writer.Open(title);

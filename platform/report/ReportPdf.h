@@ -13,6 +13,7 @@
 #include <QtCore/QSaveFile>
 #include <QtCore/QString>
 
+#include <functional>
 #include <memory>
 
 #include <QtGui/QPageLayout>
@@ -46,6 +47,13 @@ private:
 
 // Writes pages already laid out (the preview's) into a PDF file.
 void SaveReportPdf(const TReportPages &pages, const QString &title, const QString &fileName);
+
+// Lays the template file out over the datasets straight into a PDF file, with no preview: the
+// hook (may be empty) sees the template once it is loaded, as a run fills its labels and
+// margins. The pages written. A template or dataset that cannot be used throws EReportError, a
+// target that cannot be written EInOutError; neither leaves a file.
+int WriteReportPdf(const QString &templateFile, TReportDataResolver &dataSets,
+                   const std::function<void(TReportTemplate &report)> &afterLoaded, const QString &pdfFile);
 
 // The paper of a page (its size and orientation) without margins: the page paints from the
 // paper's corner.

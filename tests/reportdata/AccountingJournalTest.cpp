@@ -9,7 +9,7 @@
 #include "platform/report/ReportPdf.h"
 #include "reportdata/AccountingJournal.h"
 #include "reports/ReportFunctionsSystem.h"
-#include "reports/ReportRun.h"
+#include "reports/ReportOutput.h"
 
 #include <QtCore/QProcess>
 

@@ -9,7 +9,7 @@
 #include "reportdata/AgendaLists.h"
 #include "reports/ReportFunctionsSystem.h"
 #include "reports/ReportGroup.h"
-#include "reports/ReportRun.h"
+#include "reports/ReportOutput.h"
 #include "system/DataModules.h"
 #include "system/SystemApp.h"
 

@@ -13,7 +13,7 @@
 #include "reports/ReportFunctionsSystem.h"
 #include "reports/ReportGroup.h"
 #include "reports/ReportRec.h"
-#include "reports/ReportRun.h"
+#include "reports/ReportOutput.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QProcess>

@@ -11,7 +11,7 @@
 #include "reportdata/ReportDataRoutines.h"
 #include "reports/ReportFunctionsSystem.h"
 #include "reports/ReportGroup.h"
-#include "reports/ReportRun.h"
+#include "reports/ReportOutput.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "reportdata/LogbookReports.h"
 #include "reportdata/OfficeReportData.h"
 #include "reports/ReportFunctionsSystem.h"
-#include "reports/ReportRun.h"
+#include "reports/ReportOutput.h"
 #include "system/CreateTables.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "reportdata/MoneyJournal.h"
 #include "reportdata/MoneyJournalColumns.h"
 #include "reports/ReportFunctionsSystem.h"
-#include "reports/ReportRun.h"
+#include "reports/ReportOutput.h"
 
 #include <QtCore/QProcess>
 

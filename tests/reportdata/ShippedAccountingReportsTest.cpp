@@ -10,7 +10,7 @@
 #include "platform/report/ReportTextLayout.h"
 #include "reports/ReportDataProvider.h"
 #include "reports/ReportFunctionsSystem.h"
-#include "reports/ReportRun.h"
+#include "reports/ReportOutput.h"
 #include "reports/ReportTypes.h"
 #include "reports/ShippedReports.h"
 

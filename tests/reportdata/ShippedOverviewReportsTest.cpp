@@ -14,7 +14,7 @@
 #include "reportdata/OfficeReportData.h"
 #include "reports/ReportFunctionsSystem.h"
 #include "reports/ReportRec.h"
-#include "reports/ReportRun.h"
+#include "reports/ReportOutput.h"
 #include "system/CreateTables.h"
 
 namespace {

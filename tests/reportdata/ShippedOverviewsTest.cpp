@@ -6,7 +6,7 @@
 
 #include "lib/LibReportFunctions.h"
 #include "reports/ReportFunctionsSystem.h"
-#include "reports/ReportRun.h"
+#include "reports/ReportOutput.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/sql/TQuery.h"
 #include "reports/ReportFunctionsSystem.h"
 #include "reports/ReportPreparation.h"
-#include "reports/ReportRun.h"
+#include "reports/ReportOutput.h"
 #include "reports/ReportTypes.h"
 
 #include <map>

@@ -12,7 +12,7 @@
 #include "platform/report/view/ReportView.h"
 #include "reports/ReportGroup.h"
 #include "reports/ReportRec.h"
-#include "reports/ReportRun.h"
+#include "reports/ReportOutput.h"
 #include "reports/ReportsSetup.h"
 #include "system/FolderLayout.h"
 #include "tests/accounting/DmCFixture.h"

@@ -10,7 +10,7 @@
 #include "platform/ui/DialogService.h"
 #include "reports/FormPreview.h"
 #include "reports/ReportGroup.h"
-#include "reports/ReportRun.h"
+#include "reports/ReportOutput.h"
 #include "reports/ReportsSetup.h"
 #include "system/DmG.h"
 

@@ -8,7 +8,7 @@
 #include "platform/report/view/ReportPreview.h"
 #include "platform/report/view/ReportView.h"
 #include "registers/DmL.h"
-#include "reports/ReportRun.h"
+#include "reports/ReportOutput.h"
 #include "system/CreateTables.h"
 #include "system/DataModules.h"
 #include "system/DmG.h"

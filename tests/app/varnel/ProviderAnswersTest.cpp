@@ -227,7 +227,8 @@ TEST_F(ProviderAnswers, EveryMethodOfEveryRegisteredProviderGivesARealAnswer) {
                int pocet = 0;
                return !system.ReportWindows().AskNumber(pocet, 0, 24, QStringLiteral("Počet"), QString(), 0);
            }},
-          {"ChosenNavigNodes", [&] { return system.ReportWindows().ChosenNavigNodes().empty(); }}}},
+          {"ChosenNavigNodes", [&] { return system.ReportWindows().ChosenNavigNodes().empty(); }},
+          {"RunQueryOwner", [&] { return system.ReportWindows().RunQueryOwner(), true; }}}},
         {"TViewsProvider",
          forms.Views.Registered(),
          {{"ViewNames", [&] { return forms.Views().ViewNames(*form), true; }},

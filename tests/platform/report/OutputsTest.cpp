@@ -582,3 +582,40 @@ TEST_F(ReportFixture, TextsStayInTheirElementsAndNumbersNarrow) {
     EXPECT_TRUE(text.contains(QStringLiteral("101 025,00"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("202 050,00"))) << text.toStdString();
 }
+
+// A template file goes straight to a PDF without a preview: the hook's change is printed with the
+// rows and their total; a file that is no template of ours throws and leaves no PDF.
+TEST_F(ReportFixture, TemplateFileWritesPdfWithoutPreview) {
+    Prijmy(3);
+    const QString templatePath = Path(QStringLiteral("seznam.qr2"));
+    {
+        QFile file(templatePath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ReportTemplateJson(*List()));
+    }
+    const QString pdf = Path(QStringLiteral("seznam.pdf"));
+    int hooked = 0;
+    const auto hook = [&hooked](TReportTemplate &report) {
+        ++hooked;
+        if (auto *label = report.Find<TReportLabel>(QStringLiteral("TxtText")))
+            label->Caption = QStringLiteral("Popis dokladu");
+    };
+    EXPECT_EQ(WriteReportPdf(templatePath, m_data, hook, pdf), 1);
+    EXPECT_EQ(hooked, 1);
+    const QString text =
+        RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+            .replace(QChar(0xA0), u' ');
+    for (const QString &expected : {QStringLiteral("Popis dokladu"), QStringLiteral("Položka č. 3"),
+                                    QStringLiteral("31,50"), QStringLiteral("63,00")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+
+    const QString foreign = Path(QStringLiteral("cizi.qr2"));
+    {
+        QFile file(foreign);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"format\": \"jina\"}");
+    }
+    const QString none = Path(QStringLiteral("nic.pdf"));
+    EXPECT_THROW(WriteReportPdf(foreign, m_data, {}, none), EReportError);
+    EXPECT_FALSE(QFile::exists(none));
+}

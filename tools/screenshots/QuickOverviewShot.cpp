@@ -9,8 +9,8 @@
 #include "platform/db/TTable.h"
 #include "reports/ReportFunctionsSystem.h"
 #include "reports/ReportGroup.h"
+#include "reports/ReportOutput.h"
 #include "reports/ReportRec.h"
-#include "reports/ReportRun.h"
 #include "reports/ReportsSetup.h"
 #include "system/Firmy.h"
 

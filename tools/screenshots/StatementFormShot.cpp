@@ -6,8 +6,8 @@
 
 #include "accounting/WorkingChart.h"
 #include "reports/ReportGroup.h"
+#include "reports/ReportOutput.h"
 #include "reports/ReportRec.h"
-#include "reports/ReportRun.h"
 #include "reports/ReportsSetup.h"
 #include "reports/StatementComputation.h"
 #include "reports/VykazyDesc.h"

@@ -7,8 +7,8 @@
 #include "reportdata/ReportDataSetup.h"
 #include "reports/ReportFunctionsSystem.h"
 #include "reports/ReportGroup.h"
+#include "reports/ReportOutput.h"
 #include "reports/ReportRec.h"
-#include "reports/ReportRun.h"
 #include "reports/ReportsSetup.h"
 #include "system/Firmy.h"
 

@@ -106,13 +106,19 @@ protected:
         Zapis("/LDATA/S", "LFIRMA.DB", {{{"Mena", "CZK"}, {"DruhPS", "PS"}}});
         Zapis("/LDATA/S", "LDOKLADY.DB",
               {{{"Rada", "P"}, {"Nazev", "Pokladna"}, {"Agenda", "P"}, {"Mena", "CZK"}},
-               {{"Rada", "Q"}, {"Nazev", "Pokladna Q"}, {"Agenda", "P"}, {"Mena", "CZK"}}});
+               {{"Rada", "Q"}, {"Nazev", "Pokladna Q"}, {"Agenda", "P"}, {"Mena", "CZK"}},
+               {{"Rada", "I"}, {"Nazev", "Interní"}, {"Agenda", "ID"}, {"Mena", "CZK"}},
+               {{"Rada", "J"}, {"Nazev", "Interní J"}, {"Agenda", "ID"}, {"Mena", "CZK"}}});
         Zapis("/LDATA/S", "LROZVRH.DB",
               {Ucet("211", "Pokladna", "A"), Ucet("211100", "Pokladna Kč", "A"), Ucet("602", "Tržby", "V")});
         Zapis("/LDATA/S", "LADRESY.DB", {{{"Firma", "ABC"}, {"Nazev", "Alfa s.r.o."}}});
-        // Cash documents of March in series P (the chosen one) and Q, and their journal rows.
+        // Cash documents and internal documents of March in a series a test chooses (P, I) and in
+        // another (Q, J), and their journal rows.
         Zapis("/CDATA/S", "CPOKL.DB", {Pokl("P", "0007", 1234.5), Pokl("Q", "0008", 987)});
-        Zapis("/CDATA/S", "CDENIK.DB", {Denik(1, "P", "0007", 1234.5), Denik(2, "Q", "0008", 987)});
+        Zapis("/CDATA/S", "CINTDOKL.DB", {IntDokl("I", "0003"), IntDokl("J", "0004")});
+        Zapis("/CDATA/S", "CDENIK.DB",
+              {Denik(1, "P", "0007", 1234.5), Denik(2, "Q", "0008", 987), Denik(3, "I", "0003", 555.25),
+               Denik(4, "J", "0004", 444)});
 
         auto jednotka = std::make_unique<TFakeUnitData>();
         jednotka->typ = QStringLiteral("P");
@@ -169,6 +175,13 @@ protected:
                      {"Firma", "ABC"},
                      {"ZpusobUctovani", "A"},
                      {"Uctovano", "A"}};
+    }
+    static TPole IntDokl(const char *rada, const char *cislo) {
+        return TPole{{"DoklRada", rada},
+                     {"DoklCislo", cislo},
+                     {"Doklad", QString::fromLatin1(rada) + QLatin1String(cislo)},
+                     {"KdyUcPripad", QDate(2024, 3, 6)},
+                     {"Text", "Přeúčtování"}};
     }
     static TPole Denik(int klic, const char *rada, const char *cislo, double celkem) {
         return TPole{{"DoklRada", rada},
@@ -252,25 +265,34 @@ TEST_F(ReportPdfTest, ShippedDefinitionOfEachGroupWritesItsPdf) {
         const char *skupina;
         const char *nazev;
         const char *okno;
+        const char *rada;
         std::vector<const char *> texty;
         std::vector<const char *> chybi;
     } cases[] = {
         {"Ucetnictvi/Pokladna",
          "Pokladní kniha",
          kOknoCPokladna,
+         "P",
          {"Pokladní kniha", "Dokladová řada P", "P0007", "1 234,50"},
          {"Q0008", "987,00"}},
         {"Ucetnictvi/Denik",
          "Účetní deník po stranách účtů",
          kOknoCDenik,
+         "P",
          {"Účetní deník", "Dokladová řada P", "P0007", "1 234,50"},
          {"Q0008", "987,00"}},
+        {"Ucetnictvi/InterniDoklady",
+         "Interní doklady s řádky deníku",
+         kOknoCIntDokl,
+         "I",
+         {"Interní doklady", "Dokladová řada I", "I0003", "555,25"},
+         {"J0004", "444,00"}},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.nazev);
         TReportRec *rec = Definice(QString::fromLatin1(k.skupina), QString::fromUtf8(k.nazev));
         ASSERT_TRUE(rec);
-        uzly = {{QLatin1String(k.okno), TChosenNode{QStringLiteral("P"), QString()}}};
+        uzly = {{QLatin1String(k.okno), TChosenNode{QString::fromUtf8(k.rada), QString()}}};
         const QString text = Beh(*rec, Root(QLatin1String(k.okno) + QStringLiteral(".pdf")));
         for (const char *t : k.texty)
             EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();

@@ -63,7 +63,7 @@ void VTransakciSlozky(const QString &slozka, const std::function<void()> &prace)
     VTransakci(&db, prace);
 }
 
-// A pass over the source: under the progress window for a report, else reported to the callback.
+// A pass over the source: under the run's step loop for a report, else reported to the callback.
 // False when the user stopped it.
 bool Pruchod(bool sestava, TDataSet &zdroj, const QString &text, int pruchod, const TPrubehPolozek &prubeh,
              const std::function<void(TDataSet &)> &radek) {

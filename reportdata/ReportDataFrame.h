@@ -1,7 +1,7 @@
 #pragma once
 // What the data routines of the report types share beyond the report framework's services
 // (reports/ReportPreparation.h): joining conditions, copying a source row by row into a work
-// table under the progress window, the account states of the run's period as a work table, and
+// table under the run's step loop, the account states of the run's period as a work table, and
 // handing the result query to the run.
 //
 // Work tables live in the run's work folder (TempTablePath) and stay until the folder goes at
@@ -126,7 +126,7 @@ struct TZaznamKontroly {
     double Castka = 0.0;
 };
 
-// Every record of the table from its first under the progress window (ProjdiZdroj with the
+// Every record of the table from its first under the run's step loop (ProjdiZdroj with the
 // action text): the record's error check and warning check fill the lists, and each of their
 // lines becomes a row of the error table at the path, "Ch" for an error, "V" for a warning, with
 // the record's values. False when the user stopped it.

@@ -9,6 +9,7 @@
 #include "forms/Progress.h"
 #include "lib/AskValue.h"
 #include "lib/SqlTexts.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/Formatting.h"
 #include "platform/db/TDataSource.h"
 #include "platform/report/ReportElements.h"
@@ -232,6 +233,41 @@ TEST_F(ReportPreparationTest, NavigationFilterOfTheSelectedSeries) {
     EXPECT_FALSE(AddNavigFilter(zacatekBehu(), trida, condition, caption,
                                 QStringLiteral("Dokladová řada %s "), QStringLiteral("DoklRada")));
     EXPECT_EQ(condition, QString());
+}
+
+// The windows' step loop of a run: a long step sees Storno as it goes and gives up; an error of a
+// step comes out once the window is gone; without Storno every step runs.
+TEST_F(ReportPreparationTest, StepLoopOfTheWindowsStopsWithinALongStepAndPassesErrorsOn) {
+    TReportWindows okna;
+    const auto dlouhyKrok = [](int &dosazeno) {
+        return [&dosazeno](TStepLoop &loop) {
+            for (dosazeno = 1; dosazeno <= 10; ++dosazeno)
+                if (loop.StornoWithin(dosazeno, 10))
+                    return false;
+            return true;
+        };
+    };
+    int dosazeno = 0;
+    {
+        ProgressAnswers storno(3);
+        EXPECT_FALSE(okna.RunSteps(QStringLiteral("Příprava dat"), QString(), 1, 1, dlouhyKrok(dosazeno)));
+        EXPECT_EQ(dosazeno, 3);
+    }
+    {
+        ProgressAnswers bezStorna;
+        EXPECT_TRUE(okna.RunSteps(QStringLiteral("Příprava dat"), QString(), 1, 1, dlouhyKrok(dosazeno)));
+        EXPECT_EQ(dosazeno, 11);
+        int kroku = 0;
+        EXPECT_THROW(okna.RunSteps(QStringLiteral("Příprava dat"), QString(), 100, 5,
+                                   [&](TStepLoop &loop) {
+                                       if (++kroku == 2)
+                                           throw Exception(QStringLiteral("Chyba kroku"));
+                                       return loop.Step < 5;
+                                   }),
+                     Exception);
+        EXPECT_EQ(kroku, 2);
+        EXPECT_EQ(bezStorna.shown, 2);
+    }
 }
 
 TEST_F(ReportPreparationTest, SmallTextsAndLookups) {

@@ -1,29 +1,14 @@
 #include "forms/ReportDesignerDialog.h"
 
-#include "forms/FormAbs.h"
-#include "forms/FormsHost.h"
 #include "lib/PrintersAndScreen.h"
 #include "platform/db/TDataSet.h"
 #include "platform/report/ReportGenerator.h"
 #include "platform/report/view/ReportPrinter.h"
 #include "platform/report/view/ReportView.h"
-#include "system/DataModules.h"
-#include "system/DmAbs.h"
-#include "system/SystemApp.h"
 
 #include <QtWidgets/QWidget>
 
 namespace {
-
-// The dataset among the owner's components of that name, letter case ignored.
-TDataSet *NamedDataSet(const QObject *owner, const QString &name) {
-    if (!owner)
-        return nullptr;
-    for (TDataSet *dataSet : owner->findChildren<TDataSet *>())
-        if (dataSet->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return dataSet;
-    return nullptr;
-}
 
 // The engine's printer.
 class TEnginePrintTarget final : public TReportPrintTarget {
@@ -38,7 +23,9 @@ public:
 class TReportDesignerDialog::TResolver final : public TReportDataResolver {
 public:
     explicit TResolver(const TReportDesignerDialog &dialog) : m_dialog(dialog) {}
-    TDataSet *FindDataSet(const QString &name) override { return m_dialog.FindDataSet(name); }
+    TDataSet *FindDataSet(const QString &name) override {
+        return m_dialog.DataSets ? m_dialog.DataSets->FindDataSet(name) : nullptr;
+    }
 
 private:
     const TReportDesignerDialog &m_dialog;
@@ -49,24 +36,6 @@ TReportDesignerDialog::TReportDesignerDialog(QObject *parent)
       m_printTarget(std::make_unique<TEnginePrintTarget>()) {}
 
 TReportDesignerDialog::~TReportDesignerDialog() = default;
-
-TDataSet *TReportDesignerDialog::FindDataSet(const QString &name) const {
-    if (name.isEmpty())
-        return nullptr;
-    for (const QPointer<TDataSet> &dataSet : RunDataSets)
-        if (dataSet && dataSet->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return dataSet;
-    if (TDataSet *found = NamedDataSet(DataSetForm, name))
-        return found;
-    if (UseDataModules && HasSystemApp())
-        for (TdmAbs *module : SystemApp().DataModules().All())
-            if (TDataSet *found = NamedDataSet(module, name))
-                return found;
-    for (TfmAbs *form : FormsHost().OpenForms())
-        if (TDataSet *found = NamedDataSet(form, name))
-            return found;
-    return nullptr;
-}
 
 void TReportDesignerDialog::Wire(TReportGenerator &generator) {
     generator.AfterReportLoaded = [this](TReportTemplate &report) {

@@ -4,13 +4,10 @@
 //
 // Before a run hands it a template it sets the printer (PrinterSettings: the index in the
 // printer list, -1 for the default printer, and the copies), the datasets the designer offers
-// (AvailableDatasetNames), where the datasets the template names are looked up, and its two
-// events: AfterReportLoaded, once the template is loaded (the run fills the selection label and
-// sets the page margins), and BeforeOpenDataset, before a closed dataset is opened.
-//
-// A name the template uses is looked up, letter case ignored, among the datasets handed over
-// for the run (RunDataSets), among the components of the dataset form, in the data modules of
-// the program when UseDataModules is on, and in the open windows.
+// (AvailableDatasetNames), the run's resolver of the datasets the template names (DataSets; none:
+// the template finds none), and its two events: AfterReportLoaded, once the template is loaded
+// (the run fills the selection label and sets the page margins), and BeforeOpenDataset, before a
+// closed dataset is opened.
 //
 // Prints go to the printer through the engine (one job of Copies copies; the driver makes the
 // copies when it can). A print target of another kind can be put in its place (a test's fake
@@ -51,11 +48,8 @@ public:
     };
     TPrinterSettings PrinterSettings;
     QStringList AvailableDatasetNames;
-    bool UseDataModules = false;
-    // The form whose components the template's datasets are looked up among.
-    QPointer<QObject> DataSetForm;
-    // The datasets of the run, found by their component names.
-    std::vector<QPointer<TDataSet>> RunDataSets;
+    // Where the template's datasets are found: the run's resolver.
+    TReportDataResolver *DataSets = nullptr;
     // The preview is modal (the user's setting ModalPreview).
     bool UseModalPreview = false;
 
@@ -70,9 +64,6 @@ public:
     // Opens the template in the designer; without one, shows it read only and returns that
     // preview window (null when a designer took it).
     QWidget *Design(const QString &fileName);
-
-    // The dataset of that name as the template finds it; null when there is none.
-    TDataSet *FindDataSet(const QString &name) const;
 
     // Puts another print target in place (null: the printer again); returns the previous one.
     std::unique_ptr<TReportPrintTarget> SetPrintTarget(std::unique_ptr<TReportPrintTarget> target);

@@ -55,8 +55,8 @@ bool PocetVynechanych(const TrppInfo &info, int &pocet) {
     pocet = 0;
     if (info.Mode == 2)
         return true;
-    return SystemApp().Providers().ReportWindows().AskNumber(pocet, 0, 24, Vyzva(), info.Report->GetNazev(),
-                                                             info.Mode);
+    return SystemApp().Providers().ReportWindows().AskNumber(pocet, 0, 24, Vyzva(),
+                                                             info.Report->Definition().GetNazev(), info.Mode);
 }
 
 // The address lines of the run's range into a work table; with labels to skip, as many empty
@@ -115,10 +115,10 @@ bool TabulkaAgendy(TrppInfo &info) {
     TDataSet *data = info.DataSet;
     if (!data)
         return true;
-    TReportRec &report = *info.Report;
+    TReportRun &report = *info.Report;
     const QString name = data->objectName();
     const bool listed = std::any_of(report.DataSets.begin(), report.DataSets.end(),
-                                    [&](const TReportRec::TRunDataSet &e) { return e.Name == name; });
+                                    [&](const TReportRun::TRunDataSet &e) { return e.Name == name; });
     if (!listed) {
         // The window that holds the dataset: its first owner that is a widget.
         QObject *form = data->parent();
@@ -165,7 +165,7 @@ bool AdresarVPoradiOkna(TrppInfo &info) {
 }
 
 bool AdresarSPohledavkami(TrppInfo &info) {
-    TReportRec &report = *info.Report;
+    TReportRun &report = *info.Report;
     if (TAuxQuery *master = CreateAuxQuery(info)) {
         // The period concerns the documents, not the partners.
         master->SQL().SetText(QStringLiteral("SELECT * FROM ") + Tabulka(ModulL().taAdresy) +

@@ -102,7 +102,7 @@ QString StavPZ(TStavPZ stav, const TrppInfo &info, TdmL &l) {
     case TStavPZ::Zadny:
         return QString();
     case TStavPZ::PodleNazvu: {
-        const QString nazev = info.Report->GetNazev();
+        const QString nazev = info.Report->Definition().GetNazev();
         if (nazev == u"Neuhrazené")
             return neuhrazene;
         if (nazev == u"Po splatnosti")
@@ -312,17 +312,17 @@ QString NazevPZ(const QString &typOrganizace, const QString &nazevSestavy) {
     return QString();
 }
 
-void NastavNazevPZ(TReportRec &report, TReportTemplate &form) {
-    NastavNazev(form, NazevPZ(TdmL::TypOrganizace(), report.GetNazev()));
+void NastavNazevPZ(TReportRun &report, TReportTemplate &form) {
+    NastavNazev(form, NazevPZ(TdmL::TypOrganizace(), report.Definition().GetNazev()));
     FillLogoAndLabels(report, form);
 }
 
-void NastavNazevPlanovane(TReportRec &, TReportTemplate &form) {
+void NastavNazevPlanovane(TReportRun &, TReportTemplate &form) {
     NastavNazev(form, TdmL::TypOrganizace() == u"H" ? QStringLiteral("Planované příjmy a výdaje")
                                                     : QStringLiteral("Planované pohledávky a závazky"));
 }
 
-void NastavNazevStav(TReportRec &, TReportTemplate &form) {
+void NastavNazevStav(TReportRun &, TReportTemplate &form) {
     NastavNazev(form, TdmL::TypOrganizace() == u"H" ? QStringLiteral("Stav příjmů a výdajů")
                                                     : QStringLiteral("Stav pohledávek a závazků"));
 }

@@ -24,7 +24,7 @@
 
 #include <QtCore/QString>
 
-class TReportRec;
+class TReportRun;
 class TReportTemplate;
 struct TrppInfo;
 
@@ -59,6 +59,6 @@ bool VyvojBanky(TrppInfo &info);           // 2101
 // the template keeps its own): "Neuhrazené", "Po splatnosti", "Splatné brzy".
 QString NazevPZ(const QString &typOrganizace, const QString &nazevSestavy);
 // The after-loaded steps that put the title into the template's label "NazevSestavy".
-void NastavNazevPZ(TReportRec &report, TReportTemplate &form);
-void NastavNazevPlanovane(TReportRec &report, TReportTemplate &form);
-void NastavNazevStav(TReportRec &report, TReportTemplate &form);
+void NastavNazevPZ(TReportRun &report, TReportTemplate &form);
+void NastavNazevPlanovane(TReportRun &report, TReportTemplate &form);
+void NastavNazevStav(TReportRun &report, TReportTemplate &form);

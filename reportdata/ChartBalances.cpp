@@ -10,6 +10,7 @@
 #include "reportdata/ReportDataFrame.h"
 #include "reports/ReportPreparation.h"
 #include "reports/ReportRec.h"
+#include "reports/ReportRun.h"
 #include "reports/ReportTypes.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "reports/ReportLookups.h"
 #include "reports/ReportPreparation.h"
 #include "reports/ReportRec.h"
+#include "reports/ReportRun.h"
 #include "reports/ReportTypes.h"
 #include "system/FolderLayout.h"
 

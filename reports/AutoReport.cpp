@@ -1,6 +1,5 @@
 #include "reports/AutoReport.h"
 
-#include "lib/FDBGrid.h"
 #include "lib/FFilter.h"
 #include "lib/FTable.h"
 #include "lib/IniFiles.h"
@@ -16,8 +15,6 @@
 #include "system/Firmy.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
-
-#include <QtWidgets/QHeaderView>
 
 #include <algorithm>
 #include <cmath>
@@ -665,36 +662,6 @@ QString CreateAutoTemplate(const QString &fileName, TDataSet &dataSet, TAutoRepo
     settings.WidthFactors.clear();
     TQrdReportForm designer;
     BuildAutoReport(designer, dataSet, settings);
-    designer.SaveToFile(fileName);
-    return fileName;
-}
-
-QString CreateGridTemplate(const QString &fileName, TFDBGrid &grid, const QString &title,
-                           const QString &emptyText, const QString &selectionText) {
-    TAutoReportSettings settings;
-    settings.Title = title;
-    settings.EmptyText = emptyText;
-    settings.SelectionText = selectionText;
-    QStringList columns;
-    QStringList sums;
-    const QHeaderView *header = grid.horizontalHeader();
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int column = header->logicalIndex(visual);
-        TField *field = grid.GridModel()->ColumnField(column);
-        if (!field || grid.isColumnHidden(column))
-            continue;
-        const double factor = double(grid.columnWidth(column)) / std::max(1, grid.DefaultColumnWidth(field));
-        settings.WidthFactors << QStringLiteral("%1=%2").arg(field->FieldName(),
-                                                             QString::number(factor, 'g'));
-        columns << field->FieldName();
-        if (qobject_cast<TNumericField *>(field))
-            sums << field->FieldName();
-    }
-    settings.Columns = columns.join(u';');
-    settings.SumFields = sums.join(u';');
-    TQrdReportForm designer;
-    if (TDataSet *dataSet = grid.DataSet())
-        BuildAutoReport(designer, *dataSet, settings);
     designer.SaveToFile(fileName);
     return fileName;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Automatic reports: the layout the program writes itself for a definition without a template
-// of its own (from its [Vzhled] section) and for the printout of a data grid, and the
+// of its own (from its [Vzhled] section) and for the printout of a data grid (GridReport.h), and the
 // description of a print range that the report runs use.
 //
 // A layout is built on a TQrdReportForm (the host of one template of the report engine while
@@ -51,7 +51,6 @@
 
 class TDataSet;
 class TExIniFile;
-class TFDBGrid;
 class TFTable;
 class TField;
 class TReportTextMeasurer;
@@ -153,11 +152,6 @@ void BuildAutoReport(TQrdReportForm &designer, TDataSet &dataSet, const TAutoRep
 // The layout of a definition without a template (no width factors), saved to the file; returns
 // the file name.
 QString CreateAutoTemplate(const QString &fileName, TDataSet &dataSet, TAutoReportSettings settings);
-
-// The layout of a grid: its visible columns with a field, each widened by the ratio of its width
-// to the width the grid gives that field by default; numeric fields summed. Returns the file name.
-QString CreateGridTemplate(const QString &fileName, TFDBGrid &grid, const QString &title,
-                           const QString &emptyText, const QString &selectionText);
 
 // The description of a print range on a table: 0 all records, 1 the current record, 2 the
 // marked records, 3 by the table's stored filter; any other kind gives nothing.

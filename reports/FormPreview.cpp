@@ -20,8 +20,8 @@
 #include "platform/report/view/ReportPrinter.h"
 #include "platform/ui/DialogService.h"
 #include "reports/Logging.h"
-#include "reports/ReportRec.h"
 #include "reports/ReportOutput.h"
+#include "reports/ReportRec.h"
 #include "system/Firmy.h"
 #include "system/FolderLayout.h"
 #include "system/SystemApp.h"
@@ -144,8 +144,9 @@ std::unique_ptr<TPreviewPrinter> SetPreviewPrinter(std::unique_ptr<TPreviewPrint
 
 // ---- creation ------------------------------------------------------------------------------------
 
-TfmPreview::TfmPreview(std::shared_ptr<TReportPreviewPages> pages, TReportRec *report, bool modal)
-    : m_ui(std::make_unique<Ui::fmPreview>()), m_pages(std::move(pages)), m_report(report), m_modal(modal) {
+TfmPreview::TfmPreview(std::shared_ptr<TReportPreviewPages> pages, TReportRun *run, bool modal)
+    : m_ui(std::make_unique<Ui::fmPreview>()), m_pages(std::move(pages)),
+      m_report(run ? &run->Definition() : nullptr), m_run(run), m_modal(modal) {
     InitPreviewIcons();
     setObjectName(QStringLiteral("fmPreview"));
 }
@@ -157,6 +158,21 @@ TfmPreview::~TfmPreview() {
 
 void TfmPreview::SetupDesign() {
     m_ui->setupUi(this);
+    SetupToolBar();
+    SetupStatusBar();
+    SetupPopupMenu();
+    ConnectCommands();
+    // Key preview: the window sees the keys of its controls first.
+    for (QObject *o : std::initializer_list<QObject *>{m_ui->QRPreview1, m_ui->sePage, m_ui->cbZoom})
+        o->installEventFilter(this);
+    if (QLineEdit *edit = m_ui->sePage->findChild<QLineEdit *>())
+        edit->installEventFilter(this);
+    m_ui->cbZoom->lineEdit()->installEventFilter(this);
+    m_ui->cbZoom->view()->installEventFilter(this);
+    ConnectPages();
+}
+
+void TfmPreview::SetupToolBar() {
     // The tool bar's pictures (the actions show them in the pop-up menu too).
     const std::pair<QAction *, const char *> glyphs[] = {
         {m_ui->acPrint, "print"},          {m_ui->acPrintPageSetup, "printsetup"},
@@ -194,7 +210,9 @@ void TfmPreview::SetupDesign() {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(action);
     }
+}
 
+void TfmPreview::SetupStatusBar() {
     m_pagePanel = new QLabel(this);
     m_pagePanel->setObjectName(QStringLiteral("StatusPage"));
     m_pagePanel->setAlignment(Qt::AlignCenter);
@@ -206,7 +224,9 @@ void TfmPreview::SetupDesign() {
     m_ui->StatusBar1->addWidget(m_pagePanel);
     m_ui->StatusBar1->addWidget(m_ui->ProgressBar1);
     m_ui->StatusBar1->addWidget(m_statePanel, 1);
+}
 
+void TfmPreview::SetupPopupMenu() {
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("PopupMenu1"));
     m_popup->addActions({m_ui->acPrint, m_ui->acPrintPageSetup});
@@ -219,7 +239,9 @@ void TfmPreview::SetupDesign() {
     for (QWidget *w : std::initializer_list<QWidget *>{this, m_ui->QRPreview1, m_ui->sePage, m_ui->cbZoom})
         connect(w, &QWidget::customContextMenuRequested, this,
                 [this, w](const QPoint &pos) { ShowPopup(w, pos); });
+}
 
+void TfmPreview::ConnectCommands() {
     connect(m_ui->acPrint, &QAction::triggered, this, [this] { PreviewPrint(false); });
     connect(m_ui->acPrintF6, &QAction::triggered, this, [this] { PreviewPrint(false); });
     connect(m_ui->acPrintPageSetup, &QAction::triggered, this, [this] { PreviewPrint(true); });
@@ -242,15 +264,9 @@ void TfmPreview::SetupDesign() {
         }
     });
     connect(m_ui->cbZoom->view(), &QAbstractItemView::activated, this, [this] { m_zoomListDropped = true; });
+}
 
-    // Key preview: the window sees the keys of its controls first.
-    for (QObject *o : std::initializer_list<QObject *>{m_ui->QRPreview1, m_ui->sePage, m_ui->cbZoom})
-        o->installEventFilter(this);
-    if (QLineEdit *edit = m_ui->sePage->findChild<QLineEdit *>())
-        edit->installEventFilter(this);
-    m_ui->cbZoom->lineEdit()->installEventFilter(this);
-    m_ui->cbZoom->view()->installEventFilter(this);
-
+void TfmPreview::ConnectPages() {
     m_ui->QRPreview1->SetPages(m_pages);
     if (m_pages) {
         connect(m_pages.get(), &TReportPreviewPages::PagesAvailable, this, &TfmPreview::PageAvailable);
@@ -415,8 +431,8 @@ void TfmPreview::FinishedStep() {
     const int count = m_ui->QRPreview1->PageCount();
     m_fr = std::min(m_fr, count);
     m_to = std::min(m_to, count);
-    if (!m_modal && m_report)
-        m_report->ReleaseDataSets();
+    if (!m_modal && m_run)
+        m_run->ReleaseDataSets();
     m_ui->cbZoom->setFocus();
 }
 
@@ -905,9 +921,9 @@ namespace {
 
 // The window takes the report run set for the next preview; the one after it needs its own.
 TfmPreview *MakePreview(std::shared_ptr<TReportPreviewPages> pages, bool modal) {
-    TReportRec *report = PreviewReportRun();
+    TReportRun *run = PreviewReportRun();
     SetPreviewReport(nullptr);
-    return CreateForm<TfmPreview>(std::move(pages), report, modal);
+    return CreateForm<TfmPreview>(std::move(pages), run, modal);
 }
 
 } // namespace

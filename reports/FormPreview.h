@@ -20,6 +20,8 @@
 #include "platform/report/DisplayList.h"
 #include "platform/report/view/ReportView.h"
 
+#include <QtCore/QPointer>
+
 #include <QtGui/QIcon>
 
 #include <memory>
@@ -28,6 +30,7 @@
 class QMenu;
 class TReportPreviewPages;
 class TReportRec;
+class TReportRun;
 namespace Ui {
 class fmPreview;
 }
@@ -60,7 +63,7 @@ public:
     enum class TState { Start, Ready, Finished, Cancelled };
 
     // The window over the engine's pages (null: a window without a report) for the report run.
-    TfmPreview(std::shared_ptr<TReportPreviewPages> pages, TReportRec *report, bool modal);
+    TfmPreview(std::shared_ptr<TReportPreviewPages> pages, TReportRun *run, bool modal);
     ~TfmPreview() override;
 
     bool IsModalPreview() const { return m_modal; }
@@ -107,6 +110,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The steps of SetupDesign: the tool bar's pictures, buttons and shortcuts; the panels of the
+    // status bar; the pop-up menu; the commands' handlers; the pages and their signals, the title
+    // and the printer of the run.
+    void SetupToolBar();
+    void SetupStatusBar();
+    void SetupPopupMenu();
+    void ConnectCommands();
+    void ConnectPages();
     bool HasReport() const;
     bool FormCloseQuery();
     void PageAvailable(int pages);
@@ -140,6 +151,8 @@ private:
     std::unique_ptr<Ui::fmPreview> m_ui;
     std::shared_ptr<TReportPreviewPages> m_pages;
     TReportRec *m_report = nullptr;
+    // The run, while it lasts: a finished generation lets its tables go.
+    QPointer<TReportRun> m_run;
     QString m_title;
     bool m_modal = false;
     bool m_firstPagePending = false;

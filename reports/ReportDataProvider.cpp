@@ -2,7 +2,7 @@
 
 #include "platform/core/Application.h"
 #include "reports/Logging.h"
-#include "reports/ReportRec.h"
+#include "reports/ReportRun.h"
 
 TReportsProviders &ReportsProviders() {
     return CurrentApplication().State<TReportsProviders>();
@@ -25,7 +25,7 @@ void TNullReportData::RegisterReportTypes(TReportTypes &types) {
 
 bool TNullReportData::NotAvailableRoutine(TrppInfo &info) {
     const TNullReportData null;
-    null.NotAvailable(
-        QStringLiteral("Příprava dat sestavy typu %1").arg(info.Report ? info.Report->ReportType() : -1));
+    null.NotAvailable(QStringLiteral("Příprava dat sestavy typu %1")
+                          .arg(info.Report ? info.Report->Definition().ReportType() : -1));
     return false;
 }

@@ -1,10 +1,10 @@
 #pragma once
-// The runs of reports: a definition run from the report manager (preview, print or design), the
-// default report of an agenda window's report group, and the printout of a data grid as an
-// automatic report. Each run prepares its definition (TReportRec::Prepare, ReportRec.h), hands
-// the template to the main window's report designer dialog (forms/ReportDesignerDialog.h) and
-// ends, also after an error, with the tables it touched as they were and its temporary files
-// deleted.
+// The runs of reports the windows start: a definition run from the report manager (preview,
+// print or design), the default report of an agenda window's report group, and the printout of a
+// data grid as an automatic report. Each prepares its run (TReportRun, ReportRun.h), which hands
+// the template to the windows' output (TReportWindows, ReportsSetup.h): the main window's report
+// designer dialog (forms/ReportDesignerDialog.h); and each ends, also after an error, with the
+// tables it touched as they were and its temporary files deleted.
 //
 // Printing copies: a printer whose driver prints copies itself (the per-printer setting
 // UmiKopie) gets one job with the copies; any other prints that many jobs of one copy, none for
@@ -41,8 +41,8 @@ struct TReportRunRequest {
 void RunReport(TReportRec &report, const TReportRunRequest &request);
 
 // The report run the next preview window is made for (none: nullptr).
-void SetPreviewReport(TReportRec *report);
-TReportRec *PreviewReportRun();
+void SetPreviewReport(TReportRun *run);
+TReportRun *PreviewReportRun();
 
 // The main window's report designer dialog; a run without a main window has its own.
 TReportDesignerDialog &ReportDesignerDialog();

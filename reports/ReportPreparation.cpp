@@ -15,7 +15,6 @@
 #include "platform/report/ReportModel.h"
 #include "registers/DmL.h"
 #include "reports/Logging.h"
-#include "reports/ReportRec.h"
 #include "reports/ReportRun.h"
 #include "reports/ReportTypes.h"
 #include "system/DataModules.h"
@@ -92,7 +91,7 @@ bool TAuxQuery::OpenChecked() {
     return true;
 }
 
-TAuxQuery *CreateAuxQuery(const QString &name, TReportRec &report, QObject &owner) {
+TAuxQuery *CreateAuxQuery(const QString &name, TReportRun &report, QObject &owner) {
     if (owner.findChild<QObject *>(name, Qt::FindDirectChildrenOnly)) {
         MsgWarning(QString(), QStringLiteral("Prosím vyčtejte až bude dokončena příprava sestavy."));
         return nullptr;
@@ -107,7 +106,7 @@ TAuxQuery *CreateAuxQuery(TrppInfo &info) {
     return CreateAuxQuery(info.Report->SourceName, *info.Report, ReportQueryOwner());
 }
 
-void FreeAuxQuery(TReportRec &report, TAuxQuery *query) {
+void FreeAuxQuery(TReportRun &report, TAuxQuery *query) {
     if (!query)
         return;
     auto &list = report.AuxQueries;
@@ -453,7 +452,7 @@ bool KontrolaCiselRady(TTable &documents, const QString &resultPath, const QStri
 
 // ---- hook ---------------------------------------------------------------------------------------------
 
-void FillLogoAndLabels(TReportRec &report, TReportTemplate &form) {
+void FillLogoAndLabels(TReportRun &report, TReportTemplate &form) {
     const TBoFirma *firma = SystemApp().Providers().UnitData().CurrentFirma();
     const QString logo = firma ? firma->GetLogoFile() : QString();
     for (const QString &name : {QStringLiteral("LogoFirmy"), QStringLiteral("LogoFirmy2")}) {
@@ -469,7 +468,7 @@ void FillLogoAndLabels(TReportRec &report, TReportTemplate &form) {
     if (!g || !g->taFields || !g->taFields->Active())
         return;
     const QString typ = TdmL::TypOrganizace();
-    for (const TReportRec::TRunDataSet &entry : report.DataSets) {
+    for (const TReportRun::TRunDataSet &entry : report.DataSets) {
         const auto *table = qobject_cast<const TTable *>(entry.DataSet.data());
         if (!table)
             continue;

@@ -17,7 +17,7 @@
 
 class QObject;
 class TField;
-class TReportRec;
+class TReportRun;
 class TReportTemplate;
 class TTable;
 struct TrppInfo;
@@ -38,11 +38,11 @@ public:
 // A new auxiliary query of the run; null, after the warning "Prosím vyčtejte až bude dokončena
 // příprava sestavy.", when the owner already has a child of that name (the report is still
 // being prepared).
-TAuxQuery *CreateAuxQuery(const QString &name, TReportRec &report, QObject &owner);
+TAuxQuery *CreateAuxQuery(const QString &name, TReportRun &run, QObject &owner);
 // The same with the run's source name and the owner of the runs' queries (the main window).
 TAuxQuery *CreateAuxQuery(TrppInfo &info);
 // Takes the query out of the run's list and frees it at once.
-void FreeAuxQuery(TReportRec &report, TAuxQuery *query);
+void FreeAuxQuery(TReportRun &run, TAuxQuery *query);
 
 // The query's SQL becomes the text, run without a result set.
 void ExecSqlText(TQuery &query, const QString &text);
@@ -124,7 +124,7 @@ bool KontrolaCiselRady(TTable &documents, const QString &resultPath, const QStri
 
 // The unit's logo into the images "LogoFirmy" and "LogoFirmy2" (empty without the file), and
 // the labels "Stredisko", "Vykon" and "Zakazka" from the field dictionary for the run's tables.
-void FillLogoAndLabels(TReportRec &report, TReportTemplate &form);
+void FillLogoAndLabels(TReportRun &run, TReportTemplate &form);
 
 // ---- report type 20001 ------------------------------------------------------------------------
 

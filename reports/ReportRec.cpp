@@ -239,3 +239,20 @@ bool TReportRec::ChangeOrigin(QChar from1, QChar to1, QChar from2, QChar to2) {
 bool TReportRec::MarkTemplateEdited() {
     return ChangeOrigin(u'S', u'R', u'K', u'X');
 }
+
+QString TReportRec::SubstituteRange(const QString &sql, const QString &range) {
+    const QString rozsah = QStringLiteral("%%Rozsah");
+    const QString whereRozsah = QStringLiteral("%%WhereRozsah");
+    if (sql.contains(rozsah))
+        return ReplaceAll(rozsah, sql, range.isEmpty() ? QString() : QStringLiteral("and ") + range);
+    if (sql.contains(whereRozsah))
+        return ReplaceAll(whereRozsah, sql, range.isEmpty() ? QString() : QStringLiteral("WHERE ") + range);
+    return sql;
+}
+
+void TReportRec::ApplyNazev2Navesti(TDataSet &dataSet) const {
+    TExIniFile ini(FileName());
+    for (TField *field : dataSet.Fields())
+        field->SetDisplayLabel(
+            ini.ReadString(QStringLiteral("Nazev2Navesti"), field->FieldName(), field->DisplayLabel()));
+}

@@ -60,14 +60,8 @@ struct TReportPrintSettings {
 // Left, top, right and bottom margins in millimetres.
 using TReportMargins = std::array<int, 4>;
 
-// What a data-preparation routine may ask of the run of its definition: called after the
-// template is loaded (the run has filled its selection and margins) and before a closed dataset
-// of the template is opened.
-using TAfterLoadedHook = void (*)(TReportRec &report, TReportTemplate &form);
-using TBeforeOpenHook = void (*)(TReportRec &report, TDataSet &dataSet);
-
-// A smaller format placed on the page: its height and width in millimetres and its position
-// (1 right at the top, 2 right in the middle, 3 left at the bottom, other: none).
+// A smaller format placed on the page (a run's, ReportRun.h): its height and width in millimetres and its
+// position (1 right at the top, 2 right in the middle, 3 left at the bottom, other: none).
 struct TSmallFormat {
     bool On = false;
     int Height = 0;
@@ -124,56 +118,11 @@ public:
     // \n<old path>"; false then.
     bool SetDefault(bool on);
 
-    // ---- the run of the definition (ReportRun.cpp) ----------------------------------------------
-    //
-    // idle -> BeginRun -> running -> Prepare -> the template previewed, printed or designed ->
-    // EndRun -> idle. While running, the run holds its auxiliary queries, the datasets it read
-    // (their controls disabled, their filters saved) and its automatic template; EndRun puts the
-    // filters back, enables the controls and frees the rest, also after an error.
-
-    bool Running() const { return m_running; }
-    // Ends a previous run, then starts one with empty lists.
-    void BeginRun();
-    void EndRun();
-    // Puts the filters of the run's datasets back and enables their controls (a preview window
-    // that outlives the run calls this part alone).
-    void ReleaseDataSets();
-    void SaveFilters();
-    void RestoreFilters();
-
-    // Reads the definition, works out the range and period conditions, opens the data sources,
-    // calls the routine of the report type and chooses the template (its own, else an automatic
-    // one). mode: 0 preview, 1 print, 2 design; rangeKind: 0 all, 1 current, 2 marked, 3 by the
-    // filter. False when nothing is to be output (the reason has been shown). templatePresent
-    // tells whether templatePath is the definition's own template.
-    bool Prepare(int mode, int rangeKind, TDateTime od, TDateTime doDate, bool useOd, bool useDo,
-                 int smallFormatPosition, const TReportMargins &margins, QString &templatePath,
-                 bool &templatePresent);
-    // The [Obdobi] conditions on MarkedSource: as a dataset filter, in SQL, and the caption.
-    void PeriodConditions(TDateTime d1, TDateTime d2, bool useFrom, bool useTo, QString &filter, QString &sql,
-                          QString &caption) const;
     // The first of the placeholders "%%Rozsah" ("and " and the range) and "%%WhereRozsah" ("WHERE "
     // and the range) that the text holds, every occurrence; an empty range removes them.
     static QString SubstituteRange(const QString &sql, const QString &range);
-    // The designer dialog's events while the run's template is loaded and generated.
-    void AfterReportLoaded(TReportTemplate &report);
-    void BeforeOpenDataset(TDataSet &dataSet);
-    // The query's fields take the display formats and widths of the same-named fields of the
-    // run's datasets.
-    void PrevezmiFormaty(TDataSet &query);
-    // An automatic template of the dataset from [Vzhled] in the run's work folder (deleted by
-    // EndRun); empty without a dataset.
-    QString BuildAutoTemplate(TDataSet *dataSet, const TReportMargins &margins);
-    // The stored rows of the data-module table in the order of the groups of [Vzhled], then of
-    // the table's current index, with the range's filter: a query of the run, so that every group
-    // of an automatic layout prints once. Null (the table prints as it is) when the definition
-    // groups nothing, the dataset is no table, or the layout or filter needs a field that only
-    // the table has.
-    TQuery *GroupedRows(TDataSet *dataSet, const QString &filter, TFilterOptions options);
     // The labels of [Nazev2Navesti] become the display labels of the dataset's fields.
-    void ApplyNazev2Navesti(TDataSet &dataSet);
-    // The selection text and margins of a run without a definition file (grid printouts).
-    void SetSelection(const QString &text, const TReportMargins &margins);
+    void ApplyNazev2Navesti(TDataSet &dataSet) const;
 
     // After a design run changed the template: origin S becomes R and K becomes X, and the file
     // takes its new name; false (with the old code and the message of SetDefault) when it
@@ -181,27 +130,6 @@ public:
     bool MarkTemplateEdited();
     // After the template was restored from its backup: R becomes S and X becomes K again.
     bool MarkTemplateRestored();
-
-    // The run's state.
-    std::vector<QPointer<TQuery>> AuxQueries;
-    struct TRunDataSet {
-        QString Name;
-        QPointer<TDataSet> DataSet; // null for a table of a form: found again by name
-    };
-    std::vector<TRunDataSet> DataSets;
-    std::vector<TFilterInfo> SavedFilters;
-    QString Selection;
-    bool MarginsFromTemplate = false;
-    TReportMargins Margins{10, 10, 10, 10};
-    TSmallFormat SmallFormat;
-    TAfterLoadedHook AfterLoadedHook = nullptr;
-    TBeforeOpenHook BeforeOpenHook = nullptr;
-    QString SourceName;
-    QPointer<TFTable> MarkedSource;
-    // The form of a table of the run that belongs to a form.
-    QPointer<QObject> RunForm;
-    // The run's automatic template, deleted when the run ends.
-    QString AutoTemplate;
 
 private:
     // Moves the file from the old path to the name the parts give now; the message of
@@ -217,5 +145,4 @@ private:
     TDefaultFlags m_flags = 0;
     QString m_letters;
     QString m_nazev;
-    bool m_running = false;
 };

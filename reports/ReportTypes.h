@@ -21,11 +21,11 @@
 #include <vector>
 
 class TDataSet;
-class TReportRec;
+class TReportRun;
 
 // One run's argument record, filled by the run in this order.
 struct TrppInfo {
-    TReportRec *Report = nullptr; // in: the definition being run
+    TReportRun *Report = nullptr; // in: the run of the definition
     // In and out: the last dataset opened for the Data sections; the routine usually replaces it
     // by the query it prepared.
     TDataSet *DataSet = nullptr;

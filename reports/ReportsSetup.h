@@ -20,8 +20,8 @@ public:
     void CloseAllPreviews() override;
 };
 
-// What a report's definition asks of the windows: the printer of the user's settings and the
-// tables of the open windows.
+// What a report's definition asks of the windows: the printer of the user's settings, the
+// tables of the open windows, the owner of a run's queries and the output of a prepared run.
 class TReportWindows : public TReportWindowsProvider {
 public:
     QString UserPrinterName() override;
@@ -37,6 +37,10 @@ public:
     TChosenNodes ChosenNavigNodes() override;
 
     QObject *RunQueryOwner() override;
+    // Through the main window's report designer dialog (ReportOutput.cpp).
+    void PreviewRun(TPreparedReport &run, const TReportOutput &output) override;
+    void PrintRun(TPreparedReport &run, const TReportOutput &output) override;
+    void DesignRun(TPreparedReport &run, const TReportOutput &output) override;
 };
 
 // Registers TReportWindows in the current application object.

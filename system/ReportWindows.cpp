@@ -49,3 +49,15 @@ QObject *TNullReportWindows::RunQueryOwner() {
     Unanswered("RunQueryOwner");
     return nullptr;
 }
+
+void TNullReportWindows::PreviewRun(TPreparedReport &, const TReportOutput &) {
+    Unanswered("PreviewRun");
+}
+
+void TNullReportWindows::PrintRun(TPreparedReport &, const TReportOutput &) {
+    Unanswered("PrintRun");
+}
+
+void TNullReportWindows::DesignRun(TPreparedReport &, const TReportOutput &) {
+    Unanswered("DesignRun");
+}

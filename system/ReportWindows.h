@@ -1,15 +1,17 @@
 #pragma once
 // What a report's definition asks of the windows, as the discrepancy lists go through their own
 // provider: the printer the user chose in the program's settings and a table of an open window
-// (the source of a printout of marked records); what a run asks while it prepares its data: a
-// loop of steps the user may stop, a choice from a list, a number, and the nodes chosen in the
-// trees of the open data windows. The report framework registers its answer; with no windows (a
-// run without them, a program assembled without the reports) the null provider names no printer
-// (the printing, a window's work, then takes the default one) and no table, runs the steps
-// without a window, chooses nothing, keeps a number as it was and knows of no chosen node, and
-// says so in the log.
+// (the source of a printout of marked records), the owner of a run's queries and the output of a
+// prepared run; what a run asks while it prepares its data: a loop of steps the user may stop, a
+// choice from a list, a number, and the nodes chosen in the trees of the open data windows. The
+// report framework registers its answer; with no windows (a run without them, a program assembled
+// without the reports) the null provider names no printer (the printing, a window's work, then
+// takes the default one), no table and no owner, outputs nothing, runs the steps without a
+// window, chooses nothing, keeps a number as it was and knows of no chosen node, and says so in
+// the log.
 
 #include "lib/Providers.h"
+#include "platform/report/ReportDataSets.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -18,7 +20,29 @@
 #include <map>
 
 class QObject;
+class TDataSet;
 class TFTable;
+class TReportTemplate;
+
+// A report run whose data are prepared, as the windows output it: where the template finds its
+// datasets (FindDataSet), the names a designer offers, what the template is told once loaded and
+// before a closed dataset opens, and the end of the run's hold on its tables (a preview that has
+// laid out its pages lets them go).
+class TPreparedReport : public TReportDataResolver {
+public:
+    virtual QStringList DataSetNames() const = 0;
+    virtual void AfterReportLoaded(TReportTemplate &report) = 0;
+    virtual void BeforeOpenDataset(TDataSet &dataSet) = 0;
+    virtual void ReleaseDataSets() = 0;
+};
+
+// The template of a prepared run and its printer: the index in the program's list of printers
+// (-1 the default one) and the copies.
+struct TReportOutput {
+    QString TemplatePath;
+    int PrinterIndex = -1;
+    int Copies = 1;
+};
 
 // The node chosen in a data window's navigation tree: its caption and the code of the record it
 // stands for (empty when it carries none); both empty when the root or nothing is chosen.
@@ -74,10 +98,16 @@ public:
                            const QString &caption, quint8 mode) = 0;
     // The node chosen in the navigation tree of each open data window.
     virtual TChosenNodes ChosenNavigNodes() = 0;
+
     // ---- the report runs --------------------------------------------------------------------
     // The owner of the runs' auxiliary queries: the main window; null without one (the runs then
     // keep their own).
     virtual QObject *RunQueryOwner() = 0;
+    // The output of a prepared run: the preview window (which may outlive the call), one print
+    // job of the output's copies, the designer (returns once it is closed).
+    virtual void PreviewRun(TPreparedReport &run, const TReportOutput &output) = 0;
+    virtual void PrintRun(TPreparedReport &run, const TReportOutput &output) = 0;
+    virtual void DesignRun(TPreparedReport &run, const TReportOutput &output) = 0;
 };
 
 class TNullReportWindows : public TReportWindowsProvider, protected TNullProvider {
@@ -91,4 +121,7 @@ public:
     bool AskNumber(int &, int, int, const QString &, const QString &, quint8) override; // true, value kept
     TChosenNodes ChosenNavigNodes() override;                                           // none
     QObject *RunQueryOwner() override;                                                  // none
+    void PreviewRun(TPreparedReport &, const TReportOutput &) override;                 // nothing shown
+    void PrintRun(TPreparedReport &, const TReportOutput &) override;                   // nothing printed
+    void DesignRun(TPreparedReport &, const TReportOutput &) override;                  // nothing designed
 };

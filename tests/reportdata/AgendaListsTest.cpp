@@ -12,8 +12,8 @@
 #include "reportdata/AgendaLists.h"
 #include "reports/ReportFunctionsSystem.h"
 #include "reports/ReportGroup.h"
-#include "reports/ReportRec.h"
 #include "reports/ReportOutput.h"
+#include "reports/ReportRec.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QProcess>
@@ -87,8 +87,8 @@ protected:
     }
     // Runs the routine as a definition of that name would.
     bool SpustSestavu(TReportProc routine, const char *nazev) {
-        EXPECT_TRUE(
-            run.ParseFileName(QStringLiteral("27AA@") + QString::fromUtf8(nazev) + QStringLiteral(".rep")));
+        EXPECT_TRUE(definice.ParseFileName(QStringLiteral("27AA@") + QString::fromUtf8(nazev) +
+                                           QStringLiteral(".rep")));
         return Spust(routine, QStringLiteral("quSeznam"));
     }
 };
@@ -234,7 +234,7 @@ TEST_F(AgendaListsTest, TitlesOfReceivablesAndPayables) {
     label->Caption = QStringLiteral("Sestava");
     form.AddBand(TBandKind::Title, QStringLiteral("Titul"))
         ->AddElement(std::unique_ptr<TReportElement>(label));
-    ASSERT_TRUE(run.ParseFileName(QStringLiteral("27AA@Po splatnosti.rep")));
+    ASSERT_TRUE(definice.ParseFileName(QStringLiteral("27AA@Po splatnosti.rep")));
     NastavNazevPZ(run, form);
     EXPECT_EQ(label->Caption, QStringLiteral("Plánované příjmy a výdaje po splatnosti"));
     NastavNazevStav(run, form);

@@ -212,7 +212,8 @@ protected:
             EXPECT_FALSE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
     }
 
-    TReportRec run;
+    TReportRec definice;
+    TReportRun run{definice};
     TrppInfo info;
     int stornoAt = 0;     // the step at which Storno is pressed (0: never)
     int stornoWindow = 1; // in the n-th progress window of the test

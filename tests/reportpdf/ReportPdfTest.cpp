@@ -6,23 +6,20 @@
 
 #include "platform/report/ReportPdf.h"
 #include "accounting/DmC.h"
-#include "lib/IniFiles.h"
 #include "platform/core/TDateTime.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/db/TTable.h"
-#include "platform/report/ReportDataSets.h"
-#include "platform/sql/TQuery.h"
 #include "registers/DmL.h"
 #include "reportdata/ReportDataRoutines.h"
 #include "reports/ReportDataProvider.h"
 #include "reports/ReportFunctionsSystem.h"
 #include "reports/ReportGroup.h"
 #include "reports/ReportRec.h"
+#include "reports/ReportRun.h"
 #include "reports/ReportTypes.h"
 #include "system/CreateTables.h"
 #include "system/DataModules.h"
-#include "system/DmAbs.h"
 #include "system/DmLsys.h"
 #include "system/ReportWindows.h"
 #include "system/SystemApp.h"
@@ -44,7 +41,7 @@ namespace {
 using TPole = std::map<QString, QVariant>;
 
 // The windows as a run without them sees them: the steps run at once, nothing is chosen from a
-// list, a number stays as it is, and the trees hold the nodes the test chose.
+// list, a number stays as it is, the trees hold the nodes the test chose, and nothing is output.
 class TSkriptovanaOkna final : public TReportWindowsProvider {
 public:
     explicit TSkriptovanaOkna(TChosenNodes &uzly) : m_uzly(uzly) {}
@@ -57,37 +54,13 @@ public:
     bool AskNumber(int &, int, int, const QString &, const QString &, quint8) override { return true; }
     TChosenNodes ChosenNavigNodes() override { return m_uzly; }
     QObject *RunQueryOwner() override { return nullptr; }
+    // The output goes through WriteReportPdf, not through a window.
+    void PreviewRun(TPreparedReport &, const TReportOutput &) override { ADD_FAILURE() << "preview"; }
+    void PrintRun(TPreparedReport &, const TReportOutput &) override { ADD_FAILURE() << "print"; }
+    void DesignRun(TPreparedReport &, const TReportOutput &) override { ADD_FAILURE() << "design"; }
 
 private:
     TChosenNodes &m_uzly;
-};
-
-// The datasets a template names: those the run prepared, then those of the data modules.
-class TDatasetyBehu final : public TReportDataResolver {
-public:
-    TDatasetyBehu(TReportRec &rec, TDataSet *hlavni) : m_rec(rec), m_hlavni(hlavni) {}
-    TDataSet *FindDataSet(const QString &name) override {
-        const auto stejny = [&](TDataSet *d) {
-            return d && d->objectName().compare(name, Qt::CaseInsensitive) == 0;
-        };
-        if (stejny(m_hlavni))
-            return m_hlavni;
-        for (const auto &query : m_rec.AuxQueries)
-            if (stejny(query.data()))
-                return query.data();
-        for (const auto &entry : m_rec.DataSets)
-            if (stejny(entry.DataSet.data()))
-                return entry.DataSet.data();
-        for (TdmAbs *module : SystemApp().DataModules().All())
-            for (TDataSet *d : module->findChildren<TDataSet *>())
-                if (stejny(d))
-                    return d;
-        return nullptr;
-    }
-
-private:
-    TReportRec &m_rec;
-    TDataSet *m_hlavni;
 };
 
 class ReportPdfTest : public SystemAppTest {
@@ -212,38 +185,24 @@ protected:
         return nullptr;
     }
 
-    // The definition's run over the info the test fills (March, all records), written into the
-    // PDF; the text pdftotext reads from it, empty when the run gave no report.
+    // The definition's run for March 2024, all records, prepared without a window (the scripted
+    // windows answer its questions and name the chosen series) and written into the PDF; the text
+    // pdftotext reads from it, empty when the run gave no report.
     QString Beh(TReportRec &rec, const QString &pdf) {
-        rec.BeginRun();
-        // The run's source: the name the routine gives its result query, which the template reads.
-        rec.SourceName =
-            TExIniFile(rec.FileName()).ReadString(QStringLiteral("Data"), QStringLiteral("Zdroj"), QString());
-        TrppInfo info;
-        info.Report = &rec;
-        info.Template = rec.TemplatePath();
-        info.DatumOd = TDateTime::fromDate(QDate(2024, 3, 1));
-        info.DatumDo = TDateTime::fromDate(QDate(2024, 3, 31));
-        QString periodFilter, periodCaption;
-        rec.PeriodConditions(info.DatumOd, info.DatumDo, true, true, periodFilter, info.PeriodSql,
-                             periodCaption);
-        info.PeriodFilter = periodFilter;
-        info.Selection = QStringLiteral("Všechny záznamy");
-        if (!periodCaption.isEmpty())
-            info.Selection += QStringLiteral("\r\n") + periodCaption;
-        info.NavigNodes = SystemApp().Providers().ReportWindows().ChosenNavigNodes();
-        const TReportType *typ = ReportTypes().Find(rec.ReportType());
-        EXPECT_TRUE(typ) << rec.ReportType();
-        if (!typ || !typ->Routine(info)) {
-            rec.EndRun();
+        TReportRun run(rec);
+        run.BeginRun();
+        QString predloha;
+        bool vlastni = false;
+        if (!run.Prepare(0, 0, TDateTime::fromDate(QDate(2024, 3, 1)),
+                         TDateTime::fromDate(QDate(2024, 3, 31)), true, true, 0,
+                         TReportMargins{10, 10, 10, 10}, predloha, vlastni)) {
+            run.EndRun();
             return QString();
         }
-        rec.Selection = info.Selection;
-        rec.Margins = info.Margins;
-        TDatasetyBehu datasety(rec, info.DataSet);
+        EXPECT_TRUE(vlastni) << predloha.toStdString();
         const int stran = WriteReportPdf(
-            info.Template, datasety, [&rec](TReportTemplate &report) { rec.AfterReportLoaded(report); }, pdf);
-        rec.EndRun();
+            predloha, run, [&run](TReportTemplate &report) { run.AfterReportLoaded(report); }, pdf);
+        run.EndRun();
         EXPECT_GT(stran, 0);
         QProcess process;
         process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});

@@ -14,6 +14,7 @@
 #include "platform/report/ReportPdf.h"
 #include "platform/report/ReportTemplateFile.h"
 #include "reports/AutoReport.h"
+#include "reports/GridReport.h"
 #include "system/Firmy.h"
 #include "tests/accounting/DmCFixture.h"
 #include "tests/support/TestTables.h"

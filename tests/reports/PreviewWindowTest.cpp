@@ -201,7 +201,8 @@ protected:
 // One page: the start icon while generating, then finished; no next or last page; "1 z 1".
 TEST_F(PreviewWindowTest, OnePageReport) {
     TReportRec run, other;
-    SetPreviewReport(&run);
+    TReportRun running(run);
+    SetPreviewReport(&running);
     TfmPreview *window = Preview(1);
     ASSERT_TRUE(window);
     EXPECT_EQ(states, std::vector<TfmPreview::TState>({TfmPreview::TState::Start}));
@@ -498,7 +499,8 @@ TEST_F(PreviewWindowTest, Print) {
 TEST_F(PreviewWindowTest, ARunOfAnOpenPreviewsDefinitionUsesThatPreview) {
     TReportRec &rec = Definition(QStringLiteral("Pokladna"), QStringLiteral("03SS@Otevřený náhled.txt"),
                                  "[Data]\r\nZdroj=Datamodul\r\nTabulky=taPokladna\r\n");
-    SetPreviewReport(&rec);
+    TReportRun running(rec);
+    SetPreviewReport(&running);
     TfmPreview *window = Preview(2);
     ASSERT_TRUE(window && window->SubWindow());
     window->SubWindow()->showMinimized();
@@ -510,7 +512,7 @@ TEST_F(PreviewWindowTest, ARunOfAnOpenPreviewsDefinitionUsesThatPreview) {
     EXPECT_EQ(m_printer->pageCounts, std::vector<int>{2});
     EXPECT_TRUE(jobs.empty()) << "printed a second time by the run";
     EXPECT_FALSE(window->SubWindow()->isMinimized());
-    EXPECT_FALSE(rec.Running());
+    EXPECT_FALSE(TReportRun::Of(rec));
 
     // The preview command brings it forward too, then goes on with its own run.
     window->SubWindow()->showMinimized();

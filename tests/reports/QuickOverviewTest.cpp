@@ -10,8 +10,8 @@
 #include "platform/db/TDataSource.h"
 #include "platform/sql/TQuery.h"
 #include "reports/ReportFunctionsSystem.h"
-#include "reports/ReportPreparation.h"
 #include "reports/ReportOutput.h"
+#include "reports/ReportPreparation.h"
 #include "reports/ReportTypes.h"
 
 #include <map>
@@ -110,7 +110,7 @@ protected:
     // Runs the routine at the date; the fields of its one row by name.
     std::map<QString, QVariant> Prehled(TDateTime datum, QString *selection = nullptr) {
         std::map<QString, QVariant> values;
-        TReportRec &rec = Definice();
+        TReportRun rec(Definice());
         rec.BeginRun();
         rec.SourceName = QStringLiteral("quRychlyPrehled");
         TrppInfo info;

@@ -405,7 +405,7 @@ TEST_F(ReportPreparationTest, ErrorTableRows) {
 
 // One auxiliary query per source name while a run holds it; the end of the run frees it.
 TEST_F(ReportPreparationTest, AuxiliaryQueryOfTheRun) {
-    TReportRec &rec = Prehled();
+    TReportRun rec(Prehled());
     rec.BeginRun();
     rec.SourceName = QStringLiteral("quRychlyPrehled");
     TrppInfo info;
@@ -436,7 +436,7 @@ TEST_F(ReportPreparationTest, AuxiliaryQueryOfTheRun) {
 TEST_F(ReportPreparationTest, SelectRangeToTable) {
     Pokladna({{"P", "0001", "P0001", "5.3.2024", "Nájem", "1200", "V"},
               {"P", "0002", "P0002", "9.3.2024", "Tržba", "800", "P"}});
-    TReportRec &rec = Prehled();
+    TReportRun rec(Prehled());
     rec.BeginRun();
     rec.SourceName = QStringLiteral("quRychlyPrehled");
     TrppInfo info;
@@ -537,7 +537,8 @@ TEST_F(LogoAndLabelsTest, FillLogoAndLabels) {
         {"Class": "Image", "Name": "LogoFirmy"}, {"Class": "Image", "Name": "LogoFirmy2"},
         {"Class": "Label", "Name": "Stredisko", "Caption": "S"}, {"Class": "Label", "Name": "Vykon", "Caption": "V"},
         {"Class": "Label", "Name": "Zakazka", "Caption": "Z"}]}]}})";
-    TReportRec rec;
+    TReportRec definice;
+    TReportRun rec(definice);
     rec.DataSets.push_back({QStringLiteral("taPokladna"), c->taPokladna});
 
     for (const bool logo : {false, true}) {

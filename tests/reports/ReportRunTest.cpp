@@ -1,6 +1,7 @@
 // The run of a report definition: range and period conditions, source queries with their
 // placeholders and parameters, the designer dialog's events (selection, margins, small format),
-// copies, the design run with its backup and renamed definition, and what stops a run.
+// copies, the design run with its backup and renamed definition, what stops a run, and the output
+// of a run and its datasets as the template finds them.
 
 #include "ReportRunFixture.h"
 
@@ -17,6 +18,10 @@
 #include "platform/sql/TQuery.h"
 #include "reports/AutoReport.h"
 #include "reports/ReportFiles.h"
+#include "reports/ReportRun.h"
+#include "system/SystemApp.h"
+#include "system/SystemProviders.h"
+#include "tests/support/ScopedProvider.h"
 #include "tests/support/TestTables.h"
 
 namespace {
@@ -70,10 +75,10 @@ TEST_F(ReportRunTest, PeriodConditions) {
     for (const auto &k : cases) {
         SCOPED_TRACE(k.obdobi);
         const QString name = QStringLiteral("09SS@Období %1.txt").arg(++n);
-        TReportRec &rec =
+        TReportRun rec(
             Definition(QStringLiteral("Pokladna"), name,
                        QByteArray("[Nastaveni]\r\nZdrojOznacenychZaznamu=taPokladna\r\n[Obdobi]\r\n") +
-                           k.obdobi + "\r\n");
+                           k.obdobi + "\r\n"));
         rec.MarkedSource = c->taPokladna;
         QString filter, sql, caption;
         rec.PeriodConditions(TDateTime::encodeDate(2024, 1, 1), TDateTime::encodeDate(2024, 3, 31), k.od,
@@ -93,7 +98,7 @@ TEST_F(ReportRunTest, SourceQueriesWithPlaceholdersAndParameters) {
               {"P", "0002", "P0002", "5.2.2024", "Nákup únor", "40", "V"},
               {"P", "O'Neil", "PONEIL", "7.3.2024", "Tržba březen", "300", "P"},
               {"P", "0004", "P0004", "9.4.2024", "Duben", "1", "P"}});
-    TReportRec &rec = Definition(
+    TReportRun rec(Definition(
         QStringLiteral("Pokladna"), QStringLiteral("08SS@Dotazy.txt"),
         "[Nastaveni]\r\nZdrojOznacenychZaznamu=taPokladna\r\n"
         "[Obdobi]\r\nKdyVystaveno=OdDo\r\n"
@@ -104,7 +109,7 @@ TEST_F(ReportRunTest, SourceQueriesWithPlaceholdersAndParameters) {
         "[qObdobi]\r\nSELECT Doklad FROM CPOKL\r\nWHERE KdyVystaveno >= :Od AND KdyVystaveno <= :Do\r\n\r\n"
         "[qObdobiParametry]\r\nOd=Od\r\nDo=Do\r\n"
         "[qPokl]\r\nSELECT Doklad, DoklRada, DoklCislo, KdyVystaveno FROM CPOKL %%WhereRozsah\r\n\r\n"
-        "[Vzhled]\r\nSloupce=Doklad\r\n");
+        "[Vzhled]\r\nSloupce=Doklad\r\n"));
     const auto doklady = [](TQuery *query) {
         QStringList values;
         for (query->First(); !query->Eof(); query->Next())
@@ -182,7 +187,8 @@ TEST_F(ReportRunTest, SelectionMarginsSmallFormatAndFormats) {
         text->Caption = QStringLiteral("obálka");
         return t;
     };
-    TReportRec rec;
+    TReportRec definice;
+    TReportRun rec(definice);
     rec.SetSelection(QStringLiteral("Označené záznamy"), {12, 14, 16, 18});
     auto plain = report();
     rec.AfterReportLoaded(*plain);
@@ -239,7 +245,7 @@ TEST_F(ReportRunTest, SelectionMarginsSmallFormatAndFormats) {
     query.SetDatabaseName(QStringLiteral("VarnelCS"));
     query.SQL().SetText(QStringLiteral("SELECT CastkaVlastni, KdyVystaveno, Text FROM CPOKL"));
     query.Open();
-    TReportRec run;
+    TReportRun run(definice);
     run.DataSets.push_back({QStringLiteral("taPokladna"), c->taPokladna});
     run.PrevezmiFormaty(query);
     auto *copied = qobject_cast<TNumericField *>(query.FieldByName(QStringLiteral("CastkaVlastni")));
@@ -283,7 +289,7 @@ TEST_F(ReportRunTest, CopiesByThePrintersDriver) {
         jobs.clear();
         RunReport(rec, {1, QString(), k.copies, QString(), QString(), 0});
         EXPECT_EQ(jobs, k.jobs);
-        EXPECT_FALSE(rec.Running());
+        EXPECT_FALSE(TReportRun::Of(rec));
     }
     // The default report of the group prints its copies.
     Definition(QStringLiteral("Pokladna"), QStringLiteral("01SS@15@Seznam pokladních dokladů.txt"),
@@ -506,13 +512,14 @@ TEST_F(ReportRunTest, RunsThatStop) {
     TReportRec &rec = Definition(QStringLiteral("Pokladna"), QStringLiteral("03SS@Zastavení.txt"),
                                  "[Nastaveni]\r\nZdrojOznacenychZaznamu=taPokladna\r\n"
                                  "[Data]\r\nZdroj=Datamodul\r\nTabulky=taPokladna\r\n");
-    rec.BeginRun();
+    TReportRun running(rec);
+    running.BeginRun();
     m_boxes.push(IDOK);
     RunReport(rec, {0, QString(), 1, QString(), QString(), 0});
     EXPECT_EQ(m_boxes.texts().back(),
               QStringLiteral("Příprava sestavy Zastavení právě probíhá, prosím vyčkejte."));
-    EXPECT_TRUE(rec.Running());
-    rec.EndRun();
+    EXPECT_TRUE(running.Running());
+    running.EndRun();
 
     m_boxes.push(IDOK);
     TiskZakladniSestavy(QStringLiteral("Vykazy"), true);
@@ -523,7 +530,7 @@ TEST_F(ReportRunTest, RunsThatStop) {
     EXPECT_EQ(m_boxes.texts().back(), QStringLiteral("Není označen žádný záznam."));
     EXPECT_EQ(m_boxes.shown().back().caption, QStringLiteral("Pokladní doklady"));
     // Checked here: the next definitions rescan the group, which makes its records anew.
-    EXPECT_FALSE(rec.Running());
+    EXPECT_FALSE(TReportRun::Of(rec));
 
     TReportRec &typed =
         Definition(QStringLiteral("Pokladna"), QStringLiteral("03SS@Typ.txt"),
@@ -557,8 +564,91 @@ TEST_F(ReportRunTest, RunsThatStop) {
     delete zkouska;
 
     EXPECT_TRUE(m_previews->shown.empty());
-    EXPECT_FALSE(posting.Running());
+    EXPECT_FALSE(TReportRun::Of(posting));
     EXPECT_FALSE(c->taPokladna->ControlsDisabled());
+    EXPECT_TRUE(LeftTemplates().isEmpty());
+}
+
+// What a run outputs goes to the provider of the report windows it is handed: a preview once,
+// a print of two copies as two jobs of one unless the printer's driver makes the copies, a design
+// of a template that is not the definition's own without a backup. Through the run the template
+// finds the run's datasets and the data modules' components, letter case ignored, a window's table
+// through the provider, and nothing else.
+class TScriptedWindows final : public TReportWindowsProvider {
+public:
+    QString UserPrinterName() override { return QString(); }
+    TFTable *FindWindowTable(const QString &name) override {
+        return name == u"taOkna" ? windowTable : nullptr;
+    }
+    // A run's questions: the steps run plainly, nothing is chosen, no window's tree is open.
+    bool RunSteps(const QString &, const QString &, int, int count, const TStepRoutine &routine) override {
+        return RunStepsPlain(count, routine);
+    }
+    int ChooseFromList(const QString &, const QStringList &) override { return -1; }
+    bool AskNumber(int &, int, int, const QString &, const QString &, quint8) override { return true; }
+    TChosenNodes ChosenNavigNodes() override { return {}; }
+    QObject *RunQueryOwner() override { return nullptr; }
+    void PreviewRun(TPreparedReport &run, const TReportOutput &output) override {
+        Record("náhled", run, output);
+    }
+    void PrintRun(TPreparedReport &run, const TReportOutput &output) override { Record("tisk", run, output); }
+    void DesignRun(TPreparedReport &run, const TReportOutput &output) override {
+        Record("návrh", run, output);
+    }
+
+    QStringList calls;
+    TFTable *windowTable = nullptr;
+
+private:
+    void Record(const char *what, TPreparedReport &run, const TReportOutput &output) {
+        calls << QStringLiteral("%1 %2 %3 %4")
+                     .arg(QString::fromUtf8(what), QFileInfo(output.TemplatePath).suffix())
+                     .arg(output.Copies)
+                     .arg(run.DataSetNames().join(u','));
+    }
+};
+
+TEST_F(ReportRunTest, OutputThroughTheProviderAndDatasetsOfTheRun) {
+    Pokladna({{"P", "0001", "P0001", "3.1.2024", "Tržba", "100", "P"}});
+    TReportRec &rec = Definition(QStringLiteral("Pokladna"), QStringLiteral("06SS@Výstup.txt"),
+                                 "[Nastaveni]\r\nZdrojOznacenychZaznamu=taPokladna\r\n"
+                                 "[Data]\r\nZdroj=Datamodul\r\nTabulky=taPokladna\r\n");
+    TScriptedWindows windows;
+    TFTable okna;
+    okna.setObjectName(QStringLiteral("taOkna"));
+    TReportRun run(rec);
+    run.BeginRun();
+    QString templatePath;
+    bool own = true;
+    ASSERT_TRUE(
+        run.Prepare(0, 0, TDateTime(), TDateTime(), false, false, 0, {10, 10, 10, 10}, templatePath, own));
+    EXPECT_FALSE(own) << "an automatic template";
+    EXPECT_EQ(TReportRun::Of(rec), &run);
+
+    EXPECT_EQ(run.FindDataSet(QStringLiteral("TAPOKLADNA")), c->taPokladna);
+    EXPECT_EQ(run.FindDataSet(QStringLiteral("tadenik")), c->taDenik);
+    EXPECT_EQ(run.FindDataSet(QString()), nullptr);
+    {
+        auto scripted = std::make_unique<TScriptedWindows>();
+        scripted->windowTable = &okna;
+        ScopedProvider registered(SystemApp().Providers().ReportWindows,
+                                  std::unique_ptr<TReportWindowsProvider>(std::move(scripted)));
+        EXPECT_EQ(run.FindDataSet(QStringLiteral("taOkna")), &okna);
+        EXPECT_EQ(run.FindDataSet(QStringLiteral("taNeni")), nullptr);
+    }
+
+    const TReportOutput output{templatePath, -1, 2};
+    run.Output(windows, 0, output, false, false);
+    run.Output(windows, 1, output, false, false);
+    run.Output(windows, 1, output, true, false);
+    run.Output(windows, 2, output, false, false);
+    const QString names = QStringLiteral("taPokladna,taFirma");
+    EXPECT_EQ(windows.calls,
+              (QStringList{"náhled qr2 2 " + names, "tisk qr2 1 " + names, "tisk qr2 1 " + names,
+                           "tisk qr2 2 " + names, "návrh qr2 2 " + names}));
+    EXPECT_FALSE(QFileInfo::exists(TemplateBackupPath(templatePath))) << "no backup of an automatic template";
+    run.EndRun();
+    EXPECT_EQ(TReportRun::Of(rec), nullptr);
     EXPECT_TRUE(LeftTemplates().isEmpty());
 }
 

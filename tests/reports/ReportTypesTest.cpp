@@ -32,8 +32,9 @@ TEST_F(ReportsTest, RegistryHoldsEveryReportTypeOnceInItsOrder) {
 TEST_F(ReportsTest, WithoutReportDataEveryTypeButThreeSaysItIsNotAvailable) {
     Definition(QStringLiteral("GSeznamy/01SS@Deník.txt"), "[Nastaveni]\r\nTyp=2430\r\n");
     TReportRec *rec = Tree().FindGroup(QStringLiteral("GSeznamy"))->Definitions().front().get();
+    TReportRun run(*rec);
     TrppInfo info;
-    info.Report = rec;
+    info.Report = &run;
 
     const TReportType *three = ReportTypes().Find(3);
     ASSERT_TRUE(three);

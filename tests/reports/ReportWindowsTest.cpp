@@ -115,7 +115,7 @@ TEST_F(ReportWindowsTest, EveryShippedDefinitionPreviewsAsItsGroupsDefaultReport
             EXPECT_EQ(table->Filter(), filter);
             EXPECT_EQ(table->Filtered(), filtered);
             EXPECT_FALSE(table->ControlsDisabled());
-            EXPECT_FALSE(report->Running());
+            EXPECT_FALSE(TReportRun::Of(*report));
             previewed.insert(report->GetNazev());
         }
     }
@@ -145,7 +145,7 @@ TEST_F(ReportWindowsTest, EveryShippedDefinitionPreviewsAsItsGroupsDefaultReport
         RunReport(*shipped, {0, QString(), 1, QStringLiteral("1.1.2024"), QStringLiteral("31.12.2024"), 0});
         ASSERT_EQ(m_previews->shown.size(), before + 1);
         EXPECT_GE(m_previews->shown.back()->PageCount(), 1);
-        EXPECT_FALSE(shipped->Running());
+        EXPECT_FALSE(TReportRun::Of(*shipped));
     }
     // The cash documents of the period print with their sum.
     Prepni("J");
@@ -241,7 +241,7 @@ TEST_F(ReportWindowsTest, GridPrintoutOfMarkedRecords) {
     EXPECT_EQ(table.FieldByName(QStringLiteral("Doklad"))->AsString(), QStringLiteral("P0002"));
     EXPECT_FALSE(table.ControlsDisabled());
     EXPECT_TRUE(LeftTemplates().isEmpty());
-    EXPECT_FALSE(StandAloneReport()->Running());
+    EXPECT_FALSE(TReportRun::Of(*StandAloneReport()));
 
     // Without marks: the filter's description.
     table.MarkedRows()->Clear();

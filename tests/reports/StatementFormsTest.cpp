@@ -125,7 +125,7 @@ TEST_F(StatementFormsTest, AComputedStatementIsLaidOutWithItsNewValues) {
     std::shared_ptr<TReportPreviewPages> shown = previews->shown.empty() ? nullptr : previews->shown.back();
     SetReportPreviewInterface(nullptr);
     ASSERT_TRUE(shown) << "the run made no preview";
-    EXPECT_FALSE(rec->Running());
+    EXPECT_FALSE(TReportRun::Of(*rec));
     ASSERT_EQ(shown->PageCount(), 1);
     // The thousands are parted by a no-break space.
     const QStringList texts =

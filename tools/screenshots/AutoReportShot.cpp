@@ -12,6 +12,7 @@
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportGenerator.h"
 #include "reports/AutoReport.h"
+#include "reports/GridReport.h"
 #include "system/CreateTables.h"
 #include "system/DataModules.h"
 #include "system/DmG.h"

@@ -70,6 +70,16 @@ struct Interface {
     std::vector<Call> calls;
 };
 
+// A prepared report run without datasets, for the output of a run.
+class TNoDataRun final : public TPreparedReport {
+public:
+    TDataSet *FindDataSet(const QString &) override { return nullptr; }
+    QStringList DataSetNames() const override { return {}; }
+    void AfterReportLoaded(TReportTemplate &) override {}
+    void BeforeOpenDataset(TDataSet &) override {}
+    void ReleaseDataSets() override {}
+};
+
 // The traces a null class leaves: its box, its log line, the lines of a list nobody shows.
 bool IsNullTrace(const QString &text) {
     return text.contains(u"není k dispozici") ||
@@ -105,6 +115,8 @@ TEST_F(ProviderAnswers, EveryMethodOfEveryRegisteredProviderGivesARealAnswer) {
     QVariantList values;
     QList<TDosFirma> dosFirmy;
     double value = 0;
+    TNoDataRun noData;
+    const TReportOutput output{Root(QStringLiteral("zadna.qr2"))};
 
     const std::vector<Interface> interfaces{
         // First: closing a unit or the main window asks the previews too, and a null class warns
@@ -228,7 +240,10 @@ TEST_F(ProviderAnswers, EveryMethodOfEveryRegisteredProviderGivesARealAnswer) {
                return !system.ReportWindows().AskNumber(pocet, 0, 24, QStringLiteral("Počet"), QString(), 0);
            }},
           {"ChosenNavigNodes", [&] { return system.ReportWindows().ChosenNavigNodes().empty(); }},
-          {"RunQueryOwner", [&] { return system.ReportWindows().RunQueryOwner(), true; }}}},
+          {"RunQueryOwner", [&] { return system.ReportWindows().RunQueryOwner(), true; }},
+          {"PreviewRun", [&] { return system.ReportWindows().PreviewRun(noData, output), true; }},
+          {"PrintRun", [&] { return system.ReportWindows().PrintRun(noData, output), true; }},
+          {"DesignRun", [&] { return system.ReportWindows().DesignRun(noData, output), true; }}}},
         {"TViewsProvider",
          forms.Views.Registered(),
          {{"ViewNames", [&] { return forms.Views().ViewNames(*form), true; }},

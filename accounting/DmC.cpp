@@ -60,6 +60,13 @@ TdmC *dmC() {
     return HasSystemApp() ? qobject_cast<TdmC *>(SystemApp().DataModules().dmC()) : nullptr;
 }
 
+TdmC &ModulC() {
+    TdmC *c = dmC();
+    if (!c)
+        throw Exception(QStringLiteral("Není otevřena žádná účetní jednotka."));
+    return *c;
+}
+
 double SectiTri(double a, double b, double c) {
     return a + b + c;
 }

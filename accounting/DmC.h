@@ -591,6 +591,8 @@ private:
 
 // dmC of the application object; null while none is installed.
 TdmC *dmC();
+// dmC of the open unit; raises "Není otevřena žádná účetní jednotka." when none is installed.
+TdmC &ModulC();
 
 // The receivables' calculated amounts: a + b + c, and a - b.
 double SectiTri(double a, double b, double c);

@@ -105,6 +105,17 @@ void Vypocty(TTable *rozvrh) {
 
 } // namespace
 
+bool SledovaneObdobi(TDateTime &od, TDateTime &doDne) {
+    TdmL *l = dmL();
+    const auto datum = [l](const char *pole) {
+        TField *f = l && l->taFirma->Active() ? l->taFirma->FindField(QLatin1String(pole)) : nullptr;
+        return f && !f->IsNull() ? f->AsDateTime() : TDateTime();
+    };
+    od = datum("SledovaneObdobiOd");
+    doDne = datum("SledovaneObdobiDo");
+    return od.value() != 0 && doDne.value() != 0;
+}
+
 TPracovniRozvrh::TPracovniRozvrh() = default;
 
 TPracovniRozvrh::~TPracovniRozvrh() {

@@ -31,6 +31,10 @@ public:
 // cancel stops the build. The application's events are processed after each call.
 using TPrubehRozvrhu = std::function<void(int position, int total, bool &cancel)>;
 
+// The period whose opening states and turnovers the unit's chart holds (the unit's tracked
+// period); false when the unit names no full period.
+bool SledovaneObdobi(TDateTime &od, TDateTime &doDne);
+
 // ulozene: the stored opening states and turnovers; else those of the journal rows that the filter
 // text (values quoted by the caller) lets through, for the period od .. doo (0: open). Null when
 // cancelled or failed.

@@ -47,6 +47,8 @@ class fmAbsDbNvg;
 class TNavigNodeData {
 public:
     virtual ~TNavigNodeData() = default;
+    // The code of the record the node stands for; empty when it stands for none.
+    virtual QString NodeKod() const { return QString(); }
 };
 
 class TfmAbsDbNvg : public TfmAbsDb {

@@ -16,6 +16,7 @@ class TExIniFile;
 class TAuxKeyString : public TNavigNodeData {
 public:
     explicit TAuxKeyString(QString kod) : Kod(std::move(kod)) {}
+    QString NodeKod() const override { return Kod; }
     QString Kod;
 };
 

@@ -6,20 +6,14 @@
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "office/DmK.h"
-#include "office/FormKJizdy.h"
-#include "office/FormKSpotreby.h"
-#include "office/KTrees.h"
 #include "office/Logging.h"
 #include "office/OfficeWindows.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TTable.h"
-#include "reports/ReportPreparation.h"
 #include "system/DataModules.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
-
-#include <QtWidgets/QTreeWidget>
 
 #include <vector>
 
@@ -78,40 +72,6 @@ private:
 };
 
 } // namespace
-
-TTable *TKancelarSestavy::Tabulka(TKancelarTabulka tabulka) {
-    TdmK *k = dmK();
-    if (!k)
-        return nullptr;
-    switch (tabulka) {
-    case TKancelarTabulka::Auta:
-        return k->taAuta;
-    case TKancelarTabulka::Jizdy:
-        return k->taJizdy;
-    case TKancelarTabulka::TypySpotreb:
-        return k->taTypySP;
-    case TKancelarTabulka::Spotreby:
-        return k->taSpotreby;
-    }
-    return nullptr;
-}
-
-void TKancelarSestavy::KontrolaJizdy(TCheckList &chyby, TCheckList &varovani) {
-    chyby.clear();
-    varovani.clear();
-    if (TdmK *k = dmK()) {
-        k->CheckJizda(chyby, nullptr);
-        k->CheckJizdaUdaje(varovani, nullptr);
-    }
-}
-
-QString TKancelarSestavy::VybranyKod(TKancelarOkno okno) {
-    TfmAbsDbNvg *form = okno == TKancelarOkno::KnihaJizd ? static_cast<TfmAbsDbNvg *>(fmKJizdy())
-                                                         : static_cast<TfmAbsDbNvg *>(fmKSpotreby());
-    if (!IsNavigActive(form))
-        return QString();
-    return GetNavigKod(form->twNavig()->currentItem());
-}
 
 void RegisterOffice() {
     SystemApp().Providers().DataModuleK.Register(std::make_unique<TOfficeDataModule>());

@@ -8,6 +8,7 @@
 #include "lib/NumberUtils.h"
 #include "lib/StoreEvents.h"
 #include "platform/core/Application.h"
+#include "platform/core/Exceptions.h"
 #include "platform/db/FieldConvert.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
@@ -84,6 +85,13 @@ TTextyVarianty TextyVariantyPro(const QString &typOrganizace) {
 
 TdmL *dmL() {
     return HasSystemApp() ? qobject_cast<TdmL *>(SystemApp().DataModules().dmL()) : nullptr;
+}
+
+TdmL &ModulL() {
+    TdmL *l = dmL();
+    if (!l)
+        throw Exception(QStringLiteral("Není otevřena žádná účetní jednotka."));
+    return *l;
 }
 
 // ---- making and freeing ----------------------------------------------------------------------

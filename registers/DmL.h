@@ -381,6 +381,8 @@ private:
 
 // dmL of the application object; null while none is installed.
 TdmL *dmL();
+// dmL of the open unit; raises "Není otevřena žádná účetní jednotka." when none is installed.
+TdmL &ModulL();
 // The message of a new record of an agenda without a chosen series; when the open unit has no
 // series of the agenda at all, it also says where one is made.
 QString BezVyberuRady(const QString &agenda);

@@ -1,15 +1,7 @@
 #include "registers/LRegisterForms.h"
 
-#include "platform/core/Exceptions.h"
 #include "registers/DmL.h"
 #include "system/NotifyEvents.h"
-
-TdmL &ModulL() {
-    TdmL *l = dmL();
-    if (!l)
-        throw EAssertionFailed(QStringLiteral("Datovy modul L neexistuje"));
-    return *l;
-}
 
 TNotifyEvents *HubOfL(TDataSource *source) {
     TdmL *l = dmL();

@@ -1,7 +1,7 @@
 #pragma once
-// What the register windows of module L share: the module itself (raising when it is not
-// there) and its notification hubs. The open window of a class (OpenForm) and the detail
-// controls of a window's .ui (SetupDetailUi) come with the register windows of the forms layer.
+// What the register windows of module L share: the notification hubs of the module. The open
+// window of a class (OpenForm) and the detail controls of a window's .ui (SetupDetailUi) come with
+// the register windows of the forms layer.
 
 #include "forms/GlobalRegisters.h"
 
@@ -9,9 +9,6 @@ class TDataSource;
 class TNotifyEvents;
 class TNotifySubscriber;
 class TdmL;
-
-// The data module of module L; raises when it is not there.
-TdmL &ModulL();
 
 // The notification hub of a data source of module L; null when the module or the hub is not there.
 TNotifyEvents *HubOfL(TDataSource *source);

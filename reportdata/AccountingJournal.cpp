@@ -1,7 +1,6 @@
 #include "reportdata/AccountingJournal.h"
 
 #include "accounting/DmC.h"
-#include "agendas/FormCDenik.h"
 #include "lib/FTable.h"
 #include "lib/SqlTexts.h"
 #include "platform/db/TField.h"
@@ -13,6 +12,7 @@
 #include "reports/ReportRec.h"
 #include "reports/ReportRun.h"
 #include "reports/ReportTypes.h"
+#include "system/WindowNames.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QFileInfo>
@@ -30,7 +30,7 @@ QString Text(const TDataSet &d, const QString &field) {
 }
 
 QString Firma(const char *field) {
-    return L().taFirma->FieldByName(QLatin1String(field))->AsString().trimmed();
+    return ModulL().taFirma->FieldByName(QLatin1String(field))->AsString().trimmed();
 }
 
 // Some of the fields is above the tolerance or below its negative.
@@ -51,17 +51,18 @@ QVariant PrvniDenMesice(const TField *datum) {
 // The journal with the types of its accounts from the states table, and with the address book
 // before them when adresy.
 QString ZdrojDeniku(const QString &stavy, const QString &sloupce, bool adresy = false) {
-    return QStringLiteral("SELECT ") + sloupce + QStringLiteral(" FROM ") + Tabulka(C().taDenik) +
+    return QStringLiteral("SELECT ") + sloupce + QStringLiteral(" FROM ") + Tabulka(ModulC().taDenik) +
            QStringLiteral(" t1 LEFT OUTER JOIN ") +
-           (adresy ? Tabulka(L().taAdresy) + QStringLiteral(" tA ON (t1.Firma = tA.Firma) LEFT OUTER JOIN ")
-                   : QString()) +
+           (adresy
+                ? Tabulka(ModulL().taAdresy) + QStringLiteral(" tA ON (t1.Firma = tA.Firma) LEFT OUTER JOIN ")
+                : QString()) +
            StrToSQL(stavy) + QStringLiteral(" tRMD ON (t1.UcetMD = tRMD.Ucet) LEFT OUTER JOIN ") +
            StrToSQL(stavy) + QStringLiteral(" tRD ON (t1.UcetD = tRD.Ucet)");
 }
 
 QStringList SloupceDeniku(TDenik druh) {
-    TdmL &l = L();
-    const TTable *denik = C().taDenik;
+    TdmL &l = ModulL();
+    const TTable *denik = ModulC().taDenik;
     const TTable *rozvrh = l.taRozvrh;
     QStringList sloupce;
     const auto z = [&](std::initializer_list<const char *> pole, const TTable *t) {
@@ -151,7 +152,7 @@ bool Denik(TrppInfo &info, TDenik druh) {
         return false;
 
     QString rada;
-    AddNavigFilter(fmCDenik(), rada, info.Selection, RadaFormat(), QStringLiteral("DoklRada"));
+    AddNavigFilter(info, kOknoCDenik, rada, info.Selection, RadaFormat(), QStringLiteral("DoklRada"));
     const QString podminka =
         And(And(rada, RangeCondition(kKdyUcPripad, info.DatumOd, info.DatumDo)), ApplyRppRange(info, query));
 
@@ -296,8 +297,8 @@ bool HlavniKniha(TrppInfo &info) {
                 kNePodrozvahovy),
             QStringLiteral("(Ucet = :Ucet)"));
 
-    const TTable *denik = C().taDenik;
-    const TTable *rozvrh = L().taRozvrh;
+    const TTable *denik = ModulC().taDenik;
+    const TTable *rozvrh = ModulL().taRozvrh;
     const QStringList sloupce{SloupecJako(denik, kKdyUcPripad),
                               QStringLiteral("MesRok DATE"),
                               QStringLiteral("Trida CHARACTER (1)"),
@@ -349,7 +350,7 @@ bool HlavniKniha(TrppInfo &info) {
         info, *polozky,
         QStringLiteral("SELECT t1.KdyUcPripad, t1.MesRok, t1.Trida, t1.Ucet, t1.Nazev, t1.TypUctu, "
                        "t1.TypUctuRV, t1.CelkemMD, t1.CelkemD, tT.Nazev AS NazevTridy FROM ") +
-            StrToSQL(tabulka) + QStringLiteral(" t1 LEFT OUTER JOIN ") + Tabulka(L().taTridy) +
+            StrToSQL(tabulka) + QStringLiteral(" t1 LEFT OUTER JOIN ") + Tabulka(ModulL().taTridy) +
             QStringLiteral(" tT ON (t1.Trida = tT.Trida) LEFT OUTER JOIN ") + StrToSQL(stavy) +
             QStringLiteral(" tR ON (t1.Ucet = tR.Ucet)") + Where(podminka) +
             QStringLiteral(" ORDER BY Ucet, KdyUcPripad"),
@@ -364,8 +365,8 @@ bool ObratyUctu(TrppInfo &info) {
     const QString rozsah = ApplyRppRange(info, ucty);
     const QString pohybyPodminka = And(rozsah, RangeCondition(kKdyUcPripad, info.DatumOd, info.DatumDo));
 
-    TdmL &l = L();
-    const TTable *denik = C().taDenik;
+    TdmL &l = ModulL();
+    const TTable *denik = ModulC().taDenik;
     const TTable *rozvrh = l.taRozvrh;
     const QString pohyby = TempTablePath(QStringLiteral("m.DB"));
     const QStringList sloupcePohybu{SloupecJako(denik, kKdyUcPripad),
@@ -496,7 +497,7 @@ bool SouctyObratu(TrppInfo &info) {
     if (!DotazAStavy(info, RozsahZDeniku(info), query, stavy))
         return false;
     const QString rozsah = ApplyRppRange(info, query);
-    const QString denik = Tabulka(C().taDenik);
+    const QString denik = Tabulka(ModulC().taDenik);
     const auto suma = [&](const QString &z, const QString &podminka) {
         return SqlScalar(QStringLiteral("SELECT SUM(t1.Celkem) FROM ") + z + Where(And(podminka, rozsah)),
                          0.0)
@@ -554,7 +555,7 @@ bool ZaverecneAPocatecniZapisy(TrppInfo &info) {
             u'(' + rovno("UcetMD", pocatecni) + QStringLiteral(" OR ") + rovno("UcetD", pocatecni) + u')';
     }
     return OtevriVysledek(info, *query,
-                          QStringLiteral("SELECT * FROM ") + Tabulka(C().taDenikZO) +
+                          QStringLiteral("SELECT * FROM ") + Tabulka(ModulC().taDenikZO) +
                               Where(And(vlastni, ApplyRppRange(info, query))) +
                               QStringLiteral(" ORDER BY Poradi"));
 }

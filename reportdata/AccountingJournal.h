@@ -6,9 +6,9 @@
 // off-balance accounts), the totals of turnovers, result and balance-sheet accounts (2436) and
 // the closing and opening entries (2437).
 //
-// All but 2437 first compute the account states of the run's period (PrepareUcRozvrh); a
+// All but 2437 first compute the account states of the run's period (StavyUctu); a
 // cancelled recalculation gives no report. The journal is read once and copied row by row into a
-// work table under the progress window; the selection by series, period and range is made on
+// work table under the run's step loop; the selection by series, period and range is made on
 // that table. A stop keeps what was prepared ("Byla přerušena příprava dat"); in 2432 a stop in
 // the journal's pass leaves the accounts out.
 

@@ -1,8 +1,6 @@
 #include "reportdata/AddressReports.h"
 
 #include "accounting/DmC.h"
-#include "forms/FormAbs.h"
-#include "forms/SmallDialogs.h"
 #include "lib/FTable.h"
 #include "lib/RecordKeys.h"
 #include "lib/SqlTexts.h"
@@ -12,14 +10,13 @@
 #include "platform/db/TTable.h"
 #include "registers/DmL.h"
 #include "reportdata/ReportDataFrame.h"
-#include "reports/FormSestavy.h"
 #include "reports/ReportPreparation.h"
 #include "reports/ReportRec.h"
 #include "reports/ReportRun.h"
 #include "reports/ReportTypes.h"
 #include "system/GenUtils.h"
-
-#include <QtWidgets/QWidget>
+#include "system/SystemApp.h"
+#include "system/SystemProviders.h"
 
 #include <algorithm>
 
@@ -34,7 +31,7 @@ const QString kRadkyAdresy =
 
 // The order of the address window: the fields of the address table's current index.
 QString PoradiOkna() {
-    QString pole = CurrentIndexFields(L().taAdresy);
+    QString pole = CurrentIndexFields(ModulL().taAdresy);
     pole.replace(u';', u',');
     return pole.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + pole;
 }
@@ -58,17 +55,8 @@ bool PocetVynechanych(const TrppInfo &info, int &pocet) {
     pocet = 0;
     if (info.Mode == 2)
         return true;
-    int top = -1, left = -1;
-    const TfmSestavy *manazer = fmSestavy();
-    if (const QWidget *tlacitko =
-            manazer ? manazer->findChild<QWidget *>(info.Mode == 0 ? QStringLiteral("Nahled")
-                                                                   : QStringLiteral("Tisk"))
-                    : nullptr) {
-        const QPoint roh = tlacitko->mapToGlobal(QPoint(0, tlacitko->height()));
-        top = roh.y() + 2;
-        left = roh.x() - 175;
-    }
-    return AskInteger(pocet, 0, 24, top, left, Vyzva(), info.Report->Definition().GetNazev());
+    return SystemApp().Providers().ReportWindows().AskNumber(pocet, 0, 24, Vyzva(),
+                                                             info.Report->Definition().GetNazev(), info.Mode);
 }
 
 // The address lines of the run's range into a work table; with labels to skip, as many empty
@@ -82,7 +70,7 @@ bool AdresniRadky(TrppInfo &info, bool stitky) {
         return false;
     const QString radky = TempTablePath();
     CopyQueryToTable(QString(), radky,
-                     kRadkyAdresy + Tabulka(L().taAdresy) + Where(ApplyRppRange(info, nullptr)));
+                     kRadkyAdresy + Tabulka(ModulL().taAdresy) + Where(ApplyRppRange(info, nullptr)));
     QString vysledek = radky;
     if (vynechat > 0) {
         QStringList sloupce;
@@ -117,7 +105,7 @@ bool SeznamAdres(TrppInfo &info) {
     // The unit's own address book: no other database of addresses is registered on the machine.
     query->SQL().SetText(QStringLiteral("SELECT Firma, Nazev, TRIM(LEADING ' ' FROM Titul+' '+Prijmeni) AS "
                                         "caCeleJmeno, PSC, Misto, Prijmeni FROM ") +
-                         Tabulka(L().taAdresy) + Where(ApplyRppRange(info, query)));
+                         Tabulka(ModulL().taAdresy) + Where(ApplyRppRange(info, query)));
     query->Open();
     Zverejni(info, *query);
     return true;
@@ -132,8 +120,9 @@ bool TabulkaAgendy(TrppInfo &info) {
     const bool listed = std::any_of(report.DataSets.begin(), report.DataSets.end(),
                                     [&](const TReportRun::TRunDataSet &e) { return e.Name == name; });
     if (!listed) {
+        // The window that holds the dataset: its first owner that is a widget.
         QObject *form = data->parent();
-        while (form && !qobject_cast<TfmAbs *>(form))
+        while (form && !form->isWidgetType())
             form = form->parent();
         if (form)
             report.RunForm = form;
@@ -168,7 +157,7 @@ bool AdresarVPoradiOkna(TrppInfo &info) {
     TAuxQuery *query = CreateAuxQuery(info);
     if (!query)
         return false;
-    query->SQL().SetText(QStringLiteral("SELECT * FROM ") + Tabulka(L().taAdresy) +
+    query->SQL().SetText(QStringLiteral("SELECT * FROM ") + Tabulka(ModulL().taAdresy) +
                          Where(ApplyRppRange(info, query)) + PoradiOkna());
     query->Open();
     ZaregistrujVysledek(info, *query);
@@ -179,7 +168,7 @@ bool AdresarSPohledavkami(TrppInfo &info) {
     TReportRun &report = *info.Report;
     if (TAuxQuery *master = CreateAuxQuery(info)) {
         // The period concerns the documents, not the partners.
-        master->SQL().SetText(QStringLiteral("SELECT * FROM ") + Tabulka(L().taAdresy) +
+        master->SQL().SetText(QStringLiteral("SELECT * FROM ") + Tabulka(ModulL().taAdresy) +
                               (info.RangeKind <= 3 ? Where(info.RangeSql) : QString()) + PoradiOkna());
         master->Open();
         Zverejni(info, *master);
@@ -188,7 +177,7 @@ bool AdresarSPohledavkami(TrppInfo &info) {
     if (!detail)
         return false;
     const QString obdobi = RangeCondition(QStringLiteral("KdyVystaveno"), info.DatumOd, info.DatumDo);
-    detail->SQL().SetText(QStringLiteral("SELECT * FROM ") + Tabulka(C().taPZ) +
+    detail->SQL().SetText(QStringLiteral("SELECT * FROM ") + Tabulka(ModulC().taPZ) +
                           QStringLiteral(" tP WHERE ") +
                           And(obdobi, QStringLiteral("(Firma=:Firma) AND (tP.Stornovano=FALSE) AND "
                                                      "((tP.TypDokladu<>'P') OR (tP.TypDokladu IS NULL))")) +
@@ -200,7 +189,7 @@ bool AdresarSPohledavkami(TrppInfo &info) {
 }
 
 bool KontrolaAdresare(TrppInfo &info) {
-    TdmL &l = L();
+    TdmL &l = ModulL();
     const TVsechnyZaznamy vsechny(*l.taAdresy, false);
     TAuxQuery *query = CreateAuxQuery(info);
     if (!query)

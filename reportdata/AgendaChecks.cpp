@@ -1,12 +1,6 @@
 #include "reportdata/AgendaChecks.h"
 
 #include "accounting/DmC.h"
-#include "agendas/FormCBanka.h"
-#include "agendas/FormCIntDokl.h"
-#include "agendas/FormCPZ.h"
-#include "agendas/FormCPokladna.h"
-#include "agendas/FormCPrevPrik.h"
-#include "agendas/FormCUzavOp.h"
 #include "lib/FTable.h"
 #include "lib/SqlTexts.h"
 #include "platform/db/TField.h"
@@ -16,6 +10,7 @@
 #include "reports/ReportRec.h"
 #include "reports/ReportTypes.h"
 #include "system/FolderLayout.h"
+#include "system/WindowNames.h"
 
 #include <optional>
 
@@ -47,13 +42,13 @@ QString RadyAgendy(const char *kod) {
 }
 
 // The documents of the FROM text not yet posted, with the window's series and the run's range.
-bool Nezauctovane(TrppInfo &info, TfmAbsDbNvg *okno, const QString &radaPole, const QString &z,
+bool Nezauctovane(TrppInfo &info, const char *okno, const QString &radaPole, const QString &z,
                   const QString &podminkaStavu, const QString &poradi) {
     TAuxQuery *query = CreateAuxQuery(info);
     if (!query)
         return false;
     QString rada;
-    AddNavigFilter(okno, rada, info.Selection, RadaFormat(), radaPole);
+    AddNavigFilter(info, okno, rada, info.Selection, RadaFormat(), radaPole);
     const QString podminka = And(And(rada, ApplyRppRange(info, query)), podminkaStavu);
     return OtevriVysledek(info, *query,
                           QStringLiteral("SELECT * FROM ") + z + Where(podminka) +
@@ -96,7 +91,7 @@ TZaznamKontroly PolozkaDokladu(const TDataSet &d, const char *text, const char *
 
 // The record check of the agenda: the header pass, then (when it ran to its end) the item pass
 // over all items detached from their headers; the error rows of the window's series and the range.
-bool KontrolaZaznamu(TrppInfo &info, TfmAbsDbNvg *okno, const TPruchod &hlavicky,
+bool KontrolaZaznamu(TrppInfo &info, const char *okno, const TPruchod &hlavicky,
                      const std::optional<TPruchod> &polozky = std::nullopt) {
     const TVsechnyZaznamy vsechnyHlavicky(*hlavicky.tabulka, false);
     std::optional<TVsechnyZaznamy> vsechnyPolozky;
@@ -106,7 +101,7 @@ bool KontrolaZaznamu(TrppInfo &info, TfmAbsDbNvg *okno, const TPruchod &hlavicky
     if (!query)
         return false;
     QString rada;
-    AddNavigFilter(okno, rada, info.Selection, RadaFormat(), QStringLiteral("DoklRada"));
+    AddNavigFilter(info, okno, rada, info.Selection, RadaFormat(), QStringLiteral("DoklRada"));
     const QString podminka = And(rada, ApplyRppRange(info, query));
     const QString tabulka = TempTablePath();
     CreateTabulkaChyb(tabulka);
@@ -140,13 +135,13 @@ bool KontrolaZauctovani(TrppInfo &info, TAgendaZauctovani agenda, const QString 
     TAuxQuery *query = CreateAuxQuery(info);
     if (!query)
         return false;
-    TdmC &c = C();
+    TdmC &c = ModulC();
     QString rada;
-    TfmAbsDbNvg *okno = agenda == TAgendaZauctovani::Pokladna  ? static_cast<TfmAbsDbNvg *>(fmCPokladna())
-                        : agenda == TAgendaZauctovani::Banka   ? static_cast<TfmAbsDbNvg *>(fmCBanka())
-                        : agenda == TAgendaZauctovani::IntDokl ? static_cast<TfmAbsDbNvg *>(fmCIntDokl())
-                                                               : static_cast<TfmAbsDbNvg *>(fmCPZ());
-    AddNavigFilter(okno, rada, info.Selection, RadaFormat(),
+    const char *okno = agenda == TAgendaZauctovani::Pokladna  ? kOknoCPokladna
+                       : agenda == TAgendaZauctovani::Banka   ? kOknoCBanka
+                       : agenda == TAgendaZauctovani::IntDokl ? kOknoCIntDokl
+                                                              : kOknoCPZ;
+    AddNavigFilter(info, okno, rada, info.Selection, RadaFormat(),
                    agenda == TAgendaZauctovani::PZ ? QStringLiteral("t1.DoklSRada")
                                                    : QStringLiteral("t1.DoklRada"));
     const QString podminka = And(rada, ApplyRppRange(info, query));
@@ -197,73 +192,73 @@ QString CastkyNesouhlasi(const QString &sloupce, const QString &z, const QString
                          const QString &radky) {
     return QStringLiteral("SELECT ") + sloupce + QStringLiteral(", CAST('") + kCastkaNesouhlasi +
            QStringLiteral("' AS CHAR(80)) FROM ") + z + QStringLiteral(" WHERE ") +
-           Nesouhlasi(castka, QStringLiteral("SELECT SUM(tD.Celkem) FROM ") + Tabulka(C().taDenik) +
+           Nesouhlasi(castka, QStringLiteral("SELECT SUM(tD.Celkem) FROM ") + Tabulka(ModulC().taDenik) +
                                   QStringLiteral(" tD WHERE ") + radky);
 }
 
 } // namespace
 
 bool MezeryPokladna(TrppInfo &info) {
-    return Mezery(info, RadyAgendy("P"), *C().taPokladna, QStringLiteral("DoklCislo"),
+    return Mezery(info, RadyAgendy("P"), *ModulC().taPokladna, QStringLiteral("DoklCislo"),
                   QStringLiteral("DoklRada"));
 }
 
 bool MezeryBanka(TrppInfo &info) {
-    return Mezery(info, RadyAgendy("B"), *C().taBanka, QStringLiteral("DoklCislo"),
+    return Mezery(info, RadyAgendy("B"), *ModulC().taBanka, QStringLiteral("DoklCislo"),
                   QStringLiteral("DoklRada"));
 }
 
 bool MezeryIntDokl(TrppInfo &info) {
-    return Mezery(info, RadyAgendy("ID"), *C().taIntDokl, QStringLiteral("DoklCislo"),
+    return Mezery(info, RadyAgendy("ID"), *ModulC().taIntDokl, QStringLiteral("DoklCislo"),
                   QStringLiteral("DoklRada"));
 }
 
 bool MezeryPrevPrik(TrppInfo &info) {
-    return Mezery(info, RadyAgendy("PP"), *C().taPrevPrik, QStringLiteral("DoklCislo"),
+    return Mezery(info, RadyAgendy("PP"), *ModulC().taPrevPrik, QStringLiteral("DoklCislo"),
                   QStringLiteral("DoklRada"));
 }
 
 bool MezeryUzavOp(TrppInfo &info) {
-    return Mezery(info, RadyAgendy("UO"), *C().taUzavOp, QStringLiteral("DoklCislo"),
+    return Mezery(info, RadyAgendy("UO"), *ModulC().taUzavOp, QStringLiteral("DoklCislo"),
                   QStringLiteral("DoklRada"));
 }
 
 bool MezeryPZ(TrppInfo &info) {
-    return Mezery(info, QStringLiteral("WHERE (Agenda='PZ')or(Agenda='PF')or(Agenda='VF')"), *C().taPZ,
+    return Mezery(info, QStringLiteral("WHERE (Agenda='PZ')or(Agenda='PF')or(Agenda='VF')"), *ModulC().taPZ,
                   QStringLiteral("DoklSCislo"), QStringLiteral("DoklSRada"));
 }
 
 bool NezauctovanePokladna(TrppInfo &info) {
-    return Nezauctovane(info, fmCPokladna(), QStringLiteral("DoklRada"), Tabulka(C().taPokladna),
+    return Nezauctovane(info, kOknoCPokladna, QStringLiteral("DoklRada"), Tabulka(ModulC().taPokladna),
                         kNezauctovano, QStringLiteral("DoklRada, KdyUcPripad, DoklCislo"));
 }
 
 bool NezauctovaneBanka(TrppInfo &info) {
-    TdmC &c = C();
+    TdmC &c = ModulC();
     return Nezauctovane(
-        info, fmCBanka(), QStringLiteral("tB.DoklRada"),
+        info, kOknoCBanka, QStringLiteral("tB.DoklRada"),
         Tabulka(c.taBankaP) + QStringLiteral(" tB LEFT OUTER JOIN ") + Tabulka(c.taBanka) +
             QStringLiteral(" tBH ON (tB.DoklRada=tBH.DoklRada)AND(tB.DoklCislo=tBH.DoklCislo)"),
         QStringLiteral("(tB.Uctovano='N')"), QStringLiteral("tB.DoklRada, tBH.KdyVystaveno, tB.DoklCislo"));
 }
 
 bool NezauctovaneIntDokl(TrppInfo &info) {
-    return Nezauctovane(info, fmCIntDokl(), QStringLiteral("DoklRada"), Tabulka(C().taIntDokl), kNezauctovano,
-                        QStringLiteral("DoklRada, KdyUcPripad, DoklCislo"));
+    return Nezauctovane(info, kOknoCIntDokl, QStringLiteral("DoklRada"), Tabulka(ModulC().taIntDokl),
+                        kNezauctovano, QStringLiteral("DoklRada, KdyUcPripad, DoklCislo"));
 }
 
 bool NezauctovanePZ(TrppInfo &info) {
     // A blank document type is stored empty, which the SQL engine reads as Null.
     return Nezauctovane(
-        info, fmCPZ(), QStringLiteral("DoklSRada"), Tabulka(C().taPZ),
+        info, kOknoCPZ, QStringLiteral("DoklSRada"), Tabulka(ModulC().taPZ),
         QStringLiteral("(Uctovano='N')AND((TypDokladu<>'P')AND(TypDokladu<>'Z')OR(TypDokladu='')"
                        "OR(TypDokladu IS NULL))"),
         QStringLiteral("DoklSRada, KdyUcPripad, DoklSCislo"));
 }
 
 bool KontrolaPokladna(TrppInfo &info) {
-    TdmC &c = C();
-    return KontrolaZaznamu(info, fmCPokladna(),
+    TdmC &c = ModulC();
+    return KontrolaZaznamu(info, kOknoCPokladna,
                            {c.taPokladna, PripravaDatText(),
                             [&c](TCheckList &chyby, TCheckList &varovani) {
                                 c.ChybyPokladny(chyby, nullptr, true);
@@ -279,9 +274,9 @@ bool KontrolaPokladna(TrppInfo &info) {
 }
 
 bool KontrolaBanka(TrppInfo &info) {
-    TdmC &c = C();
+    TdmC &c = ModulC();
     return KontrolaZaznamu(
-        info, fmCBanka(),
+        info, kOknoCBanka,
         {c.taBanka, QStringLiteral("Příprava dat z hlaviček banky"),
          [&c](TCheckList &chyby, TCheckList &) { c.ChybyBanky(chyby, nullptr); },
          [](const TDataSet &d) {
@@ -303,8 +298,8 @@ bool KontrolaBanka(TrppInfo &info) {
 }
 
 bool KontrolaIntDokl(TrppInfo &info) {
-    TdmC &c = C();
-    return KontrolaZaznamu(info, fmCIntDokl(),
+    TdmC &c = ModulC();
+    return KontrolaZaznamu(info, kOknoCIntDokl,
                            {c.taIntDokl, PripravaDatText(),
                             [&c](TCheckList &chyby, TCheckList &varovani) {
                                 c.ChybyIntDokl(chyby, nullptr, true);
@@ -320,9 +315,9 @@ bool KontrolaIntDokl(TrppInfo &info) {
 }
 
 bool KontrolaPrevPrik(TrppInfo &info) {
-    TdmC &c = C();
+    TdmC &c = ModulC();
     return KontrolaZaznamu(
-        info, fmCPrevPrik(),
+        info, kOknoCPrevPrik,
         {c.taPrevPrik, QStringLiteral("Hlavičky převodních příkazů"),
          [&c](TCheckList &chyby, TCheckList &varovani) {
              c.CheckPrevPrik(chyby, nullptr);
@@ -347,8 +342,8 @@ bool KontrolaPrevPrik(TrppInfo &info) {
 }
 
 bool KontrolaUzavOp(TrppInfo &info) {
-    TdmC &c = C();
-    return KontrolaZaznamu(info, fmCUzavOp(),
+    TdmC &c = ModulC();
+    return KontrolaZaznamu(info, kOknoCUzavOp,
                            {c.taUzavOp, PripravaDatText(),
                             [&c](TCheckList &chyby, TCheckList &varovani) {
                                 c.CheckUzavOp(chyby, nullptr);
@@ -367,9 +362,9 @@ bool KontrolaUzavOp(TrppInfo &info) {
 }
 
 bool KontrolaPZ(TrppInfo &info) {
-    TdmC &c = C();
+    TdmC &c = ModulC();
     // The error table's DoklRada holds the series of the receivable or payable.
-    return KontrolaZaznamu(info, fmCPZ(),
+    return KontrolaZaznamu(info, kOknoCPZ,
                            {c.taPZ, PripravaDatText(),
                             [&c](TCheckList &chyby, TCheckList &varovani) {
                                 c.CheckPZ(chyby, nullptr, true);
@@ -420,7 +415,7 @@ QStringList ChybyZauctovani(const QString &zpusob, const QString &uctovano, int 
 }
 
 bool KontrolaZauctovaniPokladny(TrppInfo &info) {
-    const QString p = Tabulka(C().taPokladna);
+    const QString p = Tabulka(ModulC().taPokladna);
     return KontrolaZauctovani(
         info, TAgendaZauctovani::Pokladna,
         QStringLiteral(
@@ -434,7 +429,7 @@ bool KontrolaZauctovaniPokladny(TrppInfo &info) {
 }
 
 bool KontrolaZauctovaniBanky(TrppInfo &info) {
-    TdmC &c = C();
+    TdmC &c = ModulC();
     const QString polozky = Tabulka(c.taBankaP);
     const QString hlavicky = Tabulka(c.taBanka);
     return KontrolaZauctovani(
@@ -454,7 +449,7 @@ bool KontrolaZauctovaniBanky(TrppInfo &info) {
 }
 
 bool KontrolaZauctovaniIntDokl(TrppInfo &info) {
-    const QString i = Tabulka(C().taIntDokl);
+    const QString i = Tabulka(ModulC().taIntDokl);
     return KontrolaZauctovani(
         info, TAgendaZauctovani::IntDokl,
         QStringLiteral(
@@ -468,7 +463,7 @@ bool KontrolaZauctovaniIntDokl(TrppInfo &info) {
 }
 
 bool KontrolaZauctovaniPZ(TrppInfo &info) {
-    const QString pz = Tabulka(C().taPZ);
+    const QString pz = Tabulka(ModulC().taPZ);
     return KontrolaZauctovani(
         info, TAgendaZauctovani::PZ,
         QStringLiteral(

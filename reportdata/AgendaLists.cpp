@@ -1,12 +1,6 @@
 #include "reportdata/AgendaLists.h"
 
 #include "accounting/DmC.h"
-#include "agendas/FormCBanka.h"
-#include "agendas/FormCIntDokl.h"
-#include "agendas/FormCPZ.h"
-#include "agendas/FormCPokladna.h"
-#include "agendas/FormCPrevPrik.h"
-#include "agendas/FormCUzavOp.h"
 #include "lib/FTable.h"
 #include "lib/RecordKeys.h"
 #include "lib/SqlTexts.h"
@@ -23,6 +17,7 @@
 #include "reports/ReportRun.h"
 #include "reports/ReportTypes.h"
 #include "system/FolderLayout.h"
+#include "system/WindowNames.h"
 
 #include <QtCore/QDate>
 
@@ -69,23 +64,23 @@ TFTable *TabulkaZAgendy(TdmC &c, TAgenda agenda) {
     return c.taPZ;
 }
 
-TfmAbsDbNvg *OknoAgendy(TAgenda agenda) {
+const char *OknoAgendy(TAgenda agenda) {
     switch (agenda) {
     case TAgenda::Pokladna:
-        return fmCPokladna();
+        return kOknoCPokladna;
     case TAgenda::Banka:
     case TAgenda::BankaPolozky:
-        return fmCBanka();
+        return kOknoCBanka;
     case TAgenda::PrevPrik:
-        return fmCPrevPrik();
+        return kOknoCPrevPrik;
     case TAgenda::UzavOp:
-        return fmCUzavOp();
+        return kOknoCUzavOp;
     case TAgenda::IntDokl:
-        return fmCIntDokl();
+        return kOknoCIntDokl;
     case TAgenda::PZ:
         break;
     }
-    return fmCPZ();
+    return kOknoCPZ;
 }
 
 // The fields of the table's current index, each of the agenda table t1, for ORDER BY.
@@ -133,13 +128,13 @@ bool SeznamAgendy(TrppInfo &info, const TSeznam &s) {
                                 : CreateAuxQuery(info);
     if (!query)
         return false;
-    TdmL &l = L();
-    TdmC &c = C();
+    TdmL &l = ModulL();
+    TdmC &c = ModulC();
     TFTable *tabulka = TabulkaZAgendy(c, s.agenda);
     const QString radaPole =
         s.agenda == TAgenda::PZ ? QStringLiteral("t1.DoklSRada") : QStringLiteral("t1.DoklRada");
     QString rada;
-    AddNavigFilter(OknoAgendy(s.agenda), rada, info.Selection, RadaFormat(), radaPole);
+    AddNavigFilter(info, OknoAgendy(s.agenda), rada, info.Selection, RadaFormat(), radaPole);
     const QString podminka = And(And(rada, ApplyRppRange(info, query)), StavPZ(s.stav, info, l));
     const QString poradi = *s.poradi ? QLatin1String(s.poradi) : PoradiIndexu(tabulka);
     const QString sql = QStringLiteral("SELECT * FROM ") + Tabulka(tabulka) + QStringLiteral(" t1") +
@@ -187,14 +182,14 @@ struct TKniha {
 // The conditions of a book: the period of the run with the series of the agenda window, and the
 // carry-over condition (the series, the date before the period's start). The caption becomes the
 // period's start first.
-void PodminkyPrevodu(TrppInfo &info, TfmAbsDbNvg *okno, const QString &radaPole, const QString &datumPole,
+void PodminkyPrevodu(TrppInfo &info, const char *okno, const QString &radaPole, const QString &datumPole,
                      QString &hlavni, QString &prevod) {
     const bool odDne = info.DatumOd.value() != 0;
     if (odDne)
         info.Selection = QStringLiteral("Všechny záznamy\r\nObdobí od ") +
                          FormatDateTime(QStringLiteral("ddddd"), info.DatumOd);
     QString rada;
-    AddNavigFilter(okno, rada, info.Selection, RadaFormat(), radaPole);
+    AddNavigFilter(info, okno, rada, info.Selection, RadaFormat(), radaPole);
     hlavni = And(rada, info.PeriodSql);
     prevod = odDne ? And(rada, u'(' + datumPole + u'<' + DateToSQL(info.DatumOd) + u')') : QString();
 }
@@ -214,7 +209,7 @@ bool OtevriKnihu(TrppInfo &info, TAuxQuery &query, const TKniha &k, const QStrin
 }
 
 QString RadyPokladny(const QString &t1) {
-    return t1 + QStringLiteral(" t1 LEFT OUTER JOIN ") + Tabulka(L().taDoklRady) +
+    return t1 + QStringLiteral(" t1 LEFT OUTER JOIN ") + Tabulka(ModulL().taDoklRady) +
            QStringLiteral(" t2 ON (t1.DoklRada = t2.Rada)");
 }
 
@@ -227,10 +222,11 @@ bool SPolozkami(TrppInfo &info, TAgenda agenda, const QString &spojeni, const QS
     TAuxQuery *query = CreateAuxQuery(info);
     if (!query)
         return false;
-    TdmC &c = C();
+    TdmC &c = ModulC();
     TFTable *tabulka = TabulkaZAgendy(c, agenda);
     QString rada;
-    AddNavigFilter(OknoAgendy(agenda), rada, info.Selection, RadaFormat(), QStringLiteral("t1.DoklRada"));
+    AddNavigFilter(info, OknoAgendy(agenda), rada, info.Selection, RadaFormat(),
+                   QStringLiteral("t1.DoklRada"));
     const QString podminka = And(rada, ApplyRppRange(info, query));
     const QString razeni = poradi.isEmpty() ? PoradiIndexu(tabulka) : poradi;
     const bool hlavni = OtevriVysledek(
@@ -245,8 +241,8 @@ bool SPolozkami(TrppInfo &info, TAgenda agenda, const QString &spojeni, const QS
 }
 
 QString RadkyDeniku(const QString &poradi) {
-    return QStringLiteral("SELECT * FROM ") + Tabulka(C().taDenik) + QStringLiteral(" tD LEFT OUTER JOIN ") +
-           Tabulka(L().taAdresy) +
+    return QStringLiteral("SELECT * FROM ") + Tabulka(ModulC().taDenik) +
+           QStringLiteral(" tD LEFT OUTER JOIN ") + Tabulka(ModulL().taAdresy) +
            QStringLiteral(
                " tA ON (tD.Firma = tA.Firma) WHERE ((tD.DoklRada=:DoklRada)AND(tD.DoklCislo=:DoklCislo))"
                " ORDER BY ") +
@@ -254,7 +250,7 @@ QString RadkyDeniku(const QString &poradi) {
 }
 
 QString SpojeniIntDokl() {
-    TdmL &l = L();
+    TdmL &l = ModulL();
     return QStringLiteral(" LEFT OUTER JOIN ") + Tabulka(l.taDoklRady) +
            QStringLiteral(" t2 ON (t1.DoklRada = t2.Rada) LEFT OUTER JOIN ") + Tabulka(l.taAdresy) +
            QStringLiteral(" t3 ON (t1.Firma = t3.Firma)");
@@ -265,7 +261,7 @@ QString SpojeniIntDokl() {
 // Income and expenses of the agenda summed by day, each in its query of the global data module;
 // a unit without double-entry books leaves out the transit columns (the column-type alias) and
 // the rows of its opening-balance posting kind.
-bool Vyvoj(TrppInfo &info, const QString &nazevPrijmu, const QString &nazevVydaju, TfmAbsDbNvg *okno,
+bool Vyvoj(TrppInfo &info, const QString &nazevPrijmu, const QString &nazevVydaju, const char *okno,
            const QString &datum, const QString &z, const QString &typSloupce, TAfterLoadedHook titulek) {
     TAuxQuery *prijmy = GlobalniDotaz(info, nazevPrijmu);
     if (!prijmy)
@@ -274,7 +270,7 @@ bool Vyvoj(TrppInfo &info, const QString &nazevPrijmu, const QString &nazevVydaj
     if (!vydaje)
         return false;
     QString podminka;
-    AddNavigFilter(okno, podminka, info.Selection, RadaFormat(), QStringLiteral("t1.DoklRada"));
+    AddNavigFilter(info, okno, podminka, info.Selection, RadaFormat(), QStringLiteral("t1.DoklRada"));
     podminka = And(podminka, ApplyRppRange(info, prijmy));
     ApplyRppRange(info, vydaje);
     if (!IsPodvojneUcetnictvi(TdmL::TypOrganizace()))
@@ -404,9 +400,9 @@ bool KnihaPokladny(TrppInfo &info) {
     TAuxQuery *query = CreateAuxQuery(info);
     if (!query)
         return false;
-    const TTable *p = C().taPokladna;
+    const TTable *p = ModulC().taPokladna;
     QString hlavni, prevod;
-    PodminkyPrevodu(info, fmCPokladna(), QStringLiteral("t1.DoklRada"), QStringLiteral("t1.KdyUcPripad"),
+    PodminkyPrevodu(info, kOknoCPokladna, QStringLiteral("t1.DoklRada"), QStringLiteral("t1.KdyUcPripad"),
                     hlavni, prevod);
     const TKniha k{
         RadyPokladny(Tabulka(p)),
@@ -429,9 +425,9 @@ bool KnihaPokladnySmer(TrppInfo &info) {
     if (!query)
         return false;
     QString hlavni, prevod;
-    PodminkyPrevodu(info, fmCPokladna(), QStringLiteral("t1.DoklRada"), QStringLiteral("t1.KdyUcPripad"),
+    PodminkyPrevodu(info, kOknoCPokladna, QStringLiteral("t1.DoklRada"), QStringLiteral("t1.KdyUcPripad"),
                     hlavni, prevod);
-    const TKniha k{RadyPokladny(Tabulka(C().taPokladna)),
+    const TKniha k{RadyPokladny(Tabulka(ModulC().taPokladna)),
                    QStringLiteral("t1.KdyUcPripad, t1.DoklRada, t2.Nazev, t1.SmerPlatby, ") + kZnacka +
                        QStringLiteral(", t1.CastkaVlastni"),
                    kBezData + QStringLiteral(", t1.DoklRada, t2.Nazev, t1.SmerPlatby, ") + kPrevod +
@@ -446,9 +442,9 @@ bool KnihaBanky(TrppInfo &info) {
     TAuxQuery *query = CreateAuxQuery(info);
     if (!query)
         return false;
-    const TTable *b = C().taBanka;
+    const TTable *b = ModulC().taBanka;
     QString hlavni, prevod;
-    PodminkyPrevodu(info, fmCBanka(), QStringLiteral("t1.DoklRada"), QStringLiteral("t1.KdyVystaveno"),
+    PodminkyPrevodu(info, kOknoCBanka, QStringLiteral("t1.DoklRada"), QStringLiteral("t1.KdyVystaveno"),
                     hlavni, prevod);
     const TKniha k{
         RadyPokladny(Tabulka(b)),
@@ -468,7 +464,7 @@ bool KnihaPokladnyRozsah(TrppInfo &info) {
     TAuxQuery *query = CreateAuxQuery(info);
     if (!query)
         return false;
-    const TTable *p = C().taPokladna;
+    const TTable *p = ModulC().taPokladna;
     // The documents of the print range first; the range works on them alone, so the carry-over
     // rows are not filtered away by it.
     const QString doklady = TempTablePath();
@@ -500,17 +496,17 @@ bool KnihaPokladnyRozsah(TrppInfo &info) {
 
 bool PokladnaSDenikem(TrppInfo &info) {
     return SPolozkami(info, TAgenda::Pokladna,
-                      QStringLiteral(" LEFT OUTER JOIN ") + Tabulka(L().taDoklRady) +
+                      QStringLiteral(" LEFT OUTER JOIN ") + Tabulka(ModulL().taDoklRady) +
                           QStringLiteral(" t2 ON (t1.DoklRada = t2.Rada)"),
                       QString(), RadkyDeniku(QStringLiteral("tD.Poradi, tD.Doklad, tD.Klic")));
 }
 
 bool PokladnaSPolozkami(TrppInfo &info) {
     return SPolozkami(info, TAgenda::Pokladna,
-                      QStringLiteral(" LEFT OUTER JOIN ") + Tabulka(L().taDoklRady) +
+                      QStringLiteral(" LEFT OUTER JOIN ") + Tabulka(ModulL().taDoklRady) +
                           QStringLiteral(" t2 ON (t1.DoklRada = t2.Rada)"),
                       QString(),
-                      QStringLiteral("SELECT * FROM ") + Tabulka(C().taPokladnaSD) +
+                      QStringLiteral("SELECT * FROM ") + Tabulka(ModulC().taPokladnaSD) +
                           QStringLiteral(" tS WHERE ((tS.DoklRada=:DoklRada)AND(tS.DoklCislo=:DoklCislo)) "
                                          "ORDER BY tS.Klic"));
 }
@@ -528,16 +524,16 @@ bool IntDoklSDenikemIndex(TrppInfo &info) {
 
 bool VyvojPokladny(TrppInfo &info) {
     return Vyvoj(info, QStringLiteral("PokladnaPrijmyVyvojPV"), QStringLiteral("PokladnaVydajeVyvojPV"),
-                 fmCPokladna(), QStringLiteral("t1.KdyUcPripad"),
-                 Tabulka(C().taPokladna) + QStringLiteral(" t1 LEFT OUTER JOIN ") + Tabulka(L().taSloupce) +
-                     QStringLiteral(" t2 ON (t1.Sloupec = t2.Sloupec)"),
+                 kOknoCPokladna, QStringLiteral("t1.KdyUcPripad"),
+                 Tabulka(ModulC().taPokladna) + QStringLiteral(" t1 LEFT OUTER JOIN ") +
+                     Tabulka(ModulL().taSloupce) + QStringLiteral(" t2 ON (t1.Sloupec = t2.Sloupec)"),
                  QStringLiteral("t2"), nullptr);
 }
 
 bool VyvojBanky(TrppInfo &info) {
-    TdmC &c = C();
-    TdmL &l = L();
-    return Vyvoj(info, QStringLiteral("BankaVyvojPG"), QStringLiteral("BankaVyvojVG"), fmCBanka(),
+    TdmC &c = ModulC();
+    TdmL &l = ModulL();
+    return Vyvoj(info, QStringLiteral("BankaVyvojPG"), QStringLiteral("BankaVyvojVG"), kOknoCBanka,
                  QStringLiteral("tB.KdyVystaveno"),
                  Tabulka(c.taBankaP) + QStringLiteral(" t1 LEFT OUTER JOIN ") + Tabulka(c.taBanka) +
                      QStringLiteral(" tB ON (t1.DoklRada = tB.DoklRada) AND (t1.DoklCislo = tB.DoklCislo)"

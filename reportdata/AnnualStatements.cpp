@@ -237,8 +237,8 @@ bool VykazMajetkuAZavazku(TrppInfo &info) {
     if (!query)
         return false;
     const WaitCursor wait;
-    const TdmL &l = L();
-    const TdmC &c = C();
+    const TdmL &l = ModulL();
+    const TdmC &c = ModulC();
     const TDateTime od = info.DatumOd;
     const TDateTime doDne = info.DatumDo;
     const QString pokladna = Tabulka(c.taPokladna) + QStringLiteral(" p");
@@ -267,7 +267,7 @@ bool VykazPrijmuAVydaju(TrppInfo &info) {
     TAuxQuery *query = CreateAuxQuery(info);
     if (!query)
         return false;
-    const TdmC &c = C();
+    const TdmC &c = ModulC();
     const QString denik = StrToSQL(VytvorPenezniDenik(TRozlozeniDeniku::A));
     const QString obdobi = QStringLiteral("(KdyUcPripad >= ") + DateToSQL(info.DatumOd) +
                            QStringLiteral(") AND (KdyUcPripad <= ") + DateToSQL(info.DatumDo) + u')';

@@ -10,6 +10,7 @@
 #include "reportdata/ReportDataFrame.h"
 #include "reports/ReportPreparation.h"
 #include "reports/ReportRec.h"
+#include "reports/ReportRun.h"
 #include "reports/ReportTypes.h"
 
 namespace {
@@ -68,7 +69,7 @@ bool RozvrhRozvaha(TrppInfo &info) {
         return false;
     QString stavy;
     if (info.Report->SourceName == u"RozvrhRozvahaPS") {
-        const QString druhPS = L().taFirma->FieldByName(QStringLiteral("DruhPS"))->AsString().trimmed();
+        const QString druhPS = ModulL().taFirma->FieldByName(QStringLiteral("DruhPS"))->AsString().trimmed();
         stavy = StavyUctu(info, QStringLiteral("Druh=") + StrToCond(druhPS));
         info.Selection =
             QStringLiteral("Všechny záznamy\r\nk ") + FormatDateTime(QStringLiteral("ddddd"), info.DatumOd);

@@ -13,6 +13,7 @@
 #include "reports/ReportLookups.h"
 #include "reports/ReportPreparation.h"
 #include "reports/ReportRec.h"
+#include "reports/ReportRun.h"
 #include "reports/ReportTypes.h"
 #include "system/FolderLayout.h"
 
@@ -22,12 +23,12 @@ namespace {
 
 // The column register t1 right-joined to the journal (or its copy) t2.
 QString ZdrojSloupcu(const QString &denik) {
-    return QStringLiteral(" FROM ") + Tabulka(L().taSloupce) + QStringLiteral(" t1 RIGHT OUTER JOIN ") +
+    return QStringLiteral(" FROM ") + Tabulka(ModulL().taSloupce) + QStringLiteral(" t1 RIGHT OUTER JOIN ") +
            denik + QStringLiteral(" t2 ON (t1.Sloupec = t2.Sloupec)");
 }
 
 QString TabulkaDeniku() {
-    return Tabulka(C().taDenik);
+    return Tabulka(ModulC().taDenik);
 }
 
 // The row's amount without its VAT for a VAT payer.
@@ -39,7 +40,7 @@ QString CistaCastka(bool platce) {
 QString NazevSloupceDPH(const QString &nazev) {
     return QStringLiteral("CAST(%1 AS CHAR(%2))")
         .arg(StrToSQL(nazev))
-        .arg(L().taSloupce->FieldByName(QStringLiteral("Nazev"))->Size());
+        .arg(ModulL().taSloupce->FieldByName(QStringLiteral("Nazev"))->Size());
 }
 
 bool VykazujeDPHRadky() {
@@ -127,8 +128,8 @@ bool SloupcePrijmyVydaje(TrppInfo &info) {
     if (!prijmy)
         return false;
 
-    TdmL &l = L();
-    const TTable *denik = C().taDenik;
+    TdmL &l = ModulL();
+    const TTable *denik = ModulC().taDenik;
     const QStringList sloupce{
         SloupecJako(denik, QStringLiteral("Sloupec")), SloupecJako(l.taSloupce, QStringLiteral("Nazev")),
         SloupecJako(denik, QStringLiteral("SmerPlatby")), SloupecJako(denik, QStringLiteral("Celkem"))};
@@ -189,7 +190,7 @@ bool SloupecPodleDruhu(TrppInfo &info) {
     const QString select =
         QStringLiteral("SELECT t1.Sloupec, t1.Nazev, t2.Druh, t3.Nazev AS NazevDruhu, t2.SmerPlatby, SUM(") +
         CistaCastka(JePlatceDPH()) + QStringLiteral(") AS Celkem") + ZdrojSloupcu(StrToSQL(kopie)) +
-        QStringLiteral(" LEFT OUTER JOIN ") + Tabulka(L().taDruhy) +
+        QStringLiteral(" LEFT OUTER JOIN ") + Tabulka(ModulL().taDruhy) +
         QStringLiteral(" t3 ON (t2.Druh = t3.Druh)");
     QString podminka = ApplyRppRange(info, query);
     const QString sloupec = VyberSloupec();

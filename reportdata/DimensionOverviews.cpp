@@ -7,6 +7,7 @@
 #include "reportdata/ReportDataFrame.h"
 #include "reports/ReportPreparation.h"
 #include "reports/ReportRec.h"
+#include "reports/ReportRun.h"
 #include "reports/ReportTypes.h"
 #include "system/FolderLayout.h"
 
@@ -19,7 +20,7 @@ struct TRegistr {
 };
 
 TRegistr RegistrDimenze(TDimenze dimenze) {
-    TdmL &l = L();
+    TdmL &l = ModulL();
     switch (dimenze) {
     case TDimenze::Stredisko:
         return {l.taStred, QStringLiteral("Stredisko")};

@@ -1,7 +1,6 @@
 #include "reportdata/JournalListings.h"
 
 #include "accounting/DmC.h"
-#include "agendas/FormCDenik.h"
 #include "lib/FTable.h"
 #include "lib/SqlTexts.h"
 #include "platform/db/TField.h"
@@ -15,6 +14,7 @@
 #include "system/DataModules.h"
 #include "system/FolderLayout.h"
 #include "system/SystemApp.h"
+#include "system/WindowNames.h"
 
 #include <QtCore/QDate>
 
@@ -27,7 +27,7 @@ const QString kDenikDnyVydaje = QStringLiteral("UcKnihaVyvojPrijmuAVydajuDnyVyda
 // The series of the journal window's tree (its line joins the caption) and the run's range.
 QString StandardniPodminka(TrppInfo &info, TDataSet *query) {
     QString rada;
-    AddNavigFilter(fmCDenik(), rada, info.Selection, RadaFormat(), QStringLiteral("DoklRada"));
+    AddNavigFilter(info, kOknoCDenik, rada, info.Selection, RadaFormat(), QStringLiteral("DoklRada"));
     return And(rada, ApplyRppRange(info, query));
 }
 
@@ -42,7 +42,7 @@ QString PodminkaPrijmuAVydaju(TrppInfo &info, TDataSet *query) {
 }
 
 QString Sloupce() {
-    return QStringLiteral(" LEFT OUTER JOIN ") + Tabulka(L().taSloupce) +
+    return QStringLiteral(" LEFT OUTER JOIN ") + Tabulka(ModulL().taSloupce) +
            QStringLiteral(" t3 ON (t1.Sloupec = t3.Sloupec)");
 }
 
@@ -63,7 +63,7 @@ bool VyvojMesicu(TrppInfo &info, TAuxQuery *query, const QString &tabulka, const
 } // namespace
 
 QString BezDruhuPS(const QString &druh) {
-    return QStringLiteral("(NOT EXISTS (SELECT * FROM ") + Tabulka(L().taFirma) +
+    return QStringLiteral("(NOT EXISTS (SELECT * FROM ") + Tabulka(ModulL().taFirma) +
            QStringLiteral(" tF WHERE tF.DruhPS = ") + druh + QStringLiteral(") OR (") + druh +
            QStringLiteral(" = ''))");
 }
@@ -84,7 +84,7 @@ bool OtevriDalsiVysledek(TrppInfo &info, TAuxQuery &query, const QString &sql) {
 }
 
 void VytvorTabulkuVyvoje(const QString &path) {
-    const TTable *denik = C().taDenik;
+    const TTable *denik = ModulC().taDenik;
     TQuery zdroj;
     zdroj.SQL().SetText(QStringLiteral("SELECT * FROM ") + Tabulka(denik));
     zdroj.Open();
@@ -122,12 +122,12 @@ bool SeznamPrvotnichDokladu(TrppInfo &info) {
     TAuxQuery *query = CreateAuxQuery(info);
     if (!query)
         return false;
-    TdmL &l = L();
-    TdmC &c = C();
+    TdmL &l = ModulL();
+    TdmC &c = ModulC();
     const QString rozsah = ApplyRppRange(info, query);
     QString rada, radaPZ, zadny;
-    AddNavigFilter(fmCDenik(), rada, info.Selection, RadaFormat(), QStringLiteral("DoklRada"));
-    AddNavigFilter(fmCDenik(), radaPZ, zadny, RadaFormat(), QStringLiteral("DoklSRada"));
+    AddNavigFilter(info, kOknoCDenik, rada, info.Selection, RadaFormat(), QStringLiteral("DoklRada"));
+    AddNavigFilter(info, kOknoCDenik, radaPZ, zadny, RadaFormat(), QStringLiteral("DoklSRada"));
     const QString podminka = Where(And(rada, rozsah));
     const auto cast = [&](const QString &a, const QString &tabulka, const QString &doklad,
                           const QString &klic, const QString &castka, const QString &dalsiSpojeni) {
@@ -182,14 +182,15 @@ bool DenikPodleSloupcuADruhu(TrppInfo &info) {
     TAuxQuery *query = CreateAuxQuery(info);
     if (!query)
         return false;
-    TdmL &l = L();
+    TdmL &l = ModulL();
     const QString podminka = StandardniPodminka(info, query);
     return OtevriVysledek(
         info, *query,
-        QStringLiteral("SELECT * FROM ") + Tabulka(C().taDenik) + QStringLiteral(" t1 LEFT OUTER JOIN ") +
-            Tabulka(l.taDoklRady) + QStringLiteral(" t2 ON (t1.DoklRada = t2.Rada) LEFT OUTER JOIN ") +
-            Tabulka(l.taDruhy) + QStringLiteral(" t3 ON (t1.Druh = t3.Druh) LEFT OUTER JOIN ") +
-            Tabulka(l.taSloupce) + QStringLiteral(" t4 ON (t1.Sloupec = t4.Sloupec)") + Where(podminka) +
+        QStringLiteral("SELECT * FROM ") + Tabulka(ModulC().taDenik) +
+            QStringLiteral(" t1 LEFT OUTER JOIN ") + Tabulka(l.taDoklRady) +
+            QStringLiteral(" t2 ON (t1.DoklRada = t2.Rada) LEFT OUTER JOIN ") + Tabulka(l.taDruhy) +
+            QStringLiteral(" t3 ON (t1.Druh = t3.Druh) LEFT OUTER JOIN ") + Tabulka(l.taSloupce) +
+            QStringLiteral(" t4 ON (t1.Sloupec = t4.Sloupec)") + Where(podminka) +
             QStringLiteral(" ORDER BY t1.Sloupec, t1.Druh, t1.KdyUcPripad"));
 }
 
@@ -199,8 +200,8 @@ bool DenikPrijmuAVydaju(TrppInfo &info) {
         return false;
     const QString podminka = PodminkaPrijmuAVydaju(info, query);
     return OtevriVysledek(info, *query,
-                          QStringLiteral("SELECT * FROM ") + Tabulka(C().taDenik) +
-                              QStringLiteral(" t1 LEFT OUTER JOIN ") + Tabulka(L().taDoklRady) +
+                          QStringLiteral("SELECT * FROM ") + Tabulka(ModulC().taDenik) +
+                              QStringLiteral(" t1 LEFT OUTER JOIN ") + Tabulka(ModulL().taDoklRady) +
                               QStringLiteral(" t2 ON (t1.DoklRada = t2.Rada)") + Sloupce() + Where(podminka) +
                               QStringLiteral(" ORDER BY t1.KdyUcPripad, t1.Doklad"));
 }
@@ -209,7 +210,7 @@ bool VyvojPrijmuAVydajuMesice(TrppInfo &info) {
     const QString tabulka = TempTablePath();
     VytvorTabulkuVyvoje(tabulka);
     return VyvojMesicu(info, CreateAuxQuery(info), tabulka, QStringLiteral("t1.MesRok"),
-                       QStringLiteral(" LEFT OUTER JOIN ") + Tabulka(L().taDoklRady) +
+                       QStringLiteral(" LEFT OUTER JOIN ") + Tabulka(ModulL().taDoklRady) +
                            QStringLiteral(" t2 ON (t1.DoklRada = t2.Rada)"));
 }
 
@@ -231,7 +232,7 @@ bool VyvojPrijmuAVydajuDny(TrppInfo &info) {
     ApplyRppRange(info, vydaje);
     const auto sql = [&](const char *smer) {
         return QStringLiteral("SELECT t1.KdyUcPripad, SUM(t1.Celkem) AS Celkem FROM ") +
-               Tabulka(C().taDenik) + QStringLiteral(" t1") + Sloupce() +
+               Tabulka(ModulC().taDenik) + QStringLiteral(" t1") + Sloupce() +
                Where(And(podminka,
                          QStringLiteral("(t1.SmerPlatby = '") + QLatin1String(smer) + QStringLiteral("')"))) +
                QStringLiteral(" GROUP BY t1.KdyUcPripad ORDER BY t1.KdyUcPripad");

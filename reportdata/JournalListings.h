@@ -26,7 +26,7 @@ TAuxQuery *GlobalniDotaz(TrppInfo &info, const QString &name);
 // the run's dataset stays. The result of the opening.
 bool OtevriDalsiVysledek(TrppInfo &info, TAuxQuery &query, const QString &sql);
 
-// Builds the development table at the path under the progress window; a stop shows "Byla
+// Builds the development table at the path under the run's step loop; a stop shows "Byla
 // přerušena příprava dat" and keeps the rows written so far.
 void VytvorTabulkuVyvoje(const QString &path);
 

@@ -15,7 +15,7 @@ namespace {
 
 // The kinds t1 right-joined to the journal t2, with the money-journal columns under the alias.
 QString ZdrojDruhu(const QString &sloupce) {
-    return RegistrKDeniku(L().taDruhy, QStringLiteral("Druh"), sloupce);
+    return RegistrKDeniku(ModulL().taDruhy, QStringLiteral("Druh"), sloupce);
 }
 
 // One result query named after the run's source.

@@ -40,7 +40,7 @@ QString Jizdy() {
 
 // The condition of the code chosen in the window's navigation, with its caption line.
 QString Navigace(TrppInfo &info, TKancelarOkno okno) {
-    const QString kod = KancelarSestavyProvider().VybranyKod(okno);
+    const QString kod = KancelarSestavyProvider().VybranyKod(info, okno);
     if (kod.isEmpty())
         return QString();
     const bool jizdy = okno == TKancelarOkno::KnihaJizd;

@@ -1,7 +1,6 @@
 #include "reportdata/MoneyJournal.h"
 
 #include "accounting/DmC.h"
-#include "agendas/FormCDenik.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/RecordKeys.h"
@@ -18,6 +17,7 @@
 #include "reports/ReportTypes.h"
 #include "system/CheckList.h"
 #include "system/FolderLayout.h"
+#include "system/WindowNames.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ bool PenezniDenik(TrppInfo &info, TRozlozeniDeniku rozlozeni) {
 // the run's caption.
 QString PodminkaDeniku(TrppInfo &info, TAuxQuery &query) {
     QString rada;
-    AddNavigFilter(fmCDenik(), rada, info.Selection, RadaFormat(), QStringLiteral("DoklRada"));
+    AddNavigFilter(info, kOknoCDenik, rada, info.Selection, RadaFormat(), QStringLiteral("DoklRada"));
     return And(rada, ApplyRppRange(info, &query));
 }
 
@@ -92,8 +92,8 @@ bool VypisDeniku(TrppInfo &info, const QString &poradi) {
     TAuxQuery *query = CreateAuxQuery(info);
     if (!query)
         return false;
-    TdmL &l = L();
-    TdmC &c = C();
+    TdmL &l = ModulL();
+    TdmC &c = ModulC();
     const QString podminka = PodminkaDeniku(info, *query);
     return OtevriVysledek(
         info, *query,
@@ -109,8 +109,8 @@ bool VypisDeniku(TrppInfo &info, const QString &poradi) {
 
 QString VytvorPenezniDenik(TRozlozeniDeniku rozlozeni) {
     const WaitCursor wait;
-    TdmL &l = L();
-    TdmC &c = C();
+    TdmL &l = ModulL();
+    TdmC &c = ModulC();
     const QStringList sloupce = SloupceTabulky(rozlozeni, l, c);
     const QStringList castky = SloupceRozlozeni(rozlozeni);
     const QString hlavniRada = rozlozeni == TRozlozeniDeniku::A ? QString() : HlavniRadaBanky(l);
@@ -208,7 +208,7 @@ bool StavPenez(TrppInfo &info) {
     TAuxQuery *query = CreateAuxQuery(info);
     if (!query)
         return false;
-    TdmL &l = L();
+    TdmL &l = ModulL();
     const QString vyber = TempTablePath(QStringLiteral("s.DB"));
     CreateTableFromSQL(QString(), vyber,
                        QStringLiteral("SELECT * FROM ") + StrToSQL(tabulka) +
@@ -244,7 +244,7 @@ bool DenikPodleSloupcu(TrppInfo &info) {
 }
 
 bool KontrolaDeniku(TrppInfo &info) {
-    TdmC &c = C();
+    TdmC &c = ModulC();
     TFTable *denik = c.taDenik;
     const TVsechnyZaznamy vsechny(*denik, false);
     TAuxQuery *query = CreateAuxQuery(info);
@@ -277,7 +277,7 @@ bool DenikBezPrvotnichDokladu(TrppInfo &info) {
     TAuxQuery *query = CreateAuxQuery(info);
     if (!query)
         return false;
-    TdmC &c = C();
+    TdmC &c = ModulC();
     // The series line of the caption; the listed rows are all those without their document.
     PodminkaDeniku(info, *query);
     QString sql =
@@ -311,7 +311,7 @@ bool MezeryVCislechDeniku(TrppInfo &info) {
         And(QStringLiteral("(DoklRada=") + StrToSQL(rada) + u')', ApplyRppRange(info, nullptr));
     info.Selection += QStringLiteral("\r\n") + QString(RadaFormat()).replace(QStringLiteral("%s"), rada);
     const QString tabulka = TempTablePath();
-    const bool cele = KontrolaCiselRady(*C().taDenik, tabulka, Where(podminka), info,
+    const bool cele = KontrolaCiselRady(*ModulC().taDenik, tabulka, Where(podminka), info,
                                         QStringLiteral("DoklCislo"), QStringLiteral("DoklRada"));
     query->SQL().SetText(QStringLiteral("SELECT * FROM ") + StrToSQL(tabulka) + QStringLiteral(" tR"));
     query->Open();

@@ -17,7 +17,7 @@ void TNullKancelarSestavy::KontrolaJizdy(TCheckList &chyby, TCheckList &varovani
     varovani.clear();
 }
 
-QString TNullKancelarSestavy::VybranyKod(TKancelarOkno) {
+QString TNullKancelarSestavy::VybranyKod(const TrppInfo &, TKancelarOkno) {
     Unanswered("VybranyKod");
     return {};
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 class TTable;
+struct TrppInfo;
 
 enum class TKancelarTabulka { Auta, Jizdy, TypySpotreb, Spotreby };
 enum class TKancelarOkno { KnihaJizd, Spotreby };
@@ -26,9 +27,9 @@ public:
     // The trip check of the trips table's current record: errors and warnings (lists cleared
     // first).
     virtual void KontrolaJizdy(TCheckList &chyby, TCheckList &varovani) = 0;
-    // The code of the vehicle or consumption type chosen in the window's navigation; empty when
-    // the window is not open or its root is chosen.
-    virtual QString VybranyKod(TKancelarOkno okno) = 0;
+    // The code of the vehicle or consumption type chosen in the window's navigation when the run
+    // started (the run's info); empty when the window was not open or its root was chosen.
+    virtual QString VybranyKod(const TrppInfo &info, TKancelarOkno okno) = 0;
 };
 
 class TNullKancelarSestavy : public TKancelarSestavyProvider, private TNullProvider {
@@ -36,7 +37,7 @@ public:
     TNullKancelarSestavy();
     TTable *Tabulka(TKancelarTabulka) override;
     void KontrolaJizdy(TCheckList &chyby, TCheckList &varovani) override;
-    QString VybranyKod(TKancelarOkno) override;
+    QString VybranyKod(const TrppInfo &, TKancelarOkno) override;
 };
 
 // The providers that the report data calls of the layers above it.

@@ -63,7 +63,7 @@ void VTransakciSlozky(const QString &slozka, const std::function<void()> &prace)
     VTransakci(&db, prace);
 }
 
-// A pass over the source: under the progress window for a report, else reported to the callback.
+// A pass over the source: under the run's step loop for a report, else reported to the callback.
 // False when the user stopped it.
 bool Pruchod(bool sestava, TDataSet &zdroj, const QString &text, int pruchod, const TPrubehPolozek &prubeh,
              const std::function<void(TDataSet &)> &radek) {
@@ -97,7 +97,7 @@ bool SaldokontoPolozky(TrppInfo &info, const QString &tabulka, const TPrubehPolo
     if (stavy.isEmpty())
         return false;
 
-    const QString druhPS = L().taFirma->FieldByName(QStringLiteral("DruhPS"))->AsString().trimmed();
+    const QString druhPS = ModulL().taFirma->FieldByName(QStringLiteral("DruhPS"))->AsString().trimmed();
     const QList<QPair<QString, QVariant>> hodnoty{{QStringLiteral("DruhPS"), druhPS},
                                                   {QStringLiteral("Od"), info.DatumOd.toDate()},
                                                   {QStringLiteral("Do"), info.DatumDo.toDate()}};
@@ -132,9 +132,9 @@ bool SaldokontoPolozky(TrppInfo &info, const QString &tabulka, const TPrubehPolo
                 "SELECT t1.KdyUcPripad, t1.DoklRada, t1.DoklCislo, t1.Doklad, t1.ParZnak, t1.Text, "
                 "t1.Ucet, tR.TypUctu, t1.Firma, tA.Nazev, tA.KrestniJmeno, tA.Prijmeni, t1.Strana, "
                 "t1.Castka FROM ") +
-            Tabulka(C().taPSSaldo) + QStringLiteral(" t1 LEFT OUTER JOIN ") + Tabulka(L().taAdresy) +
-            QStringLiteral(" tA ON (t1.Firma = tA.Firma) LEFT OUTER JOIN ") + StrToSQL(stavy) +
-            QStringLiteral(" tR ON (t1.Ucet = tR.Ucet)") +
+            Tabulka(ModulC().taPSSaldo) + QStringLiteral(" t1 LEFT OUTER JOIN ") +
+            Tabulka(ModulL().taAdresy) + QStringLiteral(" tA ON (t1.Firma = tA.Firma) LEFT OUTER JOIN ") +
+            StrToSQL(stavy) + QStringLiteral(" tR ON (t1.Ucet = tR.Ucet)") +
             Where(And(t, info.DatumDo.value() != 0 ? QStringLiteral("(t1.KdyUcPripad <= :Do)") : QString())) +
             QStringLiteral(" ORDER BY t1.KdyUcPripad"));
         Navaz(ps, hodnoty);

@@ -5,6 +5,7 @@
 #include "reportdata/ReportDataFrame.h"
 #include "reports/ReportPreparation.h"
 #include "reports/ReportRec.h"
+#include "reports/ReportRun.h"
 #include "reports/ReportTypes.h"
 
 #include <QtCore/QFileInfo>

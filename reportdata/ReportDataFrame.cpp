@@ -1,8 +1,8 @@
 #include "reportdata/ReportDataFrame.h"
 
 #include "accounting/DmC.h"
-#include "forms/Progress.h"
-#include "lib/AskValue.h"
+#include "accounting/WorkingChart.h"
+#include "lib/DateUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
 #include "lib/RecordKeys.h"
@@ -15,27 +15,15 @@
 #include "platform/sql/TQuery.h"
 #include "registers/DmL.h"
 #include "reportdata/Logging.h"
-#include "reports/FormPrepareUcRozvrh.h"
 #include "reports/ReportPreparation.h"
 #include "reports/ReportRec.h"
 #include "reports/ReportRun.h"
 #include "reports/ReportTypes.h"
+#include "system/ReportWindows.h"
+#include "system/SystemApp.h"
+#include "system/SystemProviders.h"
 
 #include <exception>
-
-TdmL &L() {
-    TdmL *l = dmL();
-    if (!l)
-        throw Exception(QStringLiteral("Není otevřena žádná účetní jednotka."));
-    return *l;
-}
-
-TdmC &C() {
-    TdmC *c = dmC();
-    if (!c)
-        throw Exception(QStringLiteral("Není otevřena žádná účetní jednotka."));
-    return *c;
-}
 
 QString RadaFormat() {
     return QStringLiteral("Dokladová řada %s ");
@@ -93,33 +81,15 @@ QString PripravaDatText() {
 bool ProjdiZdroj(TDataSet &source, const QString &action, const std::function<void(TDataSet &)> &row) {
     source.First();
     const int count = int(source.RecordCount());
-    // An error of a step ends the loop and goes on once the window is closed.
-    std::exception_ptr error;
-    auto krok = [&](int, int, TfmProgress &) {
-        if (source.Eof())
-            return true;
-        try {
-            row(source);
-        } catch (...) {
-            error = std::current_exception();
-            return false;
-        }
-        source.Next();
-        return true;
-    };
-    auto *progress = CreateForm<TfmProgress>();
-    int modal = mrCancel;
-    try {
-        progress->Start(QStringLiteral("Příprava dat"), action, 100, krok, count);
-        modal = progress->ShowModal();
-    } catch (...) {
-        progress->CloseForm();
-        throw;
-    }
-    progress->CloseForm();
-    if (error)
-        std::rethrow_exception(error);
-    if (modal != mrOk) {
+    const bool cele = SystemApp().Providers().ReportWindows().RunSteps(QStringLiteral("Příprava dat"), action,
+                                                                       100, count, [&](TStepLoop &) {
+                                                                           if (source.Eof())
+                                                                               return true;
+                                                                           row(source);
+                                                                           source.Next();
+                                                                           return true;
+                                                                       });
+    if (!cele) {
         MsgInfo(QString(), QStringLiteral("Byla přerušena příprava dat"));
         return false;
     }
@@ -137,10 +107,10 @@ QString SmerNepodvojne() {
 
 QString RegistrKDeniku(const TTable *registr, const QString &pole, const QString &sloupce) {
     QString z = QStringLiteral(" FROM ") + Tabulka(registr) + QStringLiteral(" t1 RIGHT OUTER JOIN ") +
-                Tabulka(C().taDenik) + QStringLiteral(" t2 ON (t1.") + pole + QStringLiteral(" = t2.") +
+                Tabulka(ModulC().taDenik) + QStringLiteral(" t2 ON (t1.") + pole + QStringLiteral(" = t2.") +
                 pole + u')';
     if (!sloupce.isEmpty())
-        z += QStringLiteral(" LEFT OUTER JOIN ") + Tabulka(L().taSloupce) + u' ' + sloupce +
+        z += QStringLiteral(" LEFT OUTER JOIN ") + Tabulka(ModulL().taSloupce) + u' ' + sloupce +
              QStringLiteral(" ON (t2.Sloupec = ") + sloupce + QStringLiteral(".Sloupec)");
     return z;
 }
@@ -161,9 +131,29 @@ QString StavyUctu(TrppInfo &info, bool filtr) {
 }
 
 QString StavyUctu(TrppInfo &info, const QString &filtr) {
+    TDateTime sledovaneOd, sledovaneDo;
+    const bool sledovane = SledovaneObdobi(sledovaneOd, sledovaneDo);
     TDateTime od = info.DatumOd;
     TDateTime doDne = info.DatumDo;
-    return KopieStavu(PrepareUcRozvrh(od, doDne, true, filtr));
+    if (od.value() == 0 || doDne.value() == 0) {
+        od = sledovane ? sledovaneOd : StartOfThisYear();
+        doDne = sledovane ? sledovaneDo : EndOfThisYear();
+    }
+    // The chart holds the figures of its tracked period already.
+    const bool ulozene = filtr.isEmpty() && sledovane && od == sledovaneOd && doDne == sledovaneDo;
+    std::unique_ptr<TPracovniRozvrh> rozvrh;
+    const bool cele = SystemApp().Providers().ReportWindows().RunSteps(
+        QStringLiteral("Aktualizace stavu účtů"),
+        QStringLiteral("Probíhá přepočet obratů a zůstatků účtů za období"), 1, 1, [&](TStepLoop &krok) {
+            rozvrh =
+                PripravPracovniRozvrh(ulozene, filtr, od, doDne, [&](int pozice, int celkem, bool &storno) {
+                    storno = krok.StornoWithin(std::max(pozice, 0), celkem);
+                });
+            return rozvrh != nullptr;
+        });
+    if (!cele)
+        return QString();
+    return KopieStavu(std::move(rozvrh));
 }
 
 QString KopieStavu(std::unique_ptr<TPracovniRozvrh> rozvrh) {

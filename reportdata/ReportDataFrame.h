@@ -1,7 +1,7 @@
 #pragma once
 // What the data routines of the report types share beyond the report framework's services
 // (reports/ReportPreparation.h): joining conditions, copying a source row by row into a work
-// table under the progress window, the account states of the run's period as a work table, and
+// table under the run's step loop, the account states of the run's period as a work table, and
 // handing the result query to the run.
 //
 // Work tables live in the run's work folder (TempTablePath) and stay until the folder goes at
@@ -30,9 +30,6 @@ class TQuery;
 class TTable;
 struct TrppInfo;
 
-// The data modules of the open unit; without one "Není otevřena žádná účetní jednotka." is raised.
-TdmL &L();
-TdmC &C();
 // The caption line of the series chosen in an agenda window's tree.
 QString RadaFormat();
 
@@ -60,7 +57,7 @@ private:
     QStringList m_columns;
 };
 
-// Runs the row for every record of the source from its first, under the progress window
+// Runs the row for every record of the source from its first, under the run's step loop
 // ("Příprava dat" and the action text, one step per record). False when the user stopped it,
 // after the information "Byla přerušena příprava dat".
 bool ProjdiZdroj(TDataSet &source, const QString &action, const std::function<void(TDataSet &)> &row);
@@ -81,9 +78,10 @@ QString SkupinaAPoradi(const QString &skupina, const QString &poradi);
 
 // Whether the definition's source of the print range is the journal table.
 bool RozsahZDeniku(const TrppInfo &info);
-// The account states of the run's period (PrepareUcRozvrh in its automatic mode, with the run's
-// range filter when filtr) copied into a work table of the run; its path, empty when the user
-// cancelled the recalculation.
+// The account states of the run's period (the unit's tracked period, else the current year, when
+// the run has none; the chart's stored figures for its tracked period without a filter), with the
+// run's range filter when filtr, built under the run's step loop and copied into a work table of
+// the run; its path, empty when the user pressed Storno or the build failed.
 QString StavyUctu(TrppInfo &info, bool filtr);
 // The same with the journal restricted by the filter expression (none when empty).
 QString StavyUctu(TrppInfo &info, const QString &filtr);
@@ -128,7 +126,7 @@ struct TZaznamKontroly {
     double Castka = 0.0;
 };
 
-// Every record of the table from its first under the progress window (ProjdiZdroj with the
+// Every record of the table from its first under the run's step loop (ProjdiZdroj with the
 // action text): the record's error check and warning check fill the lists, and each of their
 // lines becomes a row of the error table at the path, "Ch" for an error, "V" for a warning, with
 // the record's values. False when the user stopped it.

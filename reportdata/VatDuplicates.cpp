@@ -50,7 +50,7 @@ QString PolozkySDoklady(const TTable *polozky, const QString &p, const TTable *d
 
 // The VAT records of the period in the work table at the path.
 void ZaznamyDPH(const QString &path, TDateTime od, TDateTime doDne) {
-    TdmC &c = C();
+    TdmC &c = ModulC();
     // The agenda's code as wide as the receivables' and payables' own.
     const int sirka = c.taPZ->FieldByName(QStringLiteral("Agenda"))->Size();
     const auto agenda = [sirka](const char *kod) {

@@ -28,11 +28,6 @@ int Tag(const QObject *button) {
     return button->property("Tag").toInt();
 }
 
-TDateTime DatumFirmy(TdmL *l, const char *field) {
-    TField *f = l && l->taFirma->Active() ? l->taFirma->FindField(QLatin1String(field)) : nullptr;
-    return f && !f->IsNull() ? f->AsDateTime() : TDateTime();
-}
-
 bool CtvrtletniPlatce() {
     TBoFirma *firma = SystemApp().Providers().UnitData().CurrentFirma();
     return firma && firma->CtvrtletniPlatceDPH;
@@ -94,10 +89,7 @@ void TfmPrepareUcRozvrh::SetupDesign() {
 }
 
 bool TfmPrepareUcRozvrh::TrackedPeriod(TDateTime &od, TDateTime &doDne) {
-    TdmL *l = dmL();
-    od = DatumFirmy(l, "SledovaneObdobiOd");
-    doDne = DatumFirmy(l, "SledovaneObdobiDo");
-    return od.value() != 0 && doDne.value() != 0;
+    return SledovaneObdobi(od, doDne);
 }
 
 void TfmPrepareUcRozvrh::LoadFromIni(TExIniFile &ini) {

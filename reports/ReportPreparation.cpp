@@ -33,6 +33,7 @@
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+const QString kChybi = QStringLiteral("... chybí");
 
 // A column of a CREATE statement for a text field of the size of a data-module field.
 QString Character(const QString &name, const TField *sizeOf) {
@@ -48,6 +49,31 @@ TTable *Denik() {
     TdmC *c = dmC();
     return c ? c->taDenik : nullptr;
 }
+
+// The lines "Code - Name" of the rows of the SELECT, sorted; the code chosen in the message
+// list, empty on Storno.
+QString VyberZeSeznamu(const QString &sql, const char *codeField, const QString &caption) {
+    QStringList items;
+    {
+        TQuery q;
+        q.SQL().SetText(sql);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            items << q.FieldByName(QString::fromLatin1(codeField))->AsString() + QStringLiteral(" - ") +
+                         q.FieldByName(QStringLiteral("Nazev"))->AsString();
+    }
+    items.sort();
+    const int chosen = SystemApp().Providers().ReportWindows().ChooseFromList(caption, items);
+    if (chosen < 0 || chosen >= items.size())
+        return QString();
+    return items[chosen].section(QStringLiteral(" - "), 0, 0);
+}
+
+// One document of the gap check: its series text and its number's value.
+struct TDokladCisla {
+    QString Rada;
+    int Cislo;
+};
 
 } // namespace
 
@@ -229,8 +255,50 @@ void DateRangeCondition(const QString &fieldName, bool useFrom, bool useTo, TDat
         caption.clear();
 }
 
+bool IsNavigActive(const TrppInfo &info, const char *window) {
+    const auto uzel = info.NavigNodes.find(QLatin1String(window));
+    return uzel != info.NavigNodes.end() && uzel->second.Chosen();
+}
+
+bool AddNavigFilter(const TrppInfo &info, const char *window, QString &condition, QString &caption,
+                    const QString &captionFormat, const QString &seriesField) {
+    condition.clear();
+    const auto uzel = info.NavigNodes.find(QLatin1String(window));
+    if (uzel == info.NavigNodes.end())
+        return false;
+    if (!uzel->second.Chosen())
+        return true;
+    QString rada, cislo;
+    if (TdmL *l = dmL())
+        l->RozdelOznaceniDokladu(uzel->second.Text, rada, cislo);
+    if (rada.isEmpty())
+        return true;
+    condition = u'(' + seriesField + u'=' + StrToSQL(rada) + u')';
+    caption += kCrLf + QString(captionFormat).replace(QStringLiteral("%s"), rada);
+    return true;
+}
+
 QString TextProNepodvojne(const QString &text) {
     return IsPodvojneUcetnictvi(TdmL::TypOrganizace()) ? QString() : text;
+}
+
+// ---- pickers ------------------------------------------------------------------------------------------
+
+QString VyberDoklRadu(const QString &where) {
+    TdmL *l = dmL();
+    if (!l)
+        return QString();
+    return VyberZeSeznamu(QStringLiteral("SELECT * FROM ") + SQLTableName(l->taDoklRady) + u' ' + where,
+                          "Rada", QStringLiteral("Vyberte dokladovou řadu"));
+}
+
+QString VyberSloupec() {
+    TdmL *l = dmL();
+    if (!l)
+        return QString();
+    const QString caption =
+        TdmL::TypOrganizace() == u"H" ? QStringLiteral("Vyberte skupinu") : QStringLiteral("Vyberte sloupec");
+    return VyberZeSeznamu(QStringLiteral("SELECT * FROM ") + SQLTableName(l->taSloupce), "Sloupec", caption);
 }
 
 // ---- check reports ------------------------------------------------------------------------------------
@@ -287,6 +355,99 @@ void CreateTabulkaMezer(const QString &tablePath) {
                               QStringLiteral("Cislo INTEGER, Rozmezi CHARACTER (20), Msg CHARACTER (40)") +
                               u')';
     CreateTempTable(tablePath, statement);
+}
+
+bool KontrolaCiselRady(TTable &documents, const QString &resultPath, const QString &where, TrppInfo &,
+                       const QString &numberField, const QString &seriesField) {
+    CreateTabulkaMezer(resultPath);
+
+    // Document numbers are text: they are put in order, and the smallest and the largest taken,
+    // by their values, so that "10" follows "9".
+    std::vector<TDokladCisla> doklady;
+    {
+        TQuery q;
+        q.SQL().SetText(QStringLiteral("SELECT * FROM ") + SQLTableName(&documents) + QStringLiteral(" tD ") +
+                        where + QStringLiteral(" ORDER BY ") + numberField);
+        q.Open();
+        TField *cislo = q.FieldByName(numberField);
+        TField *rada = q.FieldByName(seriesField);
+        for (q.First(); !q.Eof(); q.Next())
+            doklady.push_back({rada->AsString(), StrToIntZero(cislo->AsString())});
+    }
+    std::stable_sort(doklady.begin(), doklady.end(),
+                     [](const TDokladCisla &a, const TDokladCisla &b) { return a.Cislo < b.Cislo; });
+
+    const QString mezery = TempTablePath();
+    CreateTabulkaMezer(mezery);
+    const int nejmensi = doklady.empty() ? 0 : doklady.front().Cislo;
+    const int nejvetsi = doklady.empty() ? 0 : doklady.back().Cislo;
+    qint32 ocekavane = nejmensi - 1;
+
+    TQuery vloz;
+    std::size_t pozice = 0;
+    auto krok = [&](TStepLoop &loop) {
+        const TDokladCisla &doklad = doklady[std::min(pozice, doklady.size() - 1)];
+        const int a = doklad.Cislo;
+        if (ocekavane < a - 1) {
+            const QString chybi = QString::number(ocekavane + 1);
+            ExecSqlText(vloz, QStringLiteral("INSERT INTO ") + StrToSQL(mezery) + QStringLiteral(" VALUES(") +
+                                  StrToSQL(doklad.Rada + chybi) + QStringLiteral(", ") + chybi +
+                                  QStringLiteral(", '', ") + StrToSQL(kChybi) + u')');
+            ++ocekavane;
+        } else if (a == ocekavane + 1) {
+            ++pozice;
+            ++ocekavane;
+        } else {
+            ++loop.Count;
+            ++pozice;
+            if (pozice >= doklady.size())
+                loop.Step = loop.Count;
+        }
+        return true;
+    };
+    bool result = true;
+    if (!doklady.empty() && nejvetsi > 0) {
+        const bool cele = SystemApp().Providers().ReportWindows().RunSteps(
+            QStringLiteral("Příprava dat"), QStringLiteral("Probíhá příprava dat pro sestavu"), 100, nejvetsi,
+            krok);
+        if (!cele) {
+            MsgInfo(QString(), QStringLiteral("Byla přerušena příprava dat"));
+            result = false;
+        }
+    }
+
+    // The missing numbers in runs: "3", "6 až 8".
+    std::vector<int> cisla;
+    {
+        TQuery q;
+        q.SQL().SetText(QStringLiteral("SELECT * FROM ") + StrToSQL(mezery) +
+                        QStringLiteral(" tR ORDER BY Cislo"));
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            cisla.push_back(q.FieldByName(QStringLiteral("Cislo"))->AsInteger());
+    }
+    auto zapisBeh = [&](int od, int doCisla) {
+        const QString rozmezi = od == doCisla
+                                    ? QString::number(od)
+                                    : QString::number(od) + QStringLiteral(" až ") + QString::number(doCisla);
+        ExecSqlText(vloz, QStringLiteral("INSERT INTO ") + StrToSQL(resultPath) +
+                              QStringLiteral(" VALUES('0', 0, ") + StrToSQL(rozmezi) + QStringLiteral(", ") +
+                              StrToSQL(kChybi) + u')');
+    };
+    if (!cisla.empty()) {
+        int zacatek = cisla.front();
+        int konec = zacatek;
+        for (std::size_t i = 1; i < cisla.size(); ++i) {
+            if (cisla[i] == konec + 1) {
+                konec = cisla[i];
+            } else if (cisla[i] != konec) {
+                zapisBeh(zacatek, konec);
+                zacatek = konec = cisla[i];
+            }
+        }
+        zapisBeh(zacatek, konec);
+    }
+    return result;
 }
 
 // ---- hook ---------------------------------------------------------------------------------------------

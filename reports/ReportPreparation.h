@@ -20,7 +20,6 @@ class TField;
 class TReportRun;
 class TReportTemplate;
 class TTable;
-class TfmAbsDbNvg;
 struct TrppInfo;
 
 // The query of one run: owned by the main window, named after the run's source and listed in
@@ -83,16 +82,14 @@ QString RangeCondition(const QString &fieldName, TDateTime start, TDateTime end)
 // or empty).
 void DateRangeCondition(const QString &fieldName, bool useFrom, bool useTo, TDateTime start, TDateTime end,
                         QString &condition, QString &caption);
-// The navigation filters and the pickers ask the user through windows (PreparationWindows.cpp, a
-// windows source): only the data routines above the framework call them.
-
-// True when the window exists and a node other than the root is selected in its navigation tree.
-bool IsNavigActive(const TfmAbsDbNvg *window);
-// The condition of the series selected in the window's navigation tree ("(F='A''B')"), and
-// CR LF with the caption format ("Dokladová řada %s ") of the series after the caption; an
-// empty condition for the root or no selection. True when a window was given.
-bool AddNavigFilter(TfmAbsDbNvg *window, QString &condition, QString &caption, const QString &captionFormat,
-                    const QString &seriesField);
+// True when a node other than the root is chosen in the tree of the window (its class name,
+// system/WindowNames.h) as the run found it at its start.
+bool IsNavigActive(const TrppInfo &info, const char *window);
+// The condition of the series chosen in the window's navigation tree ("(F='A''B')"), and CR LF
+// with the caption format ("Dokladová řada %s ") of the series after the caption; an empty
+// condition for the root or no selection. True when the window was open at the run's start.
+bool AddNavigFilter(const TrppInfo &info, const char *window, QString &condition, QString &caption,
+                    const QString &captionFormat, const QString &seriesField);
 // The text, or empty for a unit that keeps double-entry books.
 QString TextProNepodvojne(const QString &text);
 

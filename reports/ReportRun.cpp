@@ -501,6 +501,8 @@ bool TReportRun::Prepare(int mode, int rangeKind, TDateTime od, TDateTime doDate
             info.DatumDo = doDate;
             info.Margins = margins;
             info.Selection = Selection;
+            // The windows' trees are asked once; the routine reads what was chosen from the info.
+            info.NavigNodes = SystemApp().Providers().ReportWindows().ChosenNavigNodes();
             success = routine->Routine(info);
             main = info.DataSet;
             names = info.DataSetNames;

@@ -11,6 +11,7 @@
 
 #include "platform/core/TDateTime.h"
 #include "platform/db/DbTypes.h"
+#include "system/ReportWindows.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -43,6 +44,7 @@ struct TrppInfo {
     bool UseDo = true;
     std::array<int, 4> Margins{}; // in and out: left, top, right, bottom in mm
     QString Selection;            // in and out: the text of the template's label "PodminkaVyberu"
+    TChosenNodes NavigNodes;      // in: the node chosen in each open data window's tree
 };
 
 // A data-preparation routine: true to go on with the run, false when the user cancelled or the

@@ -26,6 +26,16 @@ class TReportWindows : public TReportWindowsProvider {
 public:
     QString UserPrinterName() override;
     TFTable *FindWindowTable(const QString &name) override;
+
+    // What a run asks while it prepares its data: the progress window, the message list's
+    // choice, the number dialog and the trees of the open data windows.
+    bool RunSteps(const QString &caption, const QString &action, int parts, int count,
+                  const TStepRoutine &routine) override;
+    int ChooseFromList(const QString &caption, const QStringList &lines) override;
+    bool AskNumber(int &value, int minimum, int maximum, const QString &prompt, const QString &caption,
+                   quint8 mode) override;
+    TChosenNodes ChosenNavigNodes() override;
+
     QObject *RunQueryOwner() override;
     // Through the main window's report designer dialog (ReportOutput.cpp).
     void PreviewRun(TPreparedReport &run, const TReportOutput &output) override;

@@ -14,6 +14,37 @@ TFTable *TNullReportWindows::FindWindowTable(const QString &) {
     return nullptr;
 }
 
+bool TNullReportWindows::RunSteps(const QString &, const QString &, int, int count,
+                                  const TStepRoutine &routine) {
+    Unanswered("RunSteps");
+    return RunStepsPlain(count, routine);
+}
+
+int TNullReportWindows::ChooseFromList(const QString &, const QStringList &) {
+    Unanswered("ChooseFromList");
+    return -1;
+}
+
+bool TNullReportWindows::AskNumber(int &, int, int, const QString &, const QString &, quint8) {
+    Unanswered("AskNumber");
+    return true;
+}
+
+TChosenNodes TNullReportWindows::ChosenNavigNodes() {
+    Unanswered("ChosenNavigNodes");
+    return {};
+}
+
+bool RunStepsPlain(int count, const TStepRoutine &routine) {
+    TStepLoop loop{0, count};
+    while (loop.Step < loop.Count) {
+        if (!routine(loop))
+            return false;
+        ++loop.Step;
+    }
+    return true;
+}
+
 QObject *TNullReportWindows::RunQueryOwner() {
     Unanswered("RunQueryOwner");
     return nullptr;

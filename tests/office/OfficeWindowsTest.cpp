@@ -22,6 +22,8 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDataSource.h"
 #include "reportdata/OfficeReportData.h"
+#include "reports/ReportTypes.h"
+#include "reports/ReportsSetup.h"
 #include "tests/support/DialogDriver.h"
 
 #include <QtWidgets/QAbstractButton>
@@ -273,26 +275,34 @@ TEST_F(OfficeWindowsTest, StartUpRestoresTheListedWindowsOfAnOpenUnit) {
 namespace {
 
 // What the office module gives its reports: its tables, the code chosen in each window's tree
-// (none for a closed window or the root) and the trip check of the current trip.
+// as a run finds it at its start (none for a closed window or the root) and the trip check of the current
+// trip.
 TEST_F(OfficeWindowsTest, TheReportsSeeTheTablesTheChosenCodesAndTheTripCheck) {
     RegisterOffice();
     TKancelarSestavyProvider &kancelar = KancelarSestavyProvider();
+    // A run's info as the run fills it at its start: the windows' trees asked through the windows'
+    // provider of the reports.
+    const auto ZacatekBehu = [] {
+        TrppInfo info;
+        info.NavigNodes = TReportWindows().ChosenNavigNodes();
+        return info;
+    };
     EXPECT_EQ(kancelar.Tabulka(TKancelarTabulka::Jizdy), k->taJizdy);
     EXPECT_EQ(kancelar.Tabulka(TKancelarTabulka::TypySpotreb), k->taTypySP);
-    EXPECT_EQ(kancelar.VybranyKod(TKancelarOkno::KnihaJizd), QString());
+    EXPECT_EQ(kancelar.VybranyKod(ZacatekBehu(), TKancelarOkno::KnihaJizd), QString());
     ShowKJizdy();
     TfmKJizdy *jizdy = fmKJizdy();
     ASSERT_NE(jizdy, nullptr);
     jizdy->twNavig()->setCurrentItem(jizdy->NodeAt(2));
-    EXPECT_EQ(kancelar.VybranyKod(TKancelarOkno::KnihaJizd), QStringLiteral("B2"));
+    EXPECT_EQ(kancelar.VybranyKod(ZacatekBehu(), TKancelarOkno::KnihaJizd), QStringLiteral("B2"));
     jizdy->twNavig()->setCurrentItem(jizdy->NodeAt(0));
-    EXPECT_EQ(kancelar.VybranyKod(TKancelarOkno::KnihaJizd), QString());
-    EXPECT_EQ(kancelar.VybranyKod(TKancelarOkno::Spotreby), QString());
+    EXPECT_EQ(kancelar.VybranyKod(ZacatekBehu(), TKancelarOkno::KnihaJizd), QString());
+    EXPECT_EQ(kancelar.VybranyKod(ZacatekBehu(), TKancelarOkno::Spotreby), QString());
     ShowKSpotreby();
     TfmKSpotreby *spotreby = fmKSpotreby();
     ASSERT_NE(spotreby, nullptr);
     spotreby->twNavig()->setCurrentItem(spotreby->NodeAt(1));
-    EXPECT_EQ(kancelar.VybranyKod(TKancelarOkno::Spotreby), QStringLiteral("EL"));
+    EXPECT_EQ(kancelar.VybranyKod(ZacatekBehu(), TKancelarOkno::Spotreby), QStringLiteral("EL"));
 
     RowsK("KJIZDY.DB", {"Vozidlo", "Klic", "Datum", "DatumPrij"}, {{"Z9", "1", "9.3.2024", "8.3.2024"}});
     jizdy->twNavig()->setCurrentItem(jizdy->NodeAt(0));

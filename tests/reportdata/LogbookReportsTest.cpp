@@ -24,7 +24,7 @@ namespace {
 // windows' trees.
 struct TKancelarTestu : TKancelarSestavy {
     QString vozidlo, spotreba;
-    QString VybranyKod(TKancelarOkno okno) override {
+    QString VybranyKod(const TrppInfo &, TKancelarOkno okno) override {
         return okno == TKancelarOkno::KnihaJizd ? vozidlo : spotreba;
     }
 };

@@ -1,8 +1,8 @@
 #pragma once
 // Data routines of the report types run over a fixture unit: the report run's main window and
 // data sources (ReportRunFixture.h), the routines registered as the program registers them, the
-// progress windows and the account-state dialog answered as shown windows would run, with an
-// optional Storno once a progress bar reaches a step.
+// progress windows (the account states' recalculation among them) answered as shown windows would
+// run, with an optional Storno once a progress bar reaches a step.
 
 #include "forms/Progress.h"
 #include "lib/AskValue.h"
@@ -10,7 +10,6 @@
 #include "platform/report/ReportPdf.h"
 #include "platform/sql/TQuery.h"
 #include "reportdata/ReportDataSetup.h"
-#include "reports/FormPrepareUcRozvrh.h"
 #include "reports/ReportGroup.h"
 #include "reports/ReportPreparation.h"
 #include "reports/ReportTypes.h"
@@ -45,6 +44,14 @@ protected:
 
     int Modal(QWidget &window) {
         if (auto *progress = qobject_cast<TfmProgress *>(&window)) {
+            // The recalculation of the account states runs as the window would, or is stopped
+            // before it starts; it is not one of the row-by-row passes the tests count.
+            if (progress->windowTitle() == QStringLiteral("Aktualizace stavu účtů")) {
+                if (cancelStates)
+                    progress->btStorno()->click();
+                progress->RunLoop();
+                return progress->ModalResult();
+            }
             ++progressShown;
             if (stornoAt > 0 && progressShown == stornoWindow)
                 QObject::connect(progress->ProgressBar1(), &QProgressBar::valueChanged, progress,
@@ -54,15 +61,6 @@ protected:
                                  });
             progress->RunLoop();
             return progress->ModalResult();
-        }
-        if (auto *stavy = qobject_cast<TfmPrepareUcRozvrh *>(&window)) {
-            // The dialog builds once shown; a cancel is answered once it has ended, so that nothing
-            // of it waits for a later event loop.
-            for (int i = 0; i < 10000 && stavy->ModalResult() == 0; ++i)
-                QCoreApplication::processEvents();
-            if (cancelStates)
-                stavy->SetModalResult(mrCancel);
-            return stavy->ModalResult();
         }
         if (auto *list = window.findChild<QListWidget *>(QStringLiteral("lbMsgs"))) {
             for (int i = 0; i < list->count(); ++i) {

@@ -21,7 +21,7 @@ namespace {
 
 // The office module's part in its reports; no vehicle or consumption type is chosen.
 struct TKancelarBezVyberu : TKancelarSestavy {
-    QString VybranyKod(TKancelarOkno) override { return QString(); }
+    QString VybranyKod(const TrppInfo &, TKancelarOkno) override { return QString(); }
 };
 
 class ShippedOverviewReportsTest : public ReportDataTest {

@@ -9,6 +9,7 @@
 #include "forms/Progress.h"
 #include "lib/AskValue.h"
 #include "lib/SqlTexts.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/Formatting.h"
 #include "platform/db/TDataSource.h"
 #include "platform/report/ReportElements.h"
@@ -17,6 +18,7 @@
 #include "reports/ReportLookups.h"
 #include "reports/ReportPreparation.h"
 #include "reports/ReportTypes.h"
+#include "reports/ReportsSetup.h"
 #include "system/DmG.h"
 #include "system/Firmy.h"
 #include "system/FolderLayout.h"
@@ -187,7 +189,8 @@ TEST_F(ReportPreparationTest, RangeAndPeriodConditions) {
     EXPECT_FALSE(query.Filtered());
 }
 
-// The series selected in an agenda's tree, its quote doubled in the condition.
+// The series selected in an agenda's tree, as a run finds the trees at its start, its quote
+// doubled in the condition.
 TEST_F(ReportPreparationTest, NavigationFilterOfTheSelectedSeries) {
     Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"), {"Rada", "Agenda", "Mena"},
          {{"A'B", "P", "CZK"}});
@@ -195,20 +198,27 @@ TEST_F(ReportPreparationTest, NavigationFilterOfTheSelectedSeries) {
     auto *okno = CreateForm<TfmStrom>();
     QTreeWidgetItem *koren = okno->AddNavigNode(nullptr, QStringLiteral("Všechny řady"));
     QTreeWidgetItem *rada = okno->AddNavigNode(koren, QStringLiteral("A'B"));
+    const char *trida = okno->metaObject()->className();
+    const auto zacatekBehu = [] {
+        TrppInfo info;
+        info.NavigNodes = TReportWindows().ChosenNavigNodes();
+        return info;
+    };
 
     QString condition = QStringLiteral("(X=1)");
     QString caption = QStringLiteral("Všechny záznamy");
-    EXPECT_FALSE(IsNavigActive(okno));
+    EXPECT_FALSE(IsNavigActive(zacatekBehu(), trida));
     okno->twNavig()->setCurrentItem(koren);
-    EXPECT_FALSE(IsNavigActive(okno));
-    EXPECT_TRUE(AddNavigFilter(okno, condition, caption, QStringLiteral("Dokladová řada %s "),
+    EXPECT_FALSE(IsNavigActive(zacatekBehu(), trida));
+    EXPECT_TRUE(AddNavigFilter(zacatekBehu(), trida, condition, caption, QStringLiteral("Dokladová řada %s "),
                                QStringLiteral("DoklRada")));
     EXPECT_EQ(condition, QString());
     EXPECT_EQ(caption, QStringLiteral("Všechny záznamy"));
 
     okno->twNavig()->setCurrentItem(rada);
-    EXPECT_TRUE(IsNavigActive(okno));
-    EXPECT_TRUE(AddNavigFilter(okno, condition, caption, QStringLiteral("Dokladová řada %s "),
+    const TrppInfo info = zacatekBehu();
+    EXPECT_TRUE(IsNavigActive(info, trida));
+    EXPECT_TRUE(AddNavigFilter(info, trida, condition, caption, QStringLiteral("Dokladová řada %s "),
                                QStringLiteral("DoklRada")));
     EXPECT_EQ(condition, QStringLiteral("(DoklRada='A''B')"));
     EXPECT_EQ(caption, QStringLiteral("Všechny záznamy\r\nDokladová řada A'B "));
@@ -218,11 +228,46 @@ TEST_F(ReportPreparationTest, NavigationFilterOfTheSelectedSeries) {
               QStringList{QStringLiteral("A'B")});
     okno->CloseForm();
 
-    EXPECT_FALSE(IsNavigActive(nullptr));
+    EXPECT_FALSE(IsNavigActive(zacatekBehu(), trida));
     condition = QStringLiteral("(X=1)");
-    EXPECT_FALSE(AddNavigFilter(nullptr, condition, caption, QStringLiteral("Dokladová řada %s "),
-                                QStringLiteral("DoklRada")));
+    EXPECT_FALSE(AddNavigFilter(zacatekBehu(), trida, condition, caption,
+                                QStringLiteral("Dokladová řada %s "), QStringLiteral("DoklRada")));
     EXPECT_EQ(condition, QString());
+}
+
+// The windows' step loop of a run: a long step sees Storno as it goes and gives up; an error of a
+// step comes out once the window is gone; without Storno every step runs.
+TEST_F(ReportPreparationTest, StepLoopOfTheWindowsStopsWithinALongStepAndPassesErrorsOn) {
+    TReportWindows okna;
+    const auto dlouhyKrok = [](int &dosazeno) {
+        return [&dosazeno](TStepLoop &loop) {
+            for (dosazeno = 1; dosazeno <= 10; ++dosazeno)
+                if (loop.StornoWithin(dosazeno, 10))
+                    return false;
+            return true;
+        };
+    };
+    int dosazeno = 0;
+    {
+        ProgressAnswers storno(3);
+        EXPECT_FALSE(okna.RunSteps(QStringLiteral("Příprava dat"), QString(), 1, 1, dlouhyKrok(dosazeno)));
+        EXPECT_EQ(dosazeno, 3);
+    }
+    {
+        ProgressAnswers bezStorna;
+        EXPECT_TRUE(okna.RunSteps(QStringLiteral("Příprava dat"), QString(), 1, 1, dlouhyKrok(dosazeno)));
+        EXPECT_EQ(dosazeno, 11);
+        int kroku = 0;
+        EXPECT_THROW(okna.RunSteps(QStringLiteral("Příprava dat"), QString(), 100, 5,
+                                   [&](TStepLoop &loop) {
+                                       if (++kroku == 2)
+                                           throw Exception(QStringLiteral("Chyba kroku"));
+                                       return loop.Step < 5;
+                                   }),
+                     Exception);
+        EXPECT_EQ(kroku, 2);
+        EXPECT_EQ(bezStorna.shown, 2);
+    }
 }
 
 TEST_F(ReportPreparationTest, SmallTextsAndLookups) {

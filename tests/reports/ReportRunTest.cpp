@@ -580,6 +580,13 @@ public:
     TFTable *FindWindowTable(const QString &name) override {
         return name == u"taOkna" ? windowTable : nullptr;
     }
+    // A run's questions: the steps run plainly, nothing is chosen, no window's tree is open.
+    bool RunSteps(const QString &, const QString &, int, int count, const TStepRoutine &routine) override {
+        return RunStepsPlain(count, routine);
+    }
+    int ChooseFromList(const QString &, const QStringList &) override { return -1; }
+    bool AskNumber(int &, int, int, const QString &, const QString &, quint8) override { return true; }
+    TChosenNodes ChosenNavigNodes() override { return {}; }
     QObject *RunQueryOwner() override { return nullptr; }
     void PreviewRun(TPreparedReport &run, const TReportOutput &output) override {
         Record("náhled", run, output);

@@ -32,6 +32,7 @@
 #include "registers/StatementCatalogue.h"
 #include "registers/StatementEngine.h"
 #include "reportdata/OfficeReportData.h"
+#include "reports/ReportTypes.h"
 #include "system/DataModules.h"
 #include "system/FirmaServices.h"
 #include "system/Firmy.h"
@@ -219,6 +220,26 @@ TEST_F(ProviderAnswers, EveryMethodOfEveryRegisteredProviderGivesARealAnswer) {
          {{"UserPrinterName", [&] { return system.ReportWindows().UserPrinterName(), true; }},
           {"FindWindowTable",
            [&] { return system.ReportWindows().FindWindowTable(QStringLiteral("taPokladna")), true; }},
+          // The progress window and the number dialog are cancelled by the test: no step runs and
+          // no number is taken, where the null class runs the steps and keeps the number.
+          {"RunSteps",
+           [&] {
+               int kroky = 0;
+               const bool cele =
+                   system.ReportWindows().RunSteps(QStringLiteral("Příprava dat"), QString(), 100, 3,
+                                                   [&](TStepLoop &) { return ++kroky, true; });
+               return !cele && kroky == 0;
+           }},
+          {"ChooseFromList",
+           [&] {
+               return system.ReportWindows().ChooseFromList(QStringLiteral("Výběr"), {"a", "b"}) == -1;
+           }},
+          {"AskNumber",
+           [&] {
+               int pocet = 0;
+               return !system.ReportWindows().AskNumber(pocet, 0, 24, QStringLiteral("Počet"), QString(), 0);
+           }},
+          {"ChosenNavigNodes", [&] { return system.ReportWindows().ChosenNavigNodes().empty(); }},
           {"RunQueryOwner", [&] { return system.ReportWindows().RunQueryOwner(), true; }},
           {"PreviewRun", [&] { return system.ReportWindows().PreviewRun(noData, output), true; }},
           {"PrintRun", [&] { return system.ReportWindows().PrintRun(noData, output), true; }},
@@ -415,7 +436,9 @@ TEST_F(ProviderAnswers, EveryMethodOfEveryRegisteredProviderGivesARealAnswer) {
                return KancelarSestavyProvider().KontrolaJizdy(chyby, varovani), true;
            }},
           {"VybranyKod",
-           [&] { return KancelarSestavyProvider().VybranyKod(TKancelarOkno::KnihaJizd), true; }}}},
+           [&] {
+               return KancelarSestavyProvider().VybranyKod(TrppInfo{}, TKancelarOkno::KnihaJizd), true;
+           }}}},
         // The import of a DOS installation's tables: without an installation the catalog has no
         // entry, which the global module says in its conversion error box.
         {"TImportTabulekProvider",

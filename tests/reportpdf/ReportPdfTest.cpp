@@ -1,0 +1,263 @@
+// Shipped report definitions run without a window: a unit of module L and C, the windows
+// answered by a script (a series chosen in a data window's tree, nothing asked of the user), the
+// data routine of the definition's report type over the run's info (the period, the chosen
+// series), the template laid out straight into a PDF and read back by pdftotext. The program
+// links no widgets.
+
+#include "platform/report/ReportPdf.h"
+#include "accounting/DmC.h"
+#include "platform/core/TDateTime.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TField.h"
+#include "platform/db/TTable.h"
+#include "registers/DmL.h"
+#include "reportdata/ReportDataRoutines.h"
+#include "reports/ReportDataProvider.h"
+#include "reports/ReportFunctionsSystem.h"
+#include "reports/ReportGroup.h"
+#include "reports/ReportRec.h"
+#include "reports/ReportRun.h"
+#include "reports/ReportTypes.h"
+#include "system/CreateTables.h"
+#include "system/DataModules.h"
+#include "system/DmLsys.h"
+#include "system/ReportWindows.h"
+#include "system/SystemApp.h"
+#include "system/SystemProviders.h"
+#include "system/WindowNames.h"
+#include "tests/support/FakeProviders.h"
+#include "tests/system/SystemAppFixture.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+using TPole = std::map<QString, QVariant>;
+
+// The windows as a run without them sees them: the steps run at once, nothing is chosen from a
+// list, a number stays as it is, the trees hold the nodes the test chose, and nothing is output.
+class TSkriptovanaOkna final : public TReportWindowsProvider {
+public:
+    explicit TSkriptovanaOkna(TChosenNodes &uzly) : m_uzly(uzly) {}
+    QString UserPrinterName() override { return QString(); }
+    TFTable *FindWindowTable(const QString &) override { return nullptr; }
+    bool RunSteps(const QString &, const QString &, int, int count, const TStepRoutine &routine) override {
+        return RunStepsPlain(count, routine);
+    }
+    int ChooseFromList(const QString &, const QStringList &) override { return -1; }
+    bool AskNumber(int &, int, int, const QString &, const QString &, quint8) override { return true; }
+    TChosenNodes ChosenNavigNodes() override { return m_uzly; }
+    QObject *RunQueryOwner() override { return nullptr; }
+    // The output goes through WriteReportPdf, not through a window.
+    void PreviewRun(TPreparedReport &, const TReportOutput &) override { ADD_FAILURE() << "preview"; }
+    void PrintRun(TPreparedReport &, const TReportOutput &) override { ADD_FAILURE() << "print"; }
+    void DesignRun(TPreparedReport &, const TReportOutput &) override { ADD_FAILURE() << "design"; }
+
+private:
+    TChosenNodes &m_uzly;
+};
+
+class ReportPdfTest : public SystemAppTest {
+protected:
+    void SetUp() override {
+        SystemAppTest::SetUp();
+        g = InstallGlobalData();
+        unit = Root(QStringLiteral("firma"));
+        for (const char *sub : {"/LDATA/L", "/LDATA/S", "/CDATA/S"})
+            QDir().mkpath(unit + QLatin1String(sub));
+        CreateLLTables(unit + QStringLiteral("/LDATA/L"));
+        CreateLSTables(unit + QStringLiteral("/LDATA/S"));
+        CreateMissingInstalledTables(TableLevel::LS, unit + QStringLiteral("/LDATA/S"));
+        CreateCSTables(unit + QStringLiteral("/CDATA/S"));
+        Zapis("/LDATA/S", "LMENY.DB", {{{"Mena", "CZK"}, {"Nazev", "Koruna"}}});
+        Zapis("/LDATA/S", "LFIRMA.DB", {{{"Mena", "CZK"}, {"DruhPS", "PS"}}});
+        Zapis("/LDATA/S", "LDOKLADY.DB",
+              {{{"Rada", "P"}, {"Nazev", "Pokladna"}, {"Agenda", "P"}, {"Mena", "CZK"}},
+               {{"Rada", "Q"}, {"Nazev", "Pokladna Q"}, {"Agenda", "P"}, {"Mena", "CZK"}},
+               {{"Rada", "I"}, {"Nazev", "Interní"}, {"Agenda", "ID"}, {"Mena", "CZK"}},
+               {{"Rada", "J"}, {"Nazev", "Interní J"}, {"Agenda", "ID"}, {"Mena", "CZK"}}});
+        Zapis("/LDATA/S", "LROZVRH.DB",
+              {Ucet("211", "Pokladna", "A"), Ucet("211100", "Pokladna Kč", "A"), Ucet("602", "Tržby", "V")});
+        Zapis("/LDATA/S", "LADRESY.DB", {{{"Firma", "ABC"}, {"Nazev", "Alfa s.r.o."}}});
+        // Cash documents and internal documents of March in a series a test chooses (P, I) and in
+        // another (Q, J), and their journal rows.
+        Zapis("/CDATA/S", "CPOKL.DB", {Pokl("P", "0007", 1234.5), Pokl("Q", "0008", 987)});
+        Zapis("/CDATA/S", "CINTDOKL.DB", {IntDokl("I", "0003"), IntDokl("J", "0004")});
+        Zapis("/CDATA/S", "CDENIK.DB",
+              {Denik(1, "P", "0007", 1234.5), Denik(2, "Q", "0008", 987), Denik(3, "I", "0003", 555.25),
+               Denik(4, "J", "0004", 444)});
+
+        auto jednotka = std::make_unique<TFakeUnitData>();
+        jednotka->typ = QStringLiteral("P");
+        SystemApp().Providers().UnitData.Register(std::move(jednotka));
+        UserWithRights({});
+        SystemApp().DataModules().Install(TDataModuleKind::Lsys, std::make_unique<TdmLsys>());
+        l = static_cast<TdmL *>(
+            SystemApp().DataModules().Install(TDataModuleKind::L, std::make_unique<TdmL>()));
+        QString msg;
+        ASSERT_TRUE(g->OtevriDataFirmy(unit, unit, false, msg)) << msg.toStdString();
+        l->FirmaChanged();
+        c = static_cast<TdmC *>(
+            SystemApp().DataModules().Install(TDataModuleKind::C, std::make_unique<TdmC>()));
+        ASSERT_TRUE(c->Connect(unit, unit, false, msg)) << msg.toStdString();
+
+        SystemApp().Providers().ReportWindows.Register(std::make_unique<TSkriptovanaOkna>(uzly));
+        ReportsProviders().ReportData.Register(std::make_unique<TReportDataRoutines>());
+        RegisterSystemReportFunctions();
+        FillReportGroups();
+        ASSERT_TRUE(ReportGroups());
+    }
+    void TearDown() override {
+        if (g)
+            g->ZavriDataFirmy();
+        SystemAppTest::TearDown();
+    }
+
+    void Zapis(const char *sub, const char *file, std::initializer_list<TPole> rows) {
+        TTable t;
+        t.SetDatabaseName(unit + QLatin1String(sub));
+        t.SetTableName(QString::fromLatin1(file));
+        t.Open();
+        for (const TPole &row : rows) {
+            t.Append();
+            for (const auto &[field, value] : row)
+                t.FieldByName(field)->SetAsVariant(value);
+            t.Post();
+        }
+    }
+    static TPole Ucet(const char *cislo, const char *nazev, const char *typ) {
+        const QString u = QString::fromLatin1(cislo);
+        return TPole{{"Ucet", u}, {"SU", u.left(3)}, {"AU", u.mid(3)}, {"Nazev", nazev}, {"TypUctu", typ}};
+    }
+    static TPole Pokl(const char *rada, const char *cislo, double castka) {
+        return TPole{{"DoklRada", rada},
+                     {"DoklCislo", cislo},
+                     {"Doklad", QString::fromLatin1(rada) + QLatin1String(cislo)},
+                     {"KdyUcPripad", QDate(2024, 3, 5)},
+                     {"KdyVystaveno", QDate(2024, 3, 5)},
+                     {"SmerPlatby", "P"},
+                     {"CastkaVlastni", castka},
+                     {"Castka", castka},
+                     {"Text", "Tržba"},
+                     {"Firma", "ABC"},
+                     {"ZpusobUctovani", "A"},
+                     {"Uctovano", "A"}};
+    }
+    static TPole IntDokl(const char *rada, const char *cislo) {
+        return TPole{{"DoklRada", rada},
+                     {"DoklCislo", cislo},
+                     {"Doklad", QString::fromLatin1(rada) + QLatin1String(cislo)},
+                     {"KdyUcPripad", QDate(2024, 3, 6)},
+                     {"Text", "Přeúčtování"}};
+    }
+    static TPole Denik(int klic, const char *rada, const char *cislo, double celkem) {
+        return TPole{{"DoklRada", rada},
+                     {"DoklCislo", cislo},
+                     {"Klic", klic},
+                     {"Poradi", 1},
+                     {"Doklad", QString::fromLatin1(rada) + QLatin1String(cislo)},
+                     {"KdyUcPripad", QDate(2024, 3, 5)},
+                     {"UcetMD", "211100"},
+                     {"UcetD", "602"},
+                     {"Celkem", celkem},
+                     {"Text", "Tržba"}};
+    }
+
+    // The shipped definition of that name in the group of that path below the report folder.
+    static TReportRec *Definice(const QString &cesta, const QString &nazev) {
+        std::vector<const TReportGroup *> skupiny{ReportGroups()};
+        while (!skupiny.empty()) {
+            const TReportGroup *skupina = skupiny.back();
+            skupiny.pop_back();
+            if (skupina->Path() == cesta || skupina->Path().endsWith(u'/' + cesta))
+                for (const auto &rec : skupina->Definitions())
+                    if (rec->GetNazev() == nazev)
+                        return rec.get();
+            for (const auto &podskupina : skupina->Groups())
+                skupiny.push_back(podskupina.get());
+        }
+        return nullptr;
+    }
+
+    // The definition's run for March 2024, all records, prepared without a window (the scripted
+    // windows answer its questions and name the chosen series) and written into the PDF; the text
+    // pdftotext reads from it, empty when the run gave no report.
+    QString Beh(TReportRec &rec, const QString &pdf) {
+        TReportRun run(rec);
+        run.BeginRun();
+        QString predloha;
+        bool vlastni = false;
+        if (!run.Prepare(0, 0, TDateTime::fromDate(QDate(2024, 3, 1)),
+                         TDateTime::fromDate(QDate(2024, 3, 31)), true, true, 0,
+                         TReportMargins{10, 10, 10, 10}, predloha, vlastni)) {
+            run.EndRun();
+            return QString();
+        }
+        EXPECT_TRUE(vlastni) << predloha.toStdString();
+        const int stran = WriteReportPdf(
+            predloha, run, [&run](TReportTemplate &report) { run.AfterReportLoaded(report); }, pdf);
+        run.EndRun();
+        EXPECT_GT(stran, 0);
+        QProcess process;
+        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return QString::fromUtf8(process.readAllStandardOutput()).replace(QChar(0xA0), u' ');
+    }
+
+    TdmG *g = nullptr;
+    TdmL *l = nullptr;
+    TdmC *c = nullptr;
+    QString unit;
+    TChosenNodes uzly;
+};
+
+// One definition of each report group that prints documents of a series: the series chosen in
+// its window's tree reaches the caption and keeps the other series' document out.
+TEST_F(ReportPdfTest, ShippedDefinitionOfEachGroupWritesItsPdf) {
+    const struct {
+        const char *skupina;
+        const char *nazev;
+        const char *okno;
+        const char *rada;
+        std::vector<const char *> texty;
+        std::vector<const char *> chybi;
+    } cases[] = {
+        {"Ucetnictvi/Pokladna",
+         "Pokladní kniha",
+         kOknoCPokladna,
+         "P",
+         {"Pokladní kniha", "Dokladová řada P", "P0007", "1 234,50"},
+         {"Q0008", "987,00"}},
+        {"Ucetnictvi/Denik",
+         "Účetní deník po stranách účtů",
+         kOknoCDenik,
+         "P",
+         {"Účetní deník", "Dokladová řada P", "P0007", "1 234,50"},
+         {"Q0008", "987,00"}},
+        {"Ucetnictvi/InterniDoklady",
+         "Interní doklady s řádky deníku",
+         kOknoCIntDokl,
+         "I",
+         {"Interní doklady", "Dokladová řada I", "I0003", "555,25"},
+         {"J0004", "444,00"}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.nazev);
+        TReportRec *rec = Definice(QString::fromLatin1(k.skupina), QString::fromUtf8(k.nazev));
+        ASSERT_TRUE(rec);
+        uzly = {{QLatin1String(k.okno), TChosenNode{QString::fromUtf8(k.rada), QString()}}};
+        const QString text = Beh(*rec, Root(QLatin1String(k.okno) + QStringLiteral(".pdf")));
+        for (const char *t : k.texty)
+            EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
+        for (const char *t : k.chybi)
+            EXPECT_FALSE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
+    }
+}
+
+} // namespace

@@ -127,11 +127,12 @@ TProtokolVzoru TDokladZeVzoru::Doklad(const std::vector<TTemplateLine> &lines) {
     TdmC *c = &m_c;
     TdmL *l = dmL();
     TProtokolVzoru p;
-    TUkladaciRamec ramec(*c, m_v.Titulek);
     // The window's document and the copied items read anew, with the series that numbered it.
-    ramec.Zrusit({polozky.get(), doklady});
-    ramec.Obnovit({doklady, l ? l->taDoklRady : nullptr, m_v.Polozky});
-    ramec.ProvedBezDotazu([&] {
+    TUkladaciRamec ramec(*c, {.titulek = m_v.Titulek,
+                              .obnovit = {doklady, l ? l->taDoklRady : nullptr, m_v.Polozky},
+                              .zrusit = {{polozky.get()}, {doklady}},
+                              .poSelhani = TPoSelhani::Vyhodit});
+    ramec.Proved([&] {
         doklady->Insert();
         // The module numbers a new document of its agenda's own window; for any other the
         // series gives its next designation here.

@@ -191,8 +191,7 @@ TProtokolPrecislovani TPrecislovaniDokladu::Proved(const TPrecislovaniVstup &v) 
     const QString kde = QStringLiteral("DoklRada = :Rada AND DoklCislo = :Cislo");
     const QString &rada = v.Rada;
     int zmeneno = 0;
-    TUkladaciRamec ramec(m_c, v.Titulek());
-    ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+    TUkladaciRamec ramec(m_c, {.titulek = v.Titulek(), .poSelhani = TPoSelhani::Nic});
     bool zapsano = false;
     QString chyba;
     try {
@@ -221,7 +220,7 @@ TProtokolPrecislovani TPrecislovaniDokladu::Proved(const TPrecislovaniVstup &v) 
                 HromadnaZmena(v.Denik, sOznacenim, kde, hodnoty);
             }
         });
-        chyba = ramec.Pricina();
+        chyba = ramec.Selhani().pricina;
     } catch (const std::exception &e) {
         // Raised on by the frame after its rollback: an interruption.
         chyba = MessageOf(e);

@@ -31,10 +31,9 @@ TProtokolZauctovani TZapisZauctovani::Proved(const TZapisZauctovaniVstup &v) {
     const auto pole = [t](const char *name) { return t->FieldByName(QLatin1String(name)); };
     const QString rada = pole("DoklRada")->AsString(), cislo = pole("DoklCislo")->AsString();
     const int klic = pole("Klic")->AsInteger(), poradi = pole("Poradi")->AsInteger();
-    TUkladaciRamec ramec(*c, v.Titulek);
-    ramec.PriNavratu([c] { c->EndUctovano(); });
     // The page says itself why the row was not saved: nothing of it stays.
-    ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
+    TUkladaciRamec ramec(
+        *c, {.titulek = v.Titulek, .navrat = [c] { c->EndUctovano(); }, .poSelhani = TPoSelhani::Nic});
     TProtokolZauctovani p;
     p.Ulozeno = ramec.Proved([&] {
         // The document first: held elsewhere, nothing is written.
@@ -72,13 +71,13 @@ TProtokolZauctovani TZapisZauctovani::Proved(const TZapisZauctovaniVstup &v) {
         return p;
     // Another station's lock, wherever it stopped the save, names its holder; a stage of the
     // posting names its table.
-    QString drzitel;
-    if (ramec.Zamek(drzitel))
+    const TSelhaniUlozeni &selhani = ramec.Selhani();
+    if (selhani.zamek)
         p.Zprava = QStringLiteral("Zaúčtování nelze uložit. %1 Deník ani doklad nebyly změněny.")
-                       .arg(ramec.Pricina());
+                       .arg(selhani.pricina);
     else
-        p.Zprava = ramec.Etapa().isEmpty() ? ramec.Pricina()
+        p.Zprava = selhani.etapa.isEmpty() ? selhani.pricina
                                            : QStringLiteral("Nelze aktualizovat údaje v tabulce %1. %2")
-                                                 .arg(ramec.Etapa(), ramec.Pricina());
+                                                 .arg(selhani.etapa, selhani.pricina);
     return p;
 }

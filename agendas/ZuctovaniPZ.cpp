@@ -63,9 +63,9 @@ TProtokolZuctovani TZuctovaniZalohy::Proved(const TZuctovaniZalohyVstup &v) {
     d.ParZnak = v.ParZnak;
     TProtokolZuctovani p;
     QString vysledek;
-    TUkladaciRamec ramec(m_c, v.Titulek);
-    ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
-    ramec.Obnovit({m_c.taIntDokl, m_c.taDenik, m_c.taPokladna, m_c.taBankaP});
+    TUkladaciRamec ramec(m_c, {.titulek = v.Titulek,
+                               .obnovit = {m_c.taIntDokl, m_c.taDenik, m_c.taPokladna, m_c.taBankaP},
+                               .poSelhani = TPoSelhani::Nic});
     QString chyba;
     try {
         p.Provedeno = ramec.Proved([&] {
@@ -73,7 +73,7 @@ TProtokolZuctovani TZuctovaniZalohy::Proved(const TZuctovaniZalohyVstup &v) {
                 throw EDatabaseError(vysledek);
             ZapisParZnak(v.Agenda, v.Doklad, v.Klic, v.DokladS);
         });
-        chyba = ramec.Duvod();
+        chyba = ramec.Selhani().Duvod();
     } catch (const std::exception &e) {
         // Raised on by the frame: an interruption, or a failure inside a caller's transaction.
         chyba = DuvodSelhani(e);
@@ -183,9 +183,7 @@ TProtokolZuctovani TZuctovaniRozdiluPlateb::Proved(const TZuctovaniRozdiluVstup 
                                        "zpracovávané období. Zúčtování neprovedeno.");
             continue;
         }
-        TUkladaciRamec ramec(*c, v.Titulek);
-        ramec.PoSelhani(TUkladaciRamec::TPoSelhani::Nic);
-        ramec.Zrusit({t});
+        TUkladaciRamec ramec(*c, {.titulek = v.Titulek, .zrusit = {{t}}, .poSelhani = TPoSelhani::Nic});
         QString vysledek;
         bool bezDokladu = false;
         bool zapsano = false;
@@ -208,8 +206,9 @@ TProtokolZuctovani TZuctovaniRozdiluPlateb::Proved(const TZuctovaniRozdiluVstup 
                 t->Post();
                 c->UpdateStavUhradPZ(doklSRada, doklSCislo);
             });
-            zamek = ramec.Zamek(uzivatel);
-            chyba = ramec.Pricina();
+            zamek = ramec.Selhani().zamek;
+            uzivatel = ramec.Selhani().drzitel;
+            chyba = ramec.Selhani().pricina;
         } catch (const std::exception &e) {
             // Raised on by the frame after its rollback: an interruption.
             zamek = ZamekSelhani(e, uzivatel);

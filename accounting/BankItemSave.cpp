@@ -11,6 +11,7 @@
 #include "accounting/DocumentTotals.h"
 #include "accounting/Logging.h"
 #include "accounting/PaidDocumentChoice.h"
+#include "lib/Cleanup.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -255,12 +256,10 @@ void TTabulkaBanky::ZapisPolozkuBanky(bool mazani, const std::function<void()> &
 void TTabulkaBanky::UlozImportovanouPolozkuBanky(bool zauctovat) {
     m_stav.PVObdobi = true;
     m_stav.PBezUctovani = !zauctovat;
-    try {
-        m_dm->taBankaP->Post();
-    } catch (...) {
-        m_stav.PVObdobi = m_stav.PBezUctovani = false;
-        throw;
-    }
+    // A refused write leaves no mark for the next one.
+    TScopeCleanup znacky([this] { m_stav.PVObdobi = m_stav.PBezUctovani = false; });
+    m_dm->taBankaP->Post();
+    znacky.Dismiss();
 }
 
 bool TTabulkaBanky::OdlozSoucetPolozekBanky(bool odlozit) {
@@ -291,15 +290,10 @@ void TTabulkaBanky::DokonciPolozkuBanky(bool mazani) {
             // The items' position stays where the user was.
             const QString pozice = m_dm->taBankaP->IsEmpty() ? QString() : GetPrimaryKeyStr(m_dm->taBankaP);
             m_dm->taBankaP->DisableControls();
-            try {
-                SoucetPolozekBanky();
-            } catch (...) {
-                m_dm->taBankaP->EnableControls();
-                throw;
-            }
+            const TScopeCleanup ovladani([this] { m_dm->taBankaP->EnableControls(); });
+            SoucetPolozekBanky();
             if (!pozice.isEmpty())
                 LocatePrimaryKeyStr(m_dm->taBankaP, pozice);
-            m_dm->taBankaP->EnableControls();
         });
     } catch (const EAbort &) {
         // No to the question (a refusal of the work asks nothing and names no stage).
@@ -334,13 +328,8 @@ void TTabulkaBanky::VratPolozkuBankyDoEditace() {
     const auto vrat = [](TDataSet *d, const QVariantList &hodnoty) {
         TStoreEvents pravidla(d);
         pravidla.DetachFields(se::OnChange | se::OnValidate);
-        try {
-            VariantToRecord(d, hodnoty);
-        } catch (...) {
-            pravidla.AttachFields();
-            throw;
-        }
-        pravidla.AttachFields();
+        const TScopeCleanup zpet([&] { pravidla.AttachFields(); });
+        VariantToRecord(d, hodnoty);
     };
     // The header as read under its lock, which it keeps for the item.
     const QVariantList hlavicka = m_dm->RadekPredEditaci(m_dm->taBanka).toList();

@@ -10,6 +10,7 @@
 #include "accounting/DocumentTotals.h"
 #include "accounting/Logging.h"
 #include "accounting/RecordChecks.h"
+#include "lib/Cleanup.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -327,27 +328,20 @@ void TTabulkaBanky::PrejmenujPolozkyBanky(const QString &rada, const QString &ci
                                           const QString &novaRada) {
     if (m_dm->taBanka->State() != dsEdit)
         return;
-    const auto konec = [&] {
+    const TScopeCleanup konec([&] {
         m_stav.PolozkyRada = novaRada;
         m_stav.PolozkyCislo = noveCislo;
         ObnovTabulku(m_dm->taBankaP);
         ObnovTabulku(m_dm->taDenik);
-    };
-    try {
-        if (rada != novaRada || cislo != noveCislo) {
-            const QString kde = QStringLiteral("(DoklRada = :Rada) AND (DoklCislo = :Cislo)");
-            HromadnaZmena(m_dm->taBankaP, QStringLiteral("DoklRada = :NovaRada, DoklCislo = :NoveCislo"), kde,
-                          {novaRada, noveCislo, rada, cislo});
-            HromadnaZmena(
-                m_dm->taDenik,
-                QStringLiteral("DoklRada = :NovaRada, DoklCislo = :NoveCislo, Doklad = :NoveOznaceni"), kde,
-                {novaRada, noveCislo, SlozOznaceni(novaRada, noveCislo), rada, cislo});
-        }
-    } catch (...) {
-        konec();
-        throw;
+    });
+    if (rada != novaRada || cislo != noveCislo) {
+        const QString kde = QStringLiteral("(DoklRada = :Rada) AND (DoklCislo = :Cislo)");
+        HromadnaZmena(m_dm->taBankaP, QStringLiteral("DoklRada = :NovaRada, DoklCislo = :NoveCislo"), kde,
+                      {novaRada, noveCislo, rada, cislo});
+        HromadnaZmena(m_dm->taDenik,
+                      QStringLiteral("DoklRada = :NovaRada, DoklCislo = :NoveCislo, Doklad = :NoveOznaceni"),
+                      kde, {novaRada, noveCislo, SlozOznaceni(novaRada, noveCislo), rada, cislo});
     }
-    konec();
 }
 
 void TTabulkaBanky::PresunPolozekBanky() {
@@ -546,13 +540,8 @@ void TTabulkaBanky::SoucetPolozekBanky() {
     // The items linked to the header must not follow its write: one of them may be the item
     // being written now.
     m_dm->taBanka->DisableControls();
-    try {
-        PostNoConfirm(m_dm->taBanka);
-    } catch (...) {
-        m_dm->taBanka->EnableControls();
-        throw;
-    }
-    m_dm->taBanka->EnableControls();
+    const TScopeCleanup ovladani([&] { m_dm->taBanka->EnableControls(); });
+    PostNoConfirm(m_dm->taBanka);
 }
 
 bool TTabulkaBanky::PrepocetCastkyVlastni(QString &zprava) {
@@ -575,26 +564,21 @@ void TTabulkaBanky::PrepoctiPolozkyBanky() {
     // The header is being edited or written: the items' save must not save it.
     TStoreEvents udalosti(m_dm->taBankaP);
     udalosti.DetachTable(se::AfterPost | se::AfterCancel);
-    const auto konec = [&] {
+    const TScopeCleanup konec([&] {
+        // An item a failure left in edit (each one written browses again).
+        if (m_dm->taBankaP->State() != dsBrowse)
+            m_dm->taBankaP->Cancel();
         udalosti.AttachTable();
         if (navazano)
             UnlinkBankaP();
         m_dm->taBankaP->EnableControls();
-    };
-    try {
-        for (m_dm->taBankaP->First(); !m_dm->taBankaP->Eof(); m_dm->taBankaP->Next()) {
-            m_dm->taBankaP->Edit();
-            QString zprava;
-            PrepocetCastkyVlastni(zprava);
-            PostNoConfirm(m_dm->taBankaP);
-        }
-    } catch (...) {
-        if (m_dm->taBankaP->State() != dsBrowse)
-            m_dm->taBankaP->Cancel();
-        konec();
-        throw;
+    });
+    for (m_dm->taBankaP->First(); !m_dm->taBankaP->Eof(); m_dm->taBankaP->Next()) {
+        m_dm->taBankaP->Edit();
+        QString zprava;
+        PrepocetCastkyVlastni(zprava);
+        PostNoConfirm(m_dm->taBankaP);
     }
-    konec();
 }
 
 void TTabulkaBanky::BankaKurzChange() {
@@ -647,14 +631,14 @@ void TTabulkaBanky::BankaBeforeDelete() {
     const bool navazano = LinkBankaP();
     m_dm->taBankaP->DisableControls();
     const QString pozice = m_dm->taBankaP->IsEmpty() ? QString() : GetPrimaryKeyStr(m_dm->taBankaP);
-    const auto konec = [&] {
-        if (!pozice.isEmpty())
-            LocatePrimaryKeyStr(m_dm->taBankaP, pozice);
-        m_dm->taBankaP->EnableControls();
-        if (navazano)
-            UnlinkBankaP();
-    };
-    try {
+    {
+        const TScopeCleanup konec([&] {
+            if (!pozice.isEmpty())
+                LocatePrimaryKeyStr(m_dm->taBankaP, pozice);
+            m_dm->taBankaP->EnableControls();
+            if (navazano)
+                UnlinkBankaP();
+        });
         for (m_dm->taBankaP->First(); !m_dm->taBankaP->Eof(); m_dm->taBankaP->Next()) {
             if (l && l->MimoObdobiDPH(TDateTime(0), TDateTime(DnyPole(Pole(m_dm->taBankaP, "DatumDPH"))))) {
                 MsgWarning(
@@ -670,11 +654,7 @@ void TTabulkaBanky::BankaBeforeDelete() {
                 throw EAbort();
             }
         }
-    } catch (...) {
-        konec();
-        throw;
     }
-    konec();
     m_stav.VObdobi = m_dm->taBanka->DoIsInDTInterval();
 }
 
@@ -686,34 +666,28 @@ void TTabulkaBanky::SmazPolozkyBanky() {
     m_dm->taBankaP->DisableControls();
     const bool navazano = LinkBankaP();
     const QScopedValueRollback<bool> celyDoklad(m_stav.MazaniDokladu, true);
-    const auto konec = [&] {
+    const TScopeCleanup konec([&] {
         if (navazano)
             UnlinkBankaP();
         m_dm->taBankaP->EnableControls();
         udalosti.AttachTable();
         RestoreConfirmations(m_dm->taBankaP, potvrzeni);
-    };
-    try {
-        for (m_dm->taBankaP->First(); !m_dm->taBankaP->IsEmpty();) {
-            if (!m_dm->UnpostDocument(Pole(m_dm->taBankaP, "DoklRada")->AsString(),
-                                      Pole(m_dm->taBankaP, "DoklCislo")->AsString(),
-                                      Pole(m_dm->taBankaP, "Klic")->AsInteger(), true, 0)) {
-                MsgError(kTitulekBanky,
-                         QStringLiteral(
-                             "Nelze provést zaúčtování do deníku, zkontrolujte deník, uložte v deníku "
-                             "provedené změny. Můžete také v prvotním dokladu nastavit způsob účtování P "
-                             "a zaúčtování provést později."));
-                throw EAbort();
-            }
-            m_dm->ZapamatujRadekPredEditaci(m_dm->taBankaP);
-            PrepocetUhradPZ(true);
-            m_dm->taBankaP->Delete();
+    });
+    for (m_dm->taBankaP->First(); !m_dm->taBankaP->IsEmpty();) {
+        if (!m_dm->UnpostDocument(Pole(m_dm->taBankaP, "DoklRada")->AsString(),
+                                  Pole(m_dm->taBankaP, "DoklCislo")->AsString(),
+                                  Pole(m_dm->taBankaP, "Klic")->AsInteger(), true, 0)) {
+            MsgError(
+                kTitulekBanky,
+                QStringLiteral("Nelze provést zaúčtování do deníku, zkontrolujte deník, uložte v deníku "
+                               "provedené změny. Můžete také v prvotním dokladu nastavit způsob účtování P "
+                               "a zaúčtování provést později."));
+            throw EAbort();
         }
-    } catch (...) {
-        konec();
-        throw;
+        m_dm->ZapamatujRadekPredEditaci(m_dm->taBankaP);
+        PrepocetUhradPZ(true);
+        m_dm->taBankaP->Delete();
     }
-    konec();
 }
 
 // ---- the module's entries ---------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "accounting/CashTable.h"
 #include "accounting/CashWindow.h"
 #include "accounting/DmC.h"
+#include "lib/Cleanup.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -301,22 +302,17 @@ void TdmC::NastavPodleDruhu(TDataSet *d, TUctyDleDruhu zdroj) {
     if (TdmL::JePodvojne()) {
         TStoreEvents store(d);
         store.DetachFields(se::OnValidate);
-        try {
-            TdmL::TUctyDruhu ucty;
-            bool nalezeny = true;
-            if (zdroj == TUctyDleDruhu::Vlastni)
-                ucty = {zDruhu("UcetMD"), zDruhu("UcetD")};
-            else
-                nalezeny = l->UctyDruhu(Pole(d, "DoklRada")->AsString(), druh, ucty);
-            if (nalezeny) {
-                Pole(d, "UcetMD")->SetAsString(dobropis ? ucty.UcetD : ucty.UcetMD);
-                Pole(d, "UcetD")->SetAsString(dobropis ? ucty.UcetMD : ucty.UcetD);
-            }
-        } catch (...) {
-            store.AttachFields();
-            throw;
+        const TScopeCleanup zpet([&] { store.AttachFields(); });
+        TdmL::TUctyDruhu ucty;
+        bool nalezeny = true;
+        if (zdroj == TUctyDleDruhu::Vlastni)
+            ucty = {zDruhu("UcetMD"), zDruhu("UcetD")};
+        else
+            nalezeny = l->UctyDruhu(Pole(d, "DoklRada")->AsString(), druh, ucty);
+        if (nalezeny) {
+            Pole(d, "UcetMD")->SetAsString(dobropis ? ucty.UcetD : ucty.UcetMD);
+            Pole(d, "UcetD")->SetAsString(dobropis ? ucty.UcetMD : ucty.UcetD);
         }
-        store.AttachFields();
     } else if (!druh.isEmpty()) {
         Pole(d, "Sloupec")->SetAsString(zDruhu("Sloupec"));
     }

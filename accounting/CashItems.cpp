@@ -10,6 +10,7 @@
 #include "accounting/DmC.h"
 #include "accounting/Logging.h"
 #include "accounting/RecordChecks.h"
+#include "lib/Cleanup.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -424,63 +425,57 @@ void TTabulkaPokladny::SectiPolozkyPokladny() {
     const bool pripojeno = PripojPolozkyPokladny();
     sd->DisableControls();
     const TBookmark pozice = sd->GetBookmark();
-    const auto obnov = [&] {
+    const TScopeCleanup obnov([&] {
         if (pripojeno)
             OdpojPolozkyPokladny();
         else if (!pozice.isEmpty() && sd->BookmarkValid(pozice))
             sd->GotoBookmark(pozice);
         sd->EnableControls();
         pravidla.AttachFields();
-    };
-    try {
-        // The items first: a change of the header moves its linked items back to the first.
-        bool slozeny = false;
-        long double castka = 0;
-        long double sumy[5] = {0, 0, 0, 0, 0};
-        QVariant datumDPH, typDPH;
-        for (sd->First(); !sd->Eof(); sd->Next()) {
-            slozeny = true;
-            castka += Pole(sd, "Castka")->AsFloat();
-            if (Pole(sd, "ZpracovatDPH")->AsBoolean() && DnyPole(Pole(sd, "DatumDPH")) != 0) {
-                for (int i = 0; i < 5; ++i)
-                    sumy[i] += Pole(sd, kCastkyDPH[i])->AsFloat();
-                datumDPH = Pole(sd, "DatumDPH")->Value();
-                typDPH = Pole(sd, "TypDPH")->Value();
-            }
+    });
+    // The items first: a change of the header moves its linked items back to the first.
+    bool slozeny = false;
+    long double castka = 0;
+    long double sumy[5] = {0, 0, 0, 0, 0};
+    QVariant datumDPH, typDPH;
+    for (sd->First(); !sd->Eof(); sd->Next()) {
+        slozeny = true;
+        castka += Pole(sd, "Castka")->AsFloat();
+        if (Pole(sd, "ZpracovatDPH")->AsBoolean() && DnyPole(Pole(sd, "DatumDPH")) != 0) {
+            for (int i = 0; i < 5; ++i)
+                sumy[i] += Pole(sd, kCastkyDPH[i])->AsFloat();
+            datumDPH = Pole(sd, "DatumDPH")->Value();
+            typDPH = Pole(sd, "TypDPH")->Value();
         }
-        const QString mena = MenaRady(Pole(h, "DoklRada")->AsString());
-        const bool cizi = !mena.isEmpty() && mena != DomaciMena();
-        Pole(h, "Castka")->SetAsFloat(0);
-        Pole(h, "CastkaVlastni")->SetAsFloat(0);
-        Pole(h, cizi ? "Castka" : "CastkaVlastni")->SetAsFloat(double(RoundEx(-2, castka)));
-        Pole(h, "SlozenyDokl")->SetAsBoolean(slozeny);
-        Pole(h, "DatumDPH")->SetAsVariant(datumDPH);
-        Pole(h, "TypDPH")->SetAsVariant(typDPH);
-        const bool sDPH = DnyPole(Pole(h, "DatumDPH")) != 0;
-        for (int i = 0; i < 5; ++i) {
-            if (sDPH)
-                Pole(h, kCastkyDPH[i])->SetAsFloat(double(RoundEx(-2, sumy[i])));
-            else
-                Pole(h, kCastkyDPH[i])->Clear();
-        }
-        Pole(h, "ZpracovatDPH")->SetAsBoolean(false);
-        if (cizi) {
-            QString zprava;
-            double vysledek = 0;
-            TdmL *l = dmL();
-            if (l && l->PrepocetMeny(mena, Pole(h, "KurzMn")->AsInteger(), zprava, vysledek,
-                                     Pole(h, "Castka")->AsFloat(), Pole(h, "Kurz")->AsFloat()))
-                Pole(h, "CastkaVlastni")->SetAsFloat(vysledek);
-            else if (l)
-                MsgWarning(TitulekPokladny(), zprava);
-        } else {
-            Pole(h, "Castka")->SetAsVariant(Pole(h, "CastkaVlastni")->Value());
-        }
-    } catch (...) {
-        obnov();
-        throw;
     }
-    obnov();
+    const QString mena = MenaRady(Pole(h, "DoklRada")->AsString());
+    const bool cizi = !mena.isEmpty() && mena != DomaciMena();
+    Pole(h, "Castka")->SetAsFloat(0);
+    Pole(h, "CastkaVlastni")->SetAsFloat(0);
+    Pole(h, cizi ? "Castka" : "CastkaVlastni")->SetAsFloat(double(RoundEx(-2, castka)));
+    Pole(h, "SlozenyDokl")->SetAsBoolean(slozeny);
+    Pole(h, "DatumDPH")->SetAsVariant(datumDPH);
+    Pole(h, "TypDPH")->SetAsVariant(typDPH);
+    const bool sDPH = DnyPole(Pole(h, "DatumDPH")) != 0;
+    for (int i = 0; i < 5; ++i) {
+        if (sDPH)
+            Pole(h, kCastkyDPH[i])->SetAsFloat(double(RoundEx(-2, sumy[i])));
+        else
+            Pole(h, kCastkyDPH[i])->Clear();
+    }
+    Pole(h, "ZpracovatDPH")->SetAsBoolean(false);
+    if (cizi) {
+        QString zprava;
+        double vysledek = 0;
+        TdmL *l = dmL();
+        if (l && l->PrepocetMeny(mena, Pole(h, "KurzMn")->AsInteger(), zprava, vysledek,
+                                 Pole(h, "Castka")->AsFloat(), Pole(h, "Kurz")->AsFloat()))
+            Pole(h, "CastkaVlastni")->SetAsFloat(vysledek);
+        else if (l)
+            MsgWarning(TitulekPokladny(), zprava);
+    } else {
+        Pole(h, "Castka")->SetAsVariant(Pole(h, "CastkaVlastni")->Value());
+    }
 }
 
 void TTabulkaPokladny::PrepoctiPolozkyPokladny() {
@@ -498,7 +493,7 @@ void TTabulkaPokladny::PrepoctiPolozkyPokladny() {
     const bool pripojeno = PripojPolozkyPokladny();
     sd->DisableControls();
     const TBookmark pozice = sd->GetBookmark();
-    const auto obnov = [&] {
+    const TScopeCleanup obnov([&] {
         if (sd->State() == dsEdit)
             sd->Cancel();
         if (pripojeno)
@@ -508,27 +503,21 @@ void TTabulkaPokladny::PrepoctiPolozkyPokladny() {
         sd->EnableControls();
         pravidla.AttachFields();
         pravidla.AttachTable();
-    };
-    try {
-        const int mnozstvi = Pole(h, "KurzMn")->AsInteger();
-        const double kurz = Pole(h, "Kurz")->AsFloat();
-        for (sd->First(); !sd->Eof(); sd->Next()) {
-            QString zprava;
-            double vysledek = 0;
-            // A rate that does not convert was reported with the header's amount.
-            if (!l->PrepocetMeny(mena, mnozstvi, zprava, vysledek, Pole(sd, "Castka")->AsFloat(), kurz))
-                break;
-            if (double(RoundEx(-2, FieldAsFloat(Pole(sd, "CastkaVlastni")))) == double(RoundEx(-2, vysledek)))
-                continue;
-            sd->Edit();
-            Pole(sd, "CastkaVlastni")->SetAsFloat(vysledek);
-            sd->Post();
-        }
-    } catch (...) {
-        obnov();
-        throw;
+    });
+    const int mnozstvi = Pole(h, "KurzMn")->AsInteger();
+    const double kurz = Pole(h, "Kurz")->AsFloat();
+    for (sd->First(); !sd->Eof(); sd->Next()) {
+        QString zprava;
+        double vysledek = 0;
+        // A rate that does not convert was reported with the header's amount.
+        if (!l->PrepocetMeny(mena, mnozstvi, zprava, vysledek, Pole(sd, "Castka")->AsFloat(), kurz))
+            break;
+        if (double(RoundEx(-2, FieldAsFloat(Pole(sd, "CastkaVlastni")))) == double(RoundEx(-2, vysledek)))
+            continue;
+        sd->Edit();
+        Pole(sd, "CastkaVlastni")->SetAsFloat(vysledek);
+        sd->Post();
     }
-    obnov();
 }
 
 void TTabulkaPokladny::SoucetPolozekPokladny() {
@@ -551,11 +540,6 @@ void TTabulkaPokladny::UlozHlavickuPolozek() {
     const QScopedValueRollback prepocet(m_prepocetPolozek, true);
     m_dm->OznaceniDokladu().Zapamatuj(Pole(m_dm->taPokladna, "DoklRada")->AsString(),
                                       Pole(m_dm->taPokladna, "DoklCislo")->AsString());
-    try {
-        PostNoConfirm(m_dm->taPokladna);
-    } catch (...) {
-        udalosti.AttachTable();
-        throw;
-    }
-    udalosti.AttachTable();
+    const TScopeCleanup zpet([&] { udalosti.AttachTable(); });
+    PostNoConfirm(m_dm->taPokladna);
 }

@@ -7,6 +7,7 @@
 #include "accounting/CashWindow.h"
 #include "accounting/DmC.h"
 #include "accounting/Logging.h"
+#include "lib/Cleanup.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/NumberUtils.h"
@@ -180,17 +181,12 @@ void TdmC::NaPZ(const QString &doklSRada, const QString &doklSCislo, const std::
     DotazyPoli = false;
     TLocateExParams p;
     p.DropFilter = p.DropMasterSource = p.DisableControls = p.RestorePosition = true;
-    try {
-        if (LocateExStart(taPZ, QStringLiteral("DoklSRada;DoklSCislo"), QVariantList{doklSRada, doklSCislo},
-                          p))
-            krok();
-    } catch (...) {
+    const TScopeCleanup zpet([&] {
         DotazyPoli = dotazy;
         LocateExEnd(taPZ, p);
-        throw;
-    }
-    DotazyPoli = dotazy;
-    LocateExEnd(taPZ, p);
+    });
+    if (LocateExStart(taPZ, QStringLiteral("DoklSRada;DoklSCislo"), QVariantList{doklSRada, doklSCislo}, p))
+        krok();
 }
 
 QString TTabulkaPokladny::TitulekPokladny() const {

@@ -10,6 +10,7 @@
 #include "accounting/DmC.h"
 #include "accounting/DocumentTotals.h"
 #include "accounting/Logging.h"
+#include "lib/Cleanup.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -478,21 +479,21 @@ void TTabulkaPokladny::PokladnaBeforeDelete() {
         m_dm->taPokladnaSD->DisableControls();
         const TBookmark pozice = m_dm->taPokladnaSD->GetBookmark();
         bool mimo = false;
-        try {
+        {
+            bool prosly = false;
+            // A failed walk leaves the position as it is.
+            const TScopeCleanup zpet([&] {
+                if (pripojeno)
+                    OdpojPolozkyPokladny();
+                else if (prosly && !pozice.isEmpty() && m_dm->taPokladnaSD->BookmarkValid(pozice))
+                    m_dm->taPokladnaSD->GotoBookmark(pozice);
+                m_dm->taPokladnaSD->EnableControls();
+            });
             for (m_dm->taPokladnaSD->First(); !m_dm->taPokladnaSD->Eof() && !mimo; m_dm->taPokladnaSD->Next())
                 mimo = l && l->MimoObdobiDPH(TDateTime(DnyPole(Pole(m_dm->taPokladnaSD, "DatumDPH"))),
                                              TDateTime(0));
-        } catch (...) {
-            if (pripojeno)
-                OdpojPolozkyPokladny();
-            m_dm->taPokladnaSD->EnableControls();
-            throw;
+            prosly = true;
         }
-        if (pripojeno)
-            OdpojPolozkyPokladny();
-        else if (!pozice.isEmpty() && m_dm->taPokladnaSD->BookmarkValid(pozice))
-            m_dm->taPokladnaSD->GotoBookmark(pozice);
-        m_dm->taPokladnaSD->EnableControls();
         if (mimo) {
             MsgWarning(
                 QStringLiteral("Položky souhrnného pokladního dokladu"),

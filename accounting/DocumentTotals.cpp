@@ -3,6 +3,7 @@
 #include "accounting/DmC.h"
 #include "accounting/Logging.h"
 #include "accounting/SaveFrame.h"
+#include "lib/Cleanup.h"
 #include "lib/DataSetUtils.h"
 #include "lib/NumberUtils.h"
 #include "platform/core/Exceptions.h"
@@ -261,47 +262,45 @@ void TSouctyUlozeni::ZapisRadek(const TRadek &radek) {
         if (!t || !zapsat)
             return;
         EditNamingLockHolder(t);
-        try {
-            const auto castka = [t](const QString &pole) {
-                TField *field = t->FieldByName(pole);
-                return field->IsNull() ? 0.0L : (long double)field->AsFloat();
-            };
-            const auto nastav = [t](const QString &pole, long double hodnota) {
-                TField *field = t->FieldByName(pole);
-                field->SetAsFloat(double(RoundEx(-AmountDecimals(field), hodnota)));
-            };
-            std::vector<std::pair<QString, long double>> puvodni;
-            for (const auto &[pole, zmena] : radek.zmeny)
-                puvodni.emplace_back(pole, castka(pole));
-            if (!radek.stav.empty()) {
-                // Each step sees the paid amounts as they stood when it was asked for.
-                const long double uhrazeno = castka(kPoleUhrazeno), vlastni = castka(kPoleUhrazVlastni);
-                TField *prvni = t->FieldByName(QStringLiteral("DatumPrvniUhrady"));
-                TField *datum = t->FieldByName(QStringLiteral("DatumPoslUhrady"));
-                QString pismeno;
-                for (const TKrokStavu &krok : radek.stav) {
-                    nastav(kPoleUhrazeno, uhrazeno + krok.uhrazeno);
-                    nastav(kPoleUhrazVlastni, vlastni + krok.vlastni);
-                    if (krok.sDatem) {
-                        const double u = t->FieldByName(kPoleUhrazeno)->AsFloat();
-                        const double v = t->FieldByName(kPoleUhrazVlastni)->AsFloat();
-                        prvni->SetAsVariant(TdmC::DatumPrvniUhrady(prvni->AsVariant(), krok.datum, u, v));
-                        datum->SetAsVariant(TdmC::DatumPoslUhrady(datum->AsVariant(), krok.datum, u, v));
-                    }
-                    pismeno = TdmC::PismenoStavuUhrad(t);
-                }
-                t->FieldByName(QStringLiteral("StavUhrad"))->SetAsString(pismeno);
-                nastav(kPoleUhrazeno, uhrazeno);
-                nastav(kPoleUhrazVlastni, vlastni);
-            }
-            for (size_t i = 0; i < radek.zmeny.size(); ++i)
-                nastav(radek.zmeny[i].first, puvodni[i].second + radek.zmeny[i].second);
-            t->Post();
-        } catch (...) {
+        const TScopeCleanup zpet([&] {
             if (t->State() != dsBrowse)
                 t->Cancel();
-            throw;
+        });
+        const auto castka = [t](const QString &pole) {
+            TField *field = t->FieldByName(pole);
+            return field->IsNull() ? 0.0L : (long double)field->AsFloat();
+        };
+        const auto nastav = [t](const QString &pole, long double hodnota) {
+            TField *field = t->FieldByName(pole);
+            field->SetAsFloat(double(RoundEx(-AmountDecimals(field), hodnota)));
+        };
+        std::vector<std::pair<QString, long double>> puvodni;
+        for (const auto &[pole, zmena] : radek.zmeny)
+            puvodni.emplace_back(pole, castka(pole));
+        if (!radek.stav.empty()) {
+            // Each step sees the paid amounts as they stood when it was asked for.
+            const long double uhrazeno = castka(kPoleUhrazeno), vlastni = castka(kPoleUhrazVlastni);
+            TField *prvni = t->FieldByName(QStringLiteral("DatumPrvniUhrady"));
+            TField *datum = t->FieldByName(QStringLiteral("DatumPoslUhrady"));
+            QString pismeno;
+            for (const TKrokStavu &krok : radek.stav) {
+                nastav(kPoleUhrazeno, uhrazeno + krok.uhrazeno);
+                nastav(kPoleUhrazVlastni, vlastni + krok.vlastni);
+                if (krok.sDatem) {
+                    const double u = t->FieldByName(kPoleUhrazeno)->AsFloat();
+                    const double v = t->FieldByName(kPoleUhrazVlastni)->AsFloat();
+                    prvni->SetAsVariant(TdmC::DatumPrvniUhrady(prvni->AsVariant(), krok.datum, u, v));
+                    datum->SetAsVariant(TdmC::DatumPoslUhrady(datum->AsVariant(), krok.datum, u, v));
+                }
+                pismeno = TdmC::PismenoStavuUhrad(t);
+            }
+            t->FieldByName(QStringLiteral("StavUhrad"))->SetAsString(pismeno);
+            nastav(kPoleUhrazeno, uhrazeno);
+            nastav(kPoleUhrazVlastni, vlastni);
         }
+        for (size_t i = 0; i < radek.zmeny.size(); ++i)
+            nastav(radek.zmeny[i].first, puvodni[i].second + radek.zmeny[i].second);
+        t->Post();
     });
 }
 
@@ -341,14 +340,13 @@ void TSouctyUlozeni::Zahod() {
 void TSouctyUlozeni::Zavri() {
     if (TdmL *l = dmL())
         l->ZavriKurzorSyntetiky();
-    for (const auto &kurzor : m_kurzory) {
-        try {
-            if (kurzor->table->Active())
-                kurzor->table->Close();
-        } catch (const std::exception &e) {
-            qCWarning(lcAccounting).noquote() << "closing the totals' cursor:" << MessageOf(e);
-        }
-    }
+    for (const auto &kurzor : m_kurzory)
+        RunLogged(
+            [&kurzor] {
+                if (kurzor->table->Active())
+                    kurzor->table->Close();
+            },
+            QStringLiteral("closing the totals' cursor"));
 }
 
 // ---- module C's entries ------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "accounting/JournalTable.h"
 #include "accounting/Logging.h"
 #include "accounting/Maintenance.h"
+#include "lib/Cleanup.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -359,13 +360,13 @@ TTable &TTabulkaDeniku::NovyZdrojovyDoklad(const TTable *vzor) {
 void TTabulkaDeniku::UvolniZdrojovyDoklad() {
     if (!m_zdrojovyDoklad)
         return;
-    try {
-        if (m_zdrojovyDoklad->State() != dsBrowse && m_zdrojovyDoklad->Active())
-            m_zdrojovyDoklad->Cancel();
-        m_zdrojovyDoklad->Close();
-    } catch (const std::exception &e) {
-        qCWarning(lcAccounting).noquote() << "closing the source document:" << MessageOf(e);
-    }
+    RunLogged(
+        [this] {
+            if (m_zdrojovyDoklad->State() != dsBrowse && m_zdrojovyDoklad->Active())
+                m_zdrojovyDoklad->Cancel();
+            m_zdrojovyDoklad->Close();
+        },
+        QStringLiteral("closing the source document"));
     m_zdrojovyDoklad.reset();
 }
 
@@ -384,20 +385,15 @@ void TdmC::DeleteLineRows(TTable *d, const QString &doklRada, const QString &dok
                           bool jenRozuctovani) {
     const QVariantList radek{doklRada, doklCislo, klic};
     d->SetRange(radek, radek);
-    try {
-        d->First();
-        while (!d->Eof()) {
-            if (jenRozuctovani && d->FieldByName(QStringLiteral("Poradi"))->AsInteger() <= 0) {
-                d->Next();
-                continue;
-            }
-            OdeberRadek(d);
+    const TScopeCleanup zpet([&] { d->CancelRange(); });
+    d->First();
+    while (!d->Eof()) {
+        if (jenRozuctovani && d->FieldByName(QStringLiteral("Poradi"))->AsInteger() <= 0) {
+            d->Next();
+            continue;
         }
-    } catch (...) {
-        d->CancelRange();
-        throw;
+        OdeberRadek(d);
     }
-    d->CancelRange();
 }
 
 void TdmC::DeleteJournalRow(TTable *d, const QString &doklRada, const QString &doklCislo, int klic,
@@ -443,23 +439,21 @@ void TdmC::AppendJournalRow(TTable *d, const TPodvojnyRadekUctovani &r, int pora
                             const QString &ucetD, double castka, bool radekDPH) {
     VEtape(dmL() ? dmL()->Texty().Denik : QString(), [&] {
         d->Append();
-        try {
-            if (HasSystemApp())
-                SystemApp().BoUser().StampUID(d);
-            ZapisPoleRadku(d, r, poradi, radekDPH ? QStringLiteral("DPH ") + r.Text : r.Text, castka);
-            Text(d, "ParZnak", r.ParZnak);
-            Text(d, "UcetMD", ucetMD);
-            Text(d, "UcetD", ucetD);
-            if (!Denik().Davka()) {
-                DoWriteSysInfo(d);
-                UpdateJournalTurnovers(d, QVariant(), false);
-            }
-            d->Post();
-        } catch (...) {
+        const TScopeCleanup zpet([&] {
             if (d->State() == dsInsert)
                 d->Cancel();
-            throw;
+        });
+        if (HasSystemApp())
+            SystemApp().BoUser().StampUID(d);
+        ZapisPoleRadku(d, r, poradi, radekDPH ? QStringLiteral("DPH ") + r.Text : r.Text, castka);
+        Text(d, "ParZnak", r.ParZnak);
+        Text(d, "UcetMD", ucetMD);
+        Text(d, "UcetD", ucetD);
+        if (!Denik().Davka()) {
+            DoWriteSysInfo(d);
+            UpdateJournalTurnovers(d, QVariant(), false);
         }
+        d->Post();
     });
 }
 
@@ -509,16 +503,16 @@ TVysledekUctovani TdmC::RamecUctovani(bool batch, const QString &agenda, bool ob
         obnov();
     };
     bool zapsano = false;
-    try {
+    {
+        // Raised past the frame (its own failure, or one inside a caller's transaction).
+        TScopeCleanup selhani([&] { konec(); });
         TUkladaciRamec ramec(*this, {.titulek = NazevAgendy(agenda), .navrat = konec});
         zapsano = ramec.Proved([&] {
             prace();
             if (TdmL *l = dmL())
                 l->ZapisZmenuDeniku();
         });
-    } catch (...) {
-        konec();
-        throw;
+        selhani.Dismiss();
     }
     if (!zapsano)
         return TVysledekUctovani::BezVazeb;
@@ -551,23 +545,21 @@ TVysledekUctovani TdmC::ProvedPostSingleRow(const TJednoduchyRadekUctovani &r) {
                 if (HasSystemApp())
                     SystemApp().BoUser().StampUID(d);
             }
-            try {
-                ZapisPoleRadku(d, r, 0, r.Text, r.Celkem);
-                Text(d, "Sloupec", r.Sloupec);
-                TField *dph = d->FieldByName(QStringLiteral("DPH"));
-                if (TdmL::JeFirmaOtevrena() && r.DPH != 0 && JePlatceDPH())
-                    dph->SetAsFloat(r.DPH);
-                else
-                    dph->Clear();
-                DoWriteSysInfo(d);
-                if (!Denik().Davka())
-                    UpdateJournalTurnovers(d, stare, false);
-                d->Post();
-            } catch (...) {
+            const TScopeCleanup zpet([&] {
                 if (d->State() != dsBrowse)
                     d->Cancel();
-                throw;
-            }
+            });
+            ZapisPoleRadku(d, r, 0, r.Text, r.Celkem);
+            Text(d, "Sloupec", r.Sloupec);
+            TField *dph = d->FieldByName(QStringLiteral("DPH"));
+            if (TdmL::JeFirmaOtevrena() && r.DPH != 0 && JePlatceDPH())
+                dph->SetAsFloat(r.DPH);
+            else
+                dph->Clear();
+            DoWriteSysInfo(d);
+            if (!Denik().Davka())
+                UpdateJournalTurnovers(d, stare, false);
+            d->Post();
         });
     });
 }
@@ -718,19 +710,18 @@ bool TdmC::BeginUctovano(const QString &agenda, const QString &doklRada, const Q
     if (agenda == u"B")
         hodnoty << klic;
     TTable &doklad = Denik().NovyZdrojovyDoklad(zdroj.tabulka);
+    // A source document that cannot be held ends the posting state begun above.
+    TScopeCleanup konec([this] { EndUctovano(); });
     try {
         doklad.Open();
         if (doklad.Locate(zdroj.klice, hodnoty))
             EditNamingLockHolder(&doklad);
     } catch (const ERecordLockedBy &e) {
-        EndUctovano();
         if (!etapaZdroje)
             throw;
         throw EChybaUlozeni(zdroj.nazev, e);
-    } catch (...) {
-        EndUctovano();
-        throw;
     }
+    konec.Dismiss();
     return true;
 }
 

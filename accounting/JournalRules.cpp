@@ -8,6 +8,7 @@
 #include "accounting/RecordChecks.h"
 
 #include "accounting/Logging.h"
+#include "lib/Cleanup.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -236,16 +237,11 @@ void TTabulkaDeniku::VychoziHodnotaDeniku(TField *field, QVariant &value) {
 void TTabulkaDeniku::InsertSplitRow() {
     const bool pravidla = m_dm->PravidlaDenikuZapnuta;
     m_dm->PravidlaDenikuZapnuta = false;
-    try {
-        if (Eof())
-            Append();
-        else
-            Insert();
-    } catch (...) {
-        m_dm->PravidlaDenikuZapnuta = pravidla;
-        throw;
-    }
-    m_dm->PravidlaDenikuZapnuta = pravidla;
+    const TScopeCleanup zpet([&] { m_dm->PravidlaDenikuZapnuta = pravidla; });
+    if (Eof())
+        Append();
+    else
+        Insert();
 }
 
 bool TTabulkaDeniku::HasSplitRows() {

@@ -3,6 +3,7 @@
 #include "accounting/CashRecordValues.h"
 #include "accounting/DmC.h"
 #include "accounting/PZTable.h"
+#include "lib/Cleanup.h"
 #include "lib/StoreEvents.h"
 #include "registers/DmL.h"
 #include "registers/RecordCheckSteps.h"
@@ -79,12 +80,7 @@ void TTabulkaPZ::PZFieldDefault(TField *field, QVariant &value) {
         return;
     TStoreEvents store(this);
     store.DetachFields(se::OnValidate);
-    try {
-        Pole(this, "UcetMD")->SetAsString(ucty.UcetMD);
-        Pole(this, "UcetD")->SetAsString(ucty.UcetD);
-    } catch (...) {
-        store.AttachFields();
-        throw;
-    }
-    store.AttachFields();
+    const TScopeCleanup zpet([&] { store.AttachFields(); });
+    Pole(this, "UcetMD")->SetAsString(ucty.UcetMD);
+    Pole(this, "UcetD")->SetAsString(ucty.UcetD);
 }

@@ -8,6 +8,7 @@
 #include "accounting/Logging.h"
 #include "accounting/PaidDocumentChoice.h"
 #include "accounting/PrevPrikTable.h"
+#include "lib/Cleanup.h"
 #include "lib/DataSetUtils.h"
 #include "lib/MessageBoxes.h"
 #include "lib/NumberUtils.h"
@@ -55,12 +56,9 @@ TTabulkaPolozekPrevPrik::TTabulkaPolozekPrevPrik(TdmC *dm, TTabulkaPrevPrik *hla
 
 void TTabulkaPolozekPrevPrik::InternalPost(TRecordBuffer &record, bool inserting) {
     m_hlavicka->ZacniZapisPolozky(false);
-    try {
-        TFTable::InternalPost(record, inserting);
-    } catch (...) {
-        m_hlavicka->ZrusZapisPolozky();
-        throw;
-    }
+    TScopeCleanup zrus([this] { m_hlavicka->ZrusZapisPolozky(); });
+    TFTable::InternalPost(record, inserting);
+    zrus.Dismiss();
 }
 
 void TTabulkaPolozekPrevPrik::InternalDelete() {
@@ -69,12 +67,9 @@ void TTabulkaPolozekPrevPrik::InternalDelete() {
         return;
     }
     m_hlavicka->ZacniZapisPolozky(true);
-    try {
-        TFTable::InternalDelete();
-    } catch (...) {
-        m_hlavicka->ZrusZapisPolozky();
-        throw;
-    }
+    TScopeCleanup zrus([this] { m_hlavicka->ZrusZapisPolozky(); });
+    TFTable::InternalDelete();
+    zrus.Dismiss();
 }
 
 // The recount and the commit come when the item browses again, so that the header's write never
@@ -145,23 +140,25 @@ void TTabulkaPrevPrik::ZamkniHlavicku() {
     TStoreEvents udalosti(this);
     udalosti.DetachTable(se::BeforeEdit | se::AfterEdit);
     DisableControls();
-    try {
-        EditNamingLockHolder(this);
-    } catch (const ERecordLockedBy &e) {
-        EnableControls();
-        udalosti.AttachTable();
+    std::optional<QString> drzitel;
+    {
+        const TScopeCleanup zpet([&] {
+            EnableControls();
+            udalosti.AttachTable();
+        });
+        try {
+            EditNamingLockHolder(this);
+        } catch (const ERecordLockedBy &e) {
+            drzitel = e.User();
+        }
+    }
+    if (drzitel) {
         MsgError(Titulek(),
                  QStringLiteral("Nelze uzamknout hlavičku dokladu. Záznam je blokován uživatelem %1. "
                                 "Položky můžete editovat až bude doklad uvolněn.")
-                     .arg(e.User()));
+                     .arg(*drzitel));
         throw EAbort();
-    } catch (...) {
-        EnableControls();
-        udalosti.AttachTable();
-        throw;
     }
-    EnableControls();
-    udalosti.AttachTable();
     m_startRada = m_polozkyRada = H("DoklRada")->AsString();
     m_startCislo = m_polozkyCislo = H("DoklCislo")->AsString();
     m_hlavickaProPolozky = true;
@@ -200,17 +197,14 @@ void TTabulkaPrevPrik::UlozHlavickuPolozek() {
     if (m_hlavickaProPolozky)
         udalosti.DetachTable(se::BeforePost | se::AfterPost);
     DisableControls();
-    try {
+    {
+        const TScopeCleanup zpet([&] {
+            EnableControls();
+            if (m_hlavickaProPolozky)
+                udalosti.AttachTable();
+        });
         PostNoConfirm(this);
-    } catch (...) {
-        EnableControls();
-        if (m_hlavickaProPolozky)
-            udalosti.AttachTable();
-        throw;
     }
-    EnableControls();
-    if (m_hlavickaProPolozky)
-        udalosti.AttachTable();
     m_hlavickaProPolozky = false;
 }
 
@@ -260,11 +254,7 @@ void TTabulkaPrevPrik::ZrusZapisPolozky() {
     zapis->ramec.reset();
     // A refused delete leaves nothing in edit: the header's lock taken for it goes.
     if (zapis->mazani && m_hlavickaProPolozky && State() == dsEdit) {
-        try {
-            Cancel();
-        } catch (const std::exception &e) {
-            qCWarning(lcAccounting).noquote() << "release of a payment order's header:" << MessageOf(e);
-        }
+        RunLogged([this] { Cancel(); }, "release of a payment order's header");
         m_hlavickaProPolozky = false;
     }
 }
@@ -293,10 +283,10 @@ void TTabulkaPrevPrik::DokonciZapisPolozky() {
         } else if (State() == dsEdit || State() == dsInsert) {
             TStoreEvents pravidla(this);
             pravidla.DetachFields(se::OnChange | se::OnValidate);
+            const TScopeCleanup zpet([&] { pravidla.AttachFields(); });
             H("Celkem")->SetAsVariant(zapis->soucty.value(0));
             H("PocetPolozek")->SetAsVariant(zapis->soucty.value(1));
             H("KonSym")->SetAsVariant(zapis->soucty.value(2));
-            pravidla.AttachFields();
         }
     } catch (const std::exception &e) {
         qCWarning(lcAccounting).noquote() << "payment order's header after a failed item:" << MessageOf(e);
@@ -322,13 +312,8 @@ void TTabulkaPrevPrik::DokonciZapisPolozky() {
             }
             TStoreEvents pravidla(p);
             pravidla.DetachFields(se::OnChange | se::OnValidate);
-            try {
-                VariantToRecord(p, zapis->hodnoty);
-            } catch (...) {
-                pravidla.AttachFields();
-                throw;
-            }
-            pravidla.AttachFields();
+            const TScopeCleanup zpet([&] { pravidla.AttachFields(); });
+            VariantToRecord(p, zapis->hodnoty);
         } catch (const std::exception &e) {
             qCWarning(lcAccounting).noquote() << "payment order's item back to its edit:" << MessageOf(e);
         }
@@ -343,52 +328,46 @@ void TTabulkaPrevPrik::RecalcPrevPrikTotals() {
     TFTable *p = Polozky();
     p->DisableControls();
     const QString pozice = p->Active() && !p->IsEmpty() ? GetPrimaryKeyStr(p) : QString();
-    const auto konec = [&] {
+    const TScopeCleanup konec([&] {
         if (!pozice.isEmpty() && p->State() == dsBrowse)
             LocatePrimaryKeyStr(p, pozice);
         p->EnableControls();
-    };
-    try {
-        ZamkniHlavicku();
-        TdmC::TUkladaciTransakce transakce(*m_dm);
-        // The items stand at the header's key once a pending move is done.
-        PresunPolozky();
-        TQuery query;
-        query.SQL().SetText(
-            QStringLiteral(
-                "SELECT Castka,KonSym FROM %1 WHERE DoklRada = :Rada AND DoklCislo = :Cislo ORDER BY Klic")
-                .arg(SQLTableName(p)));
-        query.ParamByName(QStringLiteral("Rada")).SetAsString(H("DoklRada")->AsString());
-        query.ParamByName(QStringLiteral("Cislo")).SetAsString(H("DoklCislo")->AsString());
-        query.Open();
-        int pocet = 0;
-        long double celkem = 0;
-        QString konSym;
-        for (; !query.Eof(); query.Next()) {
-            const QString symbol = query.Fields()[1]->AsString();
-            if (pocet == 0)
-                konSym = symbol;
-            else if (symbol != konSym)
-                konSym.clear();
-            ++pocet;
-            celkem += FieldAsFloat(query.Fields()[0]);
-        }
-        query.Close();
-        {
-            TStoreEvents pravidla(this);
-            pravidla.DetachFields(se::OnChange | se::OnValidate);
-            H("PocetPolozek")->SetAsInteger(pocet);
-            H("Celkem")->SetAsFloat(double(RoundEx(-2, celkem)));
-            H("KonSym")->SetAsString(konSym);
-            pravidla.AttachFields();
-        }
-        UlozHlavickuPolozek();
-        transakce.Commit();
-    } catch (...) {
-        konec();
-        throw;
+    });
+    ZamkniHlavicku();
+    TdmC::TUkladaciTransakce transakce(*m_dm);
+    // The items stand at the header's key once a pending move is done.
+    PresunPolozky();
+    TQuery query;
+    query.SQL().SetText(
+        QStringLiteral(
+            "SELECT Castka,KonSym FROM %1 WHERE DoklRada = :Rada AND DoklCislo = :Cislo ORDER BY Klic")
+            .arg(SQLTableName(p)));
+    query.ParamByName(QStringLiteral("Rada")).SetAsString(H("DoklRada")->AsString());
+    query.ParamByName(QStringLiteral("Cislo")).SetAsString(H("DoklCislo")->AsString());
+    query.Open();
+    int pocet = 0;
+    long double celkem = 0;
+    QString konSym;
+    for (; !query.Eof(); query.Next()) {
+        const QString symbol = query.Fields()[1]->AsString();
+        if (pocet == 0)
+            konSym = symbol;
+        else if (symbol != konSym)
+            konSym.clear();
+        ++pocet;
+        celkem += FieldAsFloat(query.Fields()[0]);
     }
-    konec();
+    query.Close();
+    {
+        TStoreEvents pravidla(this);
+        pravidla.DetachFields(se::OnChange | se::OnValidate);
+        H("PocetPolozek")->SetAsInteger(pocet);
+        H("Celkem")->SetAsFloat(double(RoundEx(-2, celkem)));
+        H("KonSym")->SetAsString(konSym);
+        pravidla.AttachFields();
+    }
+    UlozHlavickuPolozek();
+    transakce.Commit();
 }
 
 // ---- the paid document ---------------------------------------------------------------------------
@@ -456,26 +435,20 @@ void TTabulkaPrevPrik::PrevezmiPZ(const QVariantList &pz, const QString &typ) {
     TFTable *p = Polozky();
     TStoreEvents pravidla(p);
     pravidla.DetachFields(se::OnChange | se::OnValidate);
-    const auto konec = [&] { pravidla.AttachFields(); };
-    try {
-        for (const char *name : {"Firma", "BaUcet", "KodBanky", "SpecSym", "VarSym"})
-            P(name)->SetAsString(text(name));
-        QString konSym = text("KonSym");
-        if (konSym.isEmpty() && l && l->taFirma->Active() && !l->taFirma->IsEmpty())
-            konSym = l->taFirma->FieldByName(QStringLiteral("ImplKonSym"))->AsString();
-        P("KonSym")->SetAsString(konSym);
-        P("Poznamka")->SetAsString(text("Text").left(P("Poznamka")->Size()));
-        if (H("Mena")->AsString() != text("Mena")) {
-            MsgWarning(Titulek(), QStringLiteral("Měna závazku je jiná než je měna v dokladu úhrady, doplňte "
-                                                 "uhrazovanou částku ručně."));
-        } else {
-            // A credit note's amount left to pay runs against the document.
-            const double kUhrade = pz.value(Pole(pzTable, "CaKUhrade")->Index()).toDouble();
-            P("Castka")->SetAsFloat(double(RoundEx(-2, typ == u"D" ? -kUhrade : kUhrade)));
-        }
-    } catch (...) {
-        konec();
-        throw;
+    const TScopeCleanup konec([&] { pravidla.AttachFields(); });
+    for (const char *name : {"Firma", "BaUcet", "KodBanky", "SpecSym", "VarSym"})
+        P(name)->SetAsString(text(name));
+    QString konSym = text("KonSym");
+    if (konSym.isEmpty() && l && l->taFirma->Active() && !l->taFirma->IsEmpty())
+        konSym = l->taFirma->FieldByName(QStringLiteral("ImplKonSym"))->AsString();
+    P("KonSym")->SetAsString(konSym);
+    P("Poznamka")->SetAsString(text("Text").left(P("Poznamka")->Size()));
+    if (H("Mena")->AsString() != text("Mena")) {
+        MsgWarning(Titulek(), QStringLiteral("Měna závazku je jiná než je měna v dokladu úhrady, doplňte "
+                                             "uhrazovanou částku ručně."));
+    } else {
+        // A credit note's amount left to pay runs against the document.
+        const double kUhrade = pz.value(Pole(pzTable, "CaKUhrade")->Index()).toDouble();
+        P("Castka")->SetAsFloat(double(RoundEx(-2, typ == u"D" ? -kUhrade : kUhrade)));
     }
-    konec();
 }

@@ -8,6 +8,7 @@
 #include "accounting/PrevPrikTable.h"
 #include "accounting/RecordChecks.h"
 #include "accounting/SaveFrame.h"
+#include "lib/Cleanup.h"
 #include "lib/DataSetUtils.h"
 #include "lib/MessageBoxes.h"
 #include "lib/NumberUtils.h"
@@ -531,19 +532,13 @@ void TTabulkaPrevPrik::SmazPolozky() {
     p->DisableControls();
     const bool navazano = LinkPrevPrikItems();
     const QScopedValueRollback<bool> celyDoklad(m_mazaniDokladu, true);
-    const auto konec = [&] {
+    const TScopeCleanup konec([&] {
         if (navazano)
             UnlinkPrevPrikItems();
         p->EnableControls();
         udalosti.AttachTable();
         RestoreConfirmations(p, potvrzeni);
-    };
-    try {
-        for (p->First(); !p->IsEmpty();)
-            p->Delete();
-    } catch (...) {
-        konec();
-        throw;
-    }
-    konec();
+    });
+    for (p->First(); !p->IsEmpty();)
+        p->Delete();
 }

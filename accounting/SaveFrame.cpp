@@ -3,6 +3,7 @@
 #include "accounting/DmC.h"
 #include "accounting/DocumentTotals.h"
 #include "accounting/Logging.h"
+#include "lib/Cleanup.h"
 #include "lib/DataSetUtils.h"
 #include "lib/MessageBoxes.h"
 #include "platform/db/TDatabase.h"
@@ -79,12 +80,10 @@ TUkladaciTransakce::TUkladaciTransakce(TdmC &dm) : m_dm(dm) {
         return;
     dm.dbS->StartTransaction();
     if (l) {
-        try {
-            l->dbS->StartTransaction();
-        } catch (...) {
-            dm.dbS->Rollback();
-            throw;
-        }
+        // Both databases' transactions or neither.
+        TScopeCleanup zpet([&dm] { dm.dbS->Rollback(); });
+        l->dbS->StartTransaction();
+        zpet.Dismiss();
     }
     m_otevrena = true;
     dm.OdlozZmeny();
@@ -93,11 +92,7 @@ TUkladaciTransakce::TUkladaciTransakce(TdmC &dm) : m_dm(dm) {
 TUkladaciTransakce::~TUkladaciTransakce() {
     if (!m_otevrena)
         return;
-    try {
-        Rollback();
-    } catch (const std::exception &e) {
-        qCWarning(lcAccounting).noquote() << "rollback of a save:" << MessageOf(e);
-    }
+    RunLogged([this] { Rollback(); }, QStringLiteral("rollback of a save"));
 }
 
 void TUkladaciTransakce::Commit() {
@@ -111,13 +106,13 @@ void TUkladaciTransakce::Commit() {
     const QStringList zmeny = m_dm.UvolniZmeny();
     TdmL *l = dmL();
     if (l && l->dbS->InTransaction()) {
-        try {
-            l->dbS->Commit();
-        } catch (...) {
+        // The company's own database goes with a commit of the shared one that failed.
+        TScopeCleanup zpet([this] {
             if (m_dm.dbS->InTransaction())
                 m_dm.dbS->Rollback();
-            throw;
-        }
+        });
+        l->dbS->Commit();
+        zpet.Dismiss();
     }
     if (m_dm.dbS->InTransaction())
         m_dm.dbS->Commit();

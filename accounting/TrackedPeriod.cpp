@@ -6,6 +6,7 @@
 #include "accounting/DmC.h"
 #include "accounting/Maintenance.h"
 #include "accounting/SaveFrame.h"
+#include "lib/Cleanup.h"
 #include "lib/FTable.h"
 #include "platform/core/Exceptions.h"
 #include "registers/DmL.h"
@@ -26,7 +27,14 @@ bool TdmC::NastavSledovaneObdobi(const QVariant &od, const QVariant &doDatum, TU
         return false;
     }
     bool zastaveno = false;
-    try {
+    bool probehlo = false;
+    // A failed or stopped run still tells the lists of the company's row to read it anew.
+    const TScopeCleanup konec([&] {
+        if (!probehlo || zastaveno)
+            OznamZmenu(l->taFirma);
+        UdrzbaDone(nullptr);
+    });
+    {
         TUkladaciRamec ramec(*this, {.titulek = QStringLiteral("Aktualizace součtových údajů"),
                                      .poSelhani = TPoSelhani::Vyhodit});
         // Stopped by the user: nothing of the run stays.
@@ -49,13 +57,9 @@ bool TdmC::NastavSledovaneObdobi(const QVariant &od, const QVariant &doDatum, TU
                 // them through the run's own cursor.
                 l->CtiDruhyNastaveniPres(m_udrzba->UdrzbaDruhyPrace());
                 const auto zpet = qScopeGuard([l] { l->CtiDruhyNastaveniPres(nullptr); });
-                try {
-                    firma->Post();
-                } catch (...) {
-                    // A refused row does not stay locked in edit.
-                    firma->Cancel();
-                    throw;
-                }
+                // A refused row does not stay locked in edit (after a write it browses).
+                const TScopeCleanup zrus([firma] { firma->Cancel(); });
+                firma->Post();
             }
 
             const bool podvojne = TdmL::JePodvojne();
@@ -88,13 +92,7 @@ bool TdmC::NastavSledovaneObdobi(const QVariant &od, const QVariant &doDatum, TU
                 m_udrzba->UdrzbaSloupce(nullptr);
             return true;
         });
-    } catch (...) {
-        OznamZmenu(l->taFirma);
-        UdrzbaDone(nullptr);
-        throw;
     }
-    if (zastaveno)
-        OznamZmenu(l->taFirma);
-    UdrzbaDone(nullptr);
+    probehlo = true;
     return !zastaveno;
 }

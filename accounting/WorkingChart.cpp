@@ -2,6 +2,7 @@
 
 #include "accounting/DmC.h"
 #include "accounting/Logging.h"
+#include "lib/Cleanup.h"
 #include "lib/DataSetUtils.h"
 #include "lib/DateUtils.h"
 #include "lib/EngineSettings.h"
@@ -119,14 +120,13 @@ bool SledovaneObdobi(TDateTime &od, TDateTime &doDne) {
 TPracovniRozvrh::TPracovniRozvrh() = default;
 
 TPracovniRozvrh::~TPracovniRozvrh() {
-    try {
-        Close();
-        if (Exists())
-            DeleteTable();
-    } catch (const std::exception &e) {
-        qCWarning(lcAccounting).noquote()
-            << "working chart" << TableFilePath() << "not removed:" << MessageOf(e);
-    }
+    RunLogged(
+        [this] {
+            Close();
+            if (Exists())
+                DeleteTable();
+        },
+        QStringLiteral("removing the working chart ") + TableFilePath());
 }
 
 std::unique_ptr<TPracovniRozvrh> PripravPracovniRozvrh(bool ulozene, const QString &filtr, TDateTime od,

@@ -7,6 +7,7 @@
 #include "accounting/Logging.h"
 #include "accounting/OpenItemSelection.h"
 #include "accounting/YearEndHelpers.h"
+#include "lib/Cleanup.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "platform/core/Exceptions.h"
@@ -30,14 +31,13 @@ public:
         m_tabulka.SetTableName(nazev);
     }
     ~TPracovniTabulka() {
-        try {
-            m_tabulka.Close();
-            if (m_tabulka.Exists())
-                m_tabulka.DeleteTable();
-        } catch (const std::exception &e) {
-            qCWarning(lcAccounting).noquote()
-                << "work table" << m_tabulka.TableFilePath() << "not removed:" << MessageOf(e);
-        }
+        RunLogged(
+            [this] {
+                m_tabulka.Close();
+                if (m_tabulka.Exists())
+                    m_tabulka.DeleteTable();
+            },
+            QStringLiteral("removing the work table ") + m_tabulka.TableFilePath());
     }
     TTable &operator*() { return m_tabulka; }
 

@@ -84,28 +84,33 @@ QString TdmC::PismenoStavuUhrad(const TDataSet *d) {
     return PismenoStavu(d);
 }
 
-QVariant TdmC::DatumPoslUhrady(const QVariant &ulozene, const QVariant &datum, double uhrazeno,
-                               double uhrazVlastni) {
+namespace {
+
+// The stored date of the first (pozdejsi false) or last payment moved by one more payment's date;
+// none when nothing is paid.
+QVariant KrajniDatumUhrady(const QVariant &ulozene, const QVariant &datum, double uhrazeno,
+                           double uhrazVlastni, bool pozdejsi) {
     const auto prazdne = [](const QVariant &v) { return !v.isValid() || v.isNull(); };
     if (RoundEx(-2, uhrazeno) == 0 && RoundEx(-2, uhrazVlastni) == 0)
         return {};
     if (prazdne(datum))
         return ulozene;
-    if (prazdne(ulozene) || datum.toDate() > ulozene.toDate())
+    if (prazdne(ulozene) ||
+        (pozdejsi ? datum.toDate() > ulozene.toDate() : datum.toDate() < ulozene.toDate()))
         return datum;
     return ulozene;
 }
 
+} // namespace
+
+QVariant TdmC::DatumPoslUhrady(const QVariant &ulozene, const QVariant &datum, double uhrazeno,
+                               double uhrazVlastni) {
+    return KrajniDatumUhrady(ulozene, datum, uhrazeno, uhrazVlastni, true);
+}
+
 QVariant TdmC::DatumPrvniUhrady(const QVariant &ulozene, const QVariant &datum, double uhrazeno,
                                 double uhrazVlastni) {
-    const auto prazdne = [](const QVariant &v) { return !v.isValid() || v.isNull(); };
-    if (RoundEx(-2, uhrazeno) == 0 && RoundEx(-2, uhrazVlastni) == 0)
-        return {};
-    if (prazdne(datum))
-        return ulozene;
-    if (prazdne(ulozene) || datum.toDate() < ulozene.toDate())
-        return datum;
-    return ulozene;
+    return KrajniDatumUhrady(ulozene, datum, uhrazeno, uhrazVlastni, false);
 }
 
 namespace {

@@ -13,8 +13,8 @@
 #include "platform/report/ReportTextLayout.h"
 #include "reportdata/OfficeReportData.h"
 #include "reports/ReportFunctionsSystem.h"
-#include "reports/ReportRec.h"
 #include "reports/ReportOutput.h"
+#include "reports/ReportRec.h"
 #include "system/CreateTables.h"
 
 namespace {

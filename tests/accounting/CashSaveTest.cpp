@@ -2,6 +2,11 @@
 // their journal rows, the one transaction of a save and what a failure leaves behind.
 
 #include "CashSaveFixture.h"
+#include "platform/ui/MessageService.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 TEST_F(CashSaveTest, TheSeriesTotalsFollowEveryChangeOfTheDocument) {
     Uloz("P0001", "PRI", 1000);
@@ -363,3 +368,52 @@ TEST_F(CashSaveTest, ARenamedForeignCurrencyDocumentTakesTheRateOfItsNewDesignat
     EXPECT_DOUBLE_EQ(Ulozeny("PE", "0005", "Kurz").toDouble(), 25);
     EXPECT_DOUBLE_EQ(Ulozeny("PE", "0005", "CastkaVlastni").toDouble(), 2500);
 }
+
+// Another program deletes the cash table or the series, or cuts it to nothing or to half, between
+// two saves of cash documents: at most the save in flight is reported done, every later one is
+// refused (a question of the save answered "No").
+class CashFileChangedTest : public CashSaveTest,
+                            public ::testing::WithParamInterface<std::tuple<const char *, int>> {};
+
+TEST_P(CashFileChangedTest, NoSaveAfterTheChangeIsReportedDone) {
+    const auto [soubor, zmena] = GetParam();
+    for (int n = 1; n <= 3; ++n)
+        Uloz(QStringLiteral("P%1").arg(n, 4, 10, QChar(u'0')).toLatin1().constData(), "PRI", 100 * n);
+    const QDir slozka(unit + (QByteArray(soubor).startsWith('C') ? QStringLiteral("/CDATA/S")
+                                                                 : QStringLiteral("/LDATA/S")));
+    QString cesta;
+    for (const QString &jmeno : slozka.entryList(QDir::Files))
+        if (jmeno.compare(QString::fromLatin1(soubor), Qt::CaseInsensitive) == 0)
+            cesta = slozka.filePath(jmeno);
+    ASSERT_FALSE(cesta.isEmpty()) << soubor;
+    switch (zmena) {
+    case 0:
+        ASSERT_TRUE(QFile::remove(cesta));
+        break;
+    case 1:
+        ASSERT_TRUE(QFile::resize(cesta, 0));
+        break;
+    default:
+        ASSERT_TRUE(QFile::resize(cesta, QFileInfo(cesta).size() / 2));
+    }
+    MessageService::setHandler([](const MessageRequest &) { return IDNO; });
+    int hotovo = 0;
+    for (int n = 4; n <= 8; ++n) {
+        try {
+            Uloz(QStringLiteral("P%1").arg(n, 4, 10, QChar(u'0')).toLatin1().constData(), "PRI", 100 * n);
+            ++hotovo;
+        } catch (const std::exception &) {
+            try {
+                if (c->taPokladna->State() == dsInsert || c->taPokladna->State() == dsEdit)
+                    c->taPokladna->Cancel();
+            } catch (const std::exception &) {
+                // The table itself may be refused now; the next save tries again.
+            }
+        }
+    }
+    EXPECT_LE(hotovo, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CashFileChangedTest,
+                         ::testing::Combine(::testing::Values("CPOKL.DB", "LDOKLADY.DB"),
+                                            ::testing::Values(0, 1, 2)));

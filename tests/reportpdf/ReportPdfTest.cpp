@@ -12,6 +12,7 @@
 #include "platform/db/TTable.h"
 #include "registers/DmL.h"
 #include "reportdata/ReportDataRoutines.h"
+#include "reports/AutoReport.h"
 #include "reports/ReportDataProvider.h"
 #include "reports/ReportFunctionsSystem.h"
 #include "reports/ReportGroup.h"
@@ -81,7 +82,15 @@ protected:
               {{{"Rada", "P"}, {"Nazev", "Pokladna"}, {"Agenda", "P"}, {"Mena", "CZK"}},
                {{"Rada", "Q"}, {"Nazev", "Pokladna Q"}, {"Agenda", "P"}, {"Mena", "CZK"}},
                {{"Rada", "I"}, {"Nazev", "Interní"}, {"Agenda", "ID"}, {"Mena", "CZK"}},
-               {{"Rada", "J"}, {"Nazev", "Interní J"}, {"Agenda", "ID"}, {"Mena", "CZK"}}});
+               {{"Rada", "J"}, {"Nazev", "Interní J"}, {"Agenda", "ID"}, {"Mena", "CZK"}},
+               Rada("B", "B"),
+               Rada("C", "B"),
+               Rada("R", "PP"),
+               Rada("S", "PP"),
+               Rada("F", "PF"),
+               Rada("G", "PF"),
+               Rada("U", "UO"),
+               Rada("V", "UO")});
         Zapis("/LDATA/S", "LROZVRH.DB",
               {Ucet("211", "Pokladna", "A"), Ucet("211100", "Pokladna Kč", "A"), Ucet("602", "Tržby", "V")});
         Zapis("/LDATA/S", "LADRESY.DB", {{{"Firma", "ABC"}, {"Nazev", "Alfa s.r.o."}}});
@@ -89,6 +98,21 @@ protected:
         // another (Q, J), and their journal rows.
         Zapis("/CDATA/S", "CPOKL.DB", {Pokl("P", "0007", 1234.5), Pokl("Q", "0008", 987)});
         Zapis("/CDATA/S", "CINTDOKL.DB", {IntDokl("I", "0003"), IntDokl("J", "0004")});
+        // A document of March in a chosen series and one in another, of each agenda whose
+        // report lists its documents by series.
+        Zapis("/CDATA/S", "CBANKA.DB",
+              {Hlavicka("B", "0011", "KdyVystaveno", "CelkemKredit", 2345.6),
+               Hlavicka("C", "0012", "KdyVystaveno", "CelkemKredit", 876)});
+        Zapis("/CDATA/S", "CPREPR.DB",
+              {Hlavicka("R", "0021", "Datum", "Celkem", 3456.7),
+               Hlavicka("S", "0022", "Datum", "Celkem", 765)});
+        Zapis("/CDATA/S", "CPZ.DB",
+              {Hlavicka("F", "0031", "KdyVystaveno", "CelkemVlastni", 4567.8, "S"),
+               Hlavicka("G", "0032", "KdyVystaveno", "CelkemVlastni", 654, "S")});
+        Zapis("/CDATA/S", "CUZAVOP.DB",
+              {Hlavicka("U", "0041", "KdyUcPripad", "Castka", 5678.9),
+               Hlavicka("V", "0042", "KdyUcPripad", "Castka", 543)});
+        Zapis("/LDATA/S", "LSTRED.DB", {{{"Stredisko", "ST1"}, {"Nazev", "Dílna"}}});
         Zapis("/CDATA/S", "CDENIK.DB",
               {Denik(1, "P", "0007", 1234.5), Denik(2, "Q", "0008", 987), Denik(3, "I", "0003", 555.25),
                Denik(4, "J", "0004", 444)});
@@ -110,6 +134,7 @@ protected:
         SystemApp().Providers().ReportWindows.Register(std::make_unique<TSkriptovanaOkna>(uzly));
         ReportsProviders().ReportData.Register(std::make_unique<TReportDataRoutines>());
         RegisterSystemReportFunctions();
+        RegisterAutoReportFunctions();
         FillReportGroups();
         ASSERT_TRUE(ReportGroups());
     }
@@ -130,6 +155,12 @@ protected:
                 t.FieldByName(field)->SetAsVariant(value);
             t.Post();
         }
+    }
+    static TPole Rada(const char *rada, const char *agenda) {
+        return TPole{{"Rada", rada},
+                     {"Nazev", QStringLiteral("Řada ") + QLatin1String(rada)},
+                     {"Agenda", agenda},
+                     {"Mena", "CZK"}};
     }
     static TPole Ucet(const char *cislo, const char *nazev, const char *typ) {
         const QString u = QString::fromLatin1(cislo);
@@ -155,6 +186,17 @@ protected:
                      {"Doklad", QString::fromLatin1(rada) + QLatin1String(cislo)},
                      {"KdyUcPripad", QDate(2024, 3, 6)},
                      {"Text", "Přeúčtování"}};
+    }
+    // The header of an agenda's document: its series, number, date and amount in the agenda's
+    // fields (receivables and payables name the series and number with an S).
+    static TPole Hlavicka(const char *rada, const char *cislo, const char *datum, const char *castka,
+                          double hodnota, const char *s = "") {
+        return TPole{{QStringLiteral("Dokl%1Rada").arg(QLatin1String(s)), rada},
+                     {QStringLiteral("Dokl%1Cislo").arg(QLatin1String(s)), cislo},
+                     {QStringLiteral("Doklad%1").arg(QLatin1String(s)),
+                      QString::fromLatin1(rada) + QLatin1String(cislo)},
+                     {QLatin1String(datum), QDate(2024, 3, 7)},
+                     {QLatin1String(castka), hodnota}};
     }
     static TPole Denik(int klic, const char *rada, const char *cislo, double celkem) {
         return TPole{{"DoklRada", rada},
@@ -188,7 +230,7 @@ protected:
     // The definition's run for March 2024, all records, prepared without a window (the scripted
     // windows answer its questions and name the chosen series) and written into the PDF; the text
     // pdftotext reads from it, empty when the run gave no report.
-    QString Beh(TReportRec &rec, const QString &pdf) {
+    QString Beh(TReportRec &rec, const QString &pdf, bool vlastniPredloha) {
         TReportRun run(rec);
         run.BeginRun();
         QString predloha;
@@ -199,7 +241,7 @@ protected:
             run.EndRun();
             return QString();
         }
-        EXPECT_TRUE(vlastni) << predloha.toStdString();
+        EXPECT_EQ(vlastni, vlastniPredloha) << predloha.toStdString();
         const int stran = WriteReportPdf(
             predloha, run, [&run](TReportTemplate &report) { run.AfterReportLoaded(report); }, pdf);
         run.EndRun();
@@ -217,12 +259,14 @@ protected:
     TChosenNodes uzly;
 };
 
-// One definition of each report group that prints documents of a series: the series chosen in
-// its window's tree reaches the caption and keeps the other series' document out.
+// One definition of each report group: where the group prints documents of a series, the series
+// chosen in its window's tree reaches the caption and keeps the other series' document out; a
+// register prints its fixture rows.
 TEST_F(ReportPdfTest, ShippedDefinitionOfEachGroupWritesItsPdf) {
     const struct {
         const char *skupina;
         const char *nazev;
+        bool predloha; // the definition's own template, else the automatic one
         const char *okno;
         const char *rada;
         std::vector<const char *> texty;
@@ -230,29 +274,91 @@ TEST_F(ReportPdfTest, ShippedDefinitionOfEachGroupWritesItsPdf) {
     } cases[] = {
         {"Ucetnictvi/Pokladna",
          "Pokladní kniha",
+         true,
          kOknoCPokladna,
          "P",
          {"Pokladní kniha", "Dokladová řada P", "P0007", "1 234,50"},
          {"Q0008", "987,00"}},
         {"Ucetnictvi/Denik",
          "Účetní deník po stranách účtů",
+         true,
          kOknoCDenik,
          "P",
          {"Účetní deník", "Dokladová řada P", "P0007", "1 234,50"},
          {"Q0008", "987,00"}},
         {"Ucetnictvi/InterniDoklady",
          "Interní doklady s řádky deníku",
+         true,
          kOknoCIntDokl,
          "I",
          {"Interní doklady", "Dokladová řada I", "I0003", "555,25"},
          {"J0004", "444,00"}},
+        {"Ucetnictvi/Banka",
+         "Bankovní výpisy po řadách",
+         false,
+         kOknoCBanka,
+         "B",
+         {"Bankovní výpisy po řadách", "Dokladová řada B", "B0011", "2 345,60"},
+         {"C0012", "876,00"}},
+        {"Ucetnictvi/PrevodniPrikazy",
+         "Příkazy k úhradě po řadách",
+         false,
+         kOknoCPrevPrik,
+         "R",
+         {"Příkazy k úhradě po řadách", "Dokladová řada R", "R0021", "3 456,70"},
+         {"S0022", "765,00"}},
+        {"Ucetnictvi/PohledavkyZavazky",
+         "Pohledávky a závazky po řadách",
+         false,
+         kOknoCPZ,
+         "F",
+         {"Pohledávky a závazky po řadách", "Dokladová řada F", "F0031", "4 567,80"},
+         {"G0032", "654,00"}},
+        {"Ucetnictvi/UzaverkoveOperace",
+         "Uzávěrkové operace po řadách",
+         false,
+         kOknoCUzavOp,
+         "U",
+         {"Uzávěrkové operace po řadách", "Dokladová řada U", "U0041", "5 678,90"},
+         {"V0042", "543,00"}},
+        // Registers without series: the data module's table as it stands.
+        {"Ucetnictvi/UctovyRozvrh",
+         "Účtový rozvrh",
+         false,
+         nullptr,
+         "",
+         {"Účtový rozvrh", "211100", "Pokladna Kč"},
+         {}},
+        {"Ucetnictvi/Strediska",
+         "Seznam středisek",
+         false,
+         nullptr,
+         "",
+         {"Seznam středisek", "ST1", "Dílna"},
+         {}},
+        {"Ucetnictvi/DokladoveRady",
+         "Seznam dokladových řad",
+         false,
+         nullptr,
+         "",
+         {"Seznam dokladových řad", "Pokladna Q"},
+         {}},
+        {"Kancelar/Adresar/Prehledy",
+         "Seznam adres",
+         false,
+         nullptr,
+         "",
+         {"Seznam adres", "ABC", "Alfa s.r.o."},
+         {}},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.nazev);
         TReportRec *rec = Definice(QString::fromLatin1(k.skupina), QString::fromUtf8(k.nazev));
         ASSERT_TRUE(rec);
-        uzly = {{QLatin1String(k.okno), TChosenNode{QString::fromUtf8(k.rada), QString()}}};
-        const QString text = Beh(*rec, Root(QLatin1String(k.okno) + QStringLiteral(".pdf")));
+        uzly.clear();
+        if (k.okno)
+            uzly = {{QLatin1String(k.okno), TChosenNode{QString::fromUtf8(k.rada), QString()}}};
+        const QString text = Beh(*rec, Root(QString::fromUtf8(k.nazev) + QStringLiteral(".pdf")), k.predloha);
         for (const char *t : k.texty)
             EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
         for (const char *t : k.chybi)

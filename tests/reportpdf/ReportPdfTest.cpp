@@ -6,6 +6,7 @@
 
 #include "platform/report/ReportPdf.h"
 #include "accounting/DmC.h"
+#include "lib/LibReportFunctions.h"
 #include "platform/core/TDateTime.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
@@ -93,7 +94,12 @@ protected:
                Rada("V", "UO")});
         Zapis("/LDATA/S", "LROZVRH.DB",
               {Ucet("211", "Pokladna", "A"), Ucet("211100", "Pokladna Kč", "A"), Ucet("602", "Tržby", "V")});
-        Zapis("/LDATA/S", "LADRESY.DB", {{{"Firma", "ABC"}, {"Nazev", "Alfa s.r.o."}}});
+        Zapis("/LDATA/S", "LADRESY.DB",
+              {{{"Firma", "ABC"},
+                {"Nazev", "Alfa s.r.o."},
+                {"Ulice", "Dlouhá 5"},
+                {"PSC", "11000"},
+                {"Misto", "Praha"}}});
         // Cash documents and internal documents of March in a series a test chooses (P, I) and in
         // another (Q, J), and their journal rows.
         Zapis("/CDATA/S", "CPOKL.DB", {Pokl("P", "0007", 1234.5), Pokl("Q", "0008", 987)});
@@ -113,6 +119,17 @@ protected:
               {Hlavicka("U", "0041", "KdyUcPripad", "Castka", 5678.9),
                Hlavicka("V", "0042", "KdyUcPripad", "Castka", 543)});
         Zapis("/LDATA/S", "LSTRED.DB", {{{"Stredisko", "ST1"}, {"Nazev", "Dílna"}}});
+        // The balance sheet's line as its last recalculation left it.
+        Zapis("/LDATA/S", "LALGORIT.DB",
+              {{{"VykazId", "RP2"},
+                {"Radek", 1},
+                {"Oznaceni", "A."},
+                {"Text", "AKTIVA CELKEM"},
+                {"Hodnota", 3220.75},
+                {"Tisk", true}}});
+        Zapis("/LDATA/S", "LDRUHY.DB", {{{"Druh", "DR1"}, {"Nazev", "Služby"}}});
+        Zapis("/LDATA/S", "LVYKONY.DB", {{{"Vykon", "VY1"}, {"Nazev", "Montáž"}}});
+        Zapis("/LDATA/S", "LZAKAZKY.DB", {{{"Zakazka", "ZA1"}, {"Nazev", "Stavba"}}});
         Zapis("/CDATA/S", "CDENIK.DB",
               {Denik(1, "P", "0007", 1234.5), Denik(2, "Q", "0008", 987), Denik(3, "I", "0003", 555.25),
                Denik(4, "J", "0004", 444)});
@@ -135,6 +152,7 @@ protected:
         ReportsProviders().ReportData.Register(std::make_unique<TReportDataRoutines>());
         RegisterSystemReportFunctions();
         RegisterAutoReportFunctions();
+        RegisterLibReportFunctions();
         FillReportGroups();
         ASSERT_TRUE(ReportGroups());
     }
@@ -342,6 +360,73 @@ TEST_F(ReportPdfTest, ShippedDefinitionOfEachGroupWritesItsPdf) {
          nullptr,
          "",
          {"Seznam dokladových řad", "Pokladna Q"},
+         {}},
+        {"Ucetnictvi/Druhy", "Seznam druhů", false, nullptr, "", {"Seznam druhů", "DR1", "Služby"}, {}},
+        {"Ucetnictvi/Vykony", "Seznam výkonů", false, nullptr, "", {"Seznam výkonů", "VY1", "Montáž"}, {}},
+        {"Ucetnictvi/Zakazky", "Seznam zakázek", false, nullptr, "", {"Seznam zakázek", "ZA1", "Stavba"}, {}},
+        {"Ucetnictvi/Prehledy/HlavniKniha",
+         "Hlavní kniha",
+         true,
+         nullptr,
+         "",
+         {"Hlavní kniha", "Pokladna", "Tržby", "3 220,75"},
+         {}},
+        {"Ucetnictvi/UctovyRozvrh/Vysledovka",
+         "Výsledovka se stavy účtů",
+         false,
+         nullptr,
+         "",
+         {"Výsledovka", "602", "3 220,75"},
+         {}},
+        {"Ucetnictvi", "Rychlý přehled", true, nullptr, "", {"Rychlý přehled", "2 221,50"}, {}},
+        {"Ucetnictvi/DPH",
+         "Záznamy DPH se stejnou částkou a typem",
+         true,
+         nullptr,
+         "",
+         {"Záznamy DPH se stejnou částkou a typem", "Typ DPH", "Záznamů celkem: 0"},
+         {}},
+        {"Ucetnictvi/Vykazy",
+         "Rozvaha v plném rozsahu",
+         true,
+         nullptr,
+         "",
+         {"AKTIVA CELKEM", "3 220,75"},
+         {}},
+        {"Kancelar/Adresar",
+         "Adresy s PSČ a místem",
+         false,
+         nullptr,
+         "",
+         {"Adresy s PSČ a místem", "Alfa s.r.o.", "11000", "Praha"},
+         {}},
+        {"Kancelar/Adresar/Stitky",
+         "Adresní štítky",
+         true,
+         nullptr,
+         "",
+         {"Alfa s.r.o.", "Dlouhá 5", "11000 Praha"},
+         {}},
+        {"Kancelar/Adresar/Obalky",
+         "Obálky",
+         true,
+         nullptr,
+         "",
+         {"Alfa s.r.o.", "Dlouhá 5", "11000 Praha"},
+         {}},
+        {"Kancelar/Adresar/Kontroly",
+         "Kontrola adresáře",
+         false,
+         nullptr,
+         "",
+         {"Kontrola adresáře", "sestava je prázdná"},
+         {}},
+        {"Kancelar/Adresar/PohledavkyZavazky",
+         "Partneři s pohledávkami a závazky",
+         true,
+         nullptr,
+         "",
+         {"Partneři s pohledávkami a závazky", "Alfa s.r.o."},
          {}},
         {"Kancelar/Adresar/Prehledy",
          "Seznam adres",

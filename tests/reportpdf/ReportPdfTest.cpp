@@ -101,8 +101,8 @@ protected:
                 {"PSC", "11000"},
                 {"Misto", "Praha"}}});
         // Cash documents and internal documents of March in a series a test chooses (P, I) and in
-        // another (Q, J), and their journal rows.
-        Zapis("/CDATA/S", "CPOKL.DB", {Pokl("P", "0007", 1234.5), Pokl("Q", "0008", 987)});
+        // another (Q, J, the cash document not posted), and their journal rows.
+        Zapis("/CDATA/S", "CPOKL.DB", {Pokl("P", "0007", 1234.5), Pokl("Q", "0008", 987, "N")});
         Zapis("/CDATA/S", "CINTDOKL.DB", {IntDokl("I", "0003"), IntDokl("J", "0004")});
         // A document of March in a chosen series and one in another, of each agenda whose
         // report lists its documents by series.
@@ -119,13 +119,20 @@ protected:
               {Hlavicka("U", "0041", "KdyUcPripad", "Castka", 5678.9),
                Hlavicka("V", "0042", "KdyUcPripad", "Castka", 543)});
         Zapis("/LDATA/S", "LSTRED.DB", {{{"Stredisko", "ST1"}, {"Nazev", "Dílna"}}});
-        // The balance sheet's line as its last recalculation left it.
+        // A line of the balance sheets (of the current and the older form) as its last recalculation
+        // left it.
         Zapis("/LDATA/S", "LALGORIT.DB",
               {{{"VykazId", "RP2"},
                 {"Radek", 1},
                 {"Oznaceni", "A."},
                 {"Text", "AKTIVA CELKEM"},
                 {"Hodnota", 3220.75},
+                {"Tisk", true}},
+               {{"VykazId", "RP"},
+                {"Radek", 1},
+                {"Oznaceni", "A."},
+                {"Text", "AKTIVA"},
+                {"Hodnota", 1111.25},
                 {"Tisk", true}}});
         Zapis("/LDATA/S", "LDRUHY.DB", {{{"Druh", "DR1"}, {"Nazev", "Služby"}}});
         Zapis("/LDATA/S", "LVYKONY.DB", {{{"Vykon", "VY1"}, {"Nazev", "Montáž"}}});
@@ -184,7 +191,7 @@ protected:
         const QString u = QString::fromLatin1(cislo);
         return TPole{{"Ucet", u}, {"SU", u.left(3)}, {"AU", u.mid(3)}, {"Nazev", nazev}, {"TypUctu", typ}};
     }
-    static TPole Pokl(const char *rada, const char *cislo, double castka) {
+    static TPole Pokl(const char *rada, const char *cislo, double castka, const char *uctovano = "A") {
         return TPole{{"DoklRada", rada},
                      {"DoklCislo", cislo},
                      {"Doklad", QString::fromLatin1(rada) + QLatin1String(cislo)},
@@ -196,7 +203,7 @@ protected:
                      {"Text", "Tržba"},
                      {"Firma", "ABC"},
                      {"ZpusobUctovani", "A"},
-                     {"Uctovano", "A"}};
+                     {"Uctovano", uctovano}};
     }
     static TPole IntDokl(const char *rada, const char *cislo) {
         return TPole{{"DoklRada", rada},
@@ -340,6 +347,27 @@ TEST_F(ReportPdfTest, ShippedDefinitionOfEachGroupWritesItsPdf) {
          {"Uzávěrkové operace po řadách", "Dokladová řada U", "U0041", "5 678,90"},
          {"V0042", "543,00"}},
         // Registers without series: the data module's table as it stands.
+        {"Ucetnictvi/Pokladna/Kontroly",
+         "Nezaúčtované pokladní doklady",
+         false,
+         kOknoCPokladna,
+         "Q",
+         {"Nezaúčtované pokladní doklady", "Dokladová řada Q", "Q0008", "987,00"},
+         {"P0007"}},
+        {"Ucetnictvi/Vykazy/VykazyDoRoku2001",
+         "Rozvaha v plném rozsahu",
+         true,
+         nullptr,
+         "",
+         {"AKTIVA", "1 111,25"},
+         {"AKTIVA CELKEM"}},
+        {"Ucetnictvi/UctovyRozvrh/HlavniKniha",
+         "Zůstatky účtů",
+         false,
+         nullptr,
+         "",
+         {"Zůstatky účtů", "Pokladna", "Tržby", "3 220,75"},
+         {}},
         {"Ucetnictvi/UctovyRozvrh",
          "Účtový rozvrh",
          false,

@@ -101,9 +101,9 @@ protected:
                 {"PSC", "11000"},
                 {"Misto", "Praha"}}});
         // Cash documents and internal documents of March in a series a test chooses (P, I) and in
-        // another (Q, J, the cash document not posted), and their journal rows.
+        // another (Q, J, neither posted), and their journal rows.
         Zapis("/CDATA/S", "CPOKL.DB", {Pokl("P", "0007", 1234.5), Pokl("Q", "0008", 987, "N")});
-        Zapis("/CDATA/S", "CINTDOKL.DB", {IntDokl("I", "0003"), IntDokl("J", "0004")});
+        Zapis("/CDATA/S", "CINTDOKL.DB", {IntDokl("I", "0003"), IntDokl("J", "0004", "N")});
         // A document of March in a chosen series and one in another, of each agenda whose
         // report lists its documents by series.
         Zapis("/CDATA/S", "CBANKA.DB",
@@ -205,8 +205,9 @@ protected:
                      {"ZpusobUctovani", "A"},
                      {"Uctovano", uctovano}};
     }
-    static TPole IntDokl(const char *rada, const char *cislo) {
+    static TPole IntDokl(const char *rada, const char *cislo, const char *uctovano = "A") {
         return TPole{{"DoklRada", rada},
+                     {"Uctovano", uctovano},
                      {"DoklCislo", cislo},
                      {"Doklad", QString::fromLatin1(rada) + QLatin1String(cislo)},
                      {"KdyUcPripad", QDate(2024, 3, 6)},
@@ -354,6 +355,13 @@ TEST_F(ReportPdfTest, ShippedDefinitionOfEachGroupWritesItsPdf) {
          "Q",
          {"Nezaúčtované pokladní doklady", "Dokladová řada Q", "Q0008", "987,00"},
          {"P0007"}},
+        {"Ucetnictvi/InterniDoklady/Kontroly",
+         "Nezaúčtované interní doklady",
+         false,
+         kOknoCIntDokl,
+         "J",
+         {"Nezaúčtované interní doklady", "Dokladová řada J", "J0004"},
+         {"I0003"}},
         {"Ucetnictvi/Vykazy/VykazyDoRoku2001",
          "Rozvaha v plném rozsahu",
          true,

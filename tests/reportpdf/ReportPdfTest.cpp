@@ -6,12 +6,14 @@
 
 #include "platform/report/ReportPdf.h"
 #include "accounting/DmC.h"
+#include "lib/LibReportFunctions.h"
 #include "platform/core/TDateTime.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/db/TTable.h"
 #include "registers/DmL.h"
 #include "reportdata/ReportDataRoutines.h"
+#include "reports/AutoReport.h"
 #include "reports/ReportDataProvider.h"
 #include "reports/ReportFunctionsSystem.h"
 #include "reports/ReportGroup.h"
@@ -81,14 +83,74 @@ protected:
               {{{"Rada", "P"}, {"Nazev", "Pokladna"}, {"Agenda", "P"}, {"Mena", "CZK"}},
                {{"Rada", "Q"}, {"Nazev", "Pokladna Q"}, {"Agenda", "P"}, {"Mena", "CZK"}},
                {{"Rada", "I"}, {"Nazev", "Interní"}, {"Agenda", "ID"}, {"Mena", "CZK"}},
-               {{"Rada", "J"}, {"Nazev", "Interní J"}, {"Agenda", "ID"}, {"Mena", "CZK"}}});
+               {{"Rada", "J"}, {"Nazev", "Interní J"}, {"Agenda", "ID"}, {"Mena", "CZK"}},
+               Rada("B", "B"),
+               Rada("C", "B"),
+               Rada("R", "PP"),
+               Rada("S", "PP"),
+               Rada("F", "PF"),
+               Rada("G", "PF"),
+               Rada("U", "UO"),
+               Rada("V", "UO")});
         Zapis("/LDATA/S", "LROZVRH.DB",
               {Ucet("211", "Pokladna", "A"), Ucet("211100", "Pokladna Kč", "A"), Ucet("602", "Tržby", "V")});
-        Zapis("/LDATA/S", "LADRESY.DB", {{{"Firma", "ABC"}, {"Nazev", "Alfa s.r.o."}}});
+        Zapis("/LDATA/S", "LADRESY.DB",
+              {{{"Firma", "ABC"},
+                {"Nazev", "Alfa s.r.o."},
+                {"Ulice", "Dlouhá 5"},
+                {"PSC", "11000"},
+                {"Misto", "Praha"}}});
         // Cash documents and internal documents of March in a series a test chooses (P, I) and in
-        // another (Q, J), and their journal rows.
-        Zapis("/CDATA/S", "CPOKL.DB", {Pokl("P", "0007", 1234.5), Pokl("Q", "0008", 987)});
-        Zapis("/CDATA/S", "CINTDOKL.DB", {IntDokl("I", "0003"), IntDokl("J", "0004")});
+        // another (Q, J, neither posted), and their journal rows.
+        Zapis("/CDATA/S", "CPOKL.DB", {Pokl("P", "0007", 1234.5), Pokl("Q", "0008", 987, "N")});
+        Zapis("/CDATA/S", "CINTDOKL.DB", {IntDokl("I", "0003"), IntDokl("J", "0004", "N")});
+        // A document of March in a chosen series and one in another, of each agenda whose
+        // report lists its documents by series.
+        Zapis("/CDATA/S", "CBANKA.DB",
+              {Hlavicka("B", "0011", "KdyVystaveno", "CelkemKredit", 2345.6),
+               Hlavicka("C", "0012", "KdyVystaveno", "CelkemKredit", 876)});
+        // The statements' items: the other series' item not posted.
+        Zapis("/CDATA/S", "CBANKAP.DB",
+              {{{"DoklRada", "B"},
+                {"DoklCislo", "0011"},
+                {"Klic", 1},
+                {"Uctovano", "A"},
+                {"SmerPlatby", "P"},
+                {"CastkaVlastni", 2345.6}},
+               {{"DoklRada", "C"},
+                {"DoklCislo", "0012"},
+                {"Klic", 1},
+                {"Uctovano", "N"},
+                {"SmerPlatby", "P"},
+                {"CastkaVlastni", 876}}});
+        Zapis("/CDATA/S", "CPREPR.DB",
+              {Hlavicka("R", "0021", "Datum", "Celkem", 3456.7),
+               Hlavicka("S", "0022", "Datum", "Celkem", 765)});
+        Zapis("/CDATA/S", "CPZ.DB",
+              {Hlavicka("F", "0031", "KdyVystaveno", "CelkemVlastni", 4567.8, "S"),
+               Hlavicka("G", "0032", "KdyVystaveno", "CelkemVlastni", 654, "S")});
+        Zapis("/CDATA/S", "CUZAVOP.DB",
+              {Hlavicka("U", "0041", "KdyUcPripad", "Castka", 5678.9),
+               Hlavicka("V", "0042", "KdyUcPripad", "Castka", 543)});
+        Zapis("/LDATA/S", "LSTRED.DB", {{{"Stredisko", "ST1"}, {"Nazev", "Dílna"}}});
+        // A line of the balance sheets (of the current and the older form) as its last recalculation
+        // left it.
+        Zapis("/LDATA/S", "LALGORIT.DB",
+              {{{"VykazId", "RP2"},
+                {"Radek", 1},
+                {"Oznaceni", "A."},
+                {"Text", "AKTIVA CELKEM"},
+                {"Hodnota", 3220.75},
+                {"Tisk", true}},
+               {{"VykazId", "RP"},
+                {"Radek", 1},
+                {"Oznaceni", "A."},
+                {"Text", "AKTIVA"},
+                {"Hodnota", 1111.25},
+                {"Tisk", true}}});
+        Zapis("/LDATA/S", "LDRUHY.DB", {{{"Druh", "DR1"}, {"Nazev", "Služby"}}});
+        Zapis("/LDATA/S", "LVYKONY.DB", {{{"Vykon", "VY1"}, {"Nazev", "Montáž"}}});
+        Zapis("/LDATA/S", "LZAKAZKY.DB", {{{"Zakazka", "ZA1"}, {"Nazev", "Stavba"}}});
         Zapis("/CDATA/S", "CDENIK.DB",
               {Denik(1, "P", "0007", 1234.5), Denik(2, "Q", "0008", 987), Denik(3, "I", "0003", 555.25),
                Denik(4, "J", "0004", 444)});
@@ -110,6 +172,8 @@ protected:
         SystemApp().Providers().ReportWindows.Register(std::make_unique<TSkriptovanaOkna>(uzly));
         ReportsProviders().ReportData.Register(std::make_unique<TReportDataRoutines>());
         RegisterSystemReportFunctions();
+        RegisterAutoReportFunctions();
+        RegisterLibReportFunctions();
         FillReportGroups();
         ASSERT_TRUE(ReportGroups());
     }
@@ -131,11 +195,17 @@ protected:
             t.Post();
         }
     }
+    static TPole Rada(const char *rada, const char *agenda) {
+        return TPole{{"Rada", rada},
+                     {"Nazev", QStringLiteral("Řada ") + QLatin1String(rada)},
+                     {"Agenda", agenda},
+                     {"Mena", "CZK"}};
+    }
     static TPole Ucet(const char *cislo, const char *nazev, const char *typ) {
         const QString u = QString::fromLatin1(cislo);
         return TPole{{"Ucet", u}, {"SU", u.left(3)}, {"AU", u.mid(3)}, {"Nazev", nazev}, {"TypUctu", typ}};
     }
-    static TPole Pokl(const char *rada, const char *cislo, double castka) {
+    static TPole Pokl(const char *rada, const char *cislo, double castka, const char *uctovano = "A") {
         return TPole{{"DoklRada", rada},
                      {"DoklCislo", cislo},
                      {"Doklad", QString::fromLatin1(rada) + QLatin1String(cislo)},
@@ -147,14 +217,26 @@ protected:
                      {"Text", "Tržba"},
                      {"Firma", "ABC"},
                      {"ZpusobUctovani", "A"},
-                     {"Uctovano", "A"}};
+                     {"Uctovano", uctovano}};
     }
-    static TPole IntDokl(const char *rada, const char *cislo) {
+    static TPole IntDokl(const char *rada, const char *cislo, const char *uctovano = "A") {
         return TPole{{"DoklRada", rada},
+                     {"Uctovano", uctovano},
                      {"DoklCislo", cislo},
                      {"Doklad", QString::fromLatin1(rada) + QLatin1String(cislo)},
                      {"KdyUcPripad", QDate(2024, 3, 6)},
                      {"Text", "Přeúčtování"}};
+    }
+    // The header of an agenda's document: its series, number, date and amount in the agenda's
+    // fields (receivables and payables name the series and number with an S).
+    static TPole Hlavicka(const char *rada, const char *cislo, const char *datum, const char *castka,
+                          double hodnota, const char *s = "") {
+        return TPole{{QStringLiteral("Dokl%1Rada").arg(QLatin1String(s)), rada},
+                     {QStringLiteral("Dokl%1Cislo").arg(QLatin1String(s)), cislo},
+                     {QStringLiteral("Doklad%1").arg(QLatin1String(s)),
+                      QString::fromLatin1(rada) + QLatin1String(cislo)},
+                     {QLatin1String(datum), QDate(2024, 3, 7)},
+                     {QLatin1String(castka), hodnota}};
     }
     static TPole Denik(int klic, const char *rada, const char *cislo, double celkem) {
         return TPole{{"DoklRada", rada},
@@ -188,7 +270,7 @@ protected:
     // The definition's run for March 2024, all records, prepared without a window (the scripted
     // windows answer its questions and name the chosen series) and written into the PDF; the text
     // pdftotext reads from it, empty when the run gave no report.
-    QString Beh(TReportRec &rec, const QString &pdf) {
+    QString Beh(TReportRec &rec, const QString &pdf, bool vlastniPredloha) {
         TReportRun run(rec);
         run.BeginRun();
         QString predloha;
@@ -199,7 +281,7 @@ protected:
             run.EndRun();
             return QString();
         }
-        EXPECT_TRUE(vlastni) << predloha.toStdString();
+        EXPECT_EQ(vlastni, vlastniPredloha) << predloha.toStdString();
         const int stran = WriteReportPdf(
             predloha, run, [&run](TReportTemplate &report) { run.AfterReportLoaded(report); }, pdf);
         run.EndRun();
@@ -217,12 +299,14 @@ protected:
     TChosenNodes uzly;
 };
 
-// One definition of each report group that prints documents of a series: the series chosen in
-// its window's tree reaches the caption and keeps the other series' document out.
+// One definition of each report group: where the group prints documents of a series, the series
+// chosen in its window's tree reaches the caption and keeps the other series' document out; a
+// register prints its fixture rows.
 TEST_F(ReportPdfTest, ShippedDefinitionOfEachGroupWritesItsPdf) {
     const struct {
         const char *skupina;
         const char *nazev;
+        bool predloha; // the definition's own template, else the automatic one
         const char *okno;
         const char *rada;
         std::vector<const char *> texty;
@@ -230,29 +314,193 @@ TEST_F(ReportPdfTest, ShippedDefinitionOfEachGroupWritesItsPdf) {
     } cases[] = {
         {"Ucetnictvi/Pokladna",
          "Pokladní kniha",
+         true,
          kOknoCPokladna,
          "P",
          {"Pokladní kniha", "Dokladová řada P", "P0007", "1 234,50"},
          {"Q0008", "987,00"}},
         {"Ucetnictvi/Denik",
          "Účetní deník po stranách účtů",
+         true,
          kOknoCDenik,
          "P",
          {"Účetní deník", "Dokladová řada P", "P0007", "1 234,50"},
          {"Q0008", "987,00"}},
         {"Ucetnictvi/InterniDoklady",
          "Interní doklady s řádky deníku",
+         true,
          kOknoCIntDokl,
          "I",
          {"Interní doklady", "Dokladová řada I", "I0003", "555,25"},
          {"J0004", "444,00"}},
+        {"Ucetnictvi/Banka",
+         "Bankovní výpisy po řadách",
+         false,
+         kOknoCBanka,
+         "B",
+         {"Bankovní výpisy po řadách", "Dokladová řada B", "B0011", "2 345,60"},
+         {"C0012", "876,00"}},
+        {"Ucetnictvi/PrevodniPrikazy",
+         "Příkazy k úhradě po řadách",
+         false,
+         kOknoCPrevPrik,
+         "R",
+         {"Příkazy k úhradě po řadách", "Dokladová řada R", "R0021", "3 456,70"},
+         {"S0022", "765,00"}},
+        {"Ucetnictvi/PohledavkyZavazky",
+         "Pohledávky a závazky po řadách",
+         false,
+         kOknoCPZ,
+         "F",
+         {"Pohledávky a závazky po řadách", "Dokladová řada F", "F0031", "4 567,80"},
+         {"G0032", "654,00"}},
+        {"Ucetnictvi/UzaverkoveOperace",
+         "Uzávěrkové operace po řadách",
+         false,
+         kOknoCUzavOp,
+         "U",
+         {"Uzávěrkové operace po řadách", "Dokladová řada U", "U0041", "5 678,90"},
+         {"V0042", "543,00"}},
+        // Registers without series: the data module's table as it stands.
+        {"Ucetnictvi/Pokladna/Kontroly",
+         "Nezaúčtované pokladní doklady",
+         false,
+         kOknoCPokladna,
+         "Q",
+         {"Nezaúčtované pokladní doklady", "Dokladová řada Q", "Q0008", "987,00"},
+         {"P0007"}},
+        {"Ucetnictvi/Banka/Kontroly",
+         "Nezaúčtované položky bankovních výpisů",
+         false,
+         kOknoCBanka,
+         "C",
+         {"Nezaúčtované položky bankovních výpisů", "Dokladová řada C", "C0012", "876,00"},
+         {"B0011"}},
+        {"Ucetnictvi/InterniDoklady/Kontroly",
+         "Nezaúčtované interní doklady",
+         false,
+         kOknoCIntDokl,
+         "J",
+         {"Nezaúčtované interní doklady", "Dokladová řada J", "J0004"},
+         {"I0003"}},
+        {"Ucetnictvi/Vykazy/VykazyDoRoku2001",
+         "Rozvaha v plném rozsahu",
+         true,
+         nullptr,
+         "",
+         {"AKTIVA", "1 111,25"},
+         {"AKTIVA CELKEM"}},
+        {"Ucetnictvi/UctovyRozvrh/HlavniKniha",
+         "Zůstatky účtů",
+         false,
+         nullptr,
+         "",
+         {"Zůstatky účtů", "Pokladna", "Tržby", "3 220,75"},
+         {}},
+        {"Ucetnictvi/UctovyRozvrh",
+         "Účtový rozvrh",
+         false,
+         nullptr,
+         "",
+         {"Účtový rozvrh", "211100", "Pokladna Kč"},
+         {}},
+        {"Ucetnictvi/Strediska",
+         "Seznam středisek",
+         false,
+         nullptr,
+         "",
+         {"Seznam středisek", "ST1", "Dílna"},
+         {}},
+        {"Ucetnictvi/DokladoveRady",
+         "Seznam dokladových řad",
+         false,
+         nullptr,
+         "",
+         {"Seznam dokladových řad", "Pokladna Q"},
+         {}},
+        {"Ucetnictvi/Druhy", "Seznam druhů", false, nullptr, "", {"Seznam druhů", "DR1", "Služby"}, {}},
+        {"Ucetnictvi/Vykony", "Seznam výkonů", false, nullptr, "", {"Seznam výkonů", "VY1", "Montáž"}, {}},
+        {"Ucetnictvi/Zakazky", "Seznam zakázek", false, nullptr, "", {"Seznam zakázek", "ZA1", "Stavba"}, {}},
+        {"Ucetnictvi/Prehledy/HlavniKniha",
+         "Hlavní kniha",
+         true,
+         nullptr,
+         "",
+         {"Hlavní kniha", "Pokladna", "Tržby", "3 220,75"},
+         {}},
+        {"Ucetnictvi/UctovyRozvrh/Vysledovka",
+         "Výsledovka se stavy účtů",
+         false,
+         nullptr,
+         "",
+         {"Výsledovka", "602", "3 220,75"},
+         {}},
+        {"Ucetnictvi", "Rychlý přehled", true, nullptr, "", {"Rychlý přehled", "2 221,50"}, {}},
+        {"Ucetnictvi/DPH",
+         "Záznamy DPH se stejnou částkou a typem",
+         true,
+         nullptr,
+         "",
+         {"Záznamy DPH se stejnou částkou a typem", "Typ DPH", "Záznamů celkem: 0"},
+         {}},
+        {"Ucetnictvi/Vykazy",
+         "Rozvaha v plném rozsahu",
+         true,
+         nullptr,
+         "",
+         {"AKTIVA CELKEM", "3 220,75"},
+         {}},
+        {"Kancelar/Adresar",
+         "Adresy s PSČ a místem",
+         false,
+         nullptr,
+         "",
+         {"Adresy s PSČ a místem", "Alfa s.r.o.", "11000", "Praha"},
+         {}},
+        {"Kancelar/Adresar/Stitky",
+         "Adresní štítky",
+         true,
+         nullptr,
+         "",
+         {"Alfa s.r.o.", "Dlouhá 5", "11000 Praha"},
+         {}},
+        {"Kancelar/Adresar/Obalky",
+         "Obálky",
+         true,
+         nullptr,
+         "",
+         {"Alfa s.r.o.", "Dlouhá 5", "11000 Praha"},
+         {}},
+        {"Kancelar/Adresar/Kontroly",
+         "Kontrola adresáře",
+         false,
+         nullptr,
+         "",
+         {"Kontrola adresáře", "sestava je prázdná"},
+         {}},
+        {"Kancelar/Adresar/PohledavkyZavazky",
+         "Partneři s pohledávkami a závazky",
+         true,
+         nullptr,
+         "",
+         {"Partneři s pohledávkami a závazky", "Alfa s.r.o."},
+         {}},
+        {"Kancelar/Adresar/Prehledy",
+         "Seznam adres",
+         false,
+         nullptr,
+         "",
+         {"Seznam adres", "ABC", "Alfa s.r.o."},
+         {}},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.nazev);
         TReportRec *rec = Definice(QString::fromLatin1(k.skupina), QString::fromUtf8(k.nazev));
         ASSERT_TRUE(rec);
-        uzly = {{QLatin1String(k.okno), TChosenNode{QString::fromUtf8(k.rada), QString()}}};
-        const QString text = Beh(*rec, Root(QLatin1String(k.okno) + QStringLiteral(".pdf")));
+        uzly.clear();
+        if (k.okno)
+            uzly = {{QLatin1String(k.okno), TChosenNode{QString::fromUtf8(k.rada), QString()}}};
+        const QString text = Beh(*rec, Root(QString::fromUtf8(k.nazev) + QStringLiteral(".pdf")), k.predloha);
         for (const char *t : k.texty)
             EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
         for (const char *t : k.chybi)

@@ -891,12 +891,19 @@ void TDataSet::Post() {
     // A handler that posted or cancelled the record itself has ended this post.
     if (m_state != dsEdit && m_state != dsInsert)
         return;
-    CheckOperation(
-        [&] {
-            CheckRequiredFields();
-            InternalPost(*m_edit, m_state == dsInsert);
-        },
-        OnPostError);
+    try {
+        CheckOperation(
+            [&] {
+                CheckRequiredFields();
+                InternalPost(*m_edit, m_state == dsInsert);
+            },
+            OnPostError);
+    } catch (...) {
+        if (m_state == dsEdit)
+            InternalPostFailed();
+        throw;
+    }
+    InternalPosted();
     m_edit.reset();
     m_inserting = false;
     SetState(dsBrowse);

@@ -400,6 +400,8 @@ private:
     TFieldDefs m_fieldDefs;
     std::unique_ptr<TRecordBuffer> m_edit;
     bool m_inserting = false;
+    // While InternalPost writes the record: it is leaving its edit already (CheckBrowseMode).
+    bool m_writing = false;
 
     // Calculated and lookup fields of the current record.
     mutable std::vector<QVariant> m_calc;

@@ -60,16 +60,6 @@ void TTabulkaPolozekBanky::InternalDelete() {
         m_hlavicka->ZapisPolozkuBanky(true, [&] { TFTable::InternalDelete(); });
 }
 
-void TTabulkaPolozekBanky::DoAfterPost() {
-    m_hlavicka->DokonciPolozkuBanky(false);
-    TFTable::DoAfterPost();
-}
-
-void TTabulkaPolozekBanky::DoAfterDelete() {
-    m_hlavicka->DokonciPolozkuBanky(true);
-    TFTable::DoAfterDelete();
-}
-
 void TTabulkaBanky::InstalujPravidlaPolozekBanky() {
     TFTable *t = m_dm->taBankaP;
     t->OnCalcFields = [this](TDataSet *d) { taBankaPCalcFields(d); };
@@ -199,31 +189,31 @@ void TTabulkaBanky::ZapisPolozkuBanky(bool mazani, const std::function<void()> &
     const bool zauctovat = !std::exchange(m_stav.PBezUctovani, false);
     m_stav.PDphPoUlozeni = !mazani && vObdobi;
     const QVariantList stare = m_dm->RadekPredEditaci(m_dm->taBankaP).toList();
-    m_dm->VezmiUlozeni(m_dm->taBankaP); // one left by an earlier save ends as failed
-    // A delete is whole or nothing: the message, EAbort. A save asks; Yes: the item alone, its
-    // posting state as it was.
-    auto ramec = std::make_unique<TUkladaciRamec>(
-        *m_dm, TPopisUlozeni{.titulek = caption,
-                             .navrat =
-                                 [this, mazani, uctovano, puvodniUctovano] {
-                                     m_stav.POdpovedR = 0;
-                                     if (!mazani && m_dm->taBankaP->State() != dsBrowse &&
-                                         uctovano->AsString() != puvodniUctovano)
-                                         uctovano->SetAsString(puvodniUctovano);
-                                 },
-                             .obnovit = {m_dm->taDenik},
-                             .poSelhani = mazani ? TPoSelhani::Hlaseni : TPoSelhani::Dotaz});
-    const bool sVazbami = ramec->Krok([&] {
+    TdmL *l = dmL();
+    // The item's paid amounts, its posting, the row, the statement's sums and the statement in
+    // one frame. A delete is whole or nothing: the message, EAbort. A save asks; Yes: the item
+    // alone, its posting state as it was; No: the item stays in its edit as typed. The item's
+    // own table is not read anew here: its write is still running.
+    TUkladaciRamec ramec(*m_dm, {.titulek = caption,
+                                 .navrat =
+                                     [this, mazani, uctovano, puvodniUctovano] {
+                                         m_stav.POdpovedR = 0;
+                                         if (!mazani && m_dm->taBankaP->State() != dsBrowse &&
+                                             uctovano->AsString() != puvodniUctovano)
+                                             uctovano->SetAsString(puvodniUctovano);
+                                     },
+                                 .obnovit = {m_dm->taDenik},
+                                 .poSelhani = mazani ? TPoSelhani::Hlaseni : TPoSelhani::Dotaz});
+    const bool sVazbami = ramec.Krok([&] {
         if (!vObdobi)
             return;
-        TdmL *l = dmL();
-        ramec->Etapa(l ? l->Texty().PohledavkyAZavazky : QString(), true);
+        ramec.Etapa(l ? l->Texty().PohledavkyAZavazky : QString(), true);
         // The signed amounts of the item as written, also when its calculated fields are held
         // back with its other handlers (an import).
         if (!mazani)
             taBankaPCalcFields(m_dm->taBankaP);
         PrepocetUhradPZ(mazani);
-        ramec->Etapa(QString());
+        ramec.Etapa(QString());
         if (mazani) {
             const auto hodnota = [&](const char *name) {
                 return stare.value(Pole(m_dm->taBankaP, name)->Index());
@@ -250,7 +240,45 @@ void TTabulkaBanky::ZapisPolozkuBanky(bool mazani, const std::function<void()> &
     // The row's own failure goes to its error handler: the frame ends as failed.
     zapis();
     m_stav.POdpovedR = 0;
-    m_dm->DrzUlozeni(m_dm->taBankaP, std::move(ramec));
+    // The statement's sums and the statement (its items' link leaves the item in its write
+    // alone). A delete or an item with nothing to write alone reports the failure; a save asks.
+    const bool bezDotazu = mazani || m_stav.PZapsano.isEmpty();
+    TPopisUlozeni &popis = ramec.Popis();
+    // A delete runs while the items browse: their dataset is read anew too (its cursor would
+    // keep the delete the rollback undid). A save's own Post reads the item when it ends.
+    popis.obnovit = {m_dm->taDenik, m_dm->taBanka, l ? l->taDoklRady : nullptr};
+    if (mazani)
+        popis.obnovit.push_back(m_dm->taBankaP);
+    popis.navrat = {};
+    popis.poSelhani = bezDotazu ? TPoSelhani::Hlaseni : TPoSelhani::Dotaz;
+    ramec.Etapa(QStringLiteral("Bankovní výpisy"), true);
+    bool ulozeno = false;
+    try {
+        ulozeno = ramec.Proved([&] {
+            if (!m_stav.BezSouctu)
+                SoucetPolozekBanky();
+        });
+    } catch (const EAbort &) {
+        // No to the question (a refusal of the work asks nothing and names no stage).
+        if (!bezDotazu && !ramec.Selhani().etapa.isEmpty())
+            VratPolozkuBankyDoEditace();
+        throw;
+    }
+    if (ulozeno)
+        return;
+    if (bezDotazu)
+        throw EAbort();
+    // Yes: the item alone, written once more after the rollback, its posting state as it was
+    // (put back past the field rules).
+    {
+        TStoreEvents pravidla(m_dm->taBankaP);
+        pravidla.DetachFields(se::OnChange | se::OnValidate);
+        const TScopeCleanup zpet([&] { pravidla.AttachFields(); });
+        VariantToRecord(m_dm->taBankaP, m_stav.PZapsano);
+    }
+    zapis();
+    // Past the rolled-back transaction: the notice goes at once to every list of the items.
+    m_dm->OznamZmenu(m_dm->taBankaP);
 }
 
 void TTabulkaBanky::UlozImportovanouPolozkuBanky(bool zauctovat) {
@@ -266,63 +294,6 @@ bool TTabulkaBanky::OdlozSoucetPolozekBanky(bool odlozit) {
     return std::exchange(m_stav.BezSouctu, odlozit);
 }
 
-void TTabulkaBanky::DokonciPolozkuBanky(bool mazani) {
-    std::unique_ptr<TUkladaciRamec> ramec = m_dm->VezmiUlozeni(m_dm->taBankaP);
-    if (!ramec)
-        return;
-    const QString caption = TitulekPolozekBanky();
-    const QString vypisy = QStringLiteral("Bankovní výpisy");
-    TdmL *l = dmL();
-    // The end of the item's save: a delete or an item with nothing to write alone reports the
-    // failure (EAbort); a save asks, Yes: the item alone, its posting state as it was, written
-    // past its rules; No: back to the item's edit as typed.
-    const bool bezDotazu = mazani || m_stav.PZapsano.isEmpty();
-    TPopisUlozeni &popis = ramec->Popis();
-    popis.obnovit = {m_dm->taBankaP, m_dm->taDenik, m_dm->taBanka, l ? l->taDoklRady : nullptr};
-    popis.navrat = {};
-    popis.poSelhani = bezDotazu ? TPoSelhani::Hlaseni : TPoSelhani::Dotaz;
-    ramec->Etapa(vypisy, true);
-    bool ulozeno = false;
-    try {
-        ulozeno = ramec->Proved([&] {
-            if (m_stav.BezSouctu)
-                return;
-            // The items' position stays where the user was.
-            const QString pozice = m_dm->taBankaP->IsEmpty() ? QString() : GetPrimaryKeyStr(m_dm->taBankaP);
-            m_dm->taBankaP->DisableControls();
-            const TScopeCleanup ovladani([this] { m_dm->taBankaP->EnableControls(); });
-            SoucetPolozekBanky();
-            if (!pozice.isEmpty())
-                LocatePrimaryKeyStr(m_dm->taBankaP, pozice);
-        });
-    } catch (const EAbort &) {
-        // No to the question (a refusal of the work asks nothing and names no stage).
-        if (!bezDotazu && !ramec->Selhani().etapa.isEmpty())
-            VratPolozkuBankyDoEditace();
-        throw;
-    }
-    if (ulozeno)
-        return;
-    if (bezDotazu)
-        throw EAbort();
-    std::unique_ptr<TTable> druhy = CreateTableLike(m_dm->taBankaP);
-    druhy->Open();
-    TDataSet *d = m_dm->taBankaP;
-    const QVariantList klic{m_stav.PZapsano.value(Pole(d, "DoklRada")->Index()),
-                            m_stav.PZapsano.value(Pole(d, "DoklCislo")->Index()),
-                            m_stav.PZapsano.value(Pole(d, "Klic")->Index())};
-    if (!m_stav.PVlozeni && druhy->Locate(QStringLiteral("DoklRada;DoklCislo;Klic"), klic))
-        druhy->Edit();
-    else
-        druhy->Append();
-    for (TField *pole : druhy->Fields())
-        if (TField *zdroj = d->FindField(pole->FieldName()); zdroj && zdroj->FieldKind() == fkData)
-            pole->SetAsVariant(m_stav.PZapsano.value(zdroj->Index()));
-    druhy->Post();
-    // Past the rolled-back transaction: the notice goes at once to every list of the items.
-    m_dm->OznamZmenu(m_dm->taBankaP);
-}
-
 void TTabulkaBanky::VratPolozkuBankyDoEditace() {
     // Values put back past the field rules that would ask again.
     const auto vrat = [](TDataSet *d, const QVariantList &hodnoty) {
@@ -335,18 +306,8 @@ void TTabulkaBanky::VratPolozkuBankyDoEditace() {
     const QVariantList hlavicka = m_dm->RadekPredEditaci(m_dm->taBanka).toList();
     if (m_dm->taBanka->State() == dsEdit && !hlavicka.isEmpty())
         vrat(m_dm->taBanka, hlavicka);
-    TDataSet *d = m_dm->taBankaP;
-    if (m_stav.PVlozeni) {
-        d->Append();
-    } else {
-        const QVariantList klic{m_stav.PZapsano.value(Pole(d, "DoklRada")->Index()),
-                                m_stav.PZapsano.value(Pole(d, "DoklCislo")->Index()),
-                                m_stav.PZapsano.value(Pole(d, "Klic")->Index())};
-        if (!d->Locate(QStringLiteral("DoklRada;DoklCislo;Klic"), klic))
-            return; // deleted meanwhile by another station: nothing to return to
-        d->Edit();
-    }
-    vrat(d, m_stav.PZapsano); // as typed
+    // The item is still in the edit its write leaves unfinished.
+    vrat(m_dm->taBankaP, m_stav.PZapsano); // as typed
 }
 
 void TTabulkaBanky::BankaPAfterPost() {

@@ -68,11 +68,9 @@ public:
     void UlozImportovanouPolozkuBanky(bool zauctovat);
 
     // ---- the item's write (the items' table calls these) ----
-    // The item's write (or delete): paid amounts, posting and the row, in a transaction that
-    // stays open until DokonciPolozkuBanky (after the write, when the item is browsing again and
-    // its header may be written) recounts the header and commits.
+    // The item's write (or delete): paid amounts, posting, the row, the statement's sums and the
+    // statement, in one frame that begins and ends within the item's own write.
     void ZapisPolozkuBanky(bool mazani, const std::function<void()> &zapis);
-    void DokonciPolozkuBanky(bool mazani);
     // The header's delete removes its items itself.
     bool MazeSeDoklad() const { return m_stav.MazaniDokladu; }
 
@@ -115,7 +113,7 @@ private:
     // Puts the header into edit; another station's lock: the message and EAbort.
     void ZamkniHlavickuBanky(const QString &caption);
     // After "No" to saving an item without its header's totals: the header as read under its lock
-    // (still locked) and the item in its edit again, as typed.
+    // (still locked) and the item, still in its edit, as typed.
     void VratPolozkuBankyDoEditace();
     // Runs prace in the save transaction; a failure in an own one: rollback, the question.
     bool VTransakciBanky(const QString &caption, const QString &tabulka, const std::function<void()> &prace);
@@ -151,10 +149,6 @@ public:
 protected:
     void InternalPost(TRecordBuffer &record, bool inserting) override;
     void InternalDelete() override;
-    // The header's recount and the commit come when the item browses again, so that the
-    // header's write never makes the linked items post once more.
-    void DoAfterPost() override;
-    void DoAfterDelete() override;
 
 private:
     TTabulkaBanky *m_hlavicka;

@@ -9,6 +9,12 @@
 #include <algorithm>
 
 namespace {
+// Clears a flag when the scope ends, whichever way.
+struct TScopeFlag {
+    explicit TScopeFlag(bool &flag) : flag(flag) {}
+    ~TScopeFlag() { flag = false; }
+    bool &flag;
+};
 constexpr int kRecNotFound = 0x2206; // the engine's "record not found"
 
 // Returns a state on leaving scope (temporary CalcFields / Filter states).
@@ -780,6 +786,10 @@ void TDataSet::CheckOperation(const std::function<void()> &operation, const TDat
 
 void TDataSet::CheckBrowseMode() {
     CheckActive();
+    // A record in its own write is leaving its edit already: a write it makes (of the master
+    // whose linked detail this dataset is) must not post it a second time.
+    if (m_writing && (m_state == dsEdit || m_state == dsInsert))
+        return;
     DataEvent(deCheckBrowseMode);
     switch (m_state) {
     case dsEdit:
@@ -891,12 +901,21 @@ void TDataSet::Post() {
     // A handler that posted or cancelled the record itself has ended this post.
     if (m_state != dsEdit && m_state != dsInsert)
         return;
-    CheckOperation(
-        [&] {
-            CheckRequiredFields();
-            InternalPost(*m_edit, m_state == dsInsert);
-        },
-        OnPostError);
+    try {
+        CheckOperation(
+            [&] {
+                CheckRequiredFields();
+                m_writing = true;
+                const TScopeFlag writing(m_writing);
+                InternalPost(*m_edit, m_state == dsInsert);
+            },
+            OnPostError);
+    } catch (...) {
+        if (m_state == dsEdit)
+            InternalPostFailed();
+        throw;
+    }
+    InternalPosted();
     m_edit.reset();
     m_inserting = false;
     SetState(dsBrowse);

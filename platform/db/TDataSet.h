@@ -298,6 +298,12 @@ protected:
     virtual void InternalPost(TRecordBuffer &record, bool inserting) = 0;
     // An edit ends without writing (a lock taken by InternalLockRecord is released).
     virtual void InternalCancel() {}
+    // The post has ended and the record browses again. Until then a record whose write
+    // succeeded but whose post failed afterwards (a descendant's InternalPost that raised after
+    // the write, typically after rolling its transaction back) is still in its edit and may be
+    // written again: InternalPostFailed takes back what the edit needs for that (its lock).
+    virtual void InternalPosted() {}
+    virtual void InternalPostFailed() {}
     // Deletes the record at the position; the position moves to the following record.
     virtual void InternalDelete() = 0;
     // Re-reads the records; the position stays on its record when it still exists.
@@ -394,6 +400,8 @@ private:
     TFieldDefs m_fieldDefs;
     std::unique_ptr<TRecordBuffer> m_edit;
     bool m_inserting = false;
+    // While InternalPost writes the record: it is leaving its edit already (CheckBrowseMode).
+    bool m_writing = false;
 
     // Calculated and lookup fields of the current record.
     mutable std::vector<QVariant> m_calc;

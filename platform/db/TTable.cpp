@@ -284,6 +284,7 @@ void TTable::InternalClose() {
     m_rangeLow.clear();
     m_rangeHigh.clear();
     m_editBookmark.clear();
+    m_editWritten = false;
     if (m_shared)
         m_shared->table().unlockAll(this);
     m_shared.reset();
@@ -391,6 +392,7 @@ void TTable::InternalLockRecord() {
         if (!engineCall([&] { return m_cursor->gotoBookmark(bm); }))
             throw EDBEngineError(kTableRecNotFound, DbMessage(dbmsg::RecordNotFound));
         m_editBookmark = bm;
+        m_editWritten = false;
     } catch (...) {
         t.unlockRecord(bm, this);
         throw;
@@ -409,15 +411,21 @@ void TTable::InternalPost(TRecordBuffer &record, bool inserting) {
     px::Record &r = static_cast<pxadapt::RecordBuffer &>(record).record;
     px::Table &t = Engine();
     TBookmark bm;
+    // A second write of the same edit (the post failed after the first, which a rollback may
+    // have undone): the record is under the bookmark it had before the edit, and its lock is
+    // taken again (borrowed from a transaction still open, or anew after its rollback).
+    if (!inserting && m_editWritten)
+        engineCall([&] { t.lockRecord(m_editBookmark, this); });
     try {
         bm = engineCall([&] { return inserting ? t.insert(r) : t.update(m_editBookmark, r, this); });
     } catch (const EConvertError &e) {
         DatabaseError(e.Message());
     }
     m_viewDirty = true;
-    if (!inserting) // (a record written in a transaction stays locked by the transaction)
+    if (!inserting) { // (a record written in a transaction stays locked by the transaction)
         t.unlockRecord(m_editBookmark, this);
-    m_editBookmark.clear();
+        m_editWritten = true;
+    }
     // The new record becomes current when it lies in the range; else the position stays.
     engineCall([&] { return m_cursor->gotoBookmark(bm); });
 }
@@ -426,6 +434,24 @@ void TTable::InternalCancel() {
     if (!m_editBookmark.isEmpty() && m_shared)
         m_shared->table().unlockRecord(m_editBookmark, this);
     m_editBookmark.clear();
+    m_editWritten = false;
+}
+
+void TTable::InternalPosted() {
+    m_editBookmark.clear();
+    m_editWritten = false;
+}
+
+void TTable::InternalPostFailed() {
+    if (!m_editWritten || m_editBookmark.isEmpty() || !m_shared)
+        return;
+    // The edit goes on: its record locked again at once, so that nobody changes it meanwhile.
+    // Another station that took it after a rollback is named by the next write instead.
+    try {
+        engineCall([&] { m_shared->table().lockRecord(m_editBookmark, this); });
+        m_editWritten = false;
+    } catch (const EDBEngineError &) {
+    }
 }
 
 void TTable::InternalDelete() {
@@ -439,6 +465,7 @@ void TTable::InternalDelete() {
     // Its lock goes with it (a record deleted in a transaction stays locked by the transaction).
     t.unlockRecord(bm, this);
     m_editBookmark.clear();
+    m_editWritten = false;
     // The cursor stands where the record was; step onto the record that followed it.
     engineCall([&] { return m_cursor->next(); });
 }

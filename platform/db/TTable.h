@@ -192,6 +192,8 @@ protected:
     std::unique_ptr<TRecordBuffer> InternalEdit() override;
     void InternalPost(TRecordBuffer &record, bool inserting) override;
     void InternalCancel() override;
+    void InternalPosted() override;
+    void InternalPostFailed() override;
     void InternalDelete() override;
     void InternalRefresh() override;
     bool InternalCanModify() const override;
@@ -248,8 +250,11 @@ private:
     mutable std::vector<TField *> m_indexFields; // fields of the index in force, found once
     std::unique_ptr<pxadapt::ViewBuffer> m_view;
     bool m_viewDirty = true;
-    quint64 m_rowsOrder = 1; // moved on by every change of the index or the range (InternalRowsVersion)
-    TBookmark m_editBookmark;
+    quint64 m_rowsOrder = 1;  // moved on by every change of the index or the range (InternalRowsVersion)
+    TBookmark m_editBookmark; // the edited record's, kept until the post ends
+    // The edit's record was written once in this post already: its lock went with the write (to
+    // the transaction, or released outside one), so a second write takes it again first.
+    bool m_editWritten = false;
 
     // Range on the cursor: the master's, or the one ApplyRange set.
     bool m_rangeActive = false;

@@ -106,6 +106,51 @@ TEST_F(MasterDetailTest, DetailFollowsTheMasterWithFilterAndLocate) {
     EXPECT_EQ(detail->RecordCount(), 6);
 }
 
+namespace {
+// A detail whose write also writes its master (a document's item and the header's totals).
+class TDetailWritingItsMaster : public TTable {
+public:
+    TTable *master = nullptr;
+    int writes = 0;
+
+protected:
+    void InternalPost(TRecordBuffer &record, bool inserting) override {
+        ++writes;
+        TTable::InternalPost(record, inserting);
+        master->Edit();
+        master->FieldByName("Text")->SetAsString(QStringLiteral("součet %1").arg(writes));
+        master->Post();
+    }
+};
+} // namespace
+
+TEST_F(MasterDetailTest, ARecordInItsOwnWriteIsNotPostedAgainByItsMastersWrite) {
+    TDetailWritingItsMaster d;
+    d.master = master;
+    d.SetDatabaseName(folder());
+    d.SetTableName("POL.DB");
+    d.SetMasterSource(&source);
+    d.SetMasterFields("Rada;Cislo");
+    d.SetIndexFieldNames("Rada;Cislo");
+    d.Open();
+    for (const bool insert : {false, true}) {
+        SCOPED_TRACE(insert ? "insert" : "edit");
+        d.writes = 0;
+        if (insert) {
+            d.Append();
+            d.FieldByName("Klic")->SetAsInteger(9);
+        } else {
+            d.Edit();
+        }
+        d.FieldByName("Castka")->SetAsFloat(77.0);
+        d.Post();
+        EXPECT_EQ(d.writes, 1);
+        EXPECT_EQ(d.State(), dsBrowse);
+        EXPECT_EQ(master->FieldByName("Text")->AsString(), QStringLiteral("součet 1"));
+        EXPECT_EQ(d.FieldByName("Castka")->AsFloat(), 77.0);
+    }
+}
+
 TEST_F(MasterDetailTest, TheDetailKeepsItsRecordWhileTheMastersKeyStays) {
     // The master's edit, save and cancel, also behind disabled controls (whose enabling tells the
     // detail that the master changed), leave the detail where it was; only a new key moves it.

@@ -381,6 +381,85 @@ TEST_F(TransactionTest, ARecordChangedInTheTransactionIsEditedAgainByOneDatasetA
     s.series.Cancel();
 }
 
+namespace {
+// A table whose row is written with more work after it in one transaction (a document's item
+// with its header): when that work fails, the transaction is rolled back and the record stays
+// in its edit. `again`: the work, refused, writes the record once more in a transaction of its
+// own within the same post (the item saved alone).
+class TWriteWithMore : public TTable {
+public:
+    TDatabase *db = nullptr;
+    int failures = 0;
+    bool again = false;
+
+protected:
+    void InternalPost(TRecordBuffer &record, bool inserting) override {
+        db->StartTransaction();
+        try {
+            TTable::InternalPost(record, inserting);
+            if (failures > 0) {
+                --failures;
+                throw EDatabaseError(QStringLiteral("the work after the write failed"));
+            }
+        } catch (...) {
+            db->Rollback();
+            if (!again)
+                throw;
+            db->StartTransaction();
+            TTable::InternalPost(record, inserting);
+        }
+        db->Commit();
+    }
+};
+} // namespace
+
+TEST_F(TransactionTest, ARecordWhoseWriteWasRolledBackStaysInItsEditAndIsWrittenAgain) {
+    struct Case {
+        bool changeKey, again;
+    };
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+        SCOPED_TRACE(testing::Message() << "key changed " << c.changeKey << ", again " << c.again);
+        DocumentPosting s(folder(), QStringLiteral("W%1%2").arg(c.changeKey).arg(c.again));
+        TWriteWithMore t;
+        t.db = &s.dbL;
+        t.again = c.again;
+        t.SetDatabaseName(s.dbL.DatabaseName());
+        t.SetTableName(QStringLiteral("LDOKLADY.DB"));
+        t.Open();
+        TTable other;
+        other.SetTableName(folder() + QStringLiteral("/L/LDOKLADY.DB"));
+        other.Open();
+        ASSERT_TRUE(t.FindKey({QStringLiteral("PP")}));
+        const int before = t.Fields()[2]->AsInteger();
+        const QString key = c.changeKey ? QStringLiteral("PQ") : QStringLiteral("PP");
+        t.Edit();
+        if (c.changeKey)
+            t.Fields()[0]->SetAsString(key);
+        t.Fields()[2]->SetAsInteger(before + 100);
+        t.failures = 1;
+        if (!c.again) {
+            EXPECT_THROW(t.Post(), EDatabaseError);
+            ASSERT_EQ(t.State(), dsEdit);
+            // Nothing written, the record still the edit's: nobody else may change it meanwhile.
+            other.Refresh();
+            ASSERT_TRUE(other.FindKey({QStringLiteral("PP")}));
+            EXPECT_EQ(other.Fields()[2]->AsInteger(), before);
+            EXPECT_EQ(engineErrorCode([&] { other.Edit(); }), dbierr::AlreadyLocked);
+            EXPECT_EQ(t.Fields()[2]->AsInteger(), before + 100); // as typed
+        }
+        t.Post();
+        EXPECT_EQ(t.State(), dsBrowse);
+        other.Refresh();
+        ASSERT_TRUE(other.FindKey({key}));
+        EXPECT_EQ(other.Fields()[2]->AsInteger(), before + 100);
+        EXPECT_EQ(other.FindKey({QStringLiteral("PP")}), !c.changeKey);
+        ASSERT_TRUE(other.FindKey({key}));
+        other.Edit(); // the record's lock is gone with the post
+        other.Fields()[0]->SetAsString(QStringLiteral("PP"));
+        other.Post();
+    }
+}
+
 // Another program deletes a table file, or cuts it to nothing or to half, while a station posts
 // documents: the save under way may still report success, every later one fails with a
 // message naming the file, and none is reported as done.

@@ -3,10 +3,7 @@
 
 #include "CashSaveFixture.h"
 #include "platform/ui/MessageService.h"
-
-#include <QtCore/QDir>
-#include <QtCore/QFile>
-#include <QtCore/QFileInfo>
+#include "tests/support/ChangedTableFile.h"
 
 TEST_F(CashSaveTest, TheSeriesTotalsFollowEveryChangeOfTheDocument) {
     Uloz("P0001", "PRI", 1000);
@@ -379,23 +376,7 @@ TEST_P(CashFileChangedTest, NoSaveAfterTheChangeIsReportedDone) {
     const auto [soubor, zmena] = GetParam();
     for (int n = 1; n <= 3; ++n)
         Uloz(QStringLiteral("P%1").arg(n, 4, 10, QChar(u'0')).toLatin1().constData(), "PRI", 100 * n);
-    const QDir slozka(unit + (QByteArray(soubor).startsWith('C') ? QStringLiteral("/CDATA/S")
-                                                                 : QStringLiteral("/LDATA/S")));
-    QString cesta;
-    for (const QString &jmeno : slozka.entryList(QDir::Files))
-        if (jmeno.compare(QString::fromLatin1(soubor), Qt::CaseInsensitive) == 0)
-            cesta = slozka.filePath(jmeno);
-    ASSERT_FALSE(cesta.isEmpty()) << soubor;
-    switch (zmena) {
-    case 0:
-        ASSERT_TRUE(QFile::remove(cesta));
-        break;
-    case 1:
-        ASSERT_TRUE(QFile::resize(cesta, 0));
-        break;
-    default:
-        ASSERT_TRUE(QFile::resize(cesta, QFileInfo(cesta).size() / 2));
-    }
+    ASSERT_TRUE(ZmenSouborTabulky(unit, soubor, zmena)) << soubor;
     MessageService::setHandler([](const MessageRequest &) { return IDNO; });
     int hotovo = 0;
     for (int n = 4; n <= 8; ++n) {

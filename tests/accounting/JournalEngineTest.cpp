@@ -3,6 +3,7 @@
 // failures and locks, and the batch mode of the maintenance run.
 
 #include "JournalFixture.h"
+#include "tests/support/ChangedTableFile.h"
 
 #include "platform/core/VFile.h"
 #include "registers/FormLDruhy.h"
@@ -438,24 +439,7 @@ TEST_P(JournalFileChangedTest, NoPostingAfterTheChangeIsReportedDone) {
     };
     for (int n = 1; n <= 5; ++n)
         ASSERT_NO_THROW(zauctuj(n));
-    // The file as the unit names it on the disk.
-    const QDir slozka(unit + (QByteArray(soubor).startsWith('C') ? QStringLiteral("/CDATA/S")
-                                                                 : QStringLiteral("/LDATA/S")));
-    QString cesta;
-    for (const QString &jmeno : slozka.entryList(QDir::Files))
-        if (jmeno.compare(QString::fromLatin1(soubor), Qt::CaseInsensitive) == 0)
-            cesta = slozka.filePath(jmeno);
-    ASSERT_FALSE(cesta.isEmpty()) << soubor;
-    switch (zmena) {
-    case 0:
-        ASSERT_TRUE(QFile::remove(cesta));
-        break;
-    case 1:
-        ASSERT_TRUE(QFile::resize(cesta, 0));
-        break;
-    default:
-        ASSERT_TRUE(QFile::resize(cesta, QFileInfo(cesta).size() / 2));
-    }
+    ASSERT_TRUE(ZmenSouborTabulky(unit, soubor, zmena)) << soubor;
     int hotovo = 0;
     for (int n = 6; n <= 11; ++n) {
         try {

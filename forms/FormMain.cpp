@@ -192,10 +192,6 @@ void SetAvailable(QAction *action, bool on) {
 
 TfmMain::TfmMain(QWidget *parent) : TfmAbs(parent), m_ui(std::make_unique<Ui::fmMain>()) {
     setObjectName(QStringLiteral("fmMain"));
-    m_dsAux = new TDataSource(this);
-    m_dsAux->setObjectName(QStringLiteral("dsAux"));
-    m_dsAuxDetail = new TDataSource(this);
-    m_dsAuxDetail->setObjectName(QStringLiteral("dsAuxDetail"));
     m_reportDesigner = new TReportDesignerDialog(this);
     m_reportDesigner->setObjectName(QStringLiteral("ReportDesignerDialog1"));
     InstallRoot = [] { return HasSystemApp() ? SystemApp().RootDir() : QDir::currentPath(); };

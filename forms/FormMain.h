@@ -64,11 +64,8 @@ public:
     // An action of the menus or tool bars by its name; null when there is none.
     QAction *Action(const QString &name) const;
     QMenu *Menu(const QString &name) const;
-    // The auxiliary data sources of the report runs (a run points dsAux at the last dataset it
-    // prepared; the data routines bind dsAuxDetail too), and the report designer dialog through
-    // which every run previews, prints and designs its template.
-    TDataSource *dsAux() const { return m_dsAux; }
-    TDataSource *dsAuxDetail() const { return m_dsAuxDetail; }
+    // The report designer dialog through which every run previews, prints and designs its
+    // template.
     TReportDesignerDialog *ReportDesignerDialog1() const { return m_reportDesigner; }
 
     // --- the host -----------------------------------------------------------------------------------
@@ -217,8 +214,6 @@ private:
     std::unique_ptr<Ui::fmMain> m_ui;
     QMainWindow *m_frame = nullptr;
     TDBNavigator97 *m_navigator = nullptr;
-    TDataSource *m_dsAux = nullptr;
-    TDataSource *m_dsAuxDetail = nullptr;
     TReportDesignerDialog *m_reportDesigner = nullptr;
     std::vector<QAction *> m_windowList;
     TFormsHost *m_previousHost = nullptr;

@@ -148,20 +148,6 @@ void bmSqlite(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * rowCount());
 }
 
-class RatioReporter : public MeanReporter {
-public:
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const double sqlite = mean("csvimport/sqlite");
-        if (sqlite <= 0)
-            return;
-        char text[120];
-        std::snprintf(text, sizeof text, "Varnel/SQLite %.2f (%d lines, aim: at most 2)",
-                      mean("csvimport/Varnel") / sqlite, rowCount());
-        GetOutputStream() << text << std::endl;
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -172,7 +158,8 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    TwoWayRatioReporter reporter("csvimport/Varnel", "csvimport/sqlite", "Varnel/SQLite",
+                                 " (" + std::to_string(rowCount()) + " lines, aim: at most 2)");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -37,20 +37,6 @@ void bmWithoutSyncs(benchmark::State &state) {
     Fill(state, false);
 }
 
-class RatioReporter : public MeanReporter {
-public:
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const double bez = mean("dictionary/without-syncs");
-        if (bez <= 0)
-            return;
-        char text[120];
-        std::snprintf(text, sizeof text, "dictionary rows of a first start: synced/without syncs %.2f",
-                      mean("dictionary/synced") / bez);
-        GetOutputStream() << text << std::endl;
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -60,7 +46,8 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    TwoWayRatioReporter reporter("dictionary/synced", "dictionary/without-syncs",
+                                 "dictionary rows of a first start: synced/without syncs");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

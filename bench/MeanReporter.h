@@ -7,8 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 
 class MeanReporter : public benchmark::ConsoleReporter {
 public:
@@ -39,4 +41,27 @@ protected:
 
 private:
     std::map<std::string, std::pair<double, int>> m_means, m_medians;
+};
+
+// Prints as the console reporter does, then one closing line: the caption, the ratio of the time
+// of `ours` to that of `theirs` and the rest of the line ("Varnel/SQLite 1.52 (2000 documents)").
+// No line when `theirs` did not run.
+class TwoWayRatioReporter : public MeanReporter {
+public:
+    TwoWayRatioReporter(std::string ours, std::string theirs, std::string caption, std::string rest = {})
+        : m_ours(std::move(ours)), m_theirs(std::move(theirs)), m_caption(std::move(caption)),
+          m_rest(std::move(rest)) {}
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const double theirs = mean(m_theirs);
+        if (theirs <= 0)
+            return;
+        char ratio[32];
+        std::snprintf(ratio, sizeof ratio, "%.2f", mean(m_ours) / theirs);
+        GetOutputStream() << m_caption << ' ' << ratio << m_rest << std::endl;
+    }
+
+private:
+    std::string m_ours, m_theirs, m_caption, m_rest;
 };

@@ -45,7 +45,8 @@ public:
         const QByteArray cislo = QByteArray::number(n);
         TPodvojnyRadekUctovani faktura = Doklad(cislo.constData(), 1210 + n % 100, 210);
         faktura.Druh = QStringLiteral("PRI");
-        TPodvojnyRadekUctovani platba = Platba(cislo.constData(), "0", 100 + n % 100, "P", QDate(2024, 3, 20));
+        TPodvojnyRadekUctovani platba =
+            Platba(cislo.constData(), "0", 100 + n % 100, "P", QDate(2024, 3, 20));
         platba.Druh = faktura.Druh;
         if (!c->Zauctuj(faktura) || !c->Zauctuj(platba))
             throw std::runtime_error("posting failed");
@@ -77,24 +78,26 @@ void bmSqlite(benchmark::State &state) {
         QTemporaryDir dir;
         sqlite3 *db = nullptr;
         sqlite3_open((dir.path() + QStringLiteral("/ucto.sqlite")).toUtf8().constData(), &db);
-        SqliteExec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
-                 "CREATE TABLE rozvrh (ucet TEXT PRIMARY KEY, obratmd REAL, obratd REAL) WITHOUT ROWID;"
-                 "CREATE TABLE druhy (druh TEXT PRIMARY KEY, obrat REAL) WITHOUT ROWID;"
-                 "CREATE TABLE pz (rada TEXT, cislo TEXT, celkem REAL, uhrazeno REAL, uhrazvlastni REAL,"
-                 " PRIMARY KEY (rada, cislo)) WITHOUT ROWID;"
-                 "CREATE TABLE denik (rada TEXT, cislo TEXT, poradi INTEGER, datum INTEGER, ucetmd TEXT,"
-                 " ucetd TEXT, celkem REAL, dph REAL, text TEXT, druh TEXT, dokls TEXT, castkazn REAL,"
-                 " PRIMARY KEY (rada, cislo, poradi)) WITHOUT ROWID;"
-                 "INSERT INTO rozvrh VALUES ('311',0,0),('311100',0,0),('343',0,0),('343100',0,0),"
-                 " ('604',0,0),('604100',0,0),('221',0,0),('221100',0,0);"
-                 "INSERT INTO druhy VALUES ('PRI', 0);"
-                 "INSERT INTO pz VALUES ('FV', '0', 1000000000, 0, 0);");
+        SqliteExec(db,
+                   "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
+                   "CREATE TABLE rozvrh (ucet TEXT PRIMARY KEY, obratmd REAL, obratd REAL) WITHOUT ROWID;"
+                   "CREATE TABLE druhy (druh TEXT PRIMARY KEY, obrat REAL) WITHOUT ROWID;"
+                   "CREATE TABLE pz (rada TEXT, cislo TEXT, celkem REAL, uhrazeno REAL, uhrazvlastni REAL,"
+                   " PRIMARY KEY (rada, cislo)) WITHOUT ROWID;"
+                   "CREATE TABLE denik (rada TEXT, cislo TEXT, poradi INTEGER, datum INTEGER, ucetmd TEXT,"
+                   " ucetd TEXT, celkem REAL, dph REAL, text TEXT, druh TEXT, dokls TEXT, castkazn REAL,"
+                   " PRIMARY KEY (rada, cislo, poradi)) WITHOUT ROWID;"
+                   "INSERT INTO rozvrh VALUES ('311',0,0),('311100',0,0),('343',0,0),('343100',0,0),"
+                   " ('604',0,0),('604100',0,0),('221',0,0),('221100',0,0);"
+                   "INSERT INTO druhy VALUES ('PRI', 0);"
+                   "INSERT INTO pz VALUES ('FV', '0', 1000000000, 0, 0);");
         sqlite3_stmt *row = nullptr, *md = nullptr, *d = nullptr, *druh = nullptr, *pz = nullptr;
         sqlite3_prepare_v2(db, "INSERT INTO denik VALUES (?,?,?,?,?,?,?,?,?,?,?,?)", -1, &row, nullptr);
-        sqlite3_prepare_v2(db, "UPDATE rozvrh SET obratmd = obratmd + ?1 WHERE ucet IN (?2, substr(?2, 1, 3))", -1,
-                           &md, nullptr);
-        sqlite3_prepare_v2(db, "UPDATE rozvrh SET obratd = obratd + ?1 WHERE ucet IN (?2, substr(?2, 1, 3))", -1,
-                           &d, nullptr);
+        sqlite3_prepare_v2(db,
+                           "UPDATE rozvrh SET obratmd = obratmd + ?1 WHERE ucet IN (?2, substr(?2, 1, 3))",
+                           -1, &md, nullptr);
+        sqlite3_prepare_v2(db, "UPDATE rozvrh SET obratd = obratd + ?1 WHERE ucet IN (?2, substr(?2, 1, 3))",
+                           -1, &d, nullptr);
         sqlite3_prepare_v2(db, "UPDATE druhy SET obrat = obrat + ? WHERE druh = 'PRI'", -1, &druh, nullptr);
         sqlite3_prepare_v2(db,
                            "UPDATE pz SET uhrazeno = uhrazeno + ?1, uhrazvlastni = uhrazvlastni + ?1"
@@ -108,7 +111,8 @@ void bmSqlite(benchmark::State &state) {
         const int datum = int(QDate(2024, 3, 15).toJulianDay());
         // A journal row with the totals of its two accounts.
         const auto radek = [&](const char *rada, const QByteArray &cislo, int poradi, const char *ucetMD,
-                               const char *ucetD, double celkem, double dph, const QByteArray &text, bool platba) {
+                               const char *ucetD, double celkem, double dph, const QByteArray &text,
+                               bool platba) {
             sqlite3_bind_text(row, 1, rada, -1, SQLITE_STATIC);
             sqlite3_bind_text(row, 2, cislo.constData(), int(cislo.size()), SQLITE_TRANSIENT);
             sqlite3_bind_int(row, 3, poradi);
@@ -135,7 +139,8 @@ void bmSqlite(benchmark::State &state) {
             sqlite3_bind_double(druh, 1, celkem);
             step(druh);
         };
-        const QByteArray text = QStringLiteral("Prodej").toUtf8(), textDph = QStringLiteral("DPH Prodej").toUtf8();
+        const QByteArray text = QStringLiteral("Prodej").toUtf8(),
+                         textDph = QStringLiteral("DPH Prodej").toUtf8();
         state.ResumeTiming();
         for (int n = 1; n <= docCount(); ++n) {
             const QByteArray cislo = QByteArray::number(n);
@@ -159,32 +164,19 @@ void bmSqlite(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * docCount());
 }
 
-// Prints as the console reporter does, then the ratio of the mean times.
-class RatioReporter : public MeanReporter {
-public:
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const double sqlite = mean("posting/sqlite");
-        if (sqlite <= 0)
-            return;
-        char text[120];
-        std::snprintf(text, sizeof text, "Varnel/SQLite %.2f (%d documents, aim: at most 1.5)",
-                      mean("posting/Varnel") / sqlite, docCount());
-        GetOutputStream() << text << std::endl;
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv) {
     if (!widgetApp())
         return 1;
-    for (const auto &[name, fn] : {std::pair{"posting/Varnel", &bmVarnel}, std::pair{"posting/sqlite", &bmSqlite}})
+    for (const auto &[name, fn] :
+         {std::pair{"posting/Varnel", &bmVarnel}, std::pair{"posting/sqlite", &bmSqlite}})
         peakmem::measured(name, fn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    TwoWayRatioReporter reporter("posting/Varnel", "posting/sqlite", "Varnel/SQLite",
+                                 " (" + std::to_string(docCount()) + " documents, aim: at most 1.5)");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -1,6 +1,6 @@
 #include "office/OfficeSetup.h"
 
-#include "office/KancelarSestavy.h"
+#include "office/OfficeRules.h"
 
 #include "agendas/KancelarUzaverka.h"
 #include "lib/DataSetUtils.h"
@@ -18,13 +18,6 @@
 #include <vector>
 
 namespace {
-
-class TOfficeDataModule : public TDataModuleProvider {
-public:
-    std::unique_ptr<TdmAbs> CreateDataModule(TDataModuleKind kind) override {
-        return kind == TDataModuleKind::K ? std::make_unique<TdmK>() : nullptr;
-    }
-};
 
 // The office module's part in the data closing, on the program's dmK.
 class TUzaverkaKancelare : public TUzaverkaKancelareProvider {
@@ -74,8 +67,7 @@ private:
 } // namespace
 
 void RegisterOffice() {
-    SystemApp().Providers().DataModuleK.Register(std::make_unique<TOfficeDataModule>());
+    RegisterOfficeRules();
     RegisterUzaverkaKancelareProvider(std::make_unique<TUzaverkaKancelare>());
     RegisterOfficeWindows();
-    ReportDataProviders().Kancelar.Register(std::make_unique<TKancelarSestavy>());
 }

@@ -183,6 +183,12 @@ private:
         return infos;
     }
 
+    // The field's title in the layout: the settings' one, else its display label.
+    QString Heading(const TField *field) const {
+        const QString title = LineValue(m_settings.Labels, field->FieldName());
+        return title.isEmpty() ? field->DisplayLabel() : title;
+    }
+
     static bool MayBeColumn(const TField *field, const QString &name) {
         if (!field->Visible() || field->IsBlob())
             return false;
@@ -208,7 +214,7 @@ private:
             label->Name = QStringLiteral("Txt") + UpperFirst(name);
             label->AutoSize = false;
             label->Alignment = FieldAlignment(info.Field);
-            label->Caption = info.Field->DisplayLabel();
+            label->Caption = Heading(info.Field);
             label->AutoStretch = true;
             label->WordWrap = true;
             label->Height = height;
@@ -413,7 +419,7 @@ private:
         bool lineAdded = false;
         for (const auto *sum : unplaced) {
             const QString caption =
-                QStringLiteral("%1: %2").arg(QStringLiteral("Celkem"), sum->second.Field->DisplayLabel());
+                QStringLiteral("%1: %2").arg(QStringLiteral("Celkem"), Heading(sum->second.Field));
             TReportLabel *label = m_designer.CreateLabel(band, caption, 0, d + 1, m_font);
             label->Name = Leveled(QStringLiteral("TxtCelkem") + UpperFirst(sum->first), level);
             TReportExpr *expr = SumExpression(band, sum->second, sum->first, level,
@@ -488,7 +494,7 @@ private:
         header->FooterBand = footerName;
         header->ForceNewPage = level == 1 && m_settings.NewPageForFirstGroup;
         TReportLabel *label =
-            m_designer.CreateLabel(*header, QStringLiteral("%1:").arg(field->DisplayLabel()), 0, 3, m_font);
+            m_designer.CreateLabel(*header, QStringLiteral("%1:").arg(Heading(field)), 0, 3, m_font);
         label->Name = QStringLiteral("Txt%1S%2").arg(fu).arg(level);
         TReportFont bold = m_font;
         bold.bold = true;
@@ -562,6 +568,7 @@ TAutoReportSettings VzhledSettings(TExIniFile &ini) {
     s.SummarySeparator = ini.ReadBool(kVzhled, QStringLiteral("ZobrazitOddelovacCelkovychSouctu"), true);
     s.MinWidths = ini.ReadSectionValues(QStringLiteral("MinSirkaMM"));
     s.MaxWidths = ini.ReadSectionValues(QStringLiteral("MaxSirkaMM"));
+    s.Labels = ini.ReadSectionValues(QStringLiteral("Nazev2Navesti"));
     return s;
 }
 

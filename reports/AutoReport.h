@@ -77,6 +77,7 @@ struct TAutoReportSettings {
     QStringList MinWidths;    // "Field=mm"
     QStringList MaxWidths;    // "Field=mm"
     QStringList WidthFactors; // "Field=factor"
+    QStringList Labels;       // "Field=title": the title of its column, group and sum over its label
     bool ShowPageHeader = true;
     bool ShowPageNumber = true;
     bool ShowColumnHeader = true;
@@ -88,7 +89,8 @@ struct TAutoReportSettings {
 };
 
 // The settings of a definition file: [Vzhled] with its defaults, the lines of [MinSirkaMM] and
-// [MaxSirkaMM], the font of `Font` and `FontVelikost`. Title, selection and margins are the run's.
+// [MaxSirkaMM], the titles of [Nazev2Navesti], the font of `Font` and `FontVelikost`. Title,
+// selection and margins are the run's.
 TAutoReportSettings VzhledSettings(TExIniFile &definition);
 
 // One field of a layout, attached to its name in the list of columns, sums or groups.

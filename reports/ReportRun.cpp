@@ -173,6 +173,7 @@ void TReportRun::BeginRun() {
     EndRun();
     AuxQueries.clear();
     DataSets.clear();
+    OpenedDataSets.clear();
     SavedFilters.clear();
     AfterLoadedHook = nullptr;
     BeforeOpenHook = nullptr;
@@ -195,6 +196,21 @@ void TReportRun::ReleaseDataSets() {
         DataSets.clear();
     }
     SavedFilters.clear();
+    for (const QPointer<TDataSet> &opened : OpenedDataSets)
+        if (opened)
+            try {
+                opened->Close();
+            } catch (const std::exception &e) {
+                qCWarning(lcReports).noquote() << "the run did not close" << opened->objectName() << e.what();
+            }
+    OpenedDataSets.clear();
+}
+
+void TReportRun::OpenIfClosed(TDataSet *dataSet) {
+    if (!dataSet || dataSet->Active())
+        return;
+    dataSet->Open();
+    OpenedDataSets.push_back(dataSet);
 }
 
 void TReportRun::EndRun() {
@@ -385,6 +401,8 @@ bool TReportRun::Prepare(int mode, int rangeKind, TDateTime od, TDateTime doDate
             FindDataModuleTable(ini.ReadString(kRunNastaveni, QStringLiteral("ZdrojOznacenychZaznamu"), {}));
         if (!PostIfEditing(MarkedSource.data()))
             return false;
+        // The period and the range are conditions on its fields, which a closed table may not have.
+        OpenIfClosed(MarkedSource.data());
         SmallFormat.On = !ini.ReadBool(kRunNastaveni, QStringLiteral("A4"), true);
         SmallFormat.Height = ini.ReadInteger(kRunNastaveni, QStringLiteral("MensiA4Vyska"), 0);
         SmallFormat.Width = ini.ReadInteger(kRunNastaveni, QStringLiteral("MensiA4Sirka"), 0);
@@ -438,6 +456,7 @@ bool TReportRun::Prepare(int mode, int rangeKind, TDateTime od, TDateTime doDate
                     main = table;
                     if (!table)
                         continue;
+                    OpenIfClosed(table);
                     // A table of a window, not of a data module: the window is found again by name.
                     QObject *form = table->parent();
                     while (form && !form->isWidgetType())

@@ -4,9 +4,9 @@
 //     idle -> BeginRun -> running -> Prepare -> Output (preview, print or design) -> EndRun -> idle
 //
 // While running, the run holds its auxiliary queries, the datasets it read (their controls
-// disabled, their filters saved) and its automatic template; EndRun (also the destructor of a run
-// still going) puts the filters back, enables the controls and frees the rest, also after an
-// error. One definition has one run at a time (Of).
+// disabled, their filters saved, a closed data-module table opened) and its automatic template;
+// EndRun (also the destructor of a run still going) puts the filters back, enables the controls,
+// closes what it opened and frees the rest, also after an error. One definition has one run at a time (Of).
 //
 // The run is the resolver of its template's datasets: the datasets it read and prepared, then
 // the components of the data modules, then a table of an open window (through the report
@@ -115,6 +115,9 @@ public:
         QPointer<TDataSet> DataSet; // null for a table of a window: found again by name
     };
     std::vector<TRunDataSet> DataSets;
+    // The data-module tables the run found closed and opened (a register whose window is not
+    // open), closed again when it lets its datasets go.
+    std::vector<QPointer<TDataSet>> OpenedDataSets;
     std::vector<TFilterInfo> SavedFilters;
     QString Selection;
     bool MarginsFromTemplate = false;
@@ -130,6 +133,9 @@ public:
     QString AutoTemplate;
 
 private:
+    // Opens a closed dataset and keeps it among those the run opened.
+    void OpenIfClosed(TDataSet *dataSet);
+
     TReportRec &m_definition;
     bool m_running = false;
     QPointer<TDataSet> m_main;

@@ -1,5 +1,6 @@
-// Shipped report definitions run without a window: a unit of module L and C, the windows
-// answered by a script (a series chosen in a data window's tree, nothing asked of the user), the
+// Shipped report definitions run without a window: a unit of module L, C and the office's K, the
+// windows answered by a script (a series or a vehicle chosen in a data window's tree, the series a
+// check asks for chosen from its list, nothing else asked of the user), the
 // data routine of the definition's report type over the run's info (the period, the chosen
 // series), the template laid out straight into a PDF and read back by pdftotext. The program
 // links no widgets.
@@ -7,6 +8,7 @@
 #include "platform/report/ReportPdf.h"
 #include "accounting/DmC.h"
 #include "lib/LibReportFunctions.h"
+#include "office/OfficeRules.h"
 #include "platform/core/TDateTime.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
@@ -42,19 +44,32 @@ namespace {
 
 using TPole = std::map<QString, QVariant>;
 
-// The windows as a run without them sees them: the steps run at once, nothing is chosen from a
-// list, a number stays as it is, the trees hold the nodes the test chose, and nothing is output.
+// What the test chose for a run: the nodes of the windows' trees and the series a list offers.
+struct TSkript {
+    TChosenNodes uzly;
+    QString rada;
+};
+
+// The windows as a run without them sees them: the steps run at once, a list gives the line of the
+// series the test chose (a list without it, or one asked for when none was chosen, is a fault), a
+// number stays as it is, the trees hold the nodes the test chose, and nothing is output.
 class TSkriptovanaOkna final : public TReportWindowsProvider {
 public:
-    explicit TSkriptovanaOkna(TChosenNodes &uzly) : m_uzly(uzly) {}
+    explicit TSkriptovanaOkna(TSkript &skript) : m_skript(skript) {}
     QString UserPrinterName() override { return QString(); }
     TFTable *FindWindowTable(const QString &) override { return nullptr; }
     bool RunSteps(const QString &, const QString &, int, int count, const TStepRoutine &routine) override {
         return RunStepsPlain(count, routine);
     }
-    int ChooseFromList(const QString &, const QStringList &) override { return -1; }
+    int ChooseFromList(const QString &caption, const QStringList &lines) override {
+        for (int i = 0; i < lines.size(); ++i)
+            if (!m_skript.rada.isEmpty() && lines[i].startsWith(m_skript.rada + QStringLiteral(" - ")))
+                return i;
+        ADD_FAILURE() << caption.toStdString() << ": " << lines.join(u'|').toStdString();
+        return -1;
+    }
     bool AskNumber(int &, int, int, const QString &, const QString &, quint8) override { return true; }
-    TChosenNodes ChosenNavigNodes() override { return m_uzly; }
+    TChosenNodes ChosenNavigNodes() override { return m_skript.uzly; }
     QObject *RunQueryOwner() override { return nullptr; }
     // The output goes through WriteReportPdf, not through a window.
     void PreviewRun(TPreparedReport &, const TReportOutput &) override { ADD_FAILURE() << "preview"; }
@@ -62,7 +77,7 @@ public:
     void DesignRun(TPreparedReport &, const TReportOutput &) override { ADD_FAILURE() << "design"; }
 
 private:
-    TChosenNodes &m_uzly;
+    TSkript &m_skript;
 };
 
 class ReportPdfTest : public SystemAppTest {
@@ -71,14 +86,20 @@ protected:
         SystemAppTest::SetUp();
         g = InstallGlobalData();
         unit = Root(QStringLiteral("firma"));
-        for (const char *sub : {"/LDATA/L", "/LDATA/S", "/CDATA/S"})
+        for (const char *sub : {"/LDATA/L", "/LDATA/S", "/CDATA/S", "/KDATA/S"})
             QDir().mkpath(unit + QLatin1String(sub));
         CreateLLTables(unit + QStringLiteral("/LDATA/L"));
         CreateLSTables(unit + QStringLiteral("/LDATA/S"));
         CreateMissingInstalledTables(TableLevel::LS, unit + QStringLiteral("/LDATA/S"));
         CreateCSTables(unit + QStringLiteral("/CDATA/S"));
+        CreateKSTables(unit + QStringLiteral("/KDATA/S"));
         Zapis("/LDATA/S", "LMENY.DB", {{{"Mena", "CZK"}, {"Nazev", "Koruna"}}});
-        Zapis("/LDATA/S", "LFIRMA.DB", {{{"Mena", "CZK"}, {"DruhPS", "PS"}}});
+        Zapis("/LDATA/S", "LFIRMA.DB",
+              {{{"Mena", "CZK"},
+                {"DruhPS", "PS"},
+                {"UcetKonecnyRozvazny", "702"},
+                {"UcetZiskuAZtrat", "710"},
+                {"UcetPocatecniRozvazny", "701"}}});
         Zapis("/LDATA/S", "LDOKLADY.DB",
               {{{"Rada", "P"}, {"Nazev", "Pokladna"}, {"Agenda", "P"}, {"Mena", "CZK"}},
                {{"Rada", "Q"}, {"Nazev", "Pokladna Q"}, {"Agenda", "P"}, {"Mena", "CZK"}},
@@ -91,9 +112,15 @@ protected:
                Rada("F", "PF"),
                Rada("G", "PF"),
                Rada("U", "UO"),
-               Rada("V", "UO")});
+               Rada("V", "UO"),
+               // The series of the checks of gaps in the numbers and of the open-item journal rows.
+               Rada("T", "PP"),
+               Rada("W", "UO"),
+               Rada("K", "PF"),
+               Rada("Z", "ID")});
         Zapis("/LDATA/S", "LROZVRH.DB",
-              {Ucet("211", "Pokladna", "A"), Ucet("211100", "Pokladna Kč", "A"), Ucet("602", "Tržby", "V")});
+              {Ucet("211", "Pokladna", "A"), Ucet("211100", "Pokladna Kč", "A"), Ucet("602", "Tržby", "V"),
+               Ucet("311", "Odběratelé", "A", true), Ucet("395", "Vnitřní zúčtování", "A")});
         Zapis("/LDATA/S", "LADRESY.DB",
               {{{"Firma", "ABC"},
                 {"Nazev", "Alfa s.r.o."},
@@ -154,6 +181,79 @@ protected:
         Zapis("/CDATA/S", "CDENIK.DB",
               {Denik(1, "P", "0007", 1234.5), Denik(2, "Q", "0008", 987), Denik(3, "I", "0003", 555.25),
                Denik(4, "J", "0004", 444)});
+        // Documents of their own series whose numbers leave a gap: two payment orders (52 and 53
+        // missing), two closing operations (62) and two receivables (72 to 74).
+        Zapis("/CDATA/S", "CPREPR.DB",
+              {Hlavicka("T", "0051", "Datum", "Celkem", 100), Hlavicka("T", "0054", "Datum", "Celkem", 100)});
+        Zapis("/CDATA/S", "CUZAVOP.DB",
+              {Hlavicka("W", "0061", "KdyUcPripad", "Castka", 100),
+               Hlavicka("W", "0063", "KdyUcPripad", "Castka", 100)});
+        Zapis("/CDATA/S", "CPZ.DB",
+              {Hlavicka("K", "0071", "KdyUcPripad", "CelkemVlastni", 100, "S"),
+               Hlavicka("K", "0075", "KdyUcPripad", "CelkemVlastni", 100, "S")});
+        // The open items of the partner ABC on the account kept with open items, in a series of
+        // their own (83 missing): pairing mark A1 an invoice and its settlement, A2 an invoice
+        // left open. The other side is an account without open items, so that no state of the
+        // cash or revenue accounts moves.
+        Zapis("/CDATA/S", "CDENIK.DB",
+              {Saldo(5, "0081", "311", "395", 5000, "A1"), Saldo(6, "0082", "395", "311", 5000, "A1"),
+               Saldo(7, "0084", "311", "395", 1500, "A2")});
+        // The closing entries onto the final balance account and the opening entries from the
+        // opening one, which the unit's settings name.
+        Zapis("/CDATA/S", "CDENIKZO.DB",
+              {{{"Poradi", 1},
+                {"Doklad", "UZ0001"},
+                {"KdyUcPripad", QDate(2024, 3, 31)},
+                {"Text", "Uzavření pokladny"},
+                {"UcetMD", "702"},
+                {"UcetD", "211100"},
+                {"Celkem", 6789.1}},
+               {{"Poradi", 2},
+                {"Doklad", "OT0001"},
+                {"KdyUcPripad", QDate(2024, 3, 1)},
+                {"Text", "Otevření pokladny"},
+                {"UcetMD", "211100"},
+                {"UcetD", "701"},
+                {"Celkem", 4321.9}}});
+        // The car logbook: a trip of each vehicle in March (the second one's odometer runs back,
+        // which its check finds); the post book and the calendar: a record in March and one after.
+        Zapis("/KDATA/S", "KAUTA.DB",
+              {{{"Vozidlo", "A1"}, {"Nazev", "Octavia"}}, {{"Vozidlo", "B2"}, {"Nazev", "Fabia"}}});
+        Zapis("/KDATA/S", "KJIZDY.DB",
+              {{{"Vozidlo", "A1"},
+                {"Klic", 1},
+                {"Datum", QDate(2024, 3, 4)},
+                {"Odkud", "Praha"},
+                {"Kam", "Brno"},
+                {"Vzdalenost", 205},
+                {"PocStavTachometru", 1000},
+                {"KonStavTachometru", 1205},
+                {"PlacenoPHM", 1543.2}},
+               {{"Vozidlo", "B2"},
+                {"Klic", 1},
+                {"Datum", QDate(2024, 3, 8)},
+                {"Odkud", "Praha"},
+                {"Kam", "Kolín"},
+                {"Vzdalenost", 60},
+                {"PocStavTachometru", 2000},
+                {"KonStavTachometru", 1900},
+                {"PlacenoPHM", 876.4}}});
+        Zapis("/KDATA/S", "KPOSTA.DB",
+              {{{"Klic", 1},
+                {"Typ", "P"},
+                {"Datum", QDate(2024, 3, 12)},
+                {"Firma", "ABC"},
+                {"Vec", "Faktura za opravu"},
+                {"Vyrizuje", "JN"},
+                {"DatumVyrizeni", QDate(2024, 3, 14)}},
+               {{"Klic", 2}, {"Typ", "O"}, {"Datum", QDate(2024, 4, 3)}, {"Vec", "Objednávka papíru"}}});
+        ZapisDo(Param().GetGDataSDir(), "GKALEND.DB",
+                {{{"Datum", QDate(2024, 3, 19)},
+                  {"Akce", "Porada s účetní"},
+                  {"Jmeno", "Josef"},
+                  {"Svatek", true},
+                  {"Poznamka", "Zasedačka"}},
+                 {{"Datum", QDate(2024, 4, 2)}, {"Akce", "Inventura"}}});
 
         auto jednotka = std::make_unique<TFakeUnitData>();
         jednotka->typ = QStringLiteral("P");
@@ -162,6 +262,11 @@ protected:
         SystemApp().DataModules().Install(TDataModuleKind::Lsys, std::make_unique<TdmLsys>());
         l = static_cast<TdmL *>(
             SystemApp().DataModules().Install(TDataModuleKind::L, std::make_unique<TdmL>()));
+        // The office's data module as the program makes it: by the provider its rules register,
+        // connected with the unit.
+        RegisterOfficeRules();
+        ASSERT_TRUE(SystemApp().DataModules().Install(
+            TDataModuleKind::K, SystemApp().Providers().DataModuleK().CreateDataModule(TDataModuleKind::K)));
         QString msg;
         ASSERT_TRUE(g->OtevriDataFirmy(unit, unit, false, msg)) << msg.toStdString();
         l->FirmaChanged();
@@ -169,7 +274,7 @@ protected:
             SystemApp().DataModules().Install(TDataModuleKind::C, std::make_unique<TdmC>()));
         ASSERT_TRUE(c->Connect(unit, unit, false, msg)) << msg.toStdString();
 
-        SystemApp().Providers().ReportWindows.Register(std::make_unique<TSkriptovanaOkna>(uzly));
+        SystemApp().Providers().ReportWindows.Register(std::make_unique<TSkriptovanaOkna>(skript));
         ReportsProviders().ReportData.Register(std::make_unique<TReportDataRoutines>());
         RegisterSystemReportFunctions();
         RegisterAutoReportFunctions();
@@ -184,8 +289,11 @@ protected:
     }
 
     void Zapis(const char *sub, const char *file, std::initializer_list<TPole> rows) {
+        ZapisDo(unit + QLatin1String(sub), file, rows);
+    }
+    static void ZapisDo(const QString &slozka, const char *file, std::initializer_list<TPole> rows) {
         TTable t;
-        t.SetDatabaseName(unit + QLatin1String(sub));
+        t.SetDatabaseName(slozka);
         t.SetTableName(QString::fromLatin1(file));
         t.Open();
         for (const TPole &row : rows) {
@@ -201,9 +309,10 @@ protected:
                      {"Agenda", agenda},
                      {"Mena", "CZK"}};
     }
-    static TPole Ucet(const char *cislo, const char *nazev, const char *typ) {
+    static TPole Ucet(const char *cislo, const char *nazev, const char *typ, bool saldokontni = false) {
         const QString u = QString::fromLatin1(cislo);
-        return TPole{{"Ucet", u}, {"SU", u.left(3)}, {"AU", u.mid(3)}, {"Nazev", nazev}, {"TypUctu", typ}};
+        return TPole{{"Ucet", u},      {"SU", u.left(3)}, {"AU", u.mid(3)},
+                     {"Nazev", nazev}, {"TypUctu", typ},  {"Saldokontni", saldokontni}};
     }
     static TPole Pokl(const char *rada, const char *cislo, double castka, const char *uctovano = "A") {
         return TPole{{"DoklRada", rada},
@@ -251,6 +360,23 @@ protected:
                      {"Text", "Tržba"}};
     }
 
+    // A journal row of the partner ABC in the series Z with its pairing mark.
+    static TPole Saldo(int klic, const char *cislo, const char *md, const char *d, double celkem,
+                       const char *parZnak) {
+        return TPole{{"DoklRada", "Z"},
+                     {"DoklCislo", cislo},
+                     {"Klic", klic},
+                     {"Poradi", 1},
+                     {"Doklad", QLatin1String("Z") + QLatin1String(cislo)},
+                     {"KdyUcPripad", QDate(2024, 3, 9)},
+                     {"UcetMD", md},
+                     {"UcetD", d},
+                     {"Celkem", celkem},
+                     {"Firma", "ABC"},
+                     {"ParZnak", parZnak},
+                     {"Text", "Faktura"}};
+    }
+
     // The shipped definition of that name in the group of that path below the report folder.
     static TReportRec *Definice(const QString &cesta, const QString &nazev) {
         std::vector<const TReportGroup *> skupiny{ReportGroups()};
@@ -296,21 +422,24 @@ protected:
     TdmL *l = nullptr;
     TdmC *c = nullptr;
     QString unit;
-    TChosenNodes uzly;
+    TSkript skript;
 };
 
 // One definition of each report group: where the group prints documents of a series, the series
-// chosen in its window's tree reaches the caption and keeps the other series' document out; a
-// register prints its fixture rows.
+// chosen in its window's tree (or, for a check of the gaps in the numbers, from the list the run
+// offers) reaches the caption and keeps the other series' document out; the vehicle chosen in the
+// logbook's tree keeps the other vehicle's trips out; a register prints its fixture rows of the
+// period, under the definition's own column titles.
 TEST_F(ReportPdfTest, ShippedDefinitionOfEachGroupWritesItsPdf) {
     const struct {
         const char *skupina;
         const char *nazev;
-        bool predloha; // the definition's own template, else the automatic one
-        const char *okno;
-        const char *rada;
+        bool predloha;    // the definition's own template, else the automatic one
+        const char *okno; // the window whose tree holds the chosen node; none: a list offers the series
+        const char *rada; // the chosen node's caption, or the series chosen from the list
         std::vector<const char *> texty;
         std::vector<const char *> chybi;
+        const char *kod = ""; // the code of the chosen node's record
     } cases[] = {
         {"Ucetnictvi/Pokladna",
          "Pokladní kniha",
@@ -492,14 +621,125 @@ TEST_F(ReportPdfTest, ShippedDefinitionOfEachGroupWritesItsPdf) {
          "",
          {"Seznam adres", "ABC", "Alfa s.r.o."},
          {}},
+        // The checks of the gaps in a series' numbers: the series chosen from the list of the
+        // agenda's series.
+        {"Ucetnictvi/PrevodniPrikazy/Kontroly",
+         "Kontrola číselné řady příkazů k úhradě",
+         false,
+         nullptr,
+         "T",
+         {"Kontrola číselné řady příkazů k úhradě", "Dokladová řada T", "52 až 53", "... chybí"},
+         {"Dokladová řada R"}},
+        {"Ucetnictvi/UzaverkoveOperace/Kontroly",
+         "Kontrola číselné řady uzávěrkových operací",
+         false,
+         nullptr,
+         "W",
+         {"Kontrola číselné řady uzávěrkových operací", "Dokladová řada W", "62", "Čísla", "Zjištění"},
+         {"Dokladová řada U"}},
+        {"Ucetnictvi/PohledavkyZavazky/Kontroly",
+         "Kontrola číselné řady pohledávek a závazků",
+         false,
+         nullptr,
+         "K",
+         {"Kontrola číselné řady pohledávek a závazků", "Dokladová řada K", "72 až 74"},
+         {"Dokladová řada F"}},
+        {"Ucetnictvi/Denik/Kontroly",
+         "Kontrola číselné řady deníku",
+         false,
+         nullptr,
+         "Z",
+         {"Kontrola číselné řady deníku", "Dokladová řada Z", "83"},
+         {"Dokladová řada P"}},
+        // The open-item ledger, in both places: a pairing mark whose invoice is settled, one whose
+        // invoice is open.
+        {"Ucetnictvi/Denik/Saldokonto/Nevyrovnane",
+         "Saldokonto podle účtů – nevyrovnané",
+         false,
+         nullptr,
+         "",
+         {"Saldokonto podle účtů – nevyrovnané", "311", "A2", "Z0084", "1 500,00", "Má dáti"},
+         {"Z0081", "Z0082"}},
+        {"Ucetnictvi/Denik/Saldokonto/Vyrovnane",
+         "Saldokonto podle firem – vyrovnané",
+         false,
+         nullptr,
+         "",
+         {"Saldokonto podle firem – vyrovnané", "ABC", "A1", "Z0081", "Z0082", "5 000,00"},
+         {"Z0084"}},
+        {"Ucetnictvi/UctovyRozvrh/Saldokonto/Nevyrovnane",
+         "Saldokonto podle firem – nevyrovnané",
+         false,
+         nullptr,
+         "",
+         {"Saldokonto podle firem – nevyrovnané", "ABC", "Z0084", "1 500,00"},
+         {"Z0081", "Z0082"}},
+        {"Ucetnictvi/UctovyRozvrh/Saldokonto/Vyrovnane",
+         "Saldokonto podle účtů – vyrovnané",
+         false,
+         nullptr,
+         "",
+         {"Saldokonto podle účtů – vyrovnané", "311", "Z0081", "Z0082", "5 000,00"},
+         {"Z0084"}},
+        // The closing entries and the opening entries, each without the other.
+        {"Ucetnictvi/Denik/UcetniUzaverka",
+         "Závěrečné zápisy",
+         false,
+         nullptr,
+         "",
+         {"Závěrečné zápisy", "UZ0001", "702", "6 789,10"},
+         {"OT0001"}},
+        {"Ucetnictvi/Denik/UcetniUzaverka",
+         "Počáteční zápisy",
+         false,
+         nullptr,
+         "",
+         {"Počáteční zápisy", "OT0001", "701", "4 321,90"},
+         {"UZ0001"}},
+        // The office: the logbook of the vehicle chosen in its window's tree, the check of every
+        // trip, the calendar and the post book of the period.
+        {"Kancelar/KnihaJizd",
+         "Kniha jízd",
+         true,
+         kOknoKJizdy,
+         "Octavia",
+         {"Kniha jízd", "Vozidlo - A1", "Brno", "205", "1 543,20"},
+         {"Kolín", "876,40"},
+         "A1"},
+        {"Kancelar/KnihaJizd/Kontroly",
+         "Kontrola knihy jízd",
+         false,
+         nullptr,
+         "",
+         {"Kontrola knihy jízd", "B2", "Konečný stav tachometru je menší než počáteční stav", "Vozidlo",
+          "Zpráva"},
+         {}},
+        {"Kancelar/Kalendar",
+         "Kalendář akcí",
+         false,
+         nullptr,
+         "",
+         {"Kalendář akcí", "Porada s účetní", "Josef", "Zasedačka", "Svátek", "Poznámka"},
+         {"Inventura"}},
+        {"Kancelar/KSeznamy",
+         "Kniha pošty",
+         false,
+         nullptr,
+         "",
+         {"Kniha pošty", "Faktura za opravu", "ABC", "JN", "Věc", "Vyřizuje", "Vyřízeno"},
+         {"Objednávka papíru"}},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.nazev);
         TReportRec *rec = Definice(QString::fromLatin1(k.skupina), QString::fromUtf8(k.nazev));
         ASSERT_TRUE(rec);
-        uzly.clear();
+        skript.uzly.clear();
+        skript.rada.clear();
         if (k.okno)
-            uzly = {{QLatin1String(k.okno), TChosenNode{QString::fromUtf8(k.rada), QString()}}};
+            skript.uzly = {
+                {QLatin1String(k.okno), TChosenNode{QString::fromUtf8(k.rada), QString::fromLatin1(k.kod)}}};
+        else
+            skript.rada = QString::fromLatin1(k.rada);
         const QString text = Beh(*rec, Root(QString::fromUtf8(k.nazev) + QStringLiteral(".pdf")), k.predloha);
         for (const char *t : k.texty)
             EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();

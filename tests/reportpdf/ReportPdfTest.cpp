@@ -1,11 +1,12 @@
-// Shipped report definitions run without a window: a unit of module L, C and the office's K, the
-// windows answered by a script (a series or a vehicle chosen in a data window's tree, the series a
-// check asks for chosen from its list, nothing else asked of the user), the
-// data routine of the definition's report type over the run's info (the period, the chosen
-// series), the template laid out straight into a PDF and read back by pdftotext. The program
-// links no widgets.
+// Shipped report definitions run without a window: a unit of module L, C and the office's K (made
+// as the program makes it, from the office's rules), the windows answered by a script (a series or
+// a vehicle chosen in a data window's tree, the series a check asks for chosen from its list,
+// nothing else asked of the user), the data routine of the definition's report type over the run's
+// info (the period, the chosen series), the template laid out straight into a PDF and read back by
+// pdftotext (ReportPdfRun.h). The program links no widgets.
 
-#include "platform/report/ReportPdf.h"
+#include "ReportPdfRun.h"
+
 #include "accounting/DmC.h"
 #include "lib/LibReportFunctions.h"
 #include "office/OfficeRules.h"
@@ -35,50 +36,10 @@
 #include <QtCore/QDate>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtCore/QProcess>
 
-#include <map>
 #include <vector>
 
 namespace {
-
-using TPole = std::map<QString, QVariant>;
-
-// What the test chose for a run: the nodes of the windows' trees and the series a list offers.
-struct TSkript {
-    TChosenNodes uzly;
-    QString rada;
-};
-
-// The windows as a run without them sees them: the steps run at once, a list gives the line of the
-// series the test chose (a list without it, or one asked for when none was chosen, is a fault), a
-// number stays as it is, the trees hold the nodes the test chose, and nothing is output.
-class TSkriptovanaOkna final : public TReportWindowsProvider {
-public:
-    explicit TSkriptovanaOkna(TSkript &skript) : m_skript(skript) {}
-    QString UserPrinterName() override { return QString(); }
-    TFTable *FindWindowTable(const QString &) override { return nullptr; }
-    bool RunSteps(const QString &, const QString &, int, int count, const TStepRoutine &routine) override {
-        return RunStepsPlain(count, routine);
-    }
-    int ChooseFromList(const QString &caption, const QStringList &lines) override {
-        for (int i = 0; i < lines.size(); ++i)
-            if (!m_skript.rada.isEmpty() && lines[i].startsWith(m_skript.rada + QStringLiteral(" - ")))
-                return i;
-        ADD_FAILURE() << caption.toStdString() << ": " << lines.join(u'|').toStdString();
-        return -1;
-    }
-    bool AskNumber(int &, int, int, const QString &, const QString &, quint8) override { return true; }
-    TChosenNodes ChosenNavigNodes() override { return m_skript.uzly; }
-    QObject *RunQueryOwner() override { return nullptr; }
-    // The output goes through WriteReportPdf, not through a window.
-    void PreviewRun(TPreparedReport &, const TReportOutput &) override { ADD_FAILURE() << "preview"; }
-    void PrintRun(TPreparedReport &, const TReportOutput &) override { ADD_FAILURE() << "print"; }
-    void DesignRun(TPreparedReport &, const TReportOutput &) override { ADD_FAILURE() << "design"; }
-
-private:
-    TSkript &m_skript;
-};
 
 class ReportPdfTest : public SystemAppTest {
 protected:
@@ -247,13 +208,13 @@ protected:
                 {"Vyrizuje", "JN"},
                 {"DatumVyrizeni", QDate(2024, 3, 14)}},
                {{"Klic", 2}, {"Typ", "O"}, {"Datum", QDate(2024, 4, 3)}, {"Vec", "Objednávka papíru"}}});
-        ZapisDo(Param().GetGDataSDir(), "GKALEND.DB",
-                {{{"Datum", QDate(2024, 3, 19)},
-                  {"Akce", "Porada s účetní"},
-                  {"Jmeno", "Josef"},
-                  {"Svatek", true},
-                  {"Poznamka", "Zasedačka"}},
-                 {{"Datum", QDate(2024, 4, 2)}, {"Akce", "Inventura"}}});
+        ZapisTabulky(Param().GetGDataSDir(), "GKALEND.DB",
+                     {{{"Datum", QDate(2024, 3, 19)},
+                       {"Akce", "Porada s účetní"},
+                       {"Jmeno", "Josef"},
+                       {"Svatek", true},
+                       {"Poznamka", "Zasedačka"}},
+                      {{"Datum", QDate(2024, 4, 2)}, {"Akce", "Inventura"}}});
 
         auto jednotka = std::make_unique<TFakeUnitData>();
         jednotka->typ = QStringLiteral("P");
@@ -274,7 +235,7 @@ protected:
             SystemApp().DataModules().Install(TDataModuleKind::C, std::make_unique<TdmC>()));
         ASSERT_TRUE(c->Connect(unit, unit, false, msg)) << msg.toStdString();
 
-        SystemApp().Providers().ReportWindows.Register(std::make_unique<TSkriptovanaOkna>(skript));
+        SystemApp().Providers().ReportWindows.Register(std::make_unique<TSkriptovanaOkna>(uzly, volba));
         ReportsProviders().ReportData.Register(std::make_unique<TReportDataRoutines>());
         RegisterSystemReportFunctions();
         RegisterAutoReportFunctions();
@@ -289,19 +250,7 @@ protected:
     }
 
     void Zapis(const char *sub, const char *file, std::initializer_list<TPole> rows) {
-        ZapisDo(unit + QLatin1String(sub), file, rows);
-    }
-    static void ZapisDo(const QString &slozka, const char *file, std::initializer_list<TPole> rows) {
-        TTable t;
-        t.SetDatabaseName(slozka);
-        t.SetTableName(QString::fromLatin1(file));
-        t.Open();
-        for (const TPole &row : rows) {
-            t.Append();
-            for (const auto &[field, value] : row)
-                t.FieldByName(field)->SetAsVariant(value);
-            t.Post();
-        }
+        ZapisTabulky(unit + QLatin1String(sub), file, rows);
     }
     static TPole Rada(const char *rada, const char *agenda) {
         return TPole{{"Rada", rada},
@@ -377,52 +326,12 @@ protected:
                      {"Text", "Faktura"}};
     }
 
-    // The shipped definition of that name in the group of that path below the report folder.
-    static TReportRec *Definice(const QString &cesta, const QString &nazev) {
-        std::vector<const TReportGroup *> skupiny{ReportGroups()};
-        while (!skupiny.empty()) {
-            const TReportGroup *skupina = skupiny.back();
-            skupiny.pop_back();
-            if (skupina->Path() == cesta || skupina->Path().endsWith(u'/' + cesta))
-                for (const auto &rec : skupina->Definitions())
-                    if (rec->GetNazev() == nazev)
-                        return rec.get();
-            for (const auto &podskupina : skupina->Groups())
-                skupiny.push_back(podskupina.get());
-        }
-        return nullptr;
-    }
-
-    // The definition's run for March 2024, all records, prepared without a window (the scripted
-    // windows answer its questions and name the chosen series) and written into the PDF; the text
-    // pdftotext reads from it, empty when the run gave no report.
-    QString Beh(TReportRec &rec, const QString &pdf, bool vlastniPredloha) {
-        TReportRun run(rec);
-        run.BeginRun();
-        QString predloha;
-        bool vlastni = false;
-        if (!run.Prepare(0, 0, TDateTime::fromDate(QDate(2024, 3, 1)),
-                         TDateTime::fromDate(QDate(2024, 3, 31)), true, true, 0,
-                         TReportMargins{10, 10, 10, 10}, predloha, vlastni)) {
-            run.EndRun();
-            return QString();
-        }
-        EXPECT_EQ(vlastni, vlastniPredloha) << predloha.toStdString();
-        const int stran = WriteReportPdf(
-            predloha, run, [&run](TReportTemplate &report) { run.AfterReportLoaded(report); }, pdf);
-        run.EndRun();
-        EXPECT_GT(stran, 0);
-        QProcess process;
-        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return QString::fromUtf8(process.readAllStandardOutput()).replace(QChar(0xA0), u' ');
-    }
-
     TdmG *g = nullptr;
     TdmL *l = nullptr;
     TdmC *c = nullptr;
     QString unit;
-    TSkript skript;
+    TChosenNodes uzly;
+    QString volba;
 };
 
 // One definition of each report group: where the group prints documents of a series, the series
@@ -733,13 +642,13 @@ TEST_F(ReportPdfTest, ShippedDefinitionOfEachGroupWritesItsPdf) {
         SCOPED_TRACE(k.nazev);
         TReportRec *rec = Definice(QString::fromLatin1(k.skupina), QString::fromUtf8(k.nazev));
         ASSERT_TRUE(rec);
-        skript.uzly.clear();
-        skript.rada.clear();
+        uzly.clear();
+        volba.clear();
         if (k.okno)
-            skript.uzly = {
+            uzly = {
                 {QLatin1String(k.okno), TChosenNode{QString::fromUtf8(k.rada), QString::fromLatin1(k.kod)}}};
         else
-            skript.rada = QString::fromLatin1(k.rada);
+            volba = QString::fromLatin1(k.rada);
         const QString text = Beh(*rec, Root(QString::fromUtf8(k.nazev) + QStringLiteral(".pdf")), k.predloha);
         for (const char *t : k.texty)
             EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();

@@ -4,13 +4,15 @@
 // series), the template laid out straight into a PDF and read back by pdftotext. The program
 // links no widgets.
 
-#include "platform/report/ReportPdf.h"
+#include "ReportPdfRun.h"
+
 #include "accounting/DmC.h"
 #include "lib/LibReportFunctions.h"
 #include "platform/core/TDateTime.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/db/TTable.h"
+#include "platform/report/ReportPdf.h"
 #include "registers/DmL.h"
 #include "reportdata/ReportDataRoutines.h"
 #include "reports/AutoReport.h"
@@ -39,31 +41,6 @@
 #include <vector>
 
 namespace {
-
-using TPole = std::map<QString, QVariant>;
-
-// The windows as a run without them sees them: the steps run at once, nothing is chosen from a
-// list, a number stays as it is, the trees hold the nodes the test chose, and nothing is output.
-class TSkriptovanaOkna final : public TReportWindowsProvider {
-public:
-    explicit TSkriptovanaOkna(TChosenNodes &uzly) : m_uzly(uzly) {}
-    QString UserPrinterName() override { return QString(); }
-    TFTable *FindWindowTable(const QString &) override { return nullptr; }
-    bool RunSteps(const QString &, const QString &, int, int count, const TStepRoutine &routine) override {
-        return RunStepsPlain(count, routine);
-    }
-    int ChooseFromList(const QString &, const QStringList &) override { return -1; }
-    bool AskNumber(int &, int, int, const QString &, const QString &, quint8) override { return true; }
-    TChosenNodes ChosenNavigNodes() override { return m_uzly; }
-    QObject *RunQueryOwner() override { return nullptr; }
-    // The output goes through WriteReportPdf, not through a window.
-    void PreviewRun(TPreparedReport &, const TReportOutput &) override { ADD_FAILURE() << "preview"; }
-    void PrintRun(TPreparedReport &, const TReportOutput &) override { ADD_FAILURE() << "print"; }
-    void DesignRun(TPreparedReport &, const TReportOutput &) override { ADD_FAILURE() << "design"; }
-
-private:
-    TChosenNodes &m_uzly;
-};
 
 class ReportPdfTest : public SystemAppTest {
 protected:
@@ -184,16 +161,7 @@ protected:
     }
 
     void Zapis(const char *sub, const char *file, std::initializer_list<TPole> rows) {
-        TTable t;
-        t.SetDatabaseName(unit + QLatin1String(sub));
-        t.SetTableName(QString::fromLatin1(file));
-        t.Open();
-        for (const TPole &row : rows) {
-            t.Append();
-            for (const auto &[field, value] : row)
-                t.FieldByName(field)->SetAsVariant(value);
-            t.Post();
-        }
+        ZapisTabulky(unit + QLatin1String(sub), file, rows);
     }
     static TPole Rada(const char *rada, const char *agenda) {
         return TPole{{"Rada", rada},
@@ -249,47 +217,6 @@ protected:
                      {"UcetD", "602"},
                      {"Celkem", celkem},
                      {"Text", "Tržba"}};
-    }
-
-    // The shipped definition of that name in the group of that path below the report folder.
-    static TReportRec *Definice(const QString &cesta, const QString &nazev) {
-        std::vector<const TReportGroup *> skupiny{ReportGroups()};
-        while (!skupiny.empty()) {
-            const TReportGroup *skupina = skupiny.back();
-            skupiny.pop_back();
-            if (skupina->Path() == cesta || skupina->Path().endsWith(u'/' + cesta))
-                for (const auto &rec : skupina->Definitions())
-                    if (rec->GetNazev() == nazev)
-                        return rec.get();
-            for (const auto &podskupina : skupina->Groups())
-                skupiny.push_back(podskupina.get());
-        }
-        return nullptr;
-    }
-
-    // The definition's run for March 2024, all records, prepared without a window (the scripted
-    // windows answer its questions and name the chosen series) and written into the PDF; the text
-    // pdftotext reads from it, empty when the run gave no report.
-    QString Beh(TReportRec &rec, const QString &pdf, bool vlastniPredloha) {
-        TReportRun run(rec);
-        run.BeginRun();
-        QString predloha;
-        bool vlastni = false;
-        if (!run.Prepare(0, 0, TDateTime::fromDate(QDate(2024, 3, 1)),
-                         TDateTime::fromDate(QDate(2024, 3, 31)), true, true, 0,
-                         TReportMargins{10, 10, 10, 10}, predloha, vlastni)) {
-            run.EndRun();
-            return QString();
-        }
-        EXPECT_EQ(vlastni, vlastniPredloha) << predloha.toStdString();
-        const int stran = WriteReportPdf(
-            predloha, run, [&run](TReportTemplate &report) { run.AfterReportLoaded(report); }, pdf);
-        run.EndRun();
-        EXPECT_GT(stran, 0);
-        QProcess process;
-        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return QString::fromUtf8(process.readAllStandardOutput()).replace(QChar(0xA0), u' ');
     }
 
     TdmG *g = nullptr;

@@ -1,0 +1,101 @@
+#pragma once
+// What the case tables of the reports without windows share: the windows answered by a script, a
+// table's rows written as stored data, a shipped definition found by its group and name, and the
+// definition's run written into a PDF and read back by pdftotext.
+
+#include "platform/core/TDateTime.h"
+#include "platform/db/TField.h"
+#include "platform/db/TTable.h"
+#include "platform/report/ReportPdf.h"
+#include "reports/ReportGroup.h"
+#include "reports/ReportRec.h"
+#include "reports/ReportRun.h"
+#include "system/ReportWindows.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QProcess>
+#include <QtCore/QVariant>
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <map>
+#include <vector>
+
+using TPole = std::map<QString, QVariant>;
+
+// The windows as a run without them sees them: the steps run at once, nothing is chosen from a
+// list, a number stays as it is, the trees hold the nodes the test chose, and nothing is output.
+class TSkriptovanaOkna final : public TReportWindowsProvider {
+public:
+    explicit TSkriptovanaOkna(TChosenNodes &uzly) : m_uzly(uzly) {}
+    QString UserPrinterName() override { return QString(); }
+    TFTable *FindWindowTable(const QString &) override { return nullptr; }
+    bool RunSteps(const QString &, const QString &, int, int count, const TStepRoutine &routine) override {
+        return RunStepsPlain(count, routine);
+    }
+    int ChooseFromList(const QString &, const QStringList &) override { return -1; }
+    bool AskNumber(int &, int, int, const QString &, const QString &, quint8) override { return true; }
+    TChosenNodes ChosenNavigNodes() override { return m_uzly; }
+    QObject *RunQueryOwner() override { return nullptr; }
+    // The output goes through WriteReportPdf, not through a window.
+    void PreviewRun(TPreparedReport &, const TReportOutput &) override { ADD_FAILURE() << "preview"; }
+    void PrintRun(TPreparedReport &, const TReportOutput &) override { ADD_FAILURE() << "print"; }
+    void DesignRun(TPreparedReport &, const TReportOutput &) override { ADD_FAILURE() << "design"; }
+
+private:
+    TChosenNodes &m_uzly;
+};
+
+// Appends the rows to the table of the folder, typed values by field name.
+inline void ZapisTabulky(const QString &slozka, const char *file, std::initializer_list<TPole> rows) {
+    TTable t;
+    t.SetDatabaseName(slozka);
+    t.SetTableName(QString::fromLatin1(file));
+    t.Open();
+    for (const TPole &row : rows) {
+        t.Append();
+        for (const auto &[field, value] : row)
+            t.FieldByName(field)->SetAsVariant(value);
+        t.Post();
+    }
+}
+
+// The shipped definition of that name in the group of that path below the report folder.
+inline TReportRec *Definice(const QString &cesta, const QString &nazev) {
+    std::vector<const TReportGroup *> skupiny{ReportGroups()};
+    while (!skupiny.empty()) {
+        const TReportGroup *skupina = skupiny.back();
+        skupiny.pop_back();
+        if (skupina->Path() == cesta || skupina->Path().endsWith(u'/' + cesta))
+            for (const auto &rec : skupina->Definitions())
+                if (rec->GetNazev() == nazev)
+                    return rec.get();
+        for (const auto &podskupina : skupina->Groups())
+            skupiny.push_back(podskupina.get());
+    }
+    return nullptr;
+}
+
+// The definition's run for March 2024, all records, prepared without a window (the scripted
+// windows answer its questions and name the chosen series) and written into the PDF; the text
+// pdftotext reads from it, empty when the run gave no report.
+inline QString Beh(TReportRec &rec, const QString &pdf, bool vlastniPredloha) {
+    TReportRun run(rec);
+    run.BeginRun();
+    QString predloha;
+    bool vlastni = false;
+    if (!run.Prepare(0, 0, TDateTime::fromDate(QDate(2024, 3, 1)), TDateTime::fromDate(QDate(2024, 3, 31)),
+                     true, true, 0, TReportMargins{10, 10, 10, 10}, predloha, vlastni)) {
+        run.EndRun();
+        return QString();
+    }
+    EXPECT_EQ(vlastni, vlastniPredloha) << predloha.toStdString();
+    const int stran = WriteReportPdf(
+        predloha, run, [&run](TReportTemplate &report) { run.AfterReportLoaded(report); }, pdf);
+    run.EndRun();
+    EXPECT_GT(stran, 0);
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return QString::fromUtf8(process.readAllStandardOutput()).replace(QChar(0xA0), u' ');
+}

@@ -88,8 +88,7 @@ protected:
         SystemApp().DataModules().Install(TDataModuleKind::Lsys, std::make_unique<TdmLsys>());
         l = static_cast<TdmL *>(
             SystemApp().DataModules().Install(TDataModuleKind::L, std::make_unique<TdmL>()));
-        c = static_cast<TdmC *>(
-            SystemApp().DataModules().Install(TDataModuleKind::C, std::make_unique<TdmC>()));
+        SystemApp().DataModules().Install(TDataModuleKind::C, std::make_unique<TdmC>());
         SystemApp().DataModules().Install(TDataModuleKind::K, std::make_unique<TdmK>());
         QString msg;
         ASSERT_TRUE(g->OtevriDataFirmy(seznamy, unit, false, msg)) << msg.toStdString();
@@ -174,7 +173,6 @@ protected:
 
     TdmG *g = nullptr;
     TdmL *l = nullptr;
-    TdmC *c = nullptr;
     qint32 firmaId = 0;
     QString unit;
     QString seznamy;

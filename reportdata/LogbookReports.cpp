@@ -1,5 +1,6 @@
 #include "reportdata/LogbookReports.h"
 
+#include "lib/DataSetUtils.h"
 #include "lib/FilePaths.h"
 #include "lib/FileUtils.h"
 #include "lib/SqlTexts.h"
@@ -26,8 +27,29 @@ namespace {
 const QString kCena = QStringLiteral(
     "((t1.KonStav-t1.PocStav)*t1.Sazba+(t1.KonStavSnizena-t1.PocStavSnizena)*t1.SazbaSnizena+t1.Pausal)");
 
+// The work folder, made when missing.
+QString PracovniSlozka() {
+    const QString slozka = GetWrkDir();
+    if (!DirectoryExistsEx(slozka) && !ForceFolders(slozka))
+        throw EInOutError(QStringLiteral("Nelze vytvořit adresář %1").arg(slozka));
+    return slozka;
+}
+
+// The readings with their types. The readings are read from a copy in the work folder whose
+// empty states, prices, flat fees and advances are 0, as the consumption window counts them: a
+// reading of one tariff or without a flat fee costs what its filled parts make, where the SQL's
+// arithmetic would make its whole cost empty.
 QString Odecty() {
-    return Tabulka(&KancelarTabulka(TKancelarTabulka::Spotreby)) + QStringLiteral(" t1 LEFT OUTER JOIN ") +
+    const QString odecty = AddBackslash(PracovniSlozka()) + QStringLiteral("RSpotreby.DB");
+    CreateTableFromSQL(QString(), odecty,
+                       QStringLiteral("SELECT * FROM ") +
+                           Tabulka(&KancelarTabulka(TKancelarTabulka::Spotreby)));
+    ZeroNullFieldsOfTable(QString(), odecty,
+                          {QStringLiteral("PocStav"), QStringLiteral("KonStav"),
+                           QStringLiteral("PocStavSnizena"), QStringLiteral("KonStavSnizena"),
+                           QStringLiteral("Sazba"), QStringLiteral("SazbaSnizena"), QStringLiteral("Pausal"),
+                           QStringLiteral("Zaloha")});
+    return StrToSQL(odecty) + QStringLiteral(" t1 LEFT OUTER JOIN ") +
            Tabulka(&KancelarTabulka(TKancelarTabulka::TypySpotreb)) +
            QStringLiteral(" t2 ON (t1.Spotreba=t2.Spotreba)");
 }
@@ -120,10 +142,7 @@ bool SpotrebyPodleData(TrppInfo &info) {
 
 bool SpotrebyPodleMesicu(TrppInfo &info) {
     TTable &odecty = KancelarTabulka(TKancelarTabulka::Spotreby);
-    const QString slozka = GetWrkDir();
-    if (!DirectoryExistsEx(slozka) && !ForceFolders(slozka))
-        throw EInOutError(QStringLiteral("Nelze vytvořit adresář %1").arg(slozka));
-    const QString mesice = AddBackslash(slozka) + QStringLiteral("RSpotrebyMes.DB");
+    const QString mesice = AddBackslash(PracovniSlozka()) + QStringLiteral("RSpotrebyMes.DB");
     {
         // The readings the table shows (those of the type the window binds it to), without its
         // filter; position, filter and controls come back whatever happens.

@@ -294,20 +294,22 @@ void TReportRun::PeriodConditions(TDateTime d1, TDateTime d2, bool useFrom, bool
     if (keys.isEmpty())
         return;
     const QString value = ini.ReadString(QStringLiteral("Obdobi"), keys.first(), QString());
+    // The label of the date's field; a key that names no field of the table (the period of
+    // records the routine reads itself) has none, and the caption names no field.
     const TField *field = MarkedSource->FindField(keys.first());
-    const QString label = field ? field->DisplayLabel() : value;
+    const QString label = field ? QStringLiteral(" (%1)").arg(field->DisplayLabel()) : QString();
     const QString od = FormatDateTime(QStringLiteral("ddddd"), d1);
     const QString doText = FormatDateTime(QStringLiteral("ddddd"), d2);
     if (value == u"Od" && useFrom)
-        caption = QStringLiteral("Období od %1 (%2)").arg(od, label);
+        caption = QStringLiteral("Období od %1%2").arg(od, label);
     else if (value == u"Do" && useTo)
-        caption = QStringLiteral("Období do %1 (%2)").arg(doText, label);
+        caption = QStringLiteral("Období do %1%2").arg(doText, label);
     else if (value == u"OdDo" && useFrom && useTo)
-        caption = QStringLiteral("Období %1 až %2 (%3)").arg(od, doText, label);
+        caption = QStringLiteral("Období %1 až %2%3").arg(od, doText, label);
     else if (value == u"OdDo" && useFrom)
-        caption = QStringLiteral("Období od %1 (%2)").arg(od, label);
+        caption = QStringLiteral("Období od %1%2").arg(od, label);
     else if (value == u"OdDo" && useTo)
-        caption = QStringLiteral("Období do %1 (%2)").arg(doText, label);
+        caption = QStringLiteral("Období do %1%2").arg(doText, label);
 }
 
 // ---- the designer dialog's events ----------------------------------------------------------------

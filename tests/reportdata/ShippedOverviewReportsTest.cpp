@@ -12,10 +12,18 @@
 #include "office/KancelarSestavy.h"
 #include "platform/report/ReportTextLayout.h"
 #include "reportdata/OfficeReportData.h"
+#include "reports/ReportFiles.h"
 #include "reports/ReportFunctionsSystem.h"
 #include "reports/ReportOutput.h"
 #include "reports/ReportRec.h"
+#include "reports/ShippedReports.h"
 #include "system/CreateTables.h"
+#include "system/DictionaryRows.h"
+#include "system/DmG.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 
 namespace {
 
@@ -584,7 +592,7 @@ TEST_F(ShippedOverviewReportsTest, ShippedDefinitionsPreviewTheirRows) {
          "H",
          "1.1.2023",
          "31.1.2023",
-         {"Příjmy a výdaje podle středisek", "Výsledek (příjmy - výdaje)"},
+         {"Příjmy a výdaje podle míst", "Výsledek (příjmy - výdaje)"},
          {"Dílna", "4 000,00"}},
         {"Kancelar/KnihaJizd",
          "Služební jízdy",
@@ -620,6 +628,61 @@ TEST_F(ShippedOverviewReportsTest, ShippedDefinitionsPreviewTheirRows) {
         // An envelope prints no page number.
         OcekavejRozvrzeni(c.typ != 1001);
     }
+    EXPECT_EQ(LeftTemplates(), QStringList());
+}
+
+// A household's reports of its registers (places, activities, persons, groups and the kinds by
+// group), each printed through the run: the title is the definition's, and no title, heading or
+// description on the pages names a firm's register.
+TEST_F(ShippedOverviewReportsTest, HouseholdReportsPrintTheHouseholdsWords) {
+    // The journal's texts name no register, so that whatever a page says of one is its layout's.
+    TTable denik;
+    denik.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+    denik.SetTableName(QStringLiteral("CDENIK.DB"));
+    denik.Open();
+    for (denik.First(); !denik.Eof(); denik.Next()) {
+        denik.Edit();
+        denik.FieldByName(QStringLiteral("Text"))->SetAsString(QStringLiteral("Nákup"));
+        denik.Post();
+    }
+    denik.Close();
+    volba = QStringLiteral("01");
+    typ = QStringLiteral("H");
+    // The lists print the registers' own field labels, which the dictionary gives by the kind of
+    // the open unit.
+    l->FirmaChanged();
+    g->taFields->Close();
+    g->taTables->Close();
+    FillDictionaryRows(Param().GetGDataLDir(),
+                       {QStringLiteral("LSTRED.DB"), QStringLiteral("LVYKONY.DB"),
+                        QStringLiteral("LZAKAZKY.DB"), QStringLiteral("LSLOUPCE.DB")});
+    g->OpenDatasets();
+    g->NastavPopiskyTabulek(l);
+    RefreshReportGroups();
+    const QRegularExpression firmWords(QStringLiteral("středis|výkon|zakáz|sloup"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> groups;
+    for (const QString &path : ShippedDefinitions()) {
+        TReportRec shipped;
+        if (!shipped.ParseFileName(QFileInfo(path).fileName()) || shipped.Letters() != u"H")
+            continue;
+        SCOPED_TRACE(path.toStdString());
+        const QString folder = QFileInfo(path).path();
+        TReportRec *rec = Definice(folder.toUtf8().constData(), shipped.GetNazev().toUtf8().constData());
+        ASSERT_TRUE(rec);
+        m_previews->shown.clear();
+        RunReport(*rec, {0, QString(), 1, QStringLiteral("1.1.2024"), QStringLiteral("29.2.2024"), 0});
+        ASSERT_EQ(m_previews->shown.size(), 1u);
+        EXPECT_EQ(PreviewTexts(QStringLiteral("NazevSestavy")), QStringList{rec->GetNazev()});
+        const QStringList texts = PreviewTexts();
+        EXPECT_EQ(texts.filter(firmWords), QStringList()) << texts.join(u'|').toStdString();
+        EXPECT_FALSE(ReadRawSection(rec->FileName(), QStringLiteral("Popis")).contains(firmWords));
+        groups.insert(folder);
+    }
+    EXPECT_EQ(groups,
+              QSet<QString>({QStringLiteral("Ucetnictvi/Strediska"), QStringLiteral("Ucetnictvi/Vykony"),
+                             QStringLiteral("Ucetnictvi/Zakazky"), QStringLiteral("Ucetnictvi/Sloupce"),
+                             QStringLiteral("Ucetnictvi/Druhy")}));
     EXPECT_EQ(LeftTemplates(), QStringList());
 }
 

@@ -15,6 +15,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <algorithm>
+
 // Outside any namespace, as the resource's initialiser is declared there.
 static void initShippedResources() {
     Q_INIT_RESOURCE(shippedreports);
@@ -38,12 +40,22 @@ void makeGroupFolders(const TReportGroup &group) {
         makeGroupFolders(*child);
 }
 
-// Whether the folder holds a definition of the prefix and display name.
+// Whether the letters of two definitions name a kind of unit in common: no letters (or "G")
+// stand for every kind.
+bool shareUnitKinds(const QString &a, const QString &b) {
+    if (a.isEmpty() || b.isEmpty() || a.contains(u'G') || b.contains(u'G'))
+        return true;
+    return std::any_of(a.begin(), a.end(), [&b](QChar c) { return b.contains(c); });
+}
+
+// Whether the folder holds a definition of the prefix and display name for a kind of unit the
+// shipped one serves. The household's and the firms' copies of one report share a name and differ
+// by their letters; a file of an earlier version that served both stands for both.
 bool holdsDefinition(const QString &folder, const TReportRec &shipped) {
     for (const QString &path : ListDefinitionFiles(folder)) {
         TReportRec rec;
         if (rec.ParseFileName(QFileInfo(path).fileName()) && rec.Prefix() == shipped.Prefix() &&
-            rec.GetNazev() == shipped.GetNazev())
+            rec.GetNazev() == shipped.GetNazev() && shareUnitKinds(rec.Letters(), shipped.Letters()))
             return true;
     }
     return false;

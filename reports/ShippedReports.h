@@ -2,14 +2,14 @@
 // The report definitions shipped with the program (Qt resources: one list report per window's
 // report group, and the financial statements with their shared template). At every start the
 // folders of the group tree are made below the report folder when missing, and a shipped
-// definition is written when its folder holds no definition of its prefix and display name,
-// whatever its code, flags or letters: a definition the user marked as default or whose template
-// was edited stays as it is, and one deleted comes back. A shipped template (".qr2") is written
-// when no file has its name. Nothing present is written over. The one file removed is a definition
-// that an earlier version shipped and a shipped file now replaces (another name, or the
-// household's own text), listed in "nahrazene.lst" beside the shipped files with the hash of its
-// text as shipped: while the file still holds that text it goes, so that its successor is
-// written; one its user changed, renamed or made stays.
+// definition is written when its folder holds no definition of its prefix and display name for a
+// kind of unit it serves, whatever its code, flags or other letters: a definition the user marked
+// as default or whose template was edited stays as it is, and one deleted comes back. A shipped
+// template (".qr2") is written when no file has its name. Nothing present is written over. The one
+// file removed is a definition that an earlier version shipped and a shipped file now replaces
+// (another name, other letters, or the household's own text), listed in "nahrazene.lst" beside the
+// shipped files with the hash of its text as shipped: while the file still holds that text it goes,
+// so that its successor is written; one its user changed, renamed or made stays.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QStringList>

@@ -267,7 +267,7 @@ TEST_F(MoneyJournalPreviewTest, ShippedMoneyJournalAndMoneyStatePreviewThePeriod
         std::vector<const char *> texty;
         std::vector<const char *> chybi;
     } cases[] = {
-        {"Peněžní deník po sloupcích",
+        {"Peněžní deník po skupinách",
          2414,
          "H",
          {"Peněžní deník", "Období 10.3.2024 až 31.3.2024", "Pokladna", "Hlavní účet", "Ostatní účty",

@@ -93,7 +93,7 @@ TEST_F(ShippedReportsTest, EveryShippedDefinitionNamesTablesAndFieldsThatExist) 
     for (const QString &path : ShippedDefinitions())
         if (ListDefinition(path))
             shipped << path;
-    EXPECT_EQ(shipped.size(), 21);
+    EXPECT_EQ(shipped.size(), 22);
     OpenUnit(QStringLiteral("P"));
     Tree();
     for (const QString &path : shipped) {
@@ -197,9 +197,9 @@ TEST_F(ShippedReportsTest, StartWritesOnlyTheMissingDefinitions) {
     ASSERT_TRUE(QFile::rename(
         Root(QStringLiteral("Sestavy/") + folder + banka),
         Root(QStringLiteral("Sestavy/") + folder + QStringLiteral("01SR@15@Seznam bankovních výpisů.txt"))));
-    const QString denik = QStringLiteral("Sestavy/Ucetnictvi/Denik/01SS@11JCH@Peněžní deník.txt");
+    const QString denik = QStringLiteral("Sestavy/Ucetnictvi/Denik/01SS@10JC@Peněžní deník.txt");
     ASSERT_TRUE(QFile::rename(Root(denik),
-                              Root(QStringLiteral("Sestavy/Ucetnictvi/Denik/01SS@JCH@Peněžní deník.txt"))));
+                              Root(QStringLiteral("Sestavy/Ucetnictvi/Denik/01SS@JC@Peněžní deník.txt"))));
     const QString adresy = QStringLiteral("Sestavy/Kancelar/Adresar/Prehledy/01SS@15@Seznam adres.txt");
     Write(adresy, "[Nastaveni]\r\nTyp=1\r\n");
     // The folder of the group comes back with the definition.
@@ -257,6 +257,16 @@ TEST_F(ShippedReportsTest, StartRemovesTheUnchangedDefinitionsThatShippedFilesRe
     Definition(QStringLiteral("Ucetnictvi/Sloupce/04SS@JCH@Vývoj sloupců po dnech.txt"), "[Nastaveni]\r\n");
     ASSERT_TRUE(QFile::remove(
         Root(QStringLiteral("Sestavy/Ucetnictvi/Strediska/01SS@14JCPRVN@Seznam středisek.txt"))));
+    // The money journal's lists of then served households and single-entry books in one file; now
+    // each has its copy under the same name. One of them as shipped, one changed by its user.
+    const QByteArray stavPenez = asWritten("Ucetnictvi/Denik/03SS@JC@Stav peněz.txt") + "\r\n; moje\r\n";
+    for (const char *novy : {"01SS@10JC@Peněžní deník.txt", "01SS@1H@Peněžní deník.txt",
+                             "03SS@JC@Stav peněz.txt", "03SS@H@Stav peněz.txt"})
+        ASSERT_TRUE(
+            QFile::remove(Root(QStringLiteral("Sestavy/Ucetnictvi/Denik/") + QString::fromUtf8(novy))));
+    Definition(QStringLiteral("Ucetnictvi/Denik/01SS@11JCH@Peněžní deník.txt"),
+               asWritten("Ucetnictvi/Denik/01SS@10JC@Peněžní deník.txt"));
+    Definition(QStringLiteral("Ucetnictvi/Denik/03SS@JCH@Stav peněz.txt"), stavPenez);
 
     const QStringList written = LayOutReportFolders(root);
     EXPECT_EQ(Files(QStringLiteral("Ucetnictvi/Strediska")).filter(QStringLiteral("@Seznam")),
@@ -270,6 +280,13 @@ TEST_F(ShippedReportsTest, StartRemovesTheUnchangedDefinitionsThatShippedFilesRe
         QFileInfo::exists(Root(QStringLiteral("Sestavy/Ucetnictvi/Zakazky/01SS@7@Seznam zakázek.txt"))));
     EXPECT_EQ(Bytes(QStringLiteral("Sestavy/Ucetnictvi/Sloupce/04SS@JCH@Vývoj sloupců po dnech.txt")),
               QByteArray("[Nastaveni]\r\n"));
+    // The unchanged journal list is replaced by both copies; the changed one serves both kinds still.
+    EXPECT_EQ(Files(QStringLiteral("Ucetnictvi/Denik")).filter(QStringLiteral("@Peněžní deník.txt")),
+              QStringList({QStringLiteral("01SS@10JC@Peněžní deník.txt"),
+                           QStringLiteral("01SS@1H@Peněžní deník.txt")}));
+    EXPECT_EQ(Files(QStringLiteral("Ucetnictvi/Denik")).filter(QStringLiteral("@Stav peněz.txt")),
+              QStringList{QStringLiteral("03SS@JCH@Stav peněz.txt")});
+    EXPECT_EQ(Bytes(QStringLiteral("Sestavy/Ucetnictvi/Denik/03SS@JCH@Stav peněz.txt")), stavPenez);
     // The household's places: its own list and overviews, none in the firm's words; the next start
     // finds nothing to remove or write.
     const QStringList places = Listed(Tree()).filter(QStringLiteral("Místa: "));

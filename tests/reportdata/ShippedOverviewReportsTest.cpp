@@ -637,8 +637,8 @@ TEST_F(ShippedOverviewReportsTest, ShippedDefinitionsPreviewTheirRows) {
 
 // Every report a household finds in its groups, its own and those it shares with other kinds of
 // unit, printed through the run: no title, heading or description on the pages names a register
-// by the words of a firm or of single-entry books, and the household's own reports of its
-// registers carry the definition's name as their title.
+// by the words of a firm or of single-entry books, nor an account side, and the household's own
+// reports of its registers carry the definition's name as their title.
 TEST_F(ShippedOverviewReportsTest, HouseholdReportsPrintTheHouseholdsWords) {
     // The journal's texts name no register, so that whatever a page says of one is its layout's.
     TTable denik;
@@ -672,8 +672,10 @@ TEST_F(ShippedOverviewReportsTest, HouseholdReportsPrintTheHouseholdsWords) {
         }
         return Modal(window);
     });
-    const QRegularExpression firmWords(QStringLiteral("středis|výkon|zakáz|sloup|\\bSl\\."),
-                                       QRegularExpression::CaseInsensitiveOption);
+    // The firms' registers and the account sides of double entry, which a household does not keep.
+    const QRegularExpression firmWords(
+        QStringLiteral("středis|výkon|zakáz|sloup|\\bSl\\.|má dáti|účetních případů"),
+        QRegularExpression::CaseInsensitiveOption);
     const QSet<QString> registers{QStringLiteral("Ucetnictvi/Strediska"), QStringLiteral("Ucetnictvi/Vykony"),
                                   QStringLiteral("Ucetnictvi/Zakazky"), QStringLiteral("Ucetnictvi/Sloupce"),
                                   QStringLiteral("Ucetnictvi/Druhy")};

@@ -93,7 +93,7 @@ TEST_F(ShippedReportsTest, EveryShippedDefinitionNamesTablesAndFieldsThatExist) 
     for (const QString &path : ShippedDefinitions())
         if (ListDefinition(path))
             shipped << path;
-    EXPECT_EQ(shipped.size(), 22);
+    EXPECT_EQ(shipped.size(), 23);
     OpenUnit(QStringLiteral("P"));
     Tree();
     for (const QString &path : shipped) {

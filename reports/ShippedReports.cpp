@@ -10,9 +10,12 @@
 #include "reports/ReportRec.h"
 #include "system/FolderLayout.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+
+#include <algorithm>
 
 // Outside any namespace, as the resource's initialiser is declared there.
 static void initShippedResources() {
@@ -22,6 +25,7 @@ static void initShippedResources() {
 namespace {
 
 const QString kShippedRoot = QStringLiteral(":/sestavy/");
+const QString kReplacedList = QStringLiteral(":/sestavy-nahrazene/nahrazene.lst");
 
 // Makes the folder of the group and of every group below it.
 void makeGroupFolders(const TReportGroup &group) {
@@ -36,12 +40,22 @@ void makeGroupFolders(const TReportGroup &group) {
         makeGroupFolders(*child);
 }
 
-// Whether the folder holds a definition of the prefix and display name.
+// Whether the letters of two definitions name a kind of unit in common: no letters (or "G")
+// stand for every kind.
+bool shareUnitKinds(const QString &a, const QString &b) {
+    if (a.isEmpty() || b.isEmpty() || a.contains(u'G') || b.contains(u'G'))
+        return true;
+    return std::any_of(a.begin(), a.end(), [&b](QChar c) { return b.contains(c); });
+}
+
+// Whether the folder holds a definition of the prefix and display name for a kind of unit the
+// shipped one serves. The household's and the firms' copies of one report share a name and differ
+// by their letters; a file of an earlier version that served both stands for both.
 bool holdsDefinition(const QString &folder, const TReportRec &shipped) {
     for (const QString &path : ListDefinitionFiles(folder)) {
         TReportRec rec;
         if (rec.ParseFileName(QFileInfo(path).fileName()) && rec.Prefix() == shipped.Prefix() &&
-            rec.GetNazev() == shipped.GetNazev())
+            rec.GetNazev() == shipped.GetNazev() && shareUnitKinds(rec.Letters(), shipped.Letters()))
             return true;
     }
     return false;
@@ -86,6 +100,28 @@ QStringList shippedFiles(const QString &suffix) {
     return paths;
 }
 
+// Removes the definitions that earlier versions wrote and a shipped file replaces now, where the
+// file still holds the text as it was shipped: a file its user changed, renamed or made stays.
+// A path that is shipped again is written afresh by the pass over the shipped definitions.
+void removeReplacedDefinitions(const QString &reportFolder) {
+    for (const TReplacedDefinition &replaced : ReplacedDefinitions()) {
+        const QFileInfo info(replaced.Path);
+        for (const QString &file : ListDefinitionFiles(JoinPath(reportFolder, info.path()))) {
+            if (QFileInfo(file).fileName().compare(info.fileName(), Qt::CaseInsensitive) != 0)
+                continue;
+            QFile existing(file);
+            if (!existing.open(QIODevice::ReadOnly) ||
+                DefinitionTextHash(existing.readAll()) != replaced.Hash)
+                continue;
+            existing.close();
+            if (QFile::remove(file))
+                qCInfo(lcReports).noquote() << "a replaced shipped definition is removed:" << file;
+            else
+                qCWarning(lcReports).noquote() << "a replaced shipped definition is not removed:" << file;
+        }
+    }
+}
+
 } // namespace
 
 QStringList ShippedDefinitions() {
@@ -104,10 +140,34 @@ QString ShippedDefinitionText(const QString &path) {
     return QString::fromUtf8(file.readAll());
 }
 
+QByteArray DefinitionTextHash(const QByteArray &fileBytes) {
+    QString text = cp1250::decode(fileBytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex();
+}
+
+std::vector<TReplacedDefinition> ReplacedDefinitions() {
+    initShippedResources();
+    std::vector<TReplacedDefinition> replaced;
+    QFile list(kReplacedList);
+    if (!list.open(QIODevice::ReadOnly)) {
+        qCWarning(lcReports).noquote() << "the list of replaced definitions is not read";
+        return replaced;
+    }
+    for (const QString &line : QString::fromUtf8(list.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+        const qsizetype space = line.indexOf(u' ');
+        if (line.startsWith(u'#') || space <= 0)
+            continue;
+        replaced.push_back({line.mid(space + 1).trimmed(), line.left(space).toLatin1()});
+    }
+    return replaced;
+}
+
 QStringList LayOutReportFolders(const TReportGroup &root) {
     makeGroupFolders(root);
     QStringList written;
     const QString reportFolder = GetSestavyDir();
+    removeReplacedDefinitions(reportFolder);
     for (const QString &path : ShippedDefinitions()) {
         const QFileInfo info(path);
         TReportRec shipped;

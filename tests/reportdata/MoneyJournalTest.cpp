@@ -267,12 +267,12 @@ TEST_F(MoneyJournalPreviewTest, ShippedMoneyJournalAndMoneyStatePreviewThePeriod
         std::vector<const char *> texty;
         std::vector<const char *> chybi;
     } cases[] = {
-        {"Peněžní deník po sloupcích",
+        {"Peněžní deník po skupinách",
          2414,
          "H",
-         {"Peněžní deník", "Období 10.3.2024 až 31.3.2024", "Pokladna", "Hlavní účet", "Ostatní účty",
-          "Novák", "BB0001", "UZ0001", "-142,00", "Celkem", "500,00"},
-         {"P0001", "Alfa s.r.o."}},
+         {"Peněžní deník", "Období 10.3.2024 až 31.3.2024", "Hotovost", "Hlavní účet", "Ostatní účty",
+          "Novák", "BB0001", "UZ0001", "-142,00", "Celkem", "500,00", "Sk."},
+         {"P0001", "Alfa s.r.o.", "Pokladna", "Sl."}},
         {"Stav peněz",
          2415,
          "H",

@@ -173,14 +173,18 @@ protected:
         return out;
     }
 
-    // The shipped definition of that name in the report group.
+    // The shipped definition of that name in the report group: the copy listed for the open unit
+    // where the household's and the firms' copies share the name.
     TReportRec &Shipped(const char *skupina, const char *nazev) {
         const TReportGroup *group = ReportGroups()->FindGroup(QLatin1String(skupina));
+        TReportRec *found = nullptr;
         if (group)
             for (const auto &rec : group->Definitions())
-                if (rec->GetNazev() == QString::fromUtf8(nazev))
-                    return *rec;
-        throw std::runtime_error(std::string("no shipped definition ") + nazev);
+                if (rec->GetNazev() == QString::fromUtf8(nazev) && (!found || rec->IsListed()))
+                    found = rec.get();
+        if (!found)
+            throw std::runtime_error(std::string("no shipped definition ") + nazev);
+        return *found;
     }
 
     // Spust with the fields of the run's record that the test sets before the routine is called.

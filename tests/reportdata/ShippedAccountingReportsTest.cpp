@@ -171,13 +171,17 @@ protected:
 
     // The shipped definition of that name in a group of the folder path below "Ucetnictvi"
     // ("Pokladna/Kontroly"); the groups that share a folder hold the same definitions.
+    // The copy listed for the open unit where the household's and the firms' copies share the name.
     static TReportRec *Najdi(const TReportGroup &group, const QString &path, const QString &nazev) {
         for (const auto &child : group.Groups()) {
+            TReportRec *found = nullptr;
             if (child->Path() == path)
                 for (const auto &rec : child->Definitions())
-                    if (rec->GetNazev() == nazev)
-                        return rec.get();
-            if (TReportRec *found = Najdi(*child, path, nazev))
+                    if (rec->GetNazev() == nazev && (!found || rec->IsListed()))
+                        found = rec.get();
+            if (!found)
+                found = Najdi(*child, path, nazev);
+            if (found)
                 return found;
         }
         return nullptr;
@@ -413,12 +417,19 @@ TEST_F(ShippedAccountingReportsTest, DefinitionsPreviewThePeriod) {
           "Bez směru", "3 000,00", "1 250,00", "1 379,00"},
          {"P0001"}},
         {"Denik",
-         "Peněžní deník podle sloupců",
+         "Peněžní deník podle skupin",
          2411,
          "H",
          "",
-         {"Sloupec: 01", "Sloupec: 02", "3 000,00", "1 250,00", "640,00", "Celkem sloupec 01", "739,00",
-          "Celkem sloupec 02", "1 379,00"},
+         {"Skupina: 01", "Skupina: 02", "3 000,00", "1 250,00", "640,00", "Celkem skupina 01", "739,00",
+          "Celkem skupina 02", "1 379,00"},
+         {"P0001", "Sloupec: 01"}},
+        {"Denik",
+         "Peněžní deník podle sloupců",
+         2411,
+         "C",
+         "",
+         {"Sloupec: 01", "Sloupec: 02", "640,00", "Celkem sloupec 01", "739,00", "Celkem sloupec 02"},
          {"P0001"}},
         {"Denik",
          "Seznam prvotních dokladů",

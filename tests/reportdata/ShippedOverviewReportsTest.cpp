@@ -6,16 +6,26 @@
 
 #include "ReportDataFixture.h"
 
+#include "forms/SmallDialogs.h"
+#include "lib/FSpin.h"
 #include "lib/FTable.h"
 #include "lib/LibReportFunctions.h"
 #include "office/DmK.h"
 #include "office/KancelarSestavy.h"
 #include "platform/report/ReportTextLayout.h"
 #include "reportdata/OfficeReportData.h"
+#include "reports/ReportFiles.h"
 #include "reports/ReportFunctionsSystem.h"
 #include "reports/ReportOutput.h"
 #include "reports/ReportRec.h"
+#include "reports/ShippedReports.h"
 #include "system/CreateTables.h"
+#include "system/DictionaryRows.h"
+#include "system/DmG.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 
 namespace {
 
@@ -172,12 +182,14 @@ protected:
                 return found;
         return nullptr;
     }
+    // The copy listed for the open unit where the household's and the firms' copies share the name.
     TReportRec *Definice(const char *path, const char *nazev) {
+        TReportRec *found = nullptr;
         if (const TReportGroup *group = Skupina(*ReportGroups(), QString::fromUtf8(path)))
             for (const auto &rec : group->Definitions())
-                if (rec->GetNazev() == QString::fromUtf8(nazev))
-                    return rec.get();
-        return nullptr;
+                if (rec->GetNazev() == QString::fromUtf8(nazev) && (!found || rec->IsListed()))
+                    found = rec.get();
+        return found;
     }
 
     // Every text of the last preview fits the box it was laid out in, and the last page prints
@@ -498,7 +510,7 @@ TEST_F(ShippedOverviewReportsTest, ShippedDefinitionsPreviewTheirRows) {
          {"Z1", "5 500,00"},
          {}},
         {"Kancelar/Adresar/Prehledy",
-         "Součty podle firem a typů sloupců",
+         "Součty podle firem a typů skupin",
          18000,
          "H",
          "1.1.2024",
@@ -584,7 +596,7 @@ TEST_F(ShippedOverviewReportsTest, ShippedDefinitionsPreviewTheirRows) {
          "H",
          "1.1.2023",
          "31.1.2023",
-         {"Příjmy a výdaje podle středisek", "Výsledek (příjmy - výdaje)"},
+         {"Příjmy a výdaje podle míst", "Výsledek (příjmy - výdaje)"},
          {"Dílna", "4 000,00"}},
         {"Kancelar/KnihaJizd",
          "Služební jízdy",
@@ -620,6 +632,93 @@ TEST_F(ShippedOverviewReportsTest, ShippedDefinitionsPreviewTheirRows) {
         // An envelope prints no page number.
         OcekavejRozvrzeni(c.typ != 1001);
     }
+    EXPECT_EQ(LeftTemplates(), QStringList());
+}
+
+// Every report a household finds in its groups, its own and those it shares with other kinds of
+// unit, printed through the run: no title, heading or description on the pages names a register
+// by the words of a firm or of single-entry books, nor an account side, and the household's own
+// reports of its registers carry the definition's name as their title.
+TEST_F(ShippedOverviewReportsTest, HouseholdReportsPrintTheHouseholdsWords) {
+    // The journal's texts name no register, so that whatever a page says of one is its layout's.
+    TTable denik;
+    denik.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+    denik.SetTableName(QStringLiteral("CDENIK.DB"));
+    denik.Open();
+    for (denik.First(); !denik.Eof(); denik.Next()) {
+        denik.Edit();
+        denik.FieldByName(QStringLiteral("Text"))->SetAsString(QStringLiteral("Nákup"));
+        denik.Post();
+    }
+    denik.Close();
+    volba = QStringLiteral("01");
+    typ = QStringLiteral("H");
+    // The lists print the registers' own field labels, which the dictionary gives by the kind of
+    // the open unit.
+    l->FirmaChanged();
+    g->taFields->Close();
+    g->taTables->Close();
+    FillDictionaryRows(Param().GetGDataLDir(), {QStringLiteral("LSTRED.DB"), QStringLiteral("LVYKONY.DB"),
+                                                QStringLiteral("LZAKAZKY.DB"), QStringLiteral("LSLOUPCE.DB"),
+                                                QStringLiteral("LDRUHY.DB")});
+    g->OpenDatasets();
+    g->NastavPopiskyTabulek(l);
+    RefreshReportGroups();
+    // The labels start at the first position.
+    const auto previous = DialogService::setHandler([this](QWidget &window) {
+        if (auto *dotaz = qobject_cast<TfmAskInteger *>(&window)) {
+            dotaz->seNumber()->SetValue(0);
+            return int(mrOk);
+        }
+        return Modal(window);
+    });
+    // The firms' registers and the account sides of double entry, which a household does not keep.
+    const QRegularExpression firmWords(
+        QStringLiteral("středis|výkon|zakáz|sloup|\\bSl\\.|má dáti|účetních případů"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QSet<QString> registers{QStringLiteral("Ucetnictvi/Strediska"), QStringLiteral("Ucetnictvi/Vykony"),
+                                  QStringLiteral("Ucetnictvi/Zakazky"), QStringLiteral("Ucetnictvi/Sloupce"),
+                                  QStringLiteral("Ucetnictvi/Druhy")};
+    QSet<QString> groups;
+    for (const QString &path : ShippedDefinitions()) {
+        TReportRec shipped;
+        if (!shipped.ParseFileName(QFileInfo(path).fileName()))
+            continue;
+        const QString folder = QFileInfo(path).path();
+        // The definition as the household's tree lists it; one of another kind of unit is not.
+        const TReportGroup *group = Skupina(*ReportGroups(), folder);
+        for (const TReportGroup *up = group; group && up; up = up->Parent())
+            if (!up->IsListed())
+                group = nullptr;
+        TReportRec *rec = nullptr;
+        if (group)
+            for (const auto &candidate : group->Definitions())
+                if (QFileInfo(candidate->FileName()).fileName() == QFileInfo(path).fileName() &&
+                    candidate->IsListed())
+                    rec = candidate.get();
+        if (!rec)
+            continue;
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_FALSE(rec->GetNazev().contains(firmWords));
+        EXPECT_FALSE(ReadRawSection(rec->FileName(), QStringLiteral("Popis")).contains(firmWords));
+        m_previews->shown.clear();
+        RunReport(*rec, {0, QString(), 1, QStringLiteral("1.1.2024"), QStringLiteral("29.2.2024"), 0});
+        // A check that finds nothing to report shows no page.
+        if (m_previews->shown.empty())
+            continue;
+        if (shipped.Letters() == u"H" && registers.contains(folder)) {
+            EXPECT_EQ(PreviewTexts(QStringLiteral("NazevSestavy")), QStringList{rec->GetNazev()});
+        }
+        const QStringList texts = PreviewTexts();
+        EXPECT_EQ(texts.filter(firmWords), QStringList()) << texts.join(u'|').toStdString();
+        groups.insert(folder);
+    }
+    DialogService::setHandler(previous);
+    // The registers' groups, the money journal's and the address book's overviews among them.
+    for (const QString &folder : registers + QSet<QString>{QStringLiteral("Ucetnictvi/Denik"),
+                                                           QStringLiteral("Kancelar/Adresar/Prehledy"),
+                                                           QStringLiteral("Ucetnictvi/Pokladna")})
+        EXPECT_TRUE(groups.contains(folder)) << folder.toStdString();
     EXPECT_EQ(LeftTemplates(), QStringList());
 }
 

@@ -62,7 +62,13 @@ TEST_F(ShippedOverviewsTest, ShippedOverviewsPreviewThePeriod) {
         std::vector<const char *> texty;
         std::vector<const char *> chybi;
     } cases[] = {
-        {"Strediska", "Přehled podle míst", 15021, "H", false, {"Středisko", "A1", "Dílna", "121"}, {"242"}},
+        {"Strediska",
+         "Přehled podle míst",
+         15021,
+         "H",
+         false,
+         {"Místo", "A1", "Dílna", "121"},
+         {"242", "Středisko"}},
         {"Sloupce",
          "Deník po sloupcích s rozpočty",
          10100,

@@ -93,7 +93,7 @@ TEST_F(ShippedReportsTest, EveryShippedDefinitionNamesTablesAndFieldsThatExist) 
     for (const QString &path : ShippedDefinitions())
         if (ListDefinition(path))
             shipped << path;
-    EXPECT_EQ(shipped.size(), 21);
+    EXPECT_EQ(shipped.size(), 23);
     OpenUnit(QStringLiteral("P"));
     Tree();
     for (const QString &path : shipped) {
@@ -197,9 +197,9 @@ TEST_F(ShippedReportsTest, StartWritesOnlyTheMissingDefinitions) {
     ASSERT_TRUE(QFile::rename(
         Root(QStringLiteral("Sestavy/") + folder + banka),
         Root(QStringLiteral("Sestavy/") + folder + QStringLiteral("01SR@15@Seznam bankovních výpisů.txt"))));
-    const QString denik = QStringLiteral("Sestavy/Ucetnictvi/Denik/01SS@11JCH@Peněžní deník.txt");
+    const QString denik = QStringLiteral("Sestavy/Ucetnictvi/Denik/01SS@10JC@Peněžní deník.txt");
     ASSERT_TRUE(QFile::rename(Root(denik),
-                              Root(QStringLiteral("Sestavy/Ucetnictvi/Denik/01SS@JCH@Peněžní deník.txt"))));
+                              Root(QStringLiteral("Sestavy/Ucetnictvi/Denik/01SS@JC@Peněžní deník.txt"))));
     const QString adresy = QStringLiteral("Sestavy/Kancelar/Adresar/Prehledy/01SS@15@Seznam adres.txt");
     Write(adresy, "[Nastaveni]\r\nTyp=1\r\n");
     // The folder of the group comes back with the definition.
@@ -228,6 +228,99 @@ TEST_F(ShippedReportsTest, StartWritesOnlyTheMissingDefinitions) {
         QDir(Root(QStringLiteral("Sestavy"))).rename(QStringLiteral("Kancelar"), QStringLiteral("KANCELAR")));
     EXPECT_EQ(LayOutReportFolders(root), QStringList());
     EXPECT_FALSE(QFileInfo::exists(Root(QStringLiteral("Sestavy/Kancelar"))));
+}
+
+// An installation of an earlier version: the definitions it shipped under names or with texts that
+// shipped files replace now go while their text is as shipped, so a household finds each report
+// of its registers once and in its own words; a file its user changed or renamed stays.
+TEST_F(ShippedReportsTest, StartRemovesTheUnchangedDefinitionsThatShippedFilesReplace) {
+    OpenUnit(QStringLiteral("H"));
+    TReportGroup &root = Tree();
+    // The text as a start writes it.
+    const auto asWritten = [](const char *path) {
+        return cp1250::encode(
+            ShippedDefinitionText(QString::fromUtf8(path)).replace(u'\n', QStringLiteral("\r\n")));
+    };
+    const QByteArray strediska = asWritten("Ucetnictvi/Strediska/01SS@14JCPRVN@Seznam středisek.txt");
+    const QByteArray prijmyVydaje =
+        asWritten("Ucetnictvi/Strediska/06SS@JCPRVN@Příjmy a výdaje podle středisek.txt");
+    const QByteArray vykony = asWritten("Ucetnictvi/Vykony/01SS@14JCPRVN@Seznam výkonů.txt");
+    const QByteArray zmeneno = vykony + "\r\n[Poznamka]\r\nText=moje\r\n";
+    // As an earlier version left them: the firm's lists under their names of then (the default of
+    // every kind), the firm's text under the household's name; one list the user edited, one whose
+    // default the user changed (renamed), and a file of the user's under a replaced name.
+    Definition(QStringLiteral("Ucetnictvi/Strediska/01SS@15@Seznam středisek.txt"), strediska);
+    Definition(QStringLiteral("Ucetnictvi/Strediska/06SS@H@Příjmy a výdaje podle míst.txt"), prijmyVydaje);
+    Definition(QStringLiteral("Ucetnictvi/Vykony/01SS@15@Seznam výkonů.txt"), zmeneno);
+    Definition(QStringLiteral("Ucetnictvi/Zakazky/01SS@7@Seznam zakázek.txt"),
+               asWritten("Ucetnictvi/Zakazky/01SS@14JCPRVN@Seznam zakázek.txt"));
+    Definition(QStringLiteral("Ucetnictvi/Sloupce/04SS@JCH@Vývoj sloupců po dnech.txt"), "[Nastaveni]\r\n");
+    ASSERT_TRUE(QFile::remove(
+        Root(QStringLiteral("Sestavy/Ucetnictvi/Strediska/01SS@14JCPRVN@Seznam středisek.txt"))));
+    // The money journal's lists of then served households and single-entry books in one file; now
+    // each has its copy under the same name. One of them as shipped, one changed by its user.
+    const QByteArray stavPenez = asWritten("Ucetnictvi/Denik/03SS@JC@Stav peněz.txt") + "\r\n; moje\r\n";
+    for (const char *novy : {"01SS@10JC@Peněžní deník.txt", "01SS@1H@Peněžní deník.txt",
+                             "03SS@JC@Stav peněz.txt", "03SS@H@Stav peněz.txt"})
+        ASSERT_TRUE(
+            QFile::remove(Root(QStringLiteral("Sestavy/Ucetnictvi/Denik/") + QString::fromUtf8(novy))));
+    Definition(QStringLiteral("Ucetnictvi/Denik/01SS@11JCH@Peněžní deník.txt"),
+               asWritten("Ucetnictvi/Denik/01SS@10JC@Peněžní deník.txt"));
+    Definition(QStringLiteral("Ucetnictvi/Denik/03SS@JCH@Stav peněz.txt"), stavPenez);
+
+    const QStringList written = LayOutReportFolders(root);
+    EXPECT_EQ(Files(QStringLiteral("Ucetnictvi/Strediska")).filter(QStringLiteral("@Seznam")),
+              QStringList({QStringLiteral("01SS@14JCPRVN@Seznam středisek.txt"),
+                           QStringLiteral("01SS@1H@Seznam míst.txt")}));
+    const QString mista = QStringLiteral("Ucetnictvi/Strediska/06SS@H@Příjmy a výdaje podle míst.txt");
+    EXPECT_TRUE(written.contains(Root(QStringLiteral("Sestavy/") + mista)));
+    EXPECT_EQ(Bytes(QStringLiteral("Sestavy/") + mista), asWritten(mista.toUtf8().constData()));
+    EXPECT_EQ(Bytes(QStringLiteral("Sestavy/Ucetnictvi/Vykony/01SS@15@Seznam výkonů.txt")), zmeneno);
+    EXPECT_TRUE(
+        QFileInfo::exists(Root(QStringLiteral("Sestavy/Ucetnictvi/Zakazky/01SS@7@Seznam zakázek.txt"))));
+    EXPECT_EQ(Bytes(QStringLiteral("Sestavy/Ucetnictvi/Sloupce/04SS@JCH@Vývoj sloupců po dnech.txt")),
+              QByteArray("[Nastaveni]\r\n"));
+    // The unchanged journal list is replaced by both copies; the changed one serves both kinds still.
+    EXPECT_EQ(Files(QStringLiteral("Ucetnictvi/Denik")).filter(QStringLiteral("@Peněžní deník.txt")),
+              QStringList({QStringLiteral("01SS@10JC@Peněžní deník.txt"),
+                           QStringLiteral("01SS@1H@Peněžní deník.txt")}));
+    EXPECT_EQ(Files(QStringLiteral("Ucetnictvi/Denik")).filter(QStringLiteral("@Stav peněz.txt")),
+              QStringList{QStringLiteral("03SS@JCH@Stav peněz.txt")});
+    EXPECT_EQ(Bytes(QStringLiteral("Sestavy/Ucetnictvi/Denik/03SS@JCH@Stav peněz.txt")), stavPenez);
+    // The household's places: its own list and overviews, none in the firm's words; the next start
+    // finds nothing to remove or write.
+    const QStringList places = Listed(Tree()).filter(QStringLiteral("Místa: "));
+    EXPECT_EQ(places.filter(QStringLiteral("Místa: Seznam")),
+              QStringList{QStringLiteral("Účetnictví/Místa: Seznam míst")})
+        << places.join(u'\n').toStdString();
+    EXPECT_EQ(places.filter(QStringLiteral("střed"), Qt::CaseInsensitive), QStringList());
+    EXPECT_EQ(LayOutReportFolders(*ReportGroups()), QStringList());
+}
+
+// Each replaced definition names the text it had: one still shipped under its path has another
+// text now (or every start would remove and write it again), and one no longer shipped has a
+// successor of its prefix in its folder.
+TEST_F(ShippedReportsTest, EachReplacedDefinitionHasItsSuccessor) {
+    const QStringList shipped = ShippedDefinitions();
+    const std::vector<TReplacedDefinition> replaced = ReplacedDefinitions();
+    ASSERT_FALSE(replaced.empty());
+    for (const TReplacedDefinition &r : replaced) {
+        SCOPED_TRACE(r.Path.toStdString());
+        EXPECT_EQ(r.Hash.size(), 64);
+        const QFileInfo info(r.Path);
+        TReportRec old;
+        ASSERT_TRUE(old.ParseFileName(info.fileName()));
+        if (shipped.contains(r.Path)) {
+            EXPECT_NE(DefinitionTextHash(cp1250::encode(ShippedDefinitionText(r.Path))), r.Hash);
+            continue;
+        }
+        const bool successor = std::any_of(shipped.begin(), shipped.end(), [&](const QString &path) {
+            TReportRec rec;
+            return QFileInfo(path).path() == info.path() && rec.ParseFileName(QFileInfo(path).fileName()) &&
+                   rec.Prefix() == old.Prefix();
+        });
+        EXPECT_TRUE(successor);
+    }
 }
 
 } // namespace

@@ -62,7 +62,7 @@ bool SaveMoneyJournal(const QString &out, void (*makeGlobalFolders)(const QStrin
     if (const TReportGroup *group =
             ReportGroups() ? ReportGroups()->FindGroup(QStringLiteral("Denik")) : nullptr)
         for (const auto &rec : group->Definitions())
-            if (rec->GetNazev() == QStringLiteral("Peněžní deník po sloupcích"))
+            if (rec->GetNazev() == QStringLiteral("Peněžní deník po skupinách"))
                 definice = rec.get();
     if (!definice) {
         std::printf("FAILED money-journal.png: no shipped definition\n");

@@ -74,7 +74,7 @@ bool SaveShippedOverviews(const QString &out, void (*makeGlobalFolders)(const QS
     const struct {
         const char *skupina, *nazev, *obrazek;
     } shots[] = {
-        {"Ucetnictvi/Strediska", "Příjmy a výdaje podle středisek", "report-overview-centres.png"},
+        {"Ucetnictvi/Strediska", "Příjmy a výdaje podle míst", "report-overview-centres.png"},
         {"Kancelar/Adresar/Obalky", "Obálky", "report-envelope.png"},
     };
     for (const auto &shot : shots) {

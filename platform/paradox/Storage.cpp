@@ -125,11 +125,10 @@ Storage::Page &Storage::load(FileId id, quint32 page) {
 }
 
 QByteArray Storage::read(FileId id, quint32 page) {
-    Page &p = load(id, page);
-    // A changed page is copied, so that a pointer from modify() never ends in a reader's copy.
-    if (p.dirty)
-        return QByteArray(p.data.constData(), p.data.size());
-    return p.data;
+    // Shared with the cache, a changed page too: the next modify() of the page detaches the
+    // cache's bytes from it, so the reader keeps what it read. (Copying each read of a changed
+    // page made a transaction that rewrites a table allocate a page for every record it read.)
+    return load(id, page).data;
 }
 
 QByteArray Storage::peek(FileId id, quint32 page, int len) {

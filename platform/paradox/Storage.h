@@ -79,7 +79,9 @@ public:
     }
     // Bytes as they are on disk now, past the cache.
     QByteArray readDisk(FileId id, qint64 offset, int len);
-    // The page's bytes to change in place (inside a transaction only).
+    // The page's bytes to change in place (inside a transaction only), valid until the next call
+    // on this Storage: a read() in between may share them, and only modify() detaches them from
+    // such a reader's copy.
     char *modify(FileId id, quint32 page);
     // A new zero-filled page after the last one; returns its number.
     quint32 append(FileId id);

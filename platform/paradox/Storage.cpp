@@ -420,6 +420,15 @@ void Storage::rollback() {
 void Storage::dropCache() {
     if (m_active)
         throw EAssertionFailed(QStringLiteral("Zahozeni vyrovnavaci pameti behem transakce"));
+    // The pages' buffers serve the reads that follow (a refresh after every save reads the
+    // pages anew): freeing them all at once and allocating them again, one by one, cost more
+    // than the reads. They stay within the cache's limit.
+    for (auto &[k, p] : m_cache) {
+        if (!p.data.isDetached() || m_spareBytes + p.data.size() > m_cacheLimit)
+            continue;
+        m_spareBytes += p.data.size();
+        m_spare.push_back(std::move(p.data));
+    }
     m_cache.clear();
     m_cacheBytes = 0;
     for (FileState &f : m_files) {

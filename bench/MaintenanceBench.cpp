@@ -10,7 +10,8 @@
 // the journal rows first.
 //
 // Size: VARNEL_BENCH_DOCS documents (default 2 000; 10 000 for the full measure). The last line
-// gives Varnel/SQLite for both runs.
+// gives Varnel/SQLite for both runs; the counter growth_MB the run's peak resident memory over
+// what the process held before it (the filled unit open).
 
 #include "bench/MeanReporter.h"
 #include "bench/SqliteExec.h"
@@ -24,7 +25,9 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <fstream>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -124,6 +127,9 @@ public:
             set(t, "Uctovano", QStringLiteral("A"));
             set(t, "Castka", d.celkem / 2);
         };
+        // One transaction for the whole fill: a commit per row made a unit of 50 000 documents
+        // take hours to build.
+        c->dbS->StartTransaction();
         int klic = 0;
         for (const Dvojice &d : VsechnyDvojice()) {
             pz->Append();
@@ -162,6 +168,7 @@ public:
                   d.agendaPlatby == 1 ? QStringLiteral("1") : d.cislo, d.agendaPlatby == 1 ? klic : 0,
                   kAgendy[d.agendaPlatby], d.datum, "221100", "311100", d.celkem / 2, d.cislo);
         }
+        c->dbS->Commit();
         for (TTable *t : {static_cast<TTable *>(c->taPZ), static_cast<TTable *>(c->taDenik)})
             if (t->Active())
                 t->Refresh();
@@ -177,7 +184,18 @@ public:
     }
 };
 
+// The resident size now, in kB (Linux).
+long residentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
 void bmVarnel(benchmark::State &state, bool preuctovat) {
+    long narust = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto unit = std::make_unique<MaintenanceUnit>();
@@ -185,14 +203,19 @@ void bmVarnel(benchmark::State &state, bool preuctovat) {
             state.SkipWithError("the unit did not open");
             return;
         }
+        // The run's own memory: the high-water mark from here on, over what the filled unit holds.
+        peakmem::reset(state);
+        const long predBehem = residentKb();
         state.ResumeTiming();
         unit->Run(preuctovat);
         state.PauseTiming();
+        narust = std::max(narust, peakmem::highWaterKb() - predBehem);
         unit->Close();
         unit.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * docCount());
+    state.counters["growth_MB"] = double(narust) / 1024.0;
 }
 
 // The same documents in SQLite tables.

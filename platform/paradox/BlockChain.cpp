@@ -25,7 +25,7 @@ void BlockChain::load() {
     m_chainDistrusted = false;
     m_cacheValidity.reset();
     m_t.m_blockKeys.clear();
-    m_startsValid = false;
+    m_startsKnown = 0;
     m_inChain.assign(std::size_t(m_t.header.fileBlocks) + 1, false);
     const int rs = m_t.header.recordSize;
     const int cap = m_t.header.capacity();
@@ -117,7 +117,7 @@ bool BlockChain::loadCached(const vfs::FileStamp &stamp) {
     m_cached = std::move(cached);
     m_view = &m_cached->links;
     m_t.m_blockKeys.clear();
-    m_startsValid = false;
+    m_startsKnown = 0;
     m_linkUnchecked.assign(m_view->size(), true);
     m_chainDistrusted = false;
     m_cacheValidity = validity;
@@ -181,19 +181,35 @@ std::vector<qint64> chaincache::startsOf(const std::vector<ChainLink> &links) {
     return starts;
 }
 
+void BlockChain::extendStarts(std::size_t n) const {
+    n = std::min(n, m_links.size());
+    if (m_starts.size() != m_links.size())
+        m_starts.resize(m_links.size());
+    std::size_t i = std::min(m_startsKnown, n);
+    qint64 sum = i > 0 ? m_starts[i - 1] + m_links[i - 1].count : 0;
+    for (; i < n; ++i) {
+        m_starts[i] = sum;
+        sum += m_links[i].count;
+    }
+    m_startsKnown = std::max(m_startsKnown, n);
+}
+
 const std::vector<qint64> &BlockChain::starts() const {
     if (m_cached)
         return m_cached->starts;
-    if (!m_startsValid) {
-        m_starts = chaincache::startsOf(m_links);
-        m_startsValid = true;
-    }
+    extendStarts(m_links.size());
     return m_starts;
 }
 
 qint64 BlockChain::startOf(int link) const {
-    const std::vector<qint64> &s = starts();
-    return link < int(s.size()) ? s[std::size_t(link)] : m_t.recordCount();
+    if (m_cached) {
+        const std::vector<qint64> &s = m_cached->starts;
+        return link < int(s.size()) ? s[std::size_t(link)] : m_t.recordCount();
+    }
+    if (link < 0 || link >= int(m_links.size()))
+        return m_t.recordCount();
+    extendStarts(std::size_t(link) + 1);
+    return m_starts[std::size_t(link)];
 }
 
 Slot BlockChain::slotOf(qint64 ordinal) const {
@@ -271,7 +287,7 @@ void BlockChain::linkAfter(int link, quint16 block) {
     }
     m_inChain[block] = true;
     m_t.header.blocksInUse = quint16(m_links.size());
-    m_startsValid = false;
+    startsChangedFrom(link + 1);
 }
 
 void BlockChain::unlink(int link) {
@@ -289,7 +305,7 @@ void BlockChain::unlink(int link) {
     m_links.erase(m_links.begin() + link);
     m_inChain[block] = false;
     m_t.header.blocksInUse = quint16(m_links.size());
-    m_startsValid = false;
+    startsChangedFrom(link);
     freeBlock(block);
 }
 
@@ -312,7 +328,7 @@ void BlockChain::writeRecords(int link, const QByteArray &records) {
         l.firstKey = count > 0 ? m_t.primary.fromRecord(records.constData())
                                : (link > 0 ? m_links[std::size_t(link) - 1].firstKey : QByteArray());
     m_t.invalidateKeys(l.block);
-    m_startsValid = false;
+    startsChangedFrom(link + 1); // its own start stays: only the counts before it make it
 }
 
 void BlockChain::insertAt(Slot at, const QByteArray &record, const QByteArray &key) {

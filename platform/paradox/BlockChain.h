@@ -121,8 +121,17 @@ private:
     std::vector<bool> m_linkUnchecked; // chain from the cache: links not yet compared with the file
     bool m_chainDistrusted = false;    // the cache differed from the file: rebuild at refresh
 
-    mutable std::vector<qint64> m_starts; // for m_links
-    mutable bool m_startsValid = false;
+    // The starts of m_links, of which the first m_startsKnown hold: a change of a link leaves
+    // the starts before it as they are, so a run of changes near the front of a long chain does
+    // not add up the whole chain (and allocate its vector) again for each of them.
+    mutable std::vector<qint64> m_starts;
+    mutable std::size_t m_startsKnown = 0;
+    // The starts from link `link` on no longer hold (its count, or the links from it, changed).
+    void startsChangedFrom(int link) {
+        m_startsKnown = std::min(m_startsKnown, std::size_t(std::max(link, 0)));
+    }
+    // Makes the first `n` starts of m_links hold.
+    void extendStarts(std::size_t n) const;
 };
 
 } // namespace px

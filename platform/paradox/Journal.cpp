@@ -521,6 +521,12 @@ void Journal::writePending(bool sync, const CommitLink &superJournal) {
         appendHeader(out, m_dbSize, m_mbSize);
     }
     const qsizetype segmentStart = out.size();
+    // The segment in one allocation: a spill of a long transaction writes megabytes of pages.
+    qsizetype size = out.size() + 64;
+    for (const auto &[key, image] : m_images)
+        if (!image.inFile)
+            size += 14 + image.bytes.size();
+    out.reserve(size);
     quint32 count = 0;
     for (auto &[key, image] : m_images) {
         if (image.inFile)

@@ -124,12 +124,44 @@ Storage::Page &Storage::load(FileId id, quint32 page) {
     return p;
 }
 
+void Storage::prefetch(FileId id, quint32 first, int count) {
+    const FileState &f = m_files[id];
+    if (!m_active || first == 0 || m_encryption != 0 || !f.file)
+        return;
+    int n = 0;
+    while (n < count && first + quint32(n) <= f.pages && first + quint32(n) != f.shortPage &&
+           !cached(id, first + quint32(n)))
+        ++n;
+    if (n < 2)
+        return;
+    trimCache();
+    const int len = f.pageSize;
+    QByteArray run(qsizetype(n) * len, Qt::Uninitialized);
+    const qint64 got = f.file->readAt(offsetOf(id, first), run.data(), run.size());
+    // Only whole pages are kept: the read of a page cut short says what is wrong with it.
+    for (int i = 0; i < n && qint64(i + 1) * len <= got; ++i) {
+        QByteArray data;
+        if (!m_spare.empty()) {
+            data = std::move(m_spare.back());
+            m_spare.pop_back();
+            m_spareBytes -= data.size();
+        }
+        data.resize(len);
+        std::memcpy(data.data(), run.constData() + qsizetype(i) * len, std::size_t(len));
+        const quint64 k = key(id, first + quint32(i));
+        m_cacheBytes += len;
+        Page &p = m_cache[k];
+        p.data = std::move(data);
+        p.used = ++m_clock;
+        queue(k, p.used);
+    }
+}
+
 QByteArray Storage::read(FileId id, quint32 page) {
-    Page &p = load(id, page);
-    // A changed page is copied, so that a pointer from modify() never ends in a reader's copy.
-    if (p.dirty)
-        return QByteArray(p.data.constData(), p.data.size());
-    return p.data;
+    // Shared with the cache, a changed page too: the next modify() of the page detaches the
+    // cache's bytes from it, so the reader keeps what it read. (Copying each read of a changed
+    // page made a transaction that rewrites a table allocate a page for every record it read.)
+    return load(id, page).data;
 }
 
 QByteArray Storage::peek(FileId id, quint32 page, int len) {
@@ -421,6 +453,15 @@ void Storage::rollback() {
 void Storage::dropCache() {
     if (m_active)
         throw EAssertionFailed(QStringLiteral("Zahozeni vyrovnavaci pameti behem transakce"));
+    // The pages' buffers serve the reads that follow (a refresh after every save reads the
+    // pages anew): freeing them all at once and allocating them again, one by one, cost more
+    // than the reads. They stay within the cache's limit.
+    for (auto &[k, p] : m_cache) {
+        if (!p.data.isDetached() || m_spareBytes + p.data.size() > m_cacheLimit)
+            continue;
+        m_spareBytes += p.data.size();
+        m_spare.push_back(std::move(p.data));
+    }
     m_cache.clear();
     m_cacheBytes = 0;
     for (FileState &f : m_files) {

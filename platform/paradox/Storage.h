@@ -64,6 +64,11 @@ public:
     const char *data(FileId id, quint32 page) { return load(id, page).data.constData(); }
     // Whether a page is in the cache (reading it needs no disk).
     bool cached(FileId id, quint32 page) const { return m_cache.count(key(id, page)) != 0; }
+    // Inside a transaction: pages first, first + 1, .. (at most count) that are not cached yet,
+    // read into the cache with one read of the file (a walk along a chain whose blocks follow
+    // each other); the first cached, missing or cut-short page ends the run. Nothing for an
+    // encrypted table, whose pages are read one by one.
+    void prefetch(FileId id, quint32 first, int count);
     // The first `len` bytes of a page, without keeping the page in the cache.
     QByteArray peek(FileId id, quint32 page, int len);
     // The file's length on disk now.
@@ -79,7 +84,9 @@ public:
     }
     // Bytes as they are on disk now, past the cache.
     QByteArray readDisk(FileId id, qint64 offset, int len);
-    // The page's bytes to change in place (inside a transaction only).
+    // The page's bytes to change in place (inside a transaction only), valid until the next call
+    // on this Storage: a read() in between may share them, and only modify() detaches them from
+    // such a reader's copy.
     char *modify(FileId id, quint32 page);
     // A new zero-filled page after the last one; returns its number.
     quint32 append(FileId id);

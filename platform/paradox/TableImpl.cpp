@@ -346,6 +346,20 @@ QByteArray TableImpl::blockBytes(int link) {
             m_lastDiskLink = end - 1;
         }
     }
+    if (storage->active() && !storage->cached(Storage::Db, block)) {
+        // A walk inside a transaction (the data maintenance reads whole tables in one): the
+        // blocks that follow this one in the file as in the chain come with one read.
+        if (link == m_lastTxnDiskLink + 1) {
+            const int end = std::min(int(chain.size()), link + kReadAhead);
+            int n = 1;
+            while (link + n < end && chain[std::size_t(link + n)].block == block + n)
+                ++n;
+            storage->prefetch(Storage::Db, block, n);
+            m_lastTxnDiskLink = link + n - 1;
+        } else {
+            m_lastTxnDiskLink = link;
+        }
+    }
     QByteArray page = storage->read(Storage::Db, block);
     chain.checkCachedLink(link, page.constData());
     return page;

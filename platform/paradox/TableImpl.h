@@ -241,7 +241,8 @@ private:
     // The folder's change stamp read before the view was last checked against the files (W21):
     // while the stamp keeps it (or only this process moved it), the view is the files' state.
     quint64 m_seenStamp = 0;
-    int m_lastDiskLink = -2; // the last link read from disk outside a transaction
+    int m_lastDiskLink = -2;    // the last link read from disk outside a transaction
+    int m_lastTxnDiskLink = -2; // the same inside one
     std::unordered_map<quint16, std::vector<QByteArray>> m_blockKeys;
 };
 

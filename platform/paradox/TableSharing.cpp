@@ -608,9 +608,7 @@ void TableSharing::lockRecord(const Bookmark &bookmark, const void *owner) {
     // a dataset that edits it again borrows that lock.
     if (owner != &m_txnOwner && m_lockFile->holds(res, &m_txnOwner)) {
         m_lockFile->transfer(res, &m_txnOwner, owner);
-        for (auto &l : m_recordLocks)
-            if (l == std::make_pair(res, static_cast<const void *>(&m_txnOwner)))
-                l.second = owner;
+        passRecordLock(res, &m_txnOwner, owner);
         m_borrowedLocks.push_back(res);
         return;
     }
@@ -633,7 +631,7 @@ void TableSharing::lockRecord(const Bookmark &bookmark, const void *owner) {
                           : QStringLiteral("Záznam tabulky %1 je uzamčen uživatelem %2."),
                       conflict);
     }
-    m_recordLocks.emplace_back(res, owner);
+    m_recordLocks.emplace(res, owner);
     // Whoever held the record before may have committed since this transaction read the
     // folder's stamp: the reading that follows the lock looks at the stamp anew (W21).
     m_lockFile->forgetStampInTransaction();
@@ -646,9 +644,17 @@ void TableSharing::unlockRecord(const Bookmark &bookmark, const void *owner) {
     if (giveBackBorrowed(res, owner))
         return;
     m_lockFile->unlock(res, owner);
-    const auto it = std::find(m_recordLocks.begin(), m_recordLocks.end(), std::make_pair(res, owner));
-    if (it != m_recordLocks.end())
+    const auto [from, to] = m_recordLocks.equal_range(res);
+    const auto it = std::find_if(from, to, [owner](const auto &l) { return l.second == owner; });
+    if (it != to)
         m_recordLocks.erase(it);
+}
+
+void TableSharing::passRecordLock(quint64 res, const void *from, const void *to) {
+    const auto [first, last] = m_recordLocks.equal_range(res);
+    for (auto it = first; it != last; ++it)
+        if (it->second == from)
+            it->second = to;
 }
 
 void TableSharing::unlockAll(const void *owner) {
@@ -670,9 +676,7 @@ bool TableSharing::giveBackBorrowed(quint64 res, const void *owner) {
         return false;
     m_borrowedLocks.erase(it);
     m_lockFile->transfer(res, owner, &m_txnOwner);
-    for (auto &l : m_recordLocks)
-        if (l == std::make_pair(res, owner))
-            l.second = &m_txnOwner;
+    passRecordLock(res, owner, &m_txnOwner);
     return true;
 }
 
@@ -684,9 +688,7 @@ void TableSharing::claimRecord(const Bookmark &bookmark, const void *owner, bool
         std::erase(m_borrowedLocks, res); // written: the transaction keeps it
         if (explicitTransaction) {        // a changed record stays locked until the transaction ends
             m_lockFile->transfer(res, owner, &m_txnOwner);
-            for (auto &l : m_recordLocks)
-                if (l == std::make_pair(res, owner))
-                    l.second = &m_txnOwner;
+            passRecordLock(res, owner, &m_txnOwner);
         }
         return;
     }

@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -163,7 +164,11 @@ private:
     bool m_soleUser = false;
     int m_tableLock = 0; // 0 none, 1 read lock, 2 write lock
     char m_txnOwner = 0; // its address owns the record locks of the current transaction
-    std::vector<std::pair<quint64, const void *>> m_recordLocks; // taken through this table
+    // Taken through this table, by resource: a transaction that writes many records holds a
+    // lock of each until it ends, and each write looks its own one up.
+    std::unordered_multimap<quint64, const void *> m_recordLocks;
+    // The lock (res, from) becomes to's.
+    void passRecordLock(quint64 res, const void *from, const void *to);
     // Locks of the transaction that a dataset borrowed to edit such a record once more; they go
     // back to the transaction when that dataset posts or cancels.
     std::vector<quint64> m_borrowedLocks;

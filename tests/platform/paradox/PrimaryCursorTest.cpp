@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <set>
+
 namespace {
 
 QString code(int n) {
@@ -57,6 +60,47 @@ TEST_F(PrimaryCursorTest, StaysOnItsRecordWhileTheTableChanges) {
     EXPECT_EQ(cursor.value(0).toString(), code(202));
     EXPECT_EQ(other.value(0).toString(), code(202));
     EXPECT_EQ(other.recNo(), 201);
+}
+
+// One transaction takes records from the front of a long table one by one and adds others in
+// the middle and at the end, as a re-post of the journal does: after every change each
+// record's position is where the key order puts it.
+TEST_F(PrimaryCursorTest, PositionsHoldWhileATransactionTakesRecordsFromTheFront) {
+    const px::TableDef def =
+        pxtest::makeDef({{"Kod", px::FieldType::Alpha, 6}, {"Pozn", px::FieldType::Alpha, 40}}, 1);
+    auto table = px::Table::create(path("Kody.DB"), def);
+    table->setSynchronous(false);
+    std::set<QString> keys;
+    auto insert = [&](const QString &key) {
+        px::Record rec = table->newRecord();
+        rec.setValue(0, key);
+        rec.setValue(1, QStringLiteral("záznam ") + key);
+        table->insert(rec);
+        keys.insert(key);
+    };
+    for (int n = 0; n < 1200; ++n)
+        insert(code(n));
+
+    table->beginTransaction();
+    px::Cursor last = table->cursor(), probe = table->cursor();
+    ASSERT_TRUE(last.seek({code(1199)}));
+    for (int n = 0; n < 600; ++n) {
+        px::Cursor front = table->cursor();
+        ASSERT_TRUE(front.seek({code(n)}));
+        table->remove(front.bookmark());
+        keys.erase(code(n));
+        if (n % 3 == 0)
+            insert(code(700 + n / 3) + u'x'); // into the middle
+        if (n % 5 == 0)
+            insert(code(1200 + n)); // at the end
+        ASSERT_EQ(last.recNo(), qint64(std::distance(keys.begin(), keys.find(code(1199)))) + 1) << n;
+        for (const qint64 k : {qint64(1), qint64(keys.size()) / 2, qint64(keys.size())}) {
+            ASSERT_TRUE(probe.moveTo(k)) << n << " " << k;
+            ASSERT_EQ(probe.value(0).toString(), *std::next(keys.begin(), k - 1)) << n << " " << k;
+        }
+    }
+    table->commit();
+    EXPECT_EQ(table->recordCount(), qint64(keys.size()));
 }
 
 } // namespace

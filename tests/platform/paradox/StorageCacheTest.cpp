@@ -62,4 +62,41 @@ TEST_F(StorageCacheTest, KeepsRecentPagesAndNearlyAllItsMemoryInUse) {
     }
 }
 
+// Inside a transaction: a reader keeps the bytes it read while the page changes after it (the
+// page is shared, not copied, until it changes); pages read ahead in one read are the file's,
+// and the run stops at a page the transaction holds changed; a rollback gives the file's
+// bytes back.
+TEST_F(StorageCacheTest, InATransactionReadersKeepTheirBytesAndReadAheadStopsAtAChangedPage) {
+    QByteArray file(kHeader, '\0');
+    for (int p = 1; p <= kPages; ++p)
+        file += pageBytes(p);
+    pxtest::writeFile(path("Stranky.DB"), file);
+    vfs::FileSystem &fs = vfs::defaultFileSystem();
+    Storage s(fs, path("Stranky.DB-journal"), kLimit);
+    s.attach(Storage::Db, fs.open(path("Stranky.DB"), vfs::OpenMode::ReadWrite), kHeader, kPageSize);
+    s.begin();
+
+    const QByteArray before = s.read(Storage::Db, 5);
+    s.modify(Storage::Db, 5)[100] = 'A';
+    const QByteArray first = s.read(Storage::Db, 5);
+    s.modify(Storage::Db, 5)[100] = 'B';
+    EXPECT_EQ(before, pageBytes(5));
+    EXPECT_EQ(first[100], 'A');
+    EXPECT_EQ(s.read(Storage::Db, 5)[100], 'B');
+
+    s.prefetch(Storage::Db, 1, 8); // pages 1..4: page 5 is held changed
+    for (int p = 1; p <= 4; ++p) {
+        EXPECT_TRUE(s.cached(Storage::Db, quint32(p))) << p;
+        EXPECT_EQ(s.read(Storage::Db, quint32(p)), pageBytes(p)) << p;
+    }
+    EXPECT_FALSE(s.cached(Storage::Db, 6));
+    EXPECT_EQ(s.read(Storage::Db, 5)[100], 'B');
+    s.prefetch(Storage::Db, kPages - 2, 8); // the last pages: the run ends with the file
+    for (int p = kPages - 2; p <= kPages; ++p)
+        EXPECT_EQ(s.read(Storage::Db, quint32(p)), pageBytes(p)) << p;
+
+    s.rollback();
+    EXPECT_EQ(s.read(Storage::Db, 5), pageBytes(5));
+}
+
 } // namespace

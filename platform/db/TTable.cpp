@@ -321,6 +321,8 @@ bool TTable::InternalPrior() {
 }
 
 bool TTable::InternalHasRecord() {
+    if (std::exchange(m_bulkOnRecord, false) && m_shared && m_shared->table().version() == m_bulkVersion)
+        return true;
     return m_cursor && m_cursor->hasRecord();
 }
 
@@ -428,6 +430,8 @@ void TTable::InternalPost(TRecordBuffer &record, bool inserting) {
     }
     if (inserting && m_bulkInsert > 0) {
         m_bulkLast = bm; // current when the run ends
+        m_bulkOnRecord = HasCurrent();
+        m_bulkVersion = t.version();
         return;
     }
     // The new record becomes current when it lies in the range; else the position stays.
@@ -442,6 +446,7 @@ TTable::TBulkInsert::TBulkInsert(TTable *table) : m_table(table) {
 TTable::TBulkInsert::~TBulkInsert() {
     if (--m_table->m_bulkInsert > 0 || m_table->m_bulkLast.isEmpty())
         return;
+    m_table->m_bulkOnRecord = false;
     const TBookmark last = std::exchange(m_table->m_bulkLast, TBookmark());
     if (!m_table->Active() || m_table->State() != dsBrowse || !m_table->m_cursor)
         return;

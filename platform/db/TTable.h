@@ -266,8 +266,12 @@ private:
     mutable std::vector<TField *> m_indexFields; // fields of the index in force, found once
     std::unique_ptr<pxadapt::ViewBuffer> m_view;
     bool m_viewDirty = true;
-    int m_bulkInsert = 0;     // TBulkInsert scopes alive
-    TBookmark m_bulkLast;     // the last record such a scope inserted
+    int m_bulkInsert = 0; // TBulkInsert scopes alive
+    TBookmark m_bulkLast; // the last record such a scope inserted
+    // An insert of such a scope left the cursor on a record (it was on one before, and an insert
+    // takes none away), as of the table's version after it: the post's resync asks no more.
+    bool m_bulkOnRecord = false;
+    quint64 m_bulkVersion = 0;
     quint64 m_rowsOrder = 1;  // moved on by every change of the index or the range (InternalRowsVersion)
     TBookmark m_editBookmark; // the edited record's, kept until the post ends
     // The edit's record was written once in this post already: its lock went with the write (to

@@ -25,7 +25,7 @@
 // ---- values of the registers ------------------------------------------------------------------
 
 TField *Pole(TDataSet *dataSet, const char *name) {
-    return dataSet->FieldByName(QLatin1String(name));
+    return dataSet->Fields().FieldByLatin1(name);
 }
 
 double DnyPole(const TField *field) {

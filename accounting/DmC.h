@@ -31,6 +31,7 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
@@ -231,7 +232,10 @@ public:
     // changed, from the payments naming it once the save's rows are written: the save
     // transaction's outermost commit sets them; its rollback drops the list.
     void ZapisDatumyUhrad();
-    void ZahodDatumyUhrad() { m_datumyUhrad.clear(); }
+    void ZahodDatumyUhrad() {
+        m_datumyUhrad.clear();
+        m_datumyUhradZnama.clear();
+    }
     // The lists of module C and module L subscribe to those notices: a browsing table of the
     // announced file reads it anew (ChangeNotices.cpp).
     void ObnovSeznamy(const QString &tabulka);
@@ -498,7 +502,8 @@ private:
     std::unique_ptr<TNotifyHubs> m_hubs;
     std::unique_ptr<TUctovaciStroj> m_stroj;
     QHash<const TDataSet *, QVariant> m_radkyPredEditaci;
-    QList<QPair<QString, QString>> m_datumyUhrad; // series and number, each once
+    QList<QPair<QString, QString>> m_datumyUhrad;     // series and number, each once
+    QSet<QPair<QString, QString>> m_datumyUhradZnama; // the same, to find one in a long list
     TOznaceniDokladu m_oznaceniDokladu;
 
     // ---- journal engine and payment state ----

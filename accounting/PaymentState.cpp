@@ -278,6 +278,7 @@ void TdmC::ZapisDatumyUhrad() {
     if (m_datumyUhrad.isEmpty())
         return;
     const QList<QPair<QString, QString>> zaznamy = std::exchange(m_datumyUhrad, {});
+    m_datumyUhradZnama.clear();
     std::unique_ptr<TTable> pz = CreateTableLike(taPZ);
     pz->setObjectName(taPZ->objectName());
     pz->Open();
@@ -340,8 +341,13 @@ void TdmC::ZapisDatumyUhrad() {
 void TdmC::ZapisStavUhrady(const QString &doklSRada, const QString &doklSCislo, const QVariant *datumPlatby) {
     if (doklSRada.trimmed().isEmpty())
         return;
-    if (datumPlatby && BeziUkladaciTransakce() && !m_datumyUhrad.contains({doklSRada, doklSCislo}))
-        m_datumyUhrad.append({doklSRada, doklSCislo});
+    if (datumPlatby && BeziUkladaciTransakce()) {
+        const QPair<QString, QString> zaznam{doklSRada, doklSCislo};
+        if (!m_datumyUhradZnama.contains(zaznam)) {
+            m_datumyUhradZnama.insert(zaznam);
+            m_datumyUhrad.append(zaznam);
+        }
+    }
     // In a save the state follows the paid amounts gathered for it, in the same write.
     if (SouctyUlozeni().Sbira()) {
         SouctyUlozeni().StavUhrady(taPZ, doklSRada, doklSCislo, datumPlatby,

@@ -42,7 +42,7 @@ QString KratkeDatum(TDateTime datum) {
 }
 
 TField *P(TDataSet *d, const char *name) {
-    return d->FieldByName(QLatin1String(name));
+    return d->Fields().FieldByLatin1(name);
 }
 
 QString PristiCisloRady(TdmL &l, const QString &rada) {

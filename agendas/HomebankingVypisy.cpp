@@ -180,7 +180,7 @@ QString BezUvodnichNul(const QString &text) {
 }
 
 void NastavTextHB(TDataSet *d, const char *pole, const QString &hodnota) {
-    TField *f = d->FieldByName(QLatin1String(pole));
+    TField *f = d->Fields().FieldByLatin1(pole);
     f->SetAsString(f->Size() > 0 ? hodnota.left(f->Size()) : hodnota);
 }
 

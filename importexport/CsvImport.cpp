@@ -14,6 +14,7 @@
 #include <QtCore/QLoggingCategory>
 
 #include <algorithm>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcCsvImport, "varnel.importexport.import")
 
@@ -364,6 +365,11 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
         db->StartTransaction();
     bool ptatSe = true;
     try {
+        // The records are not read back after each insert; a handler that would read the one
+        // just posted keeps the usual post.
+        std::optional<TTable::TBulkInsert> hromadne;
+        if (!m_table->AfterPost)
+            hromadne.emplace(m_table);
         module.GenUniqueValues(m_table, m_generator);
         for (int line = 1; line <= pocet && !vysledek.Preruseno; ++line) {
             const QString &radek = m_radky.at(line);

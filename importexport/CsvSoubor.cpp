@@ -191,8 +191,22 @@ bool NactiRadky(const QString &fileName, QStringList &lines, QString &error) {
         }
     }
     QString text = cp1250::decode(bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
+    // Line ends CR LF and lone CR become LF, in one pass.
+    {
+        QChar *d = text.data();
+        const qsizetype n = text.size();
+        qsizetype w = 0;
+        for (qsizetype r = 0; r < n; ++r) {
+            if (d[r] == u'\r') {
+                d[w++] = u'\n';
+                if (r + 1 < n && d[r + 1] == u'\n')
+                    ++r;
+            } else {
+                d[w++] = d[r];
+            }
+        }
+        text.truncate(w);
+    }
     if (text.endsWith(u'\n'))
         text.chop(1);
     if (!text.isEmpty() || !bytes.isEmpty())

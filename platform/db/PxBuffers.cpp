@@ -134,7 +134,9 @@ QVariant ToEngineValue(const px::FieldDef &field, const QVariant &value) {
     case px::FieldType::Short:
     case px::FieldType::Long:
     case px::FieldType::AutoInc: {
-        const QVariant v = fieldconv::ToFieldType(value, ftInteger);
+        // A whole number already (what the fields store) needs no conversion.
+        const bool whole = value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong;
+        const QVariant v = whole ? value : fieldconv::ToFieldType(value, ftInteger);
         if (!v.isValid())
             cannotConvert(field, value);
         const qint64 n = v.toLongLong();
@@ -144,6 +146,8 @@ QVariant ToEngineValue(const px::FieldDef &field, const QVariant &value) {
     }
     case px::FieldType::Number:
     case px::FieldType::Money: {
+        if (value.typeId() == QMetaType::Double)
+            return value;
         const QVariant v = fieldconv::ToFieldType(value, ftFloat);
         if (!v.isValid())
             cannotConvert(field, value);

@@ -4,6 +4,7 @@
 #include "platform/db/TDataSet.h"
 
 #include <algorithm>
+#include <cstring>
 
 TField::TField(TFieldType type, QObject *owner) : QObject(owner), m_dataType(type) {}
 
@@ -237,6 +238,26 @@ TField *TFields::FieldByName(const QString &name) const {
     TField *f = FindField(name);
     if (!f)
         DatabaseError(dbmsg::FieldNotFound, name);
+    return f;
+}
+
+TField *TFields::FindFieldLatin1(const char *name) const {
+    const auto it = m_byLatin1.constFind(name);
+    if (it != m_byLatin1.cend() && std::strcmp(it->text.constData(), name) == 0)
+        return it->field;
+    TField *f = FindField(QString::fromLatin1(name));
+    if (f) {
+        if (m_byLatin1.size() >= 1024) // texts of passing buffers, not literals: kept few
+            m_byLatin1.clear();
+        m_byLatin1.insert(name, TLatin1Name{f, QByteArray(name)});
+    }
+    return f;
+}
+
+TField *TFields::FieldByLatin1(const char *name) const {
+    TField *f = FindFieldLatin1(name);
+    if (!f)
+        DatabaseError(dbmsg::FieldNotFound, QString::fromLatin1(name));
     return f;
 }
 

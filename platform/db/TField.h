@@ -203,6 +203,11 @@ public:
     TField *FindField(const QString &name) const;
     // EDatabaseError "Údaj 'X' nebyl nalezen." when there is no such field.
     TField *FieldByName(const QString &name) const;
+    // The same for a name given as Latin-1 text, a literal mostly: after the first time the
+    // field is found by the text's address, with no QString made. The text is compared too, so
+    // a buffer that holds another name later is looked up anew.
+    TField *FindFieldLatin1(const char *name) const;
+    TField *FieldByLatin1(const char *name) const;
     int IndexOf(const TField *field) const;
     std::vector<TField *>::const_iterator begin() const { return m_list.begin(); }
     std::vector<TField *>::const_iterator end() const { return m_list.end(); }
@@ -226,13 +231,21 @@ private:
         }
     };
     // Drops the spellings found so far (the fields or their names changed).
-    void Forget() const { m_bySpelling.clear(); }
+    void Forget() const {
+        m_bySpelling.clear();
+        m_byLatin1.clear();
+    }
     std::vector<TField *> m_list;
     // Each name to the first field of that name (a search per field read or written).
     std::unordered_map<QString, TField *, FoldedHash, FoldedEqual> m_byName;
     // Each spelling asked for and found, to its field: the callers ask with a few spellings
     // again and again, and an exact match is cheaper than the case-folded hash and compare.
     mutable QHash<QString, TField *> m_bySpelling;
+    struct TLatin1Name {
+        TField *field = nullptr;
+        QByteArray text;
+    };
+    mutable QHash<const char *, TLatin1Name> m_byLatin1;
 };
 
 // The fields named in a list "A;B;C" (EDatabaseError for an unknown name).

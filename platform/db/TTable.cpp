@@ -321,6 +321,8 @@ bool TTable::InternalPrior() {
 }
 
 bool TTable::InternalHasRecord() {
+    if (std::exchange(m_bulkOnRecord, false) && m_shared && m_shared->table().version() == m_bulkVersion)
+        return true;
     return m_cursor && m_cursor->hasRecord();
 }
 
@@ -426,8 +428,35 @@ void TTable::InternalPost(TRecordBuffer &record, bool inserting) {
         t.unlockRecord(m_editBookmark, this);
         m_editWritten = true;
     }
+    if (inserting && m_bulkInsert > 0) {
+        m_bulkLast = bm; // current when the run ends
+        m_bulkOnRecord = HasCurrent();
+        m_bulkVersion = t.version();
+        return;
+    }
     // The new record becomes current when it lies in the range; else the position stays.
     engineCall([&] { return m_cursor->gotoBookmark(bm); });
+}
+
+TTable::TBulkInsert::TBulkInsert(TTable *table) : m_table(table) {
+    if (m_table->m_bulkInsert++ == 0)
+        m_table->m_bulkLast.clear();
+}
+
+TTable::TBulkInsert::~TBulkInsert() {
+    if (--m_table->m_bulkInsert > 0 || m_table->m_bulkLast.isEmpty())
+        return;
+    m_table->m_bulkOnRecord = false;
+    const TBookmark last = std::exchange(m_table->m_bulkLast, TBookmark());
+    if (!m_table->Active() || m_table->State() != dsBrowse || !m_table->m_cursor)
+        return;
+    try {
+        m_table->m_viewDirty = true;
+        engineCall([&] { return m_table->m_cursor->gotoBookmark(last); });
+        m_table->Resync(false);
+    } catch (const std::exception &) {
+        // The record may be gone with a rolled-back transaction: the position stays.
+    }
 }
 
 void TTable::InternalCancel() {

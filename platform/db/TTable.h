@@ -161,6 +161,22 @@ public:
     void CancelRange();
     void SetRange(const QVariantList &startValues, const QVariantList &endValues);
 
+    // --- runs of inserts ----------------------------------------------------------------------
+    // While one lives (an import of many records), a posted new record does not become the
+    // current one at each post: the cursor stays where it was and no record is read back; when
+    // the last one ends, the last record inserted becomes current (when it lies in the range).
+    // Handlers that read the posted record after its post (AfterPost) must not be in use.
+    class TBulkInsert {
+    public:
+        explicit TBulkInsert(TTable *table);
+        ~TBulkInsert();
+        TBulkInsert(const TBulkInsert &) = delete;
+        TBulkInsert &operator=(const TBulkInsert &) = delete;
+
+    private:
+        TTable *m_table;
+    };
+
     // --- master and detail -------------------------------------------------------------------
     TDataSource *MasterSource() const override;
     void SetMasterSource(TDataSource *source);
@@ -250,6 +266,12 @@ private:
     mutable std::vector<TField *> m_indexFields; // fields of the index in force, found once
     std::unique_ptr<pxadapt::ViewBuffer> m_view;
     bool m_viewDirty = true;
+    int m_bulkInsert = 0; // TBulkInsert scopes alive
+    TBookmark m_bulkLast; // the last record such a scope inserted
+    // An insert of such a scope left the cursor on a record (it was on one before, and an insert
+    // takes none away), as of the table's version after it: the post's resync asks no more.
+    bool m_bulkOnRecord = false;
+    quint64 m_bulkVersion = 0;
     quint64 m_rowsOrder = 1;  // moved on by every change of the index or the range (InternalRowsVersion)
     TBookmark m_editBookmark; // the edited record's, kept until the post ends
     // The edit's record was written once in this post already: its lock went with the write (to

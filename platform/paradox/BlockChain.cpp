@@ -336,10 +336,25 @@ void BlockChain::insertAt(Slot at, const QByteArray &record, const QByteArray &k
     const int rs = m_t.header.recordSize;
     const int cap = m_t.header.capacity();
     const int count = m_links[std::size_t(at.link)].count;
-    QByteArray records = recordsOf(at.link);
     if (count < cap) {
-        records.insert(at.slot * rs, record);
-        writeRecords(at.link, records);
+        // In place: the records from the slot on move up by one and the new one fills the gap;
+        // the bytes past the last record are zero, as a whole write of the block leaves them.
+        Q_ASSERT(record.size() == rs);
+        Link &l = m_links[std::size_t(at.link)];
+        char *block = m_t.storage->modify(Storage::Db, l.block);
+        char *p = block + kBlockHeader;
+        std::memmove(p + std::size_t(at.slot + 1) * std::size_t(rs),
+                     p + std::size_t(at.slot) * std::size_t(rs),
+                     std::size_t(count - at.slot) * std::size_t(rs));
+        std::memcpy(p + std::size_t(at.slot) * std::size_t(rs), record.constData(), std::size_t(rs));
+        const std::size_t used = std::size_t(count + 1) * std::size_t(rs);
+        std::memset(p + used, 0, std::size_t(m_t.header.blockSize() - kBlockHeader) - used);
+        writeCount(block, count + 1);
+        l.count = count + 1;
+        if (m_t.keyed() && at.slot == 0) // only a new first record changes the block's first key
+            l.firstKey = m_t.primary.fromRecord(p);
+        m_t.invalidateKeys(l.block);
+        m_startsValid = false;
         return;
     }
     if (at.link == int(m_links.size()) - 1 && at.slot == count) {
@@ -348,6 +363,7 @@ void BlockChain::insertAt(Slot at, const QByteArray &record, const QByteArray &k
         writeRecords(at.link + 1, record);
         return;
     }
+    QByteArray records = recordsOf(at.link);
     records.insert(at.slot * rs, record);
     const int left = (count + 1) / 2;
     linkAfter(at.link, allocateBlock());

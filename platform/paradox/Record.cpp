@@ -178,9 +178,18 @@ QVariant Record::value(int field) const {
 void Record::setValue(int field, const QVariant &value) {
     const FieldSlot &f = slotOf(m_table, field);
     if (!isBlobType(f.def.type)) {
-        QByteArray buf(f.bytes, '\0');
-        codec::encode(f.def, value, buf.data(), m_table->layout.codePage);
-        std::memcpy(m_bytes.data() + f.offset, buf.constData(), std::size_t(f.bytes));
+        // Encoded aside first (a refused value leaves the record as it was); a field of usual
+        // size on the stack, no allocation for each value set.
+        char onStack[256];
+        QByteArray onHeap;
+        char *buf = onStack;
+        if (f.bytes > int(sizeof onStack)) {
+            onHeap.resize(f.bytes);
+            buf = onHeap.data();
+        }
+        std::memset(buf, 0, std::size_t(f.bytes));
+        codec::encode(f.def, value, buf, m_table->layout.codePage);
+        std::memcpy(m_bytes.data() + f.offset, buf, std::size_t(f.bytes));
         m_blobs.erase(field);
         return;
     }

@@ -11,7 +11,8 @@ constexpr std::size_t kChunk = 512; // entries per chunk after a build or a spli
 SecondaryIndex::SecondaryIndex(IndexDef def, bool persistent, const RecordLayout &layout,
                                const KeyCodec &primary)
     : m_def(std::move(def)), m_persistent(persistent),
-      m_codec(layout, m_def.fields, m_def.caseInsensitive, primary.order()), m_primary(primary) {}
+      m_codec(layout, m_def.fields, m_def.caseInsensitive, primary.order()), m_primary(primary),
+      m_recordSize(layout.recordSize) {}
 
 void SecondaryIndex::clear() {
     m_built = false;
@@ -25,7 +26,13 @@ void SecondaryIndex::clear() {
 
 SecondaryIndex::Entry SecondaryIndex::make(const char *record, QByteArray &scratch) {
     int equal = 0;
-    m_codec.fromRecord(record, scratch, &equal);
+    if (m_lastRecord.size() == m_recordSize &&
+        std::memcmp(m_lastRecord.constData(), record, std::size_t(m_recordSize)) == 0) {
+        scratch = m_lastKey;
+        equal = m_lastEqual;
+    } else {
+        m_codec.fromRecord(record, scratch, &equal);
+    }
     const int secondaryLength = int(scratch.size());
     QByteArray primary;
     m_primary.fromRecord(record, primary);
@@ -199,6 +206,11 @@ bool SecondaryIndex::conflicts(const char *record, const QByteArray &exceptPrima
     QByteArray key;
     int equal = 0;
     m_codec.fromRecord(record, key, &equal);
+    m_lastRecord.resize(m_recordSize); // (the buffers of the memo kept from record to record)
+    std::memcpy(m_lastRecord.data(), record, std::size_t(m_recordSize));
+    m_lastKey.resize(0);
+    m_lastKey.append(key);
+    m_lastEqual = equal;
     key.truncate(equal);
     for (qint64 i = lowerBound(key); i < size(); ++i) {
         const Entry &e = at(i);

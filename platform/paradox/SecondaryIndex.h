@@ -82,6 +82,12 @@ private:
     qint64 m_size = 0;
     mutable std::vector<qint64> m_starts; // first position of each chunk
     mutable bool m_startsValid = false;
+    // The key the last check of a record made (conflicts), taken again by the insert of the same
+    // record that follows: one collation of its texts instead of two.
+    int m_recordSize;
+    mutable QByteArray m_lastRecord;
+    mutable QByteArray m_lastKey;
+    mutable int m_lastEqual = 0;
 };
 
 } // namespace px

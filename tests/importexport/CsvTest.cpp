@@ -264,6 +264,16 @@ TEST(CsvSettings, NamesOfTheSettingsAndTheProposedFile) {
     EXPECT_EQ(csv::VychoziSoubor(QString(), nullptr), QStringLiteral("*.csv"));
 }
 
+// Lines end with CR LF, LF or a lone CR, mixed in one file; an empty line stays a line.
+TEST_F(CsvTest, EveryKindOfLineEnd) {
+    QStringList lines;
+    QString error;
+    ASSERT_TRUE(csv::NactiRadky(Soubor(Cp("Číslo\r\n1\r2\n3\r\r\n4\n\r5\r")), lines, error))
+        << error.toStdString();
+    const QStringList expected{QStringLiteral("Číslo"), "1", "2", "3", "", "4", "", "5"};
+    EXPECT_EQ(lines, expected);
+}
+
 // A fixture of two addresses and an import of a file into it.
 class CsvImportTest : public CsvTest {
 protected:

@@ -156,6 +156,41 @@ TEST_F(TableTest, KeyViolationKeepsTheEditAndTheFile) {
     EXPECT_EQ(t->RecordCount(), 6);
 }
 
+// A run of inserts leaves the current record where it was until it ends, then shows the last
+// record inserted; the rows land in key order, a refused one keeps its insert as a single post
+// does, and what the run wrote reads back the same through a second table object.
+TEST_F(TableTest, ARunOfInsertsShowsTheLastRecordWhenItEnds) {
+    TTable *other = table("J.DB");
+    other->Open();
+    t->FindKey({"BV", 2, 1});
+    {
+        TTable::TBulkInsert run(t);
+        for (const auto &[rada, cislo] : {std::pair{"AA", 7}, std::pair{"PO", 2}, std::pair{"BV", 1}}) {
+            t->Insert();
+            t->FieldByName("Rada")->SetAsString(rada);
+            t->FieldByName("Cislo")->SetAsInteger(cislo);
+            t->FieldByName("Radek")->SetAsInteger(9);
+            t->Post();
+            EXPECT_EQ(current(), "BV/2/1") << rada;
+        }
+        t->Insert(); // the key of an existing row
+        t->FieldByName("Rada")->SetAsString("PO");
+        t->FieldByName("Cislo")->SetAsInteger(3);
+        t->FieldByName("Radek")->SetAsInteger(2);
+        EXPECT_THROW(t->Post(), EDBEngineError);
+        EXPECT_EQ(t->State(), dsInsert);
+        t->Cancel();
+        EXPECT_EQ(current(), "BV/2/1");
+    }
+    EXPECT_EQ(current(), "BV/1/9");
+    const QStringList expected{"AA/7/9", "BV/1/1", "BV/1/2", "BV/1/9", "BV/2/1",
+                               "PO/1/1", "PO/2/9", "PO/3/1", "PO/3/2"};
+    EXPECT_EQ(keys(), expected);
+    other->Refresh();
+    EXPECT_EQ(other->RecordCount(), 9);
+    EXPECT_TRUE(other->FindKey({"PO", 2, 9}));
+}
+
 // A second table object on the same file sees the stored rows while the first has an edit
 // pending, and the first one's posted rows after its own Refresh.
 TEST_F(TableTest, TwoTablesOnOneFile) {

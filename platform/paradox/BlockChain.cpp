@@ -354,7 +354,7 @@ void BlockChain::insertAt(Slot at, const QByteArray &record, const QByteArray &k
         if (m_t.keyed() && at.slot == 0) // only a new first record changes the block's first key
             l.firstKey = m_t.primary.fromRecord(p);
         m_t.invalidateKeys(l.block);
-        m_startsValid = false;
+        startsChangedFrom(at.link + 1); // its own start stays: only the counts before it make it
         return;
     }
     if (at.link == int(m_links.size()) - 1 && at.slot == count) {

@@ -3,6 +3,7 @@
 #include "lib/FTable.h"
 #include "lib/SqlTexts.h"
 #include "lib/StoreEvents.h"
+#include "office/ConsumptionTable.h"
 #include "office/Logging.h"
 #include "office/OfficeFields.h"
 #include "platform/core/Exceptions.h"
@@ -79,7 +80,7 @@ TdmK::TdmK(QObject *parent) : TdmAbsSL(parent) {
     taAuta = NewFTable("taAuta", dbS, "KAUTA.DB");
     taJizdy = NewFTable("taJizdy", dbS, "KJIZDY.DB");
     taTypySP = NewFTable("taTypySP", dbS, "KTYPYSP.DB");
-    taSpotreby = NewFTable("taSpotreby", dbS, "KSPOTREB.DB");
+    taSpotreby = new TTabulkaSpotreb(this);
     taCesty = NewFTable("taCesty", dbS, "KCESTY.DB");
     taPosta = NewFTable("taPosta", dbS, "KPOSTA.DB");
     taTskp = NewFTable("taTskp", dbS, "KTSKP.DB");

@@ -6,6 +6,7 @@
 #include "office/ConsumptionTable.h"
 #include "office/Logging.h"
 #include "office/OfficeFields.h"
+#include "office/TripTable.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/db/TDataSource.h"
@@ -78,7 +79,7 @@ TdmK::TdmK(QObject *parent) : TdmAbsSL(parent) {
     dbS->SetDatabaseName(QStringLiteral("VarnelKS"));
     dbL->SetDatabaseName(QStringLiteral("VarnelKL"));
     taAuta = NewFTable("taAuta", dbS, "KAUTA.DB");
-    taJizdy = NewFTable("taJizdy", dbS, "KJIZDY.DB");
+    taJizdy = new TTabulkaJizd(this);
     taTypySP = NewFTable("taTypySP", dbS, "KTYPYSP.DB");
     taSpotreby = new TTabulkaSpotreb(this);
     taCesty = NewFTable("taCesty", dbS, "KCESTY.DB");

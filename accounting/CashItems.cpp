@@ -15,6 +15,7 @@
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
 #include "lib/NumberUtils.h"
+#include "lib/SqlTexts.h"
 #include "lib/StoreEvents.h"
 #include "lib/WaitCursor.h"
 #include "platform/core/Exceptions.h"
@@ -22,6 +23,7 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TNumericFields.h"
 #include "platform/db/TTable.h"
+#include "platform/sql/TQuery.h"
 #include "registers/DmL.h"
 #include "registers/RecordCheckSteps.h"
 #include "registers/RegisterChecks.h"
@@ -39,6 +41,7 @@
 #include <QtCore/QScopedValueRollback>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -49,24 +52,15 @@ const char *const kCastkyDPH[] = {"ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDa
 
 // ---- the table ---------------------------------------------------------------------------------
 
-TTabulkaPolozekPokladny::TTabulkaPolozekPokladny(TdmC *dm) : TFTable(dm), m_dm(dm) {}
+TTabulkaPolozekPokladny::TTabulkaPolozekPokladny(TdmC *dm, TTabulkaPokladny *hlavicka)
+    : TFTable(dm), m_hlavicka(hlavicka) {}
 
 void TTabulkaPolozekPokladny::InternalPost(TRecordBuffer &record, bool inserting) {
-    try {
-        TFTable::InternalPost(record, inserting);
-    } catch (...) {
-        m_dm->UkonciUlozeni(m_dm->taPokladna, false);
-        throw;
-    }
+    m_hlavicka->ZapisPolozkuPokladny(false, [&] { TFTable::InternalPost(record, inserting); });
 }
 
 void TTabulkaPolozekPokladny::InternalDelete() {
-    try {
-        TFTable::InternalDelete();
-    } catch (...) {
-        m_dm->UkonciUlozeni(m_dm->taPokladna, false);
-        throw;
-    }
+    m_hlavicka->ZapisPolozkuPokladny(true, [&] { TFTable::InternalDelete(); });
 }
 
 // ---- link to the header ------------------------------------------------------------------------
@@ -245,12 +239,11 @@ void TTabulkaPokladny::InstalujPolozkyPokladny() {
         SystemApp().BoUser().CheckDelete(EntitaPokladna);
         PolozkaPokladnyZamkniHlavicku(
             QStringLiteral("Záznam nelze smazat, protože doklad není ve zpracovávaném období."));
-        m_dm->DrzUlozeni(m_dm->taPokladna, NovyRamecPokladny());
+        m_polozkaSVazbami = true;
     };
     t->BeforePost = [this](TDataSet *) { PolozkaPokladnyBeforePost(); };
-    t->AfterPost = [this](TDataSet *) { PolozkaPokladnyPoZapisu(false); };
-    t->AfterDelete = [this](TDataSet *) { PolozkaPokladnyPoZapisu(true); };
     t->AfterCancel = [this](TDataSet *) {
+        m_polozkaSVazbami = false;
         if (m_dm->taPokladna->State() == dsEdit)
             PostNoConfirm(m_dm->taPokladna);
     };
@@ -291,75 +284,80 @@ void TTabulkaPokladny::PolozkaPokladnyBeforePost() {
     if (okno.Existuje() &&
         ShowNesrovnalosti(kPolozkyDokladu, seznamy.Errors, seznamy.Warnings, {TOknoPokladny::Trida()}))
         throw EAbort();
-    m_dm->DrzUlozeni(m_dm->taPokladna, NovyRamecPokladny());
+    // The write that follows takes the related updates.
+    m_polozkaSVazbami = true;
 }
 
-void TTabulkaPokladny::PolozkaPokladnyPoZapisu(bool mazani) {
-    std::unique_ptr<TUkladaciRamec> ramec = m_dm->VezmiUlozeni(m_dm->taPokladna);
-    if (!ramec) {
-        SoucetPolozekPokladny();
+void TTabulkaPokladny::ZapisPolozkuPokladny(bool mazani, const std::function<void()> &zapis) {
+    // The mark of the rules' BeforePost or BeforeDelete holds for this write only: a write past
+    // the rules (the header's own save or delete of its items) is the row alone.
+    if (!std::exchange(m_polozkaSVazbami, false)) {
+        zapis();
         return;
     }
-    const TZmenaPolozky zmena{mazani, mazani ? m_dm->RadekPredEditaci(m_dm->taPokladnaSD).toList()
-                                             : RecordToVariant(m_dm->taPokladnaSD)};
+    TFTable *sd = m_dm->taPokladnaSD;
+    const TZmenaPolozky zmena{mazani, mazani ? m_dm->RadekPredEditaci(sd).toList() : RecordToVariant(sd)};
     const QString polozkyRada = m_polozkyRada, polozkyCislo = m_polozkyCislo;
     const QString uctovano = Pole(m_dm->taPokladna, "Uctovano")->AsString();
-    ramec->Popis().navrat = [this, polozkyRada, polozkyCislo, uctovano] {
-        m_polozkyRada = polozkyRada;
-        m_polozkyCislo = polozkyCislo;
-        if (m_dm->taPokladna->State() == dsEdit)
-            Pole(m_dm->taPokladna, "Uctovano")->SetAsString(uctovano);
-    };
-    // A table another station still holds after the engine's lock wait refuses the whole save.
-    // Any other failure that names no table (a failed commit) names the items; a refused posting
-    // has shown its error already. Either way the item is then written alone.
-    ramec->Etapa(kPolozkyDokladu);
-    ramec->Popis().poSelhani = TPoSelhani::Nic;
-    try {
-        if (ramec->Proved([&] {
-                PresunPolozkyPokladny();
-                SoucetPolozekPokladny();
-            }))
-            return;
-        const TSelhaniUlozeni &selhani = ramec->Selhani();
-        if (selhani.tabulkaDrzena)
-            OdmitniPolozku(zmena, selhani.pricina);
-        HlaseniBezVazeb(TitulekPokladny(), selhani.etapa, selhani.pricina);
-    } catch (const EAbort &) {
-        if (ramec->Selhani().tabulkaDrzena)
-            throw;
+    TdmL *l = dmL();
+    {
+        // The row, then the header's recount, totals and posting and the header, in one frame.
+        // The row's own failure ends the frame as failed (rollback, restore) and goes on to the
+        // write's error handler.
+        TUkladaciRamec ramec(*m_dm, {.titulek = TitulekPokladny(),
+                                     .navrat =
+                                         [this, polozkyRada, polozkyCislo, uctovano] {
+                                             m_polozkyRada = polozkyRada;
+                                             m_polozkyCislo = polozkyCislo;
+                                             if (m_dm->taPokladna->State() == dsEdit)
+                                                 Pole(m_dm->taPokladna, "Uctovano")->SetAsString(uctovano);
+                                         },
+                                     .obnovit = {l ? l->taDoklRady : nullptr},
+                                     .poSelhani = TPoSelhani::Nic});
+        zapis();
+        // A delete runs while the items browse: their dataset is read anew after a rollback (its
+        // cursor would keep the delete the rollback undid). A save's own Post reads the item when
+        // it ends.
+        if (mazani)
+            ramec.Popis().obnovit.push_back(sd);
+        // A table another station still holds after the engine's lock wait refuses the whole
+        // save. Any other failure that names no table (a failed commit) names the items; a
+        // refused posting has shown its error already. Either way the item is then written alone.
+        ramec.Etapa(kPolozkyDokladu);
+        try {
+            if (ramec.Proved([&] {
+                    PresunPolozkyPokladny();
+                    SoucetPolozekPokladny();
+                }))
+                return;
+            const TSelhaniUlozeni &selhani = ramec.Selhani();
+            if (selhani.tabulkaDrzena)
+                OdmitniPolozku(zmena, selhani.pricina);
+            HlaseniBezVazeb(TitulekPokladny(), selhani.etapa, selhani.pricina);
+        } catch (const EAbort &) {
+            if (ramec.Selhani().tabulkaDrzena)
+                throw;
+        }
     }
-    ZapisPolozkuBezVazeb(zmena);
+    ZapisPolozkuBezVazeb(zmena, zapis);
 }
 
 void TTabulkaPokladny::OdmitniPolozku(const TZmenaPolozky &zmena, const QString &duvod) {
-    TFTable *sd = m_dm->taPokladnaSD;
-    // The header's recount went with the rollback: it shows what is stored, and the item's edit
-    // takes its lock again.
+    // The header's recount went with the rollback: it shows what is stored.
     if (m_dm->taPokladna->State() == dsEdit)
         m_dm->taPokladna->Cancel();
-    ObnovTabulku(sd);
     MsgError(kPolozkyDokladu,
              (zmena.mazani ? QStringLiteral("Položku nelze smazat. %1 Položka ani doklad nebyly změněny.")
                            : QStringLiteral("Položku nelze uložit. %1 Položka ani doklad nebyly změněny."))
                  .arg(duvod));
-    if (!zmena.mazani) {
-        const auto hodnota = [&](const char *name) { return zmena.hodnoty.value(Pole(sd, name)->Index()); };
-        if (sd->Locate(QStringLiteral("DoklRada;DoklCislo;Klic"),
-                       QVariantList{hodnota("DoklRada"), hodnota("DoklCislo"), hodnota("Klic")}))
-            sd->Edit();
-        else
-            sd->Append();
-        // As typed, past the field rules that would ask again.
-        TStoreEvents pravidla(sd);
-        pravidla.DetachFields(se::OnChange | se::OnValidate);
-        VariantToRecord(sd, zmena.hodnoty);
-        pravidla.AttachFields();
-    }
+    // The item stays in the edit its write leaves unfinished, as typed, and holds its header
+    // again.
+    if (!zmena.mazani)
+        ZamkniHlavickuPokladny();
     throw EAbort();
 }
 
-void TTabulkaPokladny::ZapisPolozkuBezVazeb(const TZmenaPolozky &zmena) {
+void TTabulkaPokladny::ZapisPolozkuBezVazeb(const TZmenaPolozky &zmena, const std::function<void()> &zapis) {
     TFTable *sd = m_dm->taPokladnaSD;
     const TDataSet *vzor = sd;
     const auto hodnota = [&](const char *name) {
@@ -373,25 +371,26 @@ void TTabulkaPokladny::ZapisPolozkuBezVazeb(const TZmenaPolozky &zmena) {
                                  .obnovit = {sd, m_dm->taPokladna},
                                  .zrusit = {{m_dm->taPokladna, {dsEdit}}},
                                  .poSelhani = TPoSelhani::Nic});
-    const auto zapis = [&] {
+    const auto polozka = [&] {
+        if (!zmena.mazani) {
+            // The item's own write once more, after the rollback.
+            zapis();
+            return;
+        }
+        // The rolled-back delete moved the items' cursor off the item: found by its key.
         std::unique_ptr<TTable> polozky = CreateTableLike(sd);
         polozky->setObjectName(sd->objectName());
         polozky->Open();
-        const bool nalezena = polozky->Locate(QStringLiteral("DoklRada;DoklCislo;Klic"), klic);
-        if (zmena.mazani) {
-            if (nalezena)
-                polozky->Delete();
-        } else {
-            if (nalezena)
-                EditNamingLockHolder(polozky.get());
-            else
-                polozky->Append();
-            VariantToRecord(polozky.get(), zmena.hodnoty);
-            polozky->Post();
-        }
+        if (polozky->Locate(QStringLiteral("DoklRada;DoklCislo;Klic"), klic))
+            polozky->Delete();
         polozky->Close();
         if (sd->Active() && sd->State() == dsBrowse)
             sd->Refresh();
+    };
+    const auto prace = [&] {
+        polozka();
+        // Past the rolled-back transaction: every list of the items reads them after the commit.
+        m_dm->OznamZmenu(sd);
         // The header's own amounts go with the item, also when the failed save had written the
         // header already and left its edit (a failed commit): locked anew, or nothing is written.
         if (!ZamkniHlavickuPokladny())
@@ -402,7 +401,7 @@ void TTabulkaPokladny::ZapisPolozkuBezVazeb(const TZmenaPolozky &zmena) {
     };
     QString chyba;
     try {
-        if (ramec.Proved(zapis))
+        if (ramec.Proved(prace))
             return;
         chyba = ramec.Selhani().pricina;
     } catch (const EAbort &) {
@@ -419,35 +418,38 @@ void TTabulkaPokladny::ZapisPolozkuBezVazeb(const TZmenaPolozky &zmena) {
 
 void TTabulkaPokladny::SectiPolozkyPokladny() {
     TDataSet *h = m_dm->taPokladna;
-    TFTable *sd = m_dm->taPokladnaSD;
     TStoreEvents pravidla(h);
     pravidla.DetachFields(se::OnChange | se::OnValidate);
-    const bool pripojeno = PripojPolozkyPokladny();
-    sd->DisableControls();
-    const TBookmark pozice = sd->GetBookmark();
-    const TScopeCleanup obnov([&] {
-        if (pripojeno)
-            OdpojPolozkyPokladny();
-        else if (!pozice.isEmpty() && sd->BookmarkValid(pozice))
-            sd->GotoBookmark(pozice);
-        sd->EnableControls();
-        pravidla.AttachFields();
-    });
-    // The items first: a change of the header moves its linked items back to the first.
+    const TScopeCleanup obnov([&] { pravidla.AttachFields(); });
+    // The items as stored, read by a cursor of their own: the items' dataset may be in the
+    // middle of its own write. The items stand under the header's designation (moved to it
+    // before the recount); in key order, the last item with VAT gives the header's VAT date.
     bool slozeny = false;
     long double castka = 0;
     long double sumy[5] = {0, 0, 0, 0, 0};
     QVariant datumDPH, typDPH;
-    for (sd->First(); !sd->Eof(); sd->Next()) {
+    TQuery query;
+    query.SQL().SetText(
+        QStringLiteral("SELECT Castka,ZpracovatDPH,DatumDPH,TypDPH,%1 FROM %2 WHERE DoklRada "
+                       "= :Rada AND DoklCislo = :Cislo ORDER BY Klic")
+            .arg(QStringList{kCastkyDPH[0], kCastkyDPH[1], kCastkyDPH[2], kCastkyDPH[3], kCastkyDPH[4]}.join(
+                     u','),
+                 SQLTableName(m_dm->taPokladnaSD)));
+    query.ParamByName(QStringLiteral("Rada")).SetAsString(Pole(h, "DoklRada")->AsString());
+    query.ParamByName(QStringLiteral("Cislo")).SetAsString(Pole(h, "DoklCislo")->AsString());
+    query.Open();
+    const TFields &pole = query.Fields();
+    for (; !query.Eof(); query.Next()) {
         slozeny = true;
-        castka += Pole(sd, "Castka")->AsFloat();
-        if (Pole(sd, "ZpracovatDPH")->AsBoolean() && DnyPole(Pole(sd, "DatumDPH")) != 0) {
+        castka += FieldAsFloat(pole[0]);
+        if (pole[1]->AsBoolean() && DnyPole(pole[2]) != 0) {
             for (int i = 0; i < 5; ++i)
-                sumy[i] += Pole(sd, kCastkyDPH[i])->AsFloat();
-            datumDPH = Pole(sd, "DatumDPH")->Value();
-            typDPH = Pole(sd, "TypDPH")->Value();
+                sumy[i] += FieldAsFloat(pole[4 + i]);
+            datumDPH = pole[2]->Value();
+            typDPH = pole[3]->Value();
         }
     }
+    query.Close();
     const QString mena = MenaRady(Pole(h, "DoklRada")->AsString());
     const bool cizi = !mena.isEmpty() && mena != DomaciMena();
     Pole(h, "Castka")->SetAsFloat(0);

@@ -397,8 +397,9 @@ void TTabulkaPokladny::PrejmenujPolozkyPokladny(const QString &rada, const QStri
                   {novaRada, noveCislo, rada, cislo});
     m_polozkyRada = novaRada;
     m_polozkyCislo = noveCislo;
+    // An item whose own write moved them reads them when that write ends.
     for (TFTable *table : {m_dm->taPokladnaSD, m_dm->taDenik})
-        if (table->Active())
+        if (table->Active() && !(table == m_dm->taPokladnaSD && table->State() != dsBrowse))
             table->Refresh();
 }
 

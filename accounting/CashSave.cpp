@@ -103,12 +103,6 @@ void TTabulkaPokladny::InstalujUkladaniPokladny() {
     InstalujPolozkyPokladny();
 }
 
-std::unique_ptr<TUkladaciRamec> TTabulkaPokladny::NovyRamecPokladny() {
-    TdmL *l = dmL();
-    return std::make_unique<TUkladaciRamec>(
-        *m_dm, TPopisUlozeni{.titulek = TitulekPokladny(), .obnovit = {l ? l->taDoklRady : nullptr}});
-}
-
 // ---- new record, insert, edit, cancel ------------------------------------------------------------
 
 void TTabulkaPokladny::PokladnaNewRecord() {

@@ -12,8 +12,7 @@
 //     write;
 //   - a document's delete reverses all of it and deletes its items in the same transaction;
 //   - an item's save or delete, the header's recount, totals and posting and the header's save
-//     are one transaction, held from the item's BeforePost (BeforeDelete) until its row is
-//     written.
+//     are one transaction, which begins and ends within the item's own write.
 
 #include "accounting/SaveFrame.h"
 #include "lib/FTable.h"
@@ -25,7 +24,6 @@
 #include <QtCore/QVariantList>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 class TdmC;
@@ -63,6 +61,13 @@ public:
     bool ProvedKontrolyPolozkyPokladny(TField *field);
     void SoucetPolozekPokladny();
     void VychoziHodnotaPolozkyPokladny(TField *field, QVariant &value);
+
+    // ---- the item's write (the items' table calls it) ----
+    // The item's write (or delete): the row, the header's recount, totals and posting and the
+    // header, in one frame. A table another station holds refuses it whole (the item stays in
+    // its edit as typed; EAbort); any other failure of the related updates is reported and the
+    // item is written alone with its header's amounts.
+    void ZapisPolozkuPokladny(bool mazani, const std::function<void()> &zapis);
 
 protected:
     // The save's and the delete's related updates and the row's own write, in one save
@@ -112,8 +117,6 @@ private:
     void UlozPokladnu(bool vlozeni, const std::function<void()> &zapis);
     // The delete of the header: totals, journal rows, items and the row.
     void SmazPokladnu(const std::function<void()> &smazani);
-    // The frame of a cash header's or item's save.
-    std::unique_ptr<TUkladaciRamec> NovyRamecPokladny();
 
     // ---- items (CashItems.cpp) ----
     void InstalujPolozkyPokladny();
@@ -126,15 +129,16 @@ private:
     // Saves the header in edit without its save rules (the recount did their work).
     void UlozHlavickuPolozek();
     void PolozkaPokladnyBeforePost();
-    void PolozkaPokladnyPoZapisu(bool mazani);
     // The header's amounts and VAT from its items (the header in edit, its rules held off).
     void SectiPolozkyPokladny();
     // A summary document of a foreign series: its items' own-currency amounts at the header's
     // rate, written in the header's save (a rate change converts them with the header's total).
     void PrepoctiPolozkyPokladny();
-    void ZapisPolozkuBezVazeb(const TZmenaPolozky &zmena);
+    // The item alone after its related updates failed: its write once more (a delete: by its
+    // key), with the header's amounts, in a frame of its own; a failure is shown (EAbort).
+    void ZapisPolozkuBezVazeb(const TZmenaPolozky &zmena, const std::function<void()> &zapis);
     // A table another station holds refused the item's save or delete with its header's totals:
-    // nothing was written; the message names the holder, the item is back in edit as typed
+    // nothing was written; the message names the holder, a saved item stays in its edit as typed
     // (EAbort).
     [[noreturn]] void OdmitniPolozku(const TZmenaPolozky &zmena, const QString &duvod);
 
@@ -148,18 +152,20 @@ private:
     // (none: the row alone), and whether the delete takes its related updates.
     std::optional<TUctovaniPokladny> m_ukladani;
     bool m_mazaniSVazbami = false;
+    // Set by an item's BeforePost or BeforeDelete: its write takes the related updates.
+    bool m_polozkaSVazbami = false;
 };
 
-// CPOKLSD: a write that fails ends the save transaction its BeforePost or BeforeDelete began; the
-// engine's own error goes on to the caller.
+// CPOKLSD: the write and the delete of an item carry its header's recount, totals and posting in
+// one transaction.
 class TTabulkaPolozekPokladny final : public TFTable {
 public:
-    explicit TTabulkaPolozekPokladny(TdmC *dm);
+    TTabulkaPolozekPokladny(TdmC *dm, TTabulkaPokladny *hlavicka);
 
 protected:
     void InternalPost(TRecordBuffer &record, bool inserting) override;
     void InternalDelete() override;
 
 private:
-    TdmC *m_dm;
+    TTabulkaPokladny *m_hlavicka;
 };

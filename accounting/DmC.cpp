@@ -84,10 +84,12 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
     dbS->SetDatabaseName(QStringLiteral("VarnelCS"));
     dbL->SetDatabaseName(QStringLiteral("VarnelCL"));
 
-    taPokladna = PojmenujTabulku(new TTabulkaPokladny(this), QStringLiteral("taPokladna"),
-                                 dbS->DatabaseName(), QStringLiteral("CPOKL.DB"));
-    taPokladnaSD = PojmenujTabulku(new TTabulkaPolozekPokladny(this), QStringLiteral("taPokladnaSD"),
-                                   dbS->DatabaseName(), QStringLiteral("CPOKLSD.DB"));
+    auto *pokladna = new TTabulkaPokladny(this);
+    taPokladna = PojmenujTabulku(pokladna, QStringLiteral("taPokladna"), dbS->DatabaseName(),
+                                 QStringLiteral("CPOKL.DB"));
+    taPokladnaSD =
+        PojmenujTabulku(new TTabulkaPolozekPokladny(this, pokladna), QStringLiteral("taPokladnaSD"),
+                        dbS->DatabaseName(), QStringLiteral("CPOKLSD.DB"));
     auto *banka = new TTabulkaBanky(this);
     taBanka =
         PojmenujTabulku(banka, QStringLiteral("taBanka"), dbS->DatabaseName(), QStringLiteral("CBANKA.DB"));

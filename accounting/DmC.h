@@ -38,7 +38,6 @@
 
 #include <array>
 #include <functional>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -213,13 +212,6 @@ public:
     // The save transaction over both company databases, and the frame of a document's save
     // (accounting/SaveFrame.h).
     using TUkladaciTransakce = ::TUkladaciTransakce;
-    // A frame held open while the write of the table runs: the write's end commits it (uspech)
-    // or rolls it back with the frame's refreshes and restore step. A frame held before for the
-    // same table is ended as failed first.
-    void DrzUlozeni(const TDataSet *zapis, std::unique_ptr<TUkladaciRamec> ramec);
-    void UkonciUlozeni(const TDataSet *zapis, bool uspech);
-    // The held frame of the table, taken out (null without one): its work goes on before it ends.
-    std::unique_ptr<TUkladaciRamec> VezmiUlozeni(const TDataSet *zapis);
     // The change of a table for the windows and lists that show it (TdmL::ZmenaTabulky): queued
     // in the running save transaction, sent after its commit and dropped on its rollback; sent
     // at once outside one.
@@ -520,7 +512,6 @@ private:
     void PrepocetUhrady(TDataSet *denik, const QVariant &stareHodnoty, bool odebrat);
     QString NazevAgendy(const QString &agenda) const;
 
-    std::map<const TDataSet *, std::unique_ptr<TUkladaciRamec>> m_drzenaUlozeni;
     // The change notices of the running save transaction (its outermost scope sends or drops them).
     bool m_zmenyOdlozene = false;
     QStringList m_zmeny;

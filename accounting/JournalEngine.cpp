@@ -104,20 +104,6 @@ std::unique_ptr<TUctovaciStroj> TdmC::NovyUctovaciStroj(TdmC &dm) {
 
 // ---- the save transaction ------------------------------------------------------------------
 
-void TdmC::DrzUlozeni(const TDataSet *zapis, std::unique_ptr<TUkladaciRamec> ramec) {
-    UkonciUlozeni(zapis, false);
-    m_drzenaUlozeni[zapis] = std::move(ramec);
-}
-
-std::unique_ptr<TUkladaciRamec> TdmC::VezmiUlozeni(const TDataSet *zapis) {
-    const auto it = m_drzenaUlozeni.find(zapis);
-    if (it == m_drzenaUlozeni.end())
-        return nullptr;
-    std::unique_ptr<TUkladaciRamec> ramec = std::move(it->second);
-    m_drzenaUlozeni.erase(it);
-    return ramec;
-}
-
 void TdmC::OznamZmenu(const TTable *tabulka) {
     const QString nazev = tabulka->TableName();
     if (m_zmenyOdlozene) {
@@ -137,16 +123,6 @@ void TdmC::OdlozZmeny() {
 QStringList TdmC::UvolniZmeny() {
     m_zmenyOdlozene = false;
     return std::exchange(m_zmeny, {});
-}
-
-void TdmC::UkonciUlozeni(const TDataSet *zapis, bool uspech) {
-    std::unique_ptr<TUkladaciRamec> ramec = VezmiUlozeni(zapis);
-    if (!ramec)
-        return;
-    if (!uspech)
-        return; // the frame ends as failed
-    ramec->Popis().poSelhani = TPoSelhani::Vyhodit;
-    ramec->Proved([] {});
 }
 
 bool TdmC::BeziUkladaciTransakce() const {

@@ -36,15 +36,6 @@ constexpr int kObvyklyPocetPolozekPrevPrik = 15;
 
 } // namespace
 
-// The item's write in progress: its save frame from the row's write to the header's recount.
-struct TTabulkaPrevPrik::TZapisPolozky {
-    std::unique_ptr<TUkladaciRamec> ramec;
-    bool mazani = false;
-    bool vlozeni = false;
-    QVariantList hodnoty; // the item as typed
-    QVariantList soucty;  // the header's Celkem, PocetPolozek and KonSym before the recount
-};
-
 TTabulkaPrevPrik::TTabulkaPrevPrik(TdmC *dm) : TFTable(dm), m_dm(dm) {}
 
 TTabulkaPrevPrik::~TTabulkaPrevPrik() = default;
@@ -55,33 +46,14 @@ TTabulkaPolozekPrevPrik::TTabulkaPolozekPrevPrik(TdmC *dm, TTabulkaPrevPrik *hla
     : TFTable(dm), m_hlavicka(hlavicka) {}
 
 void TTabulkaPolozekPrevPrik::InternalPost(TRecordBuffer &record, bool inserting) {
-    m_hlavicka->ZacniZapisPolozky(false);
-    TScopeCleanup zrus([this] { m_hlavicka->ZrusZapisPolozky(); });
-    TFTable::InternalPost(record, inserting);
-    zrus.Dismiss();
+    m_hlavicka->ZapisPolozky(false, [&] { TFTable::InternalPost(record, inserting); });
 }
 
 void TTabulkaPolozekPrevPrik::InternalDelete() {
-    if (m_hlavicka->MazeSeDoklad()) {
+    if (m_hlavicka->MazeSeDoklad())
         TFTable::InternalDelete();
-        return;
-    }
-    m_hlavicka->ZacniZapisPolozky(true);
-    TScopeCleanup zrus([this] { m_hlavicka->ZrusZapisPolozky(); });
-    TFTable::InternalDelete();
-    zrus.Dismiss();
-}
-
-// The recount and the commit come when the item browses again, so that the header's write never
-// makes the linked item post once more.
-void TTabulkaPolozekPrevPrik::DoAfterPost() {
-    m_hlavicka->DokonciZapisPolozky();
-    TFTable::DoAfterPost();
-}
-
-void TTabulkaPolozekPrevPrik::DoAfterDelete() {
-    m_hlavicka->DokonciZapisPolozky();
-    TFTable::DoAfterDelete();
+    else
+        m_hlavicka->ZapisPolozky(true, [&] { TFTable::InternalDelete(); });
 }
 
 // ---- calculated fields, a new item, the payee ------------------------------------------------------
@@ -228,103 +200,67 @@ void TTabulkaPrevPrik::taPrevPrikPBeforePost() {
         throw EAbort();
 }
 
-void TTabulkaPrevPrik::ZacniZapisPolozky(bool mazani) {
-    m_zapis.reset();
-    auto zapis = std::make_unique<TZapisPolozky>();
-    zapis->mazani = mazani;
-    zapis->vlozeni = Polozky()->State() == dsInsert;
-    zapis->hodnoty = RecordToVariant(Polozky());
-    zapis->ramec =
-        std::make_unique<TUkladaciRamec>(*m_dm, TPopisUlozeni{
-                                                    .titulek = Titulek(),
-                                                    .navrat =
-                                                        [this, rada = m_polozkyRada, cislo = m_polozkyCislo] {
-                                                            m_polozkyRada = rada;
-                                                            m_polozkyCislo = cislo;
-                                                        },
-                                                });
-    m_zapis = std::move(zapis);
-}
-
-void TTabulkaPrevPrik::ZrusZapisPolozky() {
-    std::unique_ptr<TZapisPolozky> zapis = std::move(m_zapis);
-    if (!zapis)
-        return;
-    // The frame left open ends as failed.
-    zapis->ramec.reset();
-    // A refused delete leaves nothing in edit: the header's lock taken for it goes.
-    if (zapis->mazani && m_hlavickaProPolozky && State() == dsEdit) {
-        RunLogged([this] { Cancel(); }, "release of a payment order's header");
-        m_hlavickaProPolozky = false;
-    }
-}
-
-void TTabulkaPrevPrik::DokonciZapisPolozky() {
-    std::unique_ptr<TZapisPolozky> zapis = std::move(m_zapis);
-    if (!zapis)
-        return;
+void TTabulkaPrevPrik::ZapisPolozky(bool mazani, const std::function<void()> &zapis) {
+    // The header's edit taken for this item (not the user's own edit of the header).
     const bool nasZamek = m_hlavickaProPolozky;
-    zapis->soucty = {H("Celkem")->Value(), H("PocetPolozek")->Value(), H("KonSym")->Value()};
-    TUkladaciRamec &ramec = *zapis->ramec;
-    ramec.Popis().poSelhani = TPoSelhani::Nic;
+    const QVariantList soucty{H("Celkem")->Value(), H("PocetPolozek")->Value(), H("KonSym")->Value()};
+    // The row, then the header's recount and the header, in one frame. The row's own failure
+    // ends the frame as failed (rollback, restore) and goes on to the write's error handler; a
+    // refused delete leaves nothing in edit, so the header's lock taken for it goes with it.
+    TUkladaciRamec ramec(*m_dm, {.titulek = Titulek(),
+                                 .navrat =
+                                     [this, rada = m_polozkyRada, cislo = m_polozkyCislo] {
+                                         m_polozkyRada = rada;
+                                         m_polozkyCislo = cislo;
+                                     },
+                                 .poSelhani = TPoSelhani::Nic});
+    if (mazani && nasZamek)
+        ramec.Popis().zrusit = {{this, {dsEdit}}};
+    zapis();
+    // A failed recount leaves neither the item nor the header changed: the header's edit taken
+    // for the item goes (its amounts would be those rolled back), and the header shows what is
+    // stored. A delete runs while the items browse: their dataset is read anew too (its cursor
+    // would keep the delete the rollback undid). A save's own Post reads the item when it ends.
+    TPopisUlozeni &popis = ramec.Popis();
+    if (nasZamek)
+        popis.zrusit = {{this, {dsEdit}}};
+    popis.obnovit = {this};
+    if (mazani)
+        popis.obnovit.push_back(Polozky());
     try {
-        if (ramec.Proved([this] { RecalcPrevPrikTotals(); }))
+        if (ramec.Proved([this] { SectiPolozky(); }))
             return;
     } catch (const EAbort &) {
         if (!ramec.Vlastni())
             throw;
     }
-    // Neither the item nor the header changed (an abort leaves no cause to tell).
+    // An abort leaves no cause to tell.
     const QString chyba = ramec.Selhani().pricina;
-    try {
-        if (State() == dsEdit && nasZamek) {
-            Cancel();
-            m_hlavickaProPolozky = false;
-        } else if (State() == dsEdit || State() == dsInsert) {
-            TStoreEvents pravidla(this);
-            pravidla.DetachFields(se::OnChange | se::OnValidate);
-            const TScopeCleanup zpet([&] { pravidla.AttachFields(); });
-            H("Celkem")->SetAsVariant(zapis->soucty.value(0));
-            H("PocetPolozek")->SetAsVariant(zapis->soucty.value(1));
-            H("KonSym")->SetAsVariant(zapis->soucty.value(2));
-        }
-    } catch (const std::exception &e) {
-        qCWarning(lcAccounting).noquote() << "payment order's header after a failed item:" << MessageOf(e);
-    }
-    ObnovTabulku(Polozky());
-    ObnovTabulku(this);
+    if (!nasZamek && (State() == dsEdit || State() == dsInsert))
+        RunLogged(
+            [&] {
+                // The user's own edit of the header stays, with its amounts as they were.
+                TStoreEvents pravidla(this);
+                pravidla.DetachFields(se::OnChange | se::OnValidate);
+                const TScopeCleanup zpet([&] { pravidla.AttachFields(); });
+                H("Celkem")->SetAsVariant(soucty.value(0));
+                H("PocetPolozek")->SetAsVariant(soucty.value(1));
+                H("KonSym")->SetAsVariant(soucty.value(2));
+            },
+            QStringLiteral("payment order's header after a failed item"));
     if (!chyba.isEmpty())
         MsgError(Titulek(),
                  QStringLiteral("Nelze aktualizovat údaje v tabulce %1. %2").arg(Titulek(), chyba));
-    if (!zapis->mazani) {
-        // Back to the item's edit as typed.
-        try {
-            TFTable *p = Polozky();
-            if (zapis->vlozeni) {
-                p->Append();
-            } else {
-                const QVariantList klic{zapis->hodnoty.value(P("DoklRada")->Index()),
-                                        zapis->hodnoty.value(P("DoklCislo")->Index()),
-                                        zapis->hodnoty.value(P("Klic")->Index())};
-                if (!p->Locate(QStringLiteral("DoklRada;DoklCislo;Klic"), klic))
-                    throw EAbort();
-                p->Edit();
-            }
-            TStoreEvents pravidla(p);
-            pravidla.DetachFields(se::OnChange | se::OnValidate);
-            const TScopeCleanup zpet([&] { pravidla.AttachFields(); });
-            VariantToRecord(p, zapis->hodnoty);
-        } catch (const std::exception &e) {
-            qCWarning(lcAccounting).noquote() << "payment order's item back to its edit:" << MessageOf(e);
-        }
-    }
+    // A saved item stays in the edit or insert its write leaves unfinished, as typed, and holds its
+    // header again.
+    if (!mazani && nasZamek)
+        ZamkniHlavicku();
     throw EAbort();
 }
 
 // ---- the header's totals -------------------------------------------------------------------------
 
 void TTabulkaPrevPrik::RecalcPrevPrikTotals() {
-    const WaitCursor wait;
     TFTable *p = Polozky();
     p->DisableControls();
     const QString pozice = p->Active() && !p->IsEmpty() ? GetPrimaryKeyStr(p) : QString();
@@ -333,6 +269,12 @@ void TTabulkaPrevPrik::RecalcPrevPrikTotals() {
             LocatePrimaryKeyStr(p, pozice);
         p->EnableControls();
     });
+    SectiPolozky();
+}
+
+void TTabulkaPrevPrik::SectiPolozky() {
+    const WaitCursor wait;
+    TFTable *p = Polozky();
     ZamkniHlavicku();
     TdmC::TUkladaciTransakce transakce(*m_dm);
     // The items stand at the header's key once a pending move is done.

@@ -20,7 +20,7 @@
 #include <QtCore/QVariant>
 #include <QtCore/QVariantList>
 
-#include <memory>
+#include <functional>
 
 class TdmC;
 class TField;
@@ -85,14 +85,11 @@ public:
     void taPrevPrikPDokladSChange();
     void taPrevPrikPFirmaChange();
 
-    // ---- the item's write (the items' table calls these) ----
-    // Before the item's row is written or deleted: the save transaction begins.
-    void ZacniZapisPolozky(bool mazani);
-    // The row's own write failed: the transaction is rolled back.
-    void ZrusZapisPolozky();
-    // The item browses again: the header's recount, then the commit. A failure rolls back the
-    // item and the header, tells why and (for a save) puts the item back into its edit as typed.
-    void DokonciZapisPolozky();
+    // ---- the item's write (the items' table calls it) ----
+    // The item's row written or deleted by zapis, then the header's recount and the header, in one
+    // frame. A failure of the recount leaves neither changed, tells why and ends in EAbort; a
+    // saved item stays in its edit as typed.
+    void ZapisPolozky(bool mazani, const std::function<void()> &zapis);
     bool MazeSeDoklad() const { return m_mazaniDokladu; }
 
     // Where the items of the header in edit stand in the table (its key at the last write).
@@ -114,6 +111,9 @@ private:
     void PredZmenouPolozky(const char *mimoObdobi);
     // The pending move of the items to the header's current key, in the caller's transaction.
     void PresunPolozky();
+    // The header's count, total and common constant symbol from its items as stored, and the
+    // header saved, in the caller's transaction.
+    void SectiPolozky();
     // Saves the header without its save rules when its edit was taken for the items.
     void UlozHlavickuPolozek();
     void SmazPolozky();
@@ -129,8 +129,6 @@ private:
     QString m_polozkyRada, m_polozkyCislo; // where the items stand while the header is edited
     bool m_hlavickaProPolozky = false;     // the header's edit was taken for an item's change
     bool m_mazaniDokladu = false;
-    struct TZapisPolozky;
-    std::unique_ptr<TZapisPolozky> m_zapis;
 };
 
 // CPREPRP: its writes go through the order's rules.
@@ -141,8 +139,6 @@ public:
 protected:
     void InternalPost(TRecordBuffer &record, bool inserting) override;
     void InternalDelete() override;
-    void DoAfterPost() override;
-    void DoAfterDelete() override;
 
 private:
     TTabulkaPrevPrik *m_hlavicka;

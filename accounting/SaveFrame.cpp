@@ -73,7 +73,7 @@ void HlaseniBezVazeb(const QString &titulek, const QString &tabulka, const QStri
 
 // ---- the save transaction ------------------------------------------------------------------
 
-TUkladaciTransakce::TUkladaciTransakce(TdmC &dm) : m_dm(dm) {
+TUkladaciTransakce::TUkladaciTransakce(TdmC &dm) : m_dm(&dm) {
     TdmL *l = dmL();
     m_vlastni = !dm.dbS->InTransaction() && !(l && l->dbS->InTransaction());
     if (!m_vlastni)
@@ -89,6 +89,14 @@ TUkladaciTransakce::TUkladaciTransakce(TdmC &dm) : m_dm(dm) {
     dm.OdlozZmeny();
 }
 
+TUkladaciTransakce::TUkladaciTransakce(TDatabase &db) : m_db(&db) {
+    m_vlastni = !db.InTransaction();
+    if (!m_vlastni)
+        return;
+    db.StartTransaction();
+    m_otevrena = true;
+}
+
 TUkladaciTransakce::~TUkladaciTransakce() {
     if (!m_otevrena)
         return;
@@ -98,24 +106,29 @@ TUkladaciTransakce::~TUkladaciTransakce() {
 void TUkladaciTransakce::Commit() {
     if (!m_otevrena)
         return;
+    if (!m_dm) {
+        m_otevrena = false;
+        m_db->Commit();
+        return;
+    }
     // Totals a failed frame left for the caller who went on.
-    m_dm.SouctyUlozeni().Zapis();
+    m_dm->SouctyUlozeni().Zapis();
     // The payment dates once every row of the save is written.
-    m_dm.ZapisDatumyUhrad();
+    m_dm->ZapisDatumyUhrad();
     m_otevrena = false;
-    const QStringList zmeny = m_dm.UvolniZmeny();
+    const QStringList zmeny = m_dm->UvolniZmeny();
     TdmL *l = dmL();
     if (l && l->dbS->InTransaction()) {
         // The company's own database goes with a commit of the shared one that failed.
         TScopeCleanup zpet([this] {
-            if (m_dm.dbS->InTransaction())
-                m_dm.dbS->Rollback();
+            if (m_dm->dbS->InTransaction())
+                m_dm->dbS->Rollback();
         });
         l->dbS->Commit();
         zpet.Dismiss();
     }
-    if (m_dm.dbS->InTransaction())
-        m_dm.dbS->Commit();
+    if (m_dm->dbS->InTransaction())
+        m_dm->dbS->Commit();
     if (l)
         for (const QString &tabulka : zmeny)
             emit l->ZmenaTabulky(tabulka);
@@ -125,9 +138,14 @@ void TUkladaciTransakce::Rollback() {
     if (!m_otevrena)
         return;
     m_otevrena = false;
-    m_dm.UvolniZmeny();
-    m_dm.SouctyUlozeni().Zahod();
-    m_dm.ZahodDatumyUhrad();
+    if (!m_dm) {
+        if (m_db->InTransaction())
+            m_db->Rollback();
+        return;
+    }
+    m_dm->UvolniZmeny();
+    m_dm->SouctyUlozeni().Zahod();
+    m_dm->ZahodDatumyUhrad();
     TdmL *l = dmL();
     std::exception_ptr chyba;
     if (l && l->dbS->InTransaction()) {
@@ -137,8 +155,8 @@ void TUkladaciTransakce::Rollback() {
             chyba = std::current_exception();
         }
     }
-    if (m_dm.dbS->InTransaction())
-        m_dm.dbS->Rollback();
+    if (m_dm->dbS->InTransaction())
+        m_dm->dbS->Rollback();
     if (chyba)
         std::rethrow_exception(chyba);
 }
@@ -150,11 +168,14 @@ QString TSelhaniUlozeni::Duvod() const {
 }
 
 TUkladaciRamec::TUkladaciRamec(TdmC &dm, TPopisUlozeni popis)
-    : m_dm(dm), m_popis(std::move(popis)), m_transakce(dm) {
-    m_dm.SouctyUlozeni().ZacniRamec(!m_transakce.Vlastni());
+    : m_dm(&dm), m_popis(std::move(popis)), m_transakce(dm) {
+    m_dm->SouctyUlozeni().ZacniRamec(!m_transakce.Vlastni());
     if (m_popis.vlastniSoucty)
-        m_dm.SouctyUlozeni().VlastniRamec();
+        m_dm->SouctyUlozeni().VlastniRamec();
 }
+
+TUkladaciRamec::TUkladaciRamec(TDatabase &db, TPopisUlozeni popis)
+    : m_dm(nullptr), m_popis(std::move(popis)), m_transakce(db) {}
 
 TUkladaciRamec::~TUkladaciRamec() {
     if (m_otevreny || m_transakce.Otevrena()) {
@@ -166,11 +187,14 @@ TUkladaciRamec::~TUkladaciRamec() {
         }
     }
     // The own transaction still open here is rolled back by m_transakce right after.
-    m_dm.SouctyUlozeni().UkonciRamec(m_dm.BeziUkladaciTransakce() && !m_transakce.Vlastni());
+    if (m_dm)
+        m_dm->SouctyUlozeni().UkonciRamec(m_dm->BeziUkladaciTransakce() && !m_transakce.Vlastni());
 }
 
 void TUkladaciRamec::ZapisSoucty(bool vzdy) {
-    TSouctyUlozeni &soucty = m_dm.SouctyUlozeni();
+    if (!m_dm)
+        return;
+    TSouctyUlozeni &soucty = m_dm->SouctyUlozeni();
     const bool hned = vzdy || soucty.Vnejsi() || m_transakce.Vlastni();
     // A failure of this frame's own rows names the row's table, not the frame's whole stage.
     m_zapisVlastnich = true;
@@ -201,13 +225,15 @@ void TUkladaciRamec::Vrat() {
         }
     }
     if (m_transakce.Vlastni()) {
-        m_dm.SouctyUlozeni().Zahod();
+        if (m_dm)
+            m_dm->SouctyUlozeni().Zahod();
         try {
             m_transakce.Rollback();
         } catch (const std::exception &e) {
             qCWarning(lcAccounting).noquote() << "rollback of a save:" << MessageOf(e);
         }
-        m_dm.ObnovSoucty();
+        if (m_dm)
+            m_dm->ObnovSoucty();
         for (TTable *table : m_popis.obnovit)
             if (table)
                 ObnovTabulku(table);

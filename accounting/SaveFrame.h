@@ -13,6 +13,10 @@
 // A frame may stay open past its work (Krok) while the dataset's own write runs: the write's end
 // commits it (Proved) or ends it as failed.
 //
+// A module whose save writes one database of its own (the office's) gives the frame that
+// database: the transaction is that database's alone, and there are no running totals, table
+// notices or payment dates of module C to keep.
+//
 // The running totals the save changes are gathered in memory while frames run
 // (accounting/DocumentTotals.h) and written once per row when the outermost frame's work ends
 // (and at the end of the work of a frame that is then held), before the commit and inside the
@@ -32,6 +36,7 @@
 #include <utility>
 #include <vector>
 
+class TDatabase;
 class TdmC;
 class TTable;
 
@@ -81,6 +86,8 @@ QString DuvodSelhani(const std::exception &e);
 class TUkladaciTransakce {
 public:
     explicit TUkladaciTransakce(TdmC &dm);
+    // Over one database of another module: its transaction, or the one it has joined.
+    explicit TUkladaciTransakce(TDatabase &db);
     ~TUkladaciTransakce();
     TUkladaciTransakce(const TUkladaciTransakce &) = delete;
     TUkladaciTransakce &operator=(const TUkladaciTransakce &) = delete;
@@ -91,7 +98,8 @@ public:
     void Rollback();
 
 private:
-    TdmC &m_dm;
+    TdmC *m_dm = nullptr;
+    TDatabase *m_db = nullptr; // without m_dm
     bool m_vlastni = false;
     bool m_otevrena = false;
 };
@@ -156,6 +164,8 @@ struct TSelhaniUlozeni {
 class TUkladaciRamec {
 public:
     TUkladaciRamec(TdmC &dm, TPopisUlozeni popis);
+    // The save of another module's document over its own database (TUkladaciTransakce(db)).
+    TUkladaciRamec(TDatabase &db, TPopisUlozeni popis);
     // A frame that no Proved ended (its work ran in Krok, or its own transaction is still open) is
     // ended as failed: rollback, refreshes, restore.
     ~TUkladaciRamec();
@@ -227,7 +237,7 @@ private:
     // Keeps what the user is told of the cause.
     void ZapamatujPricinu(const std::exception &e);
 
-    TdmC &m_dm;
+    TdmC *m_dm; // null over another module's database
     TPopisUlozeni m_popis;
     bool m_etapaCela = false;
     bool m_zapisVlastnich = false; // while its own rows are written (vlastniSoucty)

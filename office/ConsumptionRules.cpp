@@ -1,14 +1,16 @@
 // The consumption book's record rules: consumption types and meter readings, the reading check,
 // the defaults of a new reading, the change of a reading's type and the sums and last meter
-// states a reading keeps in its type.
+// states a reading keeps in its type, written with the reading in one save frame.
 
 #include "office/DmK.h"
 
 #include "accounting/AgendaWindows.h"
+#include "accounting/SaveFrame.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
 #include "lib/WaitCursor.h"
+#include "office/ConsumptionTable.h"
 #include "office/Logging.h"
 #include "office/OfficeFields.h"
 #include "platform/core/Exceptions.h"
@@ -27,6 +29,8 @@
 #include "system/SystemApp.h"
 #include "system/Users.h"
 #include "system/WindowNames.h"
+
+#include <utility>
 
 using namespace kancelar;
 
@@ -132,28 +136,31 @@ void TdmK::InstallSpotrebyRules() {
         m_spotrebaStare = RecordToVariant(d);
         m_spotrebaTyp = Txt(d, "Spotreba");
     };
+    // The checks and their questions come before any transaction; the type's update goes with
+    // the row in its write.
     taSpotreby->BeforePost = [this](TDataSet *d) {
+        m_spotrebaSVazbami = false;
         KontrolaSpotreby(m_chyby, m_varovani, m_dalsi, nullptr);
         Nesrovnalosti(kSpotreby, m_chyby, m_varovani);
         ZeroNullNumbers(d);
-        if (!UpdateTypSpotreby(false))
-            throw EAbort();
+        m_spotrebaSVazbami = true;
     };
     taSpotreby->AfterPost = [this](TDataSet *) {
         RefreshBrowsing(taTypySP);
         KontrolaSpotreby(m_chyby, m_varovani, m_dalsi, nullptr);
     };
     taSpotreby->AfterCancel = [this](TDataSet *d) {
+        m_spotrebaSVazbami = false;
         if (!d->IsEmpty())
             KontrolaSpotreby(m_chyby, m_varovani, m_dalsi, nullptr);
     };
     taSpotreby->BeforeDelete = [this](TDataSet *d) {
+        m_spotrebaSVazbami = false;
         SystemApp().BoUser().CheckDelete(EntitaSpotreby);
         m_spotrebaMazana = Txt(d, "Spotreba");
         if (d->State() == dsBrowse)
             m_spotrebaStare = RecordToVariant(d);
-        if (!UpdateTypSpotreby(true))
-            throw EAbort();
+        m_spotrebaSVazbami = true;
     };
     taSpotreby->AfterDelete = [this](TDataSet *) {
         RefreshBrowsing(taTypySP);
@@ -294,37 +301,64 @@ bool TdmK::KontrolaSpotreby(TCheckList &errors, TCheckList &warnings, TCheckList
     return !errors.empty();
 }
 
-bool TdmK::UpdateTypSpotreby(bool deleting) {
+// ---- the reading's write ----------------------------------------------------------------------
+
+TTabulkaSpotreb::TTabulkaSpotreb(TdmK *dm) : TFTable(dm), m_dm(dm) {
+    setObjectName(QStringLiteral("taSpotreby"));
+    SetDatabaseName(dm->dbS->DatabaseName());
+    SetTableName(QStringLiteral("KSPOTREB.DB"));
+}
+
+void TTabulkaSpotreb::InternalPost(TRecordBuffer &record, bool inserting) {
+    m_dm->ZapisSpotrebu(false, [&] { TFTable::InternalPost(record, inserting); });
+}
+
+void TTabulkaSpotreb::InternalDelete() {
+    m_dm->ZapisSpotrebu(true, [&] { TFTable::InternalDelete(); });
+}
+
+void TdmK::ZapisSpotrebu(bool mazani, const std::function<void()> &zapis) {
+    // A write past the rules (their handlers held back) takes no update of the type.
+    if (!std::exchange(m_spotrebaSVazbami, false)) {
+        zapis();
+        return;
+    }
+    // The type first, while the reading being deleted is still the current record, then the row.
+    // The type's failure asks: Yes, the row alone, outside the rolled-back frame; No, EAbort.
+    // The type is written through a cursor of its own: the types' dataset is read anew after the
+    // reading's post, as before.
+    TUkladaciRamec ramec(*dbS, {.titulek = kSpotreby, .etapa = kTypySpotreb});
+    if (!ramec.Krok([&] { UpdateTypSpotreby(mazani); })) {
+        zapis();
+        return;
+    }
+    // The row's own failure takes the type's update back with it and goes on to the write's
+    // error handler as the engine raised it.
+    ramec.Etapa(QString());
+    ramec.Popis().poSelhani = TPoSelhani::Vyhodit;
+    ramec.Proved(zapis);
+}
+
+void TdmK::UpdateTypSpotreby(bool deleting) {
     const WaitCursor wait;
     const QVariant stare = !deleting && taSpotreby->State() == dsInsert ? QVariant() : m_spotrebaStare;
     const std::vector<int> klic{taSpotreby->Fields().IndexOf(Pole(taSpotreby, "Spotreba"))};
-    try {
-        VTransakci(dbS, [&] {
-            const std::unique_ptr<TTable> typy = KurzorNadrizeneho(taTypySP);
-            // The flat fee moves no sum.
-            PrenesSoucty(typy.get(), taSpotreby, "Spotreba",
-                         {{"Zaloha", "CelkemZalohy"},
-                          {"caCastka", "Celkem"},
-                          {"caCastkaSnizena", "CelkemSnizena"},
-                          {"caSpotrebovano", "CelkemOdebrano"},
-                          {"caSpotrebovanoSnizena", "CelkemOdebranoSniz"}},
-                         stare, deleting);
-            // The last meter states follow the greatest reading, whatever its date.
-            const QString typ = Txt(taSpotreby, "Spotreba");
-            for (const auto &[zdroj, cil] :
-                 {std::pair{"KonStav", "PoslStav"}, std::pair{"KonStavSnizena", "PoslStavSniz"}})
-                if (Num(taSpotreby, zdroj) > UdajTypu(typy.get(), typ, cil, 0.0).toDouble())
-                    UpdateNadrizenyZaznam(typy.get(), QStringLiteral("Spotreba"), klic,
-                                          Pole(taSpotreby, zdroj), QLatin1String(cil), stare, deleting, false,
-                                          true);
-        });
-    } catch (const EAbort &) {
-        throw;
-    } catch (const EDatabaseError &e) {
-        // The module's own table was never written: the rolled-back cursor was.
-        return AskSaveWithoutVazby(kSpotreby, kTypySpotreb, e.Message());
-    }
-    return true;
+    const std::unique_ptr<TTable> typy = KurzorNadrizeneho(taTypySP);
+    // The flat fee moves no sum.
+    PrenesSoucty(typy.get(), taSpotreby, "Spotreba",
+                 {{"Zaloha", "CelkemZalohy"},
+                  {"caCastka", "Celkem"},
+                  {"caCastkaSnizena", "CelkemSnizena"},
+                  {"caSpotrebovano", "CelkemOdebrano"},
+                  {"caSpotrebovanoSnizena", "CelkemOdebranoSniz"}},
+                 stare, deleting);
+    // The last meter states follow the greatest reading, whatever its date.
+    const QString typ = Txt(taSpotreby, "Spotreba");
+    for (const auto &[zdroj, cil] :
+         {std::pair{"KonStav", "PoslStav"}, std::pair{"KonStavSnizena", "PoslStavSniz"}})
+        if (Num(taSpotreby, zdroj) > UdajTypu(typy.get(), typ, cil, 0.0).toDouble())
+            UpdateNadrizenyZaznam(typy.get(), QStringLiteral("Spotreba"), klic, Pole(taSpotreby, zdroj),
+                                  QLatin1String(cil), stare, deleting, false, true);
 }
 
 void TdmK::PoSmazaniSpotreby() {

@@ -3,8 +3,10 @@
 #include "lib/FTable.h"
 #include "lib/SqlTexts.h"
 #include "lib/StoreEvents.h"
+#include "office/ConsumptionTable.h"
 #include "office/Logging.h"
 #include "office/OfficeFields.h"
+#include "office/TripTable.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/db/TDataSource.h"
@@ -77,9 +79,9 @@ TdmK::TdmK(QObject *parent) : TdmAbsSL(parent) {
     dbS->SetDatabaseName(QStringLiteral("VarnelKS"));
     dbL->SetDatabaseName(QStringLiteral("VarnelKL"));
     taAuta = NewFTable("taAuta", dbS, "KAUTA.DB");
-    taJizdy = NewFTable("taJizdy", dbS, "KJIZDY.DB");
+    taJizdy = new TTabulkaJizd(this);
     taTypySP = NewFTable("taTypySP", dbS, "KTYPYSP.DB");
-    taSpotreby = NewFTable("taSpotreby", dbS, "KSPOTREB.DB");
+    taSpotreby = new TTabulkaSpotreb(this);
     taCesty = NewFTable("taCesty", dbS, "KCESTY.DB");
     taPosta = NewFTable("taPosta", dbS, "KPOSTA.DB");
     taTskp = NewFTable("taTskp", dbS, "KTSKP.DB");

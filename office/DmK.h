@@ -11,9 +11,10 @@
 // Running values: every saved or deleted trip moves its vehicle's last odometer reading and,
 // for a trip in the tracked period, its kilometres, litres and amount paid for fuel; every
 // reading moves its type's last meter states and, in the tracked period, its sums. Each update
-// runs in one transaction of dbS with the record's own write; a failed update asks whether to
-// save without it. The maintenance entry (OfficeMaintenance.cpp) rebuilds all of them from the
-// trips and readings.
+// runs in one transaction of dbS with the record's own write (one save frame,
+// accounting/SaveFrame.h, begun and ended in the trips' or the readings' own write); a failed
+// update asks whether to save without it. The maintenance entry (OfficeMaintenance.cpp) rebuilds
+// all of them from the trips and readings.
 //
 // Year-end (closing date x): UzaverkaKnihyJizd adds each vehicle's distance driven up to x to
 // its initial odometer reading, takes the fuel bought up to x as its initial tank contents and
@@ -27,6 +28,7 @@
 
 #include <QtCore/QVariant>
 
+#include <functional>
 #include <memory>
 
 class TDataSource;
@@ -92,9 +94,15 @@ public:
     bool HasPendingEdits();
     // In edit or insert state: empty floating and whole numbers become 0, empty logicals false.
     static void ZeroNullNumbers(TDataSet *table);
-    // The running values of the current trip's vehicle, before its save or delete; false when
-    // the user chose not to save without them.
-    bool UpdateVozidlo(bool deleting);
+    // The write of the current trip (zapis: the row's own write) as the trips' table does it:
+    // after the rules of its save or delete ran, with its vehicle's running values in one frame.
+    // A failure of the vehicle's update asks whether to save without it (Yes: the row alone; No:
+    // EAbort, the trip stays as typed); the row's own failure takes the vehicle's update back and
+    // goes up. A write past the rules is the row alone.
+    void ZapisJizdu(bool mazani, const std::function<void()> &zapis);
+    // The next write of the current trip takes its vehicle's running values, for a caller that
+    // saves the trip past its before-post rules (the repeated trips).
+    void JizdaSVozidlem() { m_jizdaSVazbami = true; }
     // The travel allowance of one trip.
     static double CelkemNahrady(bool soukrome, double naklady, double stravne, double nakladyPHM,
                                 double sazbaKm, double vzdalenost);
@@ -105,8 +113,12 @@ public:
     QVariant SpotrebaDefault(TField *field);
     // The reading check (every message an error); true when anything was found.
     bool KontrolaSpotreby(TCheckList &errors, TCheckList &warnings, TCheckList &extra, TField *field);
-    // The sums and last states of the current reading's type; false cancels the save or delete.
-    bool UpdateTypSpotreby(bool deleting);
+    // The write of the current reading (zapis: the row's own write) as the readings' table does
+    // it: after the rules of its save or delete ran, with its type's sums and last states in one
+    // frame. A failure of the type's update asks whether to save without it (Yes: the row alone;
+    // No: EAbort, the reading stays as typed); the row's own failure takes the type's update back
+    // and goes up. A write past the rules is the row alone.
+    void ZapisSpotrebu(bool mazani, const std::function<void()> &zapis);
     // The maintenance step "Přepočet spotřeb".
     void PrepocetSpotreb(TUdrzbaItem *item);
 
@@ -151,6 +163,10 @@ private:
     void SpotrebyTypChange(TField *field);
     void PoSmazaniJizdy();
     void PoSmazaniSpotreby();
+    // The running values of the current trip's vehicle; raises on failure.
+    void UpdateVozidlo(bool deleting);
+    // The sums and last states of the current reading's type; raises on failure.
+    void UpdateTypSpotreby(bool deleting);
     // Recalculations of one vehicle and one type.
     void PrepocetVozidla(TTable &poradi);
     void PrepocetTypu();
@@ -165,6 +181,10 @@ private:
     QVariant m_spotrebaStare;
     QString m_spotrebaTyp;
     QString m_spotrebaMazana;
+    // The rules of the trip's save or delete ran: its write takes the vehicle's update.
+    bool m_jizdaSVazbami = false;
+    // The rules of the reading's save or delete ran: its write takes the type's update.
+    bool m_spotrebaSVazbami = false;
     // The checks' lists of the last record checked (kept for the windows).
     TCheckList m_chyby, m_varovani, m_dalsi;
 };

@@ -62,8 +62,8 @@ TProtokolJizd TOpakovaneJizdy::Proved(const std::vector<QDate> &dny, TPrubehJizd
                                          Udaj(k.taAuta, "Vozidlo", vozidlo, "PocStavKm", 0).toInt());
             Pole(jizdy, "PocStavTachometru")->SetAsInteger(pocatek);
             Pole(jizdy, "KonStavTachometru")->SetAsInteger(pocatek + Pole(jizdy, "Vzdalenost")->AsInteger());
-            if (!k.UpdateVozidlo(false))
-                throw EAbort();
+            // Its before-post rules are held back; its write still takes the vehicle's values.
+            k.JizdaSVozidlem();
             jizdy->Post();
             if (jizdy->MarkedRows())
                 jizdy->MarkedRows()->SetCurrentMarked(true);

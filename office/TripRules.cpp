@@ -1,10 +1,11 @@
 // The car logbook's record rules: vehicles and trips, the trip check, the defaults of a new
-// trip, the running values a trip keeps in its vehicle and the calculated fields with the
-// travel allowance.
+// trip, the running values a trip keeps in its vehicle, written with the trip in one save frame,
+// and the calculated fields with the travel allowance.
 
 #include "office/DmK.h"
 
 #include "accounting/AgendaWindows.h"
+#include "accounting/SaveFrame.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -12,6 +13,7 @@
 #include "lib/WaitCursor.h"
 #include "office/Logging.h"
 #include "office/OfficeFields.h"
+#include "office/TripTable.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/db/TDataSource.h"
@@ -31,6 +33,7 @@
 #include "system/WindowNames.h"
 
 #include <cmath>
+#include <utility>
 
 using namespace kancelar;
 
@@ -432,32 +435,35 @@ void TdmK::InstallJizdyRules() {
         m_jizdaStare = RecordToVariant(d);
         m_jizdaVozidlo = Txt(d, "Vozidlo");
     };
+    // The checks and their questions come before any transaction; the vehicle's update goes with
+    // the row in its write.
     taJizdy->BeforePost = [this](TDataSet *d) {
+        m_jizdaSVazbami = false;
         if (HasPendingEdits())
             throw EAbort();
         KontrolaJizdy(m_chyby, m_varovani, m_dalsi, nullptr);
         Nesrovnalosti(kKnihaJizd, m_chyby, m_varovani);
-        if (!UpdateVozidlo(false))
-            throw EAbort();
         ZeroNullNumbers(d);
+        m_jizdaSVazbami = true;
     };
     taJizdy->AfterPost = [this](TDataSet *) {
         RefreshBrowsing(taAuta);
         KontrolaJizdy(m_chyby, m_varovani, m_dalsi, nullptr);
     };
     taJizdy->AfterCancel = [this](TDataSet *d) {
+        m_jizdaSVazbami = false;
         if (!d->IsEmpty())
             KontrolaJizdy(m_chyby, m_varovani, m_dalsi, nullptr);
     };
     taJizdy->BeforeDelete = [this](TDataSet *d) {
+        m_jizdaSVazbami = false;
         SystemApp().BoUser().CheckDelete(EntitaKnihaJizd);
         if (HasPendingEdits())
             throw EAbort();
         m_jizdaMazana = Txt(d, "Vozidlo");
         if (d->State() == dsBrowse)
             m_jizdaStare = RecordToVariant(d);
-        if (!UpdateVozidlo(true))
-            throw EAbort();
+        m_jizdaSVazbami = true;
     };
     taJizdy->AfterDelete = [this](TDataSet *) {
         RefreshBrowsing(taAuta);
@@ -642,30 +648,56 @@ void TdmK::CheckJizdaUdaje(TCheckList &warnings, TField *field) {
             Pole(taJizdy, "Cesta")));
 }
 
-bool TdmK::UpdateVozidlo(bool deleting) {
+// ---- the trip's write ---------------------------------------------------------------------------
+
+TTabulkaJizd::TTabulkaJizd(TdmK *dm) : TFTable(dm), m_dm(dm) {
+    setObjectName(QStringLiteral("taJizdy"));
+    SetDatabaseName(dm->dbS->DatabaseName());
+    SetTableName(QStringLiteral("KJIZDY.DB"));
+}
+
+void TTabulkaJizd::InternalPost(TRecordBuffer &record, bool inserting) {
+    m_dm->ZapisJizdu(false, [&] { TFTable::InternalPost(record, inserting); });
+}
+
+void TTabulkaJizd::InternalDelete() {
+    m_dm->ZapisJizdu(true, [&] { TFTable::InternalDelete(); });
+}
+
+void TdmK::ZapisJizdu(bool mazani, const std::function<void()> &zapis) {
+    // A write past the rules (their handlers held back) takes no update of the vehicle.
+    if (!std::exchange(m_jizdaSVazbami, false)) {
+        zapis();
+        return;
+    }
+    // The vehicle first, while the trip being deleted is still the current record, then the row.
+    // The vehicle's failure asks: Yes, the row alone, outside the rolled-back frame; No, EAbort.
+    // The vehicle is written through a cursor of its own: the vehicles' dataset is read anew
+    // after the trip's post, as before.
+    TUkladaciRamec ramec(*dbS, {.titulek = kKnihaJizd, .etapa = kVozidla});
+    if (!ramec.Krok([&] { UpdateVozidlo(mazani); })) {
+        zapis();
+        return;
+    }
+    // The row's own failure takes the vehicle's update back with it and goes on to the write's
+    // error handler as the engine raised it.
+    ramec.Etapa(QString());
+    ramec.Popis().poSelhani = TPoSelhani::Vyhodit;
+    ramec.Proved(zapis);
+}
+
+void TdmK::UpdateVozidlo(bool deleting) {
     const WaitCursor wait;
     // A new trip has no old values; its vehicle only gains.
     const QVariant stare = !deleting && taJizdy->State() == dsInsert ? QVariant() : m_jizdaStare;
     const std::vector<int> klic{taJizdy->Fields().IndexOf(Pole(taJizdy, "Vozidlo"))};
-    try {
-        VTransakci(dbS, [&] {
-            const std::unique_ptr<TTable> auta = KurzorNadrizeneho(taAuta);
-            PrenesSoucty(
-                auta.get(), taJizdy, "Vozidlo",
-                {{"Vzdalenost", "CelkemUjeteKm"}, {"PHM", "CelkemCerpano"}, {"PlacenoPHM", "Celkem"}}, stare,
-                deleting);
-            // The last odometer reading follows every trip, whatever its date.
-            UpdateNadrizenyZaznam(auta.get(), QStringLiteral("Vozidlo"), klic,
-                                  Pole(taJizdy, "KonStavTachometru"), QStringLiteral("KonStavTach"), stare,
-                                  deleting, false, true);
-        });
-    } catch (const EAbort &) {
-        throw;
-    } catch (const EDatabaseError &e) {
-        // The module's own table was never written: the rolled-back cursor was.
-        return AskSaveWithoutVazby(kKnihaJizd, kVozidla, e.Message());
-    }
-    return true;
+    const std::unique_ptr<TTable> auta = KurzorNadrizeneho(taAuta);
+    PrenesSoucty(auta.get(), taJizdy, "Vozidlo",
+                 {{"Vzdalenost", "CelkemUjeteKm"}, {"PHM", "CelkemCerpano"}, {"PlacenoPHM", "Celkem"}}, stare,
+                 deleting);
+    // The last odometer reading follows every trip, whatever its date.
+    UpdateNadrizenyZaznam(auta.get(), QStringLiteral("Vozidlo"), klic, Pole(taJizdy, "KonStavTachometru"),
+                          QStringLiteral("KonStavTach"), stare, deleting, false, true);
 }
 
 void TdmK::PoSmazaniJizdy() {

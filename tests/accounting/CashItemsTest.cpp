@@ -269,6 +269,62 @@ TEST_F(CashItemsTest, AFailedTotalOfTheHeaderSavesTheItemWithTheHeadersAmountsAl
     EXPECT_EQ(holder.Release(), 0);
 }
 
+// The same for an edit, written again by the item's own write, and for a delete, by the item's key:
+// the header takes the item's amounts, the series is left for the maintenance, and the item's
+// record is free for the next change.
+TEST_F(CashItemsTest, AnEditOrADeleteWhoseHeadersTotalFailIsWrittenAloneWithTheHeadersAmounts) {
+    Uloz("P0001", "PRI", 0);
+    Hlavicka("P", "0001");
+    Polozka(100);
+    Polozka(50);
+    OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")),
+                            unit + QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+                            QStringLiteral("Rada"), QStringLiteral("P"));
+    ASSERT_TRUE(holder.Held());
+    const struct {
+        const char *what;
+        double polozka; // the item changed
+        std::function<void()> krok;
+        int polozky;
+        double castka;
+    } cases[] = {
+        {"edit", 100,
+         [this] {
+             c->taPokladnaSD->Edit();
+             S("Castka")->SetAsFloat(120);
+             c->taPokladnaSD->Post();
+         },
+         2, 170},
+        {"delete", 50, [this] { c->taPokladnaSD->Delete(); }, 1, 120},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        ASSERT_TRUE(c->taPokladnaSD->Locate(QStringLiteral("Castka"), k.polozka));
+        const int klic = S("Klic")->AsInteger();
+        m_boxes.push(IDOK);
+        EXPECT_NO_THROW(k.krok());
+        EXPECT_TRUE(m_boxes.texts().last().startsWith(QStringLiteral(
+            "Nelze aktualizovat údaje v tabulce Dokladové řady. Záznam uzamčen uživatelem petr.")))
+            << m_boxes.texts().last().toStdString();
+        EXPECT_EQ(Polozky("P", "0001"), k.polozky);
+        EXPECT_EQ(c->taPokladnaSD->RecordCount(), k.polozky);
+        EXPECT_DOUBLE_EQ(H("CastkaVlastni").toDouble(), k.castka);
+        EXPECT_DOUBLE_EQ(Soucet("P", "Prijem"), 150) << "left for the maintenance run";
+        EXPECT_EQ(c->taPokladnaSD->State(), dsBrowse);
+        EXPECT_EQ(c->taPokladna->State(), dsBrowse);
+        EXPECT_FALSE(c->dbS->InTransaction());
+        std::unique_ptr<TTable> jina = CreateTableLike(c->taPokladnaSD);
+        jina->Open();
+        const bool nalezena = jina->Locate(QStringLiteral("Klic"), klic);
+        EXPECT_EQ(nalezena, k.polozky == 2);
+        if (nalezena) {
+            EXPECT_NO_THROW(jina->Edit()) << "the item's record is not left locked";
+            jina->Cancel();
+        }
+    }
+    EXPECT_EQ(holder.Release(), 0);
+}
+
 // Another station writing to the journal or to the series holds the table past the engine's lock
 // wait: the item's save, edit or delete is refused whole, naming that station's user; the item,
 // its header, the series and the journal stay as they were, and a saved item is back in edit as

@@ -6,6 +6,7 @@
 #include "lib/MessageBoxes.h"
 #include "platform/core/Exceptions.h"
 #include "tests/support/OtherStationEdit.h"
+#include "tests/support/OtherStationWrite.h"
 
 TEST_F(PrevPrikTest, TheHeaderCountsItsItemsTotalAndCommonConstantSymbol) {
     Prikaz("PP0001");
@@ -224,4 +225,80 @@ TEST_F(PrevPrikTest, AnItemIsSavedWithItsHeadersRecountOrNotAtAll) {
     EXPECT_EQ(Ulozeny("PP0007", "PocetPolozek").toInt(), 3);
     EXPECT_DOUBLE_EQ(Ulozeny("PP0007", "Celkem").toDouble(), 350);
     EXPECT_EQ(Ulozeny("PP0001", "Doklad").toString(), QStringLiteral("<none>"));
+}
+
+TEST_F(PrevPrikTest, AnItemWhoseHeaderCannotBeSavedChangesNothingAndGoesThroughOnceItCan) {
+    Prikaz("PP0001");
+    Polozka(100);
+    Polozka(200);
+    const int cekani = px::lock::waitMilliseconds();
+    px::lock::setWaitMilliseconds(300);
+    enum class Zmena { Nova, Uprava, Smazani };
+    const struct {
+        Zmena zmena;
+        int pocet;     // the items once the change went through
+        double celkem; // and their total
+    } pripady[] = {{Zmena::Nova, 3, 350}, {Zmena::Uprava, 3, 300}, {Zmena::Smazani, 2, 250}};
+    for (const auto &p : pripady) {
+        SCOPED_TRACE(int(p.zmena));
+        const int pocet = Polozky().size();
+        const double celkem = Ulozeny("PP0001", "Celkem").toDouble();
+        ASSERT_TRUE(c->taPrevPrikP->Locate(QStringLiteral("Castka"), 100.0) ||
+                    c->taPrevPrikP->Locate(QStringLiteral("Castka"), 50.0));
+        const int klic = P("Klic")->AsInteger();
+        if (p.zmena == Zmena::Nova)
+            c->taPrevPrikP->Append();
+        else if (p.zmena == Zmena::Uprava)
+            c->taPrevPrikP->Edit();
+        {
+            // The item's row goes through; the header's save cannot.
+            OtherStationWrite stanice(QStringLiteral("Stanice2"),
+                                      unit + QStringLiteral("/CDATA/S/CPREPR.DB"));
+            ASSERT_TRUE(stanice.Held());
+            m_boxes.push(IDOK);
+            if (p.zmena == Zmena::Smazani) {
+                EXPECT_THROW(c->taPrevPrikP->Delete(), EAbort);
+            } else {
+                P("VarSym")->SetAsString(QStringLiteral("77"));
+                P("Castka")->SetAsFloat(50);
+                EXPECT_THROW(c->taPrevPrikP->Post(), EAbort);
+            }
+            const QString text = m_boxes.texts().back();
+            EXPECT_TRUE(
+                text.startsWith(QStringLiteral("Nelze aktualizovat údaje v tabulce Příkazy k úhradě.")))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("Stanice2"))) << text.toStdString();
+            // Neither the item nor the header changed.
+            EXPECT_EQ(Polozky().size(), pocet);
+            EXPECT_EQ(Ulozeny("PP0001", "PocetPolozek").toInt(), pocet);
+            EXPECT_DOUBLE_EQ(Ulozeny("PP0001", "Celkem").toDouble(), celkem);
+            EXPECT_FALSE(c->dbS->InTransaction());
+            EXPECT_EQ(H("PocetPolozek")->AsInteger(), pocet) << "the header shows what is stored";
+            if (p.zmena == Zmena::Smazani) {
+                EXPECT_EQ(c->taPrevPrikP->State(), dsBrowse);
+                EXPECT_EQ(c->taPrevPrikP->RecordCount(), pocet) << "the item is there again";
+                EXPECT_EQ(c->taPrevPrik->State(), dsBrowse) << "the header's lock taken for it goes";
+            } else {
+                // The item in its edit as typed, its header locked for it again.
+                EXPECT_EQ(c->taPrevPrikP->State(), p.zmena == Zmena::Nova ? dsInsert : dsEdit);
+                EXPECT_DOUBLE_EQ(P("Castka")->AsFloat(), 50);
+                EXPECT_EQ(P("VarSym")->AsString(), QStringLiteral("77"));
+                EXPECT_EQ(c->taPrevPrik->State(), dsEdit);
+            }
+            EXPECT_EQ(stanice.Release(), 0);
+        }
+        // Once the other station is done, the same change goes through.
+        if (p.zmena == Zmena::Smazani) {
+            ASSERT_TRUE(c->taPrevPrikP->Locate(QStringLiteral("Klic"), klic));
+            c->taPrevPrikP->Delete();
+        } else {
+            c->taPrevPrikP->Post();
+        }
+        EXPECT_EQ(c->taPrevPrikP->State(), dsBrowse);
+        EXPECT_EQ(c->taPrevPrik->State(), dsBrowse);
+        EXPECT_EQ(Polozky().size(), p.pocet);
+        EXPECT_EQ(Ulozeny("PP0001", "PocetPolozek").toInt(), p.pocet);
+        EXPECT_DOUBLE_EQ(Ulozeny("PP0001", "Celkem").toDouble(), p.celkem);
+    }
+    px::lock::setWaitMilliseconds(cekani);
 }

@@ -1,7 +1,7 @@
 // The frame of a document's save: its own transaction or a caller's, a failure at each point of
 // the save (a stage that names its table, one that does not, a refusal, the answers to the
 // question, the commit), the restore step and the refresh, the related updates and the row's
-// write ending together, and a frame held across a write.
+// write ending together, and a frame opened by a row's write.
 
 #include "JournalFixture.h"
 
@@ -137,35 +137,33 @@ TEST_F(SaveFrameTest, TheReportOrNothingInsteadOfTheQuestion) {
     NicNezapsano();
 }
 
-TEST_F(SaveFrameTest, AHeldFrameEndsWithTheWriteOnce) {
-    // Committed by the write's end.
-    auto ramec = Ramec();
-    ASSERT_TRUE(ramec->Krok([&] { Prace(*ramec, {}); }));
-    c->DrzUlozeni(c->taPokladna, std::move(ramec));
-    EXPECT_TRUE(c->BeziUkladaciTransakce());
-    c->UkonciUlozeni(c->taPokladna, true);
+// The shape of an item's write: the frame opened as the write begins (its own transaction, no
+// work before the row), the row written in it, then the related updates end it: committed once
+// with the row; a row whose write fails drops the frame, which rolls back and restores once
+// without a question.
+TEST_F(SaveFrameTest, AFrameOpenedByTheRowsWriteEndsWithIt) {
+    {
+        auto ramec = Ramec();
+        ASSERT_TRUE(ramec->Vlastni());
+        ASSERT_TRUE(c->Zauctuj(Doklad("1", 500)));
+        EXPECT_TRUE(c->BeziUkladaciTransakce());
+        ramec->Popis().poSelhani = TPoSelhani::Vyhodit;
+        EXPECT_TRUE(ramec->Proved([] {}));
+    }
     EXPECT_FALSE(c->BeziUkladaciTransakce());
     EXPECT_EQ(Radky().size(), 1u);
     EXPECT_EQ(navraty, 0);
 
-    // A failed write rolls it back and restores; ending it again does nothing.
-    auto druhy = Ramec();
-    ASSERT_TRUE(druhy->Krok([&] { ASSERT_TRUE(c->Zauctuj(Doklad("2", 100))); }));
-    c->DrzUlozeni(c->taPokladna, std::move(druhy));
-    c->UkonciUlozeni(c->taPokladna, false);
-    c->UkonciUlozeni(c->taPokladna, true);
+    try {
+        auto ramec = Ramec();
+        ASSERT_TRUE(c->Zauctuj(Doklad("2", 100)));
+        throw EDatabaseError(QStringLiteral("Zápis selhal"));
+    } catch (const EDatabaseError &) {
+    }
     EXPECT_EQ(navraty, 1);
     EXPECT_EQ(Radky().size(), 1u);
     EXPECT_FALSE(c->BeziUkladaciTransakce());
-
-    // A frame left by an earlier save is ended as failed by the next one.
-    auto treti = Ramec();
-    ASSERT_TRUE(treti->Krok([&] { ASSERT_TRUE(c->Zauctuj(Doklad("3", 100))); }));
-    c->DrzUlozeni(c->taPokladna, std::move(treti));
-    c->DrzUlozeni(c->taPokladna, Ramec());
-    EXPECT_EQ(navraty, 2);
-    c->UkonciUlozeni(c->taPokladna, true);
-    EXPECT_EQ(Radky().size(), 1u);
+    EXPECT_TRUE(m_boxes.shown().empty());
     OverSoucty();
 }
 

@@ -1,11 +1,15 @@
 // The consumption book's rules on a household unit: the calculated amounts of a reading in the
 // normal and the reduced tariff, the reading check, the sums and last meter states of the
-// type after readings are saved and deleted, the recalculation that rebuilds them, and the
-// delete guard of a type.
+// type after readings are saved and deleted, the recalculation that rebuilds them, a reading
+// and its type's sums written together or not at all, and the delete guard of a type.
 
 #include "tests/office/OfficeFixture.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/db/TDatabase.h"
+#include "platform/paradox/LockFile.h"
+#include "tests/support/OtherStationEdit.h"
+#include "tests/support/OtherStationWrite.h"
 
 namespace {
 
@@ -138,6 +142,110 @@ TEST_F(ConsumptionRulesTest, TheTypeFollowsItsReadingsAndTheRecalculationAgrees)
     EXPECT_EQ(item.Critical(), QStringList());
     EXPECT_EQ(Typ("EL"), QStringLiteral("EL|150|55|400|560|125|140|50"));
     EXPECT_EQ(Typ("VO"), QStringLiteral("VO|0|0|0|0|0|0|0"));
+}
+
+// The type held by another station asks whether to save the reading alone: No leaves the reading
+// as typed and nothing stored changed; Yes writes the reading alone. A readings table another
+// station writes refuses the reading's own write after the type's update: that update goes back
+// with it, and the same save goes through once the other station is done.
+TEST_F(ConsumptionRulesTest, AReadingAndItsTypesSumsGoTogetherOrTheReadingAloneAfterYes) {
+    SledovaneObdobi(QDate(2024, 1, 1), QDate(2024, 12, 31));
+    Odecet(QDate(2024, 1, 31), 100, 40);
+    const int cekani = px::lock::waitMilliseconds();
+    px::lock::setWaitMilliseconds(300);
+    const auto radky = [this] { return Radky("KSPOTREB.DB", {"Datum", "KonStav", "KonStavSnizena"}); };
+    const auto novy = [this] {
+        k->taSpotreby->Append();
+        for (const char *field : {"Sazba", "SazbaSnizena", "Pausal", "Zaloha", "PocStav", "PocStavSnizena"}) {
+            TField *f = F(k->taSpotreby, field);
+            f->SetAsVariant(k->SpotrebaDefault(f));
+        }
+        F(k->taSpotreby, "Datum")->SetAsVariant(QDate(2024, 2, 29));
+        F(k->taSpotreby, "KonStav")->SetAsFloat(130);
+        F(k->taSpotreby, "KonStavSnizena")->SetAsFloat(50);
+    };
+    const auto zapis = [this](bool mazani) {
+        if (mazani)
+            k->taSpotreby->Delete();
+        else
+            k->taSpotreby->Post();
+    };
+    enum class Drzi { Typ, Spotreby };
+    const struct {
+        const char *name;
+        Drzi drzi;
+        bool mazani;
+    } pripady[] = {{"the type held, a new reading", Drzi::Typ, false},
+                   {"the type held, a delete", Drzi::Typ, true},
+                   {"the readings held, a new reading", Drzi::Spotreby, false},
+                   {"the readings held, a delete", Drzi::Spotreby, true}};
+    for (const auto &p : pripady) {
+        SCOPED_TRACE(p.name);
+        const QString typ = Typ("EL");
+        const QStringList ulozene = radky();
+        ASSERT_TRUE(k->taSpotreby->Locate(QStringLiteral("Datum"), QDate(2024, 1, 31)));
+        {
+            // The other station starts while nothing here is in edit.
+            std::unique_ptr<OtherStationEdit> typDrzen;
+            std::unique_ptr<OtherStationWrite> spotrebyDrzeny;
+            if (p.drzi == Drzi::Typ) {
+                typDrzen = std::make_unique<OtherStationEdit>(
+                    QStringLiteral("petr"), Root(QStringLiteral("pri2")), unit + QStringLiteral("/KDATA/S"),
+                    QStringLiteral("KTYPYSP.DB"), QStringLiteral("Spotreba"), QStringLiteral("EL"));
+                ASSERT_TRUE(typDrzen->Held());
+            } else {
+                spotrebyDrzeny = std::make_unique<OtherStationWrite>(
+                    QStringLiteral("Stanice2"), unit + QStringLiteral("/KDATA/S/KSPOTREB.DB"));
+                ASSERT_TRUE(spotrebyDrzeny->Held());
+            }
+            if (!p.mazani)
+                novy();
+            if (p.drzi == Drzi::Typ) {
+                const qsizetype otazky = m_boxes.texts().size();
+                m_boxes.push(IDNO);
+                EXPECT_THROW(zapis(p.mazani), EAbort);
+                ASSERT_EQ(m_boxes.texts().size(), otazky + 1);
+                EXPECT_TRUE(m_boxes.texts().last().startsWith(
+                    QStringLiteral("Nelze aktualizovat údaje v tabulce Typy spotřeb.")))
+                    << m_boxes.texts().last().toStdString();
+            } else {
+                const qsizetype otazky = m_boxes.texts().size();
+                EXPECT_ANY_THROW(zapis(p.mazani));
+                EXPECT_EQ(m_boxes.texts().size(), otazky) << "the row's own failure asks nothing";
+            }
+            EXPECT_EQ(Typ("EL"), typ);
+            EXPECT_EQ(radky(), ulozene);
+            EXPECT_FALSE(k->dbS->InTransaction());
+            EXPECT_EQ(k->taSpotreby->State(), p.mazani ? dsBrowse : dsInsert);
+        }
+        // Once the other station is done, the same save goes through with the type's sums.
+        zapis(p.mazani);
+        EXPECT_EQ(Typ("EL"), p.mazani ? QStringLiteral("EL|0|0|0|0|0|0|0")
+                                      : QStringLiteral("EL|130|50|400|520|125|130|50"));
+        if (!p.mazani) {
+            ASSERT_TRUE(k->taSpotreby->Locate(QStringLiteral("Datum"), QDate(2024, 2, 29)));
+            k->taSpotreby->Delete();
+        } else {
+            Odecet(QDate(2024, 1, 31), 100, 40);
+        }
+    }
+    // Yes: the reading alone, the type left for the maintenance.
+    const QString typ = Typ("EL");
+    {
+        OtherStationEdit typDrzen(QStringLiteral("petr"), Root(QStringLiteral("pri2")),
+                                  unit + QStringLiteral("/KDATA/S"), QStringLiteral("KTYPYSP.DB"),
+                                  QStringLiteral("Spotreba"), QStringLiteral("EL"));
+        ASSERT_TRUE(typDrzen.Held());
+        novy();
+        m_boxes.push(IDYES);
+        m_boxes.push(IDOK);
+        k->taSpotreby->Post();
+    }
+    EXPECT_EQ(k->taSpotreby->State(), dsBrowse);
+    EXPECT_EQ(Typ("EL"), typ);
+    EXPECT_EQ(radky().size(), 2);
+    EXPECT_FALSE(k->dbS->InTransaction());
+    px::lock::setWaitMilliseconds(cekani);
 }
 
 TEST_F(ConsumptionRulesTest, DeletingReadingsAndTypes) {

@@ -1,13 +1,18 @@
 // The car logbook's rules on a household unit: the trip check with the fields of its messages,
 // the running values of a vehicle after trips are saved, changed, moved and deleted, the
-// recalculation that rebuilds them, the return-trip rule, the allowance and the calculated
-// fields, the vehicle's own rules and the guards against deletes and unsaved lists.
+// recalculation that rebuilds them, a trip and its vehicle's values written together or not at
+// all, the return-trip rule, the allowance and the calculated fields, the vehicle's own rules
+// and the guards against deletes and unsaved lists.
 
 #include "tests/office/OfficeFixture.h"
 
 #include "lib/DataSetUtils.h"
 #include "office/OpakovaneJizdy.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/TDatabase.h"
+#include "platform/paradox/LockFile.h"
+#include "tests/support/OtherStationEdit.h"
+#include "tests/support/OtherStationWrite.h"
 
 namespace {
 
@@ -225,6 +230,111 @@ TEST_F(TripRulesTest, ATripOutsideTheTrackedPeriodMovesOnlyTheOdometer) {
     EXPECT_EQ(Auto("A1"), QStringLiteral("A1|10070|0|0|0"));
     Prepocet();
     EXPECT_EQ(Auto("A1"), QStringLiteral("A1|10070|0|0|0"));
+}
+
+// The vehicle held by another station asks whether to save the trip alone: No leaves the trip
+// as typed and nothing stored changed; Yes writes the trip alone. A trips table another station
+// writes refuses the trip's own write after the vehicle's update: that update goes back with it,
+// and the same save goes through once the other station is done.
+TEST_F(TripRulesTest, ATripAndItsVehiclesValuesGoTogetherOrTheTripAloneAfterYes) {
+    SledovaneObdobi(QDate(2024, 1, 1), QDate(2024, 12, 31));
+    VyberVozidlo(QStringLiteral("A1"));
+    NovaJizda("10.01.2024", "08:00", 120, 10, 300);
+    const int cekani = px::lock::waitMilliseconds();
+    px::lock::setWaitMilliseconds(300);
+    const auto radky = [this] { return Radky("KJIZDY.DB", {"Datum", "Vzdalenost", "PHM"}); };
+    const auto nova = [this] {
+        k->taJizdy->Append();
+        F(k->taJizdy, "Datum")->SetAsVariant(QDate(2024, 2, 12));
+        F(k->taJizdy, "CasOdjezdu")->SetAsString(QStringLiteral("08:00"));
+        TField *poc = F(k->taJizdy, "PocStavTachometru");
+        poc->SetAsVariant(k->JizdaDefault(poc));
+        F(k->taJizdy, "TamZpet")->SetAsBoolean(false);
+        F(k->taJizdy, "Vzdalenost")->SetAsInteger(30);
+        F(k->taJizdy, "PHM")->SetAsFloat(5);
+        F(k->taJizdy, "PlacenoPHM")->SetAsFloat(200);
+    };
+    const auto zapis = [this](bool mazani) {
+        if (mazani)
+            k->taJizdy->Delete();
+        else
+            k->taJizdy->Post();
+    };
+    enum class Drzi { Vozidlo, Jizdy };
+    const struct {
+        const char *name;
+        Drzi drzi;
+        bool mazani;
+    } pripady[] = {{"the vehicle held, a new trip", Drzi::Vozidlo, false},
+                   {"the vehicle held, a delete", Drzi::Vozidlo, true},
+                   {"the trips held, a new trip", Drzi::Jizdy, false},
+                   {"the trips held, a delete", Drzi::Jizdy, true}};
+    for (const auto &p : pripady) {
+        SCOPED_TRACE(p.name);
+        const QString vozidlo = Auto("A1");
+        const QStringList ulozene = radky();
+        ASSERT_TRUE(k->taJizdy->Locate(QStringLiteral("Vzdalenost"), 120));
+        {
+            // The other station starts while nothing here is in edit.
+            std::unique_ptr<OtherStationEdit> vozidloDrzeno;
+            std::unique_ptr<OtherStationWrite> jizdyDrzeny;
+            if (p.drzi == Drzi::Vozidlo) {
+                vozidloDrzeno = std::make_unique<OtherStationEdit>(
+                    QStringLiteral("petr"), Root(QStringLiteral("pri2")), unit + QStringLiteral("/KDATA/S"),
+                    QStringLiteral("KAUTA.DB"), QStringLiteral("Vozidlo"), QStringLiteral("A1"));
+                ASSERT_TRUE(vozidloDrzeno->Held());
+            } else {
+                jizdyDrzeny = std::make_unique<OtherStationWrite>(
+                    QStringLiteral("Stanice2"), unit + QStringLiteral("/KDATA/S/KJIZDY.DB"));
+                ASSERT_TRUE(jizdyDrzeny->Held());
+            }
+            if (!p.mazani)
+                nova();
+            const qsizetype otazky = m_boxes.texts().size();
+            if (p.drzi == Drzi::Vozidlo) {
+                m_boxes.push(IDNO);
+                EXPECT_THROW(zapis(p.mazani), EAbort);
+                ASSERT_EQ(m_boxes.texts().size(), otazky + 1);
+                EXPECT_TRUE(m_boxes.texts().last().startsWith(
+                    QStringLiteral("Nelze aktualizovat údaje v tabulce Vozidla.")))
+                    << m_boxes.texts().last().toStdString();
+            } else {
+                EXPECT_ANY_THROW(zapis(p.mazani));
+                EXPECT_EQ(m_boxes.texts().size(), otazky) << "the row's own failure asks nothing";
+            }
+            EXPECT_EQ(Auto("A1"), vozidlo);
+            EXPECT_EQ(radky(), ulozene);
+            EXPECT_FALSE(k->dbS->InTransaction());
+            EXPECT_EQ(k->taJizdy->State(), p.mazani ? dsBrowse : dsInsert);
+        }
+        // Once the other station is done, the same save goes through with the vehicle's values.
+        zapis(p.mazani);
+        EXPECT_EQ(Auto("A1"),
+                  p.mazani ? QStringLiteral("A1|0|0|0|0") : QStringLiteral("A1|10150|150|15|500"));
+        if (!p.mazani) {
+            ASSERT_TRUE(k->taJizdy->Locate(QStringLiteral("Vzdalenost"), 30));
+            k->taJizdy->Delete();
+        } else {
+            NovaJizda("10.01.2024", "08:00", 120, 10, 300);
+        }
+    }
+    // Yes: the trip alone, the vehicle left for the maintenance.
+    const QString vozidlo = Auto("A1");
+    {
+        OtherStationEdit vozidloDrzeno(QStringLiteral("petr"), Root(QStringLiteral("pri2")),
+                                       unit + QStringLiteral("/KDATA/S"), QStringLiteral("KAUTA.DB"),
+                                       QStringLiteral("Vozidlo"), QStringLiteral("A1"));
+        ASSERT_TRUE(vozidloDrzeno.Held());
+        nova();
+        m_boxes.push(IDYES);
+        m_boxes.push(IDOK);
+        k->taJizdy->Post();
+    }
+    EXPECT_EQ(k->taJizdy->State(), dsBrowse);
+    EXPECT_EQ(Auto("A1"), vozidlo);
+    EXPECT_EQ(radky().size(), 2);
+    EXPECT_FALSE(k->dbS->InTransaction());
+    px::lock::setWaitMilliseconds(cekani);
 }
 
 // Repeated trips as a rule, no window: the copies chain the odometer and move the vehicle, the

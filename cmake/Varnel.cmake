@@ -232,21 +232,33 @@ function(varnel_tests name)
   if(rank LESS 0 OR rank GREATER engine_rank)
     list(APPEND properties ENVIRONMENT_MODIFICATION "VARNEL_TEST_DISK_SYNCS=set:0")
   endif()
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ${properties})
+  # One CTest test per suite of the executable, listed when CTest starts (TestSuites.cmake).
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+    "set(VARNEL_SUITES_EXECUTABLE [==[$<TARGET_FILE:${target}>]==])
+set(VARNEL_SUITES_FOLDER [==[${name}]==])
+set(VARNEL_SUITES_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_list.cmake]==])
+set(VARNEL_SUITES_PROPERTIES [==[${properties}]==])
+include([==[${CMAKE_SOURCE_DIR}/cmake/TestSuites.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # varnel_long_tests(<folder-name> <test>...)
 # Tests of the folder's executable that run for many seconds (kill, crash-point, multi-process
-# tests). They are labelled "long" and CTest starts them first, so that on a machine of few cores
-# they run beside the short ones rather than alone at the end of the run.
+# tests). Their suites (varnel_tests) are labelled "long" and CTest starts them first, so that on
+# a machine of few cores they run beside the short ones rather than alone at the end of the run.
 function(varnel_long_tests name)
-  set(content "")
+  set(suites)
   foreach(test IN LISTS ARGN)
+    string(REGEX REPLACE "\\..*$" "" suite "${test}")
+    list(APPEND suites ${suite})
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
+  set(content "")
+  foreach(suite IN LISTS suites)
     string(APPEND content
-      "set_tests_properties([==[${test}]==] PROPERTIES COST 1000 LABELS [==[${name};long]==])\n")
+      "set_tests_properties([==[${name}:${suite}]==] PROPERTIES COST 1000 LABELS [==[${name};long]==])\n")
   endforeach()
   set(file ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_long.cmake)
   file(CONFIGURE OUTPUT ${file} CONTENT "${content}")

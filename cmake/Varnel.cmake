@@ -73,10 +73,15 @@ endfunction()
 # Library folders compiled as unity units as well (see varnel_library); OFF compiles every source
 # file alone, which is also the way to check that each file includes what it uses.
 option(VARNEL_UNITY_LIBRARIES "Compile the source files of a library a few at a time in one unit" ON)
-# Files per unity unit of a library or a test folder (0: all in one). Sixteen compile a fifth
+# Files per unity unit of a library (0: all in one). Sixteen compile a fifth
 # (libraries) to a third (tests, which have no precompiled header) faster than eight, and every
 # layer still has units enough to keep two cores busy.
-set(VARNEL_UNITY_BATCH 16 CACHE STRING "Source files per unity unit of a library or a test folder (0: all in one)")
+set(VARNEL_UNITY_BATCH 16 CACHE STRING "Source files per unity unit of a library (0: all in one)")
+# Files per unity unit of a test folder: every test folder in one unit as long as it has fewer
+# files. The tests compile without optimisation, so most of a unit's time goes to the headers and
+# the GoogleTest and Qt templates it instantiates, once per unit: a folder of 33 files took a
+# third less processor time in one unit than in three.
+set(VARNEL_UNITY_TEST_BATCH 48 CACHE STRING "Source files per unity unit of a test folder (0: all in one)")
 
 # varnel_unity(<target> <switch> <batch size>)
 # Compiles the target's sources a few at a time in one unit each: every unit loads the
@@ -220,7 +225,7 @@ function(varnel_tests name)
   # The test files of a folder are compiled a few at a time in one unit each (varnel_unity): the
   # GoogleTest templates cost more than the tests themselves. Fixtures in anonymous namespaces
   # are bases of the tests GoogleTest registers, hence the warning switched off there.
-  varnel_unity(${target} ${VARNEL_UNITY_TESTS} ${VARNEL_UNITY_BATCH})
+  varnel_unity(${target} ${VARNEL_UNITY_TESTS} ${VARNEL_UNITY_TEST_BATCH})
   # The tests' own code (fixtures, checks) is optimised less than the libraries they test, which
   # stay as the program runs them: a third less to compile, and no test is about its own speed.
   target_compile_options(${target} PRIVATE -O0)

@@ -73,10 +73,15 @@ endfunction()
 # Library folders compiled as unity units as well (see varnel_library); OFF compiles every source
 # file alone, which is also the way to check that each file includes what it uses.
 option(VARNEL_UNITY_LIBRARIES "Compile the source files of a library a few at a time in one unit" ON)
-# Files per unity unit of a library or a test folder (0: all in one). Sixteen compile a fifth
+# Files per unity unit of a library (0: all in one). Sixteen compile a fifth
 # (libraries) to a third (tests, which have no precompiled header) faster than eight, and every
 # layer still has units enough to keep two cores busy.
-set(VARNEL_UNITY_BATCH 16 CACHE STRING "Source files per unity unit of a library or a test folder (0: all in one)")
+set(VARNEL_UNITY_BATCH 16 CACHE STRING "Source files per unity unit of a library (0: all in one)")
+# Files per unity unit of a test folder: every test folder in one unit as long as it has fewer
+# files. The tests compile without optimisation, so most of a unit's time goes to the headers and
+# the GoogleTest and Qt templates it instantiates, once per unit: a folder of 33 files took a
+# third less processor time in one unit than in three.
+set(VARNEL_UNITY_TEST_BATCH 48 CACHE STRING "Source files per unity unit of a test folder (0: all in one)")
 
 # varnel_unity(<target> <switch> <batch size>)
 # Compiles the target's sources a few at a time in one unit each: every unit loads the
@@ -220,7 +225,7 @@ function(varnel_tests name)
   # The test files of a folder are compiled a few at a time in one unit each (varnel_unity): the
   # GoogleTest templates cost more than the tests themselves. Fixtures in anonymous namespaces
   # are bases of the tests GoogleTest registers, hence the warning switched off there.
-  varnel_unity(${target} ${VARNEL_UNITY_TESTS} ${VARNEL_UNITY_BATCH})
+  varnel_unity(${target} ${VARNEL_UNITY_TESTS} ${VARNEL_UNITY_TEST_BATCH})
   # The tests' own code (fixtures, checks) is optimised less than the libraries they test, which
   # stay as the program runs them: a third less to compile, and no test is about its own speed.
   target_compile_options(${target} PRIVATE -O0)
@@ -232,21 +237,33 @@ function(varnel_tests name)
   if(rank LESS 0 OR rank GREATER engine_rank)
     list(APPEND properties ENVIRONMENT_MODIFICATION "VARNEL_TEST_DISK_SYNCS=set:0")
   endif()
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ${properties})
+  # One CTest test per suite of the executable, listed when CTest starts (TestSuites.cmake).
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+    "set(VARNEL_SUITES_EXECUTABLE [==[$<TARGET_FILE:${target}>]==])
+set(VARNEL_SUITES_FOLDER [==[${name}]==])
+set(VARNEL_SUITES_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_list.cmake]==])
+set(VARNEL_SUITES_PROPERTIES [==[${properties}]==])
+include([==[${CMAKE_SOURCE_DIR}/cmake/TestSuites.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # varnel_long_tests(<folder-name> <test>...)
 # Tests of the folder's executable that run for many seconds (kill, crash-point, multi-process
-# tests). They are labelled "long" and CTest starts them first, so that on a machine of few cores
-# they run beside the short ones rather than alone at the end of the run.
+# tests). Their suites (varnel_tests) are labelled "long" and CTest starts them first, so that on
+# a machine of few cores they run beside the short ones rather than alone at the end of the run.
 function(varnel_long_tests name)
-  set(content "")
+  set(suites)
   foreach(test IN LISTS ARGN)
+    string(REGEX REPLACE "\\..*$" "" suite "${test}")
+    list(APPEND suites ${suite})
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
+  set(content "")
+  foreach(suite IN LISTS suites)
     string(APPEND content
-      "set_tests_properties([==[${test}]==] PROPERTIES COST 1000 LABELS [==[${name};long]==])\n")
+      "set_tests_properties([==[${name}:${suite}]==] PROPERTIES COST 1000 LABELS [==[${name};long]==])\n")
   endforeach()
   set(file ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_long.cmake)
   file(CONFIGURE OUTPUT ${file} CONTENT "${content}")

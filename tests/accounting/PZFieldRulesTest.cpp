@@ -6,7 +6,7 @@
 
 namespace {
 
-const QString kZmenaOznaceni = QStringLiteral(
+const QString kPZZmenaOznaceni = QStringLiteral(
     "Změnil(a) jste označení dokladu, což není obvyklý úkon. Uložit změněné označení dokladu?");
 
 } // namespace
@@ -246,7 +246,7 @@ TEST_F(PZFieldRulesTest, ARenameInEditIsAskedForAndNoKeepsTheRecordAsItWas) {
     Uprav("PZ", "0001");
     m_boxes.push(IDNO);
     Z("DokladS")->SetAsString(QStringLiteral("PZ0007"));
-    EXPECT_EQ(m_boxes.texts().last(), kZmenaOznaceni);
+    EXPECT_EQ(m_boxes.texts().last(), kPZZmenaOznaceni);
     EXPECT_EQ(Oznaceni(), QStringLiteral("PZ0001|PZ0001"));
     EXPECT_EQ(Z("Uhrazeno")->AsFloat(), 40.0);
     EXPECT_EQ(Z("UhrazVlastni")->AsFloat(), 40.0);

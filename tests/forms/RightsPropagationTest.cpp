@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr qint32 kUnit = 5;
+constexpr qint32 kRightsUnit = 5;
 constexpr int kDouble = 1;
 constexpr int kHousehold = 2;
 
@@ -167,35 +167,36 @@ TEST_F(RightsPropagationTest, ClickChangesTheBranchAndItsAncestors) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TBoUser user(&SystemApp().DbUser());
-        const TRightsScope scope{user, kUnit, c.druh};
+        const TRightsScope scope{user, kRightsUnit, c.druh};
         if (c.before)
             c.before(scope);
         EXPECT_EQ(ClickRight(scope, EntityTree(), entity(c.entity), c.right, c.checked), c.functionsOpen);
         for (const Expect &e : c.expect)
-            EXPECT_EQ(user.GetRightState(kUnit, e.entity, e.right), e.state) << e.entity << "." << e.right;
+            EXPECT_EQ(user.GetRightState(kRightsUnit, e.entity, e.right), e.state)
+                << e.entity << "." << e.right;
     }
 }
 
 TEST_F(RightsPropagationTest, GroupsFollowTheirChildrenAndPicturesShowMixtures) {
     TBoUser user(&SystemApp().DbUser());
-    const TRightsScope scope{user, kUnit, kDouble};
+    const TRightsScope scope{user, kRightsUnit, kDouble};
     // Everything below the root granted: the root becomes "all".
     for (const qint32 group : {1000, 6000, 7000})
         ClickRight(scope, EntityTree(), entity(group), RightAll, true);
-    EXPECT_EQ(user.GetRightState(kUnit, 1, RightAll), 0);
-    EXPECT_EQ(user.GetRightState(kUnit, 1, RightNone), 1);
-    EXPECT_EQ(user.GetRightsLevel(kUnit, kDouble, entity(7000)),
+    EXPECT_EQ(user.GetRightState(kRightsUnit, 1, RightAll), 0);
+    EXPECT_EQ(user.GetRightState(kRightsUnit, 1, RightNone), 1);
+    EXPECT_EQ(user.GetRightsLevel(kRightsUnit, kDouble, entity(7000)),
               RightsCatalogue().FindByCode(RightFull)->Level);
 
     // One function right less on one agenda: no group above it is "all" any more, and the
     // pictures of the branch show a mixture.
     ClickRight(scope, EntityTree(), entity(7110), 250, false);
-    EXPECT_EQ(user.GetRightState(kUnit, 7100, 250), 2);
-    EXPECT_EQ(user.GetRightState(kUnit, 7000, RightAll), 1);
-    EXPECT_EQ(user.GetRightState(kUnit, 1, RightAll), 1);
+    EXPECT_EQ(user.GetRightState(kRightsUnit, 7100, 250), 2);
+    EXPECT_EQ(user.GetRightState(kRightsUnit, 7000, RightAll), 1);
+    EXPECT_EQ(user.GetRightState(kRightsUnit, 1, RightAll), 1);
     const int mixed = RightsCatalogue().FindByCode(RightMixed)->Level;
-    EXPECT_EQ(user.GetRightsLevel(kUnit, kDouble, entity(7100)), mixed);
-    EXPECT_EQ(user.GetRightsLevel(kUnit, kDouble, entity(7000)), mixed);
+    EXPECT_EQ(user.GetRightsLevel(kRightsUnit, kDouble, entity(7100)), mixed);
+    EXPECT_EQ(user.GetRightsLevel(kRightsUnit, kDouble, entity(7000)), mixed);
 
     // The path runs from the root down; an unknown entity has none.
     const QList<const TAccessEntity *> path = EntityPath(EntityTree(), 7110);

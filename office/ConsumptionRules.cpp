@@ -10,7 +10,6 @@
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
 #include "lib/WaitCursor.h"
-#include "office/ConsumptionTable.h"
 #include "office/Logging.h"
 #include "office/OfficeFields.h"
 #include "platform/core/Exceptions.h"
@@ -303,40 +302,9 @@ bool TdmK::KontrolaSpotreby(TCheckList &errors, TCheckList &warnings, TCheckList
 
 // ---- the reading's write ----------------------------------------------------------------------
 
-TTabulkaSpotreb::TTabulkaSpotreb(TdmK *dm) : TFTable(dm), m_dm(dm) {
-    setObjectName(QStringLiteral("taSpotreby"));
-    SetDatabaseName(dm->dbS->DatabaseName());
-    SetTableName(QStringLiteral("KSPOTREB.DB"));
-}
-
-void TTabulkaSpotreb::InternalPost(TRecordBuffer &record, bool inserting) {
-    m_dm->ZapisSpotrebu(false, [&] { TFTable::InternalPost(record, inserting); });
-}
-
-void TTabulkaSpotreb::InternalDelete() {
-    m_dm->ZapisSpotrebu(true, [&] { TFTable::InternalDelete(); });
-}
-
 void TdmK::ZapisSpotrebu(bool mazani, const std::function<void()> &zapis) {
-    // A write past the rules (their handlers held back) takes no update of the type.
-    if (!std::exchange(m_spotrebaSVazbami, false)) {
-        zapis();
-        return;
-    }
-    // The type first, while the reading being deleted is still the current record, then the row.
-    // The type's failure asks: Yes, the row alone, outside the rolled-back frame; No, EAbort.
-    // The type is written through a cursor of its own: the types' dataset is read anew after the
-    // reading's post, as before.
-    TUkladaciRamec ramec(*dbS, {.titulek = kSpotreby, .etapa = kTypySpotreb});
-    if (!ramec.Krok([&] { UpdateTypSpotreby(mazani); })) {
-        zapis();
-        return;
-    }
-    // The row's own failure takes the type's update back with it and goes on to the write's
-    // error handler as the engine raised it.
-    ramec.Etapa(QString());
-    ramec.Popis().poSelhani = TPoSelhani::Vyhodit;
-    ramec.Proved(zapis);
+    ZapisSVazbou(
+        m_spotrebaSVazbami, kSpotreby, kTypySpotreb, [&] { UpdateTypSpotreby(mazani); }, zapis);
 }
 
 void TdmK::UpdateTypSpotreby(bool deleting) {

@@ -1,12 +1,12 @@
 #include "office/DmK.h"
 
+#include "accounting/SaveFrame.h"
 #include "lib/FTable.h"
 #include "lib/SqlTexts.h"
 #include "lib/StoreEvents.h"
-#include "office/ConsumptionTable.h"
+#include "office/LinkedTable.h"
 #include "office/Logging.h"
 #include "office/OfficeFields.h"
-#include "office/TripTable.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/db/TDataSource.h"
@@ -19,6 +19,8 @@
 #include "system/SystemApp.h"
 
 #include <QtCore/QDate>
+
+#include <utility>
 
 using namespace kancelar;
 
@@ -79,9 +81,11 @@ TdmK::TdmK(QObject *parent) : TdmAbsSL(parent) {
     dbS->SetDatabaseName(QStringLiteral("VarnelKS"));
     dbL->SetDatabaseName(QStringLiteral("VarnelKL"));
     taAuta = NewFTable("taAuta", dbS, "KAUTA.DB");
-    taJizdy = new TTabulkaJizd(this);
+    taJizdy =
+        new TTabulkaSVazbou(this, QStringLiteral("taJizdy"), QStringLiteral("KJIZDY.DB"), &TdmK::ZapisJizdu);
     taTypySP = NewFTable("taTypySP", dbS, "KTYPYSP.DB");
-    taSpotreby = new TTabulkaSpotreb(this);
+    taSpotreby = new TTabulkaSVazbou(this, QStringLiteral("taSpotreby"), QStringLiteral("KSPOTREB.DB"),
+                                     &TdmK::ZapisSpotrebu);
     taCesty = NewFTable("taCesty", dbS, "KCESTY.DB");
     taPosta = NewFTable("taPosta", dbS, "KPOSTA.DB");
     taTskp = NewFTable("taTskp", dbS, "KTSKP.DB");
@@ -237,4 +241,44 @@ void TdmK::UzaverkaSpotreb(TDateTime x) {
         taSpotreby->Post();
     }
     SmazDo(taSpotreby, x);
+}
+
+// ---- a row's write with its running values ------------------------------------------------------
+
+TTabulkaSVazbou::TTabulkaSVazbou(TdmK *dm, const QString &nazev, const QString &soubor, TZapis zapis)
+    : TFTable(dm), m_dm(dm), m_zapis(zapis) {
+    setObjectName(nazev);
+    SetDatabaseName(dm->dbS->DatabaseName());
+    SetTableName(soubor);
+}
+
+void TTabulkaSVazbou::InternalPost(TRecordBuffer &record, bool inserting) {
+    (m_dm->*m_zapis)(false, [&] { TFTable::InternalPost(record, inserting); });
+}
+
+void TTabulkaSVazbou::InternalDelete() {
+    (m_dm->*m_zapis)(true, [&] { TFTable::InternalDelete(); });
+}
+
+void TdmK::ZapisSVazbou(bool &sVazbami, const QString &titulek, const QString &etapa,
+                        const std::function<void()> &vazba, const std::function<void()> &zapis) {
+    // A write past the rules (their handlers held back) takes no update of the related table.
+    if (!std::exchange(sVazbami, false)) {
+        zapis();
+        return;
+    }
+    // The related table first, while the row being deleted is still the current record, then the
+    // row. Its failure asks: Yes, the row alone, outside the rolled-back frame; No, EAbort. The
+    // related table is written through a cursor of its own: its dataset is read anew after the
+    // row's post, as before.
+    TUkladaciRamec ramec(*dbS, {.titulek = titulek, .etapa = etapa});
+    if (!ramec.Krok(vazba)) {
+        zapis();
+        return;
+    }
+    // The row's own failure takes the related update back with it and goes on to the write's
+    // error handler as the engine raised it.
+    ramec.Etapa(QString());
+    ramec.Popis().poSelhani = TPoSelhani::Vyhodit;
+    ramec.Proved(zapis);
 }

@@ -185,6 +185,12 @@ private:
     bool m_jizdaSVazbami = false;
     // The rules of the reading's save or delete ran: its write takes the type's update.
     bool m_spotrebaSVazbami = false;
+    // The write of a row whose save also writes a related table's running values (vazba), after
+    // the rules of its save or delete ran (sVazbami, cleared): both in one frame titled titulek,
+    // the related table's stage etapa; the related failure asks whether to save the row alone.
+    // A write past the rules is the row alone.
+    void ZapisSVazbou(bool &sVazbami, const QString &titulek, const QString &etapa,
+                      const std::function<void()> &vazba, const std::function<void()> &zapis);
     // The checks' lists of the last record checked (kept for the windows).
     TCheckList m_chyby, m_varovani, m_dalsi;
 };

@@ -13,7 +13,6 @@
 #include "lib/WaitCursor.h"
 #include "office/Logging.h"
 #include "office/OfficeFields.h"
-#include "office/TripTable.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/db/TDataSource.h"
@@ -650,40 +649,9 @@ void TdmK::CheckJizdaUdaje(TCheckList &warnings, TField *field) {
 
 // ---- the trip's write ---------------------------------------------------------------------------
 
-TTabulkaJizd::TTabulkaJizd(TdmK *dm) : TFTable(dm), m_dm(dm) {
-    setObjectName(QStringLiteral("taJizdy"));
-    SetDatabaseName(dm->dbS->DatabaseName());
-    SetTableName(QStringLiteral("KJIZDY.DB"));
-}
-
-void TTabulkaJizd::InternalPost(TRecordBuffer &record, bool inserting) {
-    m_dm->ZapisJizdu(false, [&] { TFTable::InternalPost(record, inserting); });
-}
-
-void TTabulkaJizd::InternalDelete() {
-    m_dm->ZapisJizdu(true, [&] { TFTable::InternalDelete(); });
-}
-
 void TdmK::ZapisJizdu(bool mazani, const std::function<void()> &zapis) {
-    // A write past the rules (their handlers held back) takes no update of the vehicle.
-    if (!std::exchange(m_jizdaSVazbami, false)) {
-        zapis();
-        return;
-    }
-    // The vehicle first, while the trip being deleted is still the current record, then the row.
-    // The vehicle's failure asks: Yes, the row alone, outside the rolled-back frame; No, EAbort.
-    // The vehicle is written through a cursor of its own: the vehicles' dataset is read anew
-    // after the trip's post, as before.
-    TUkladaciRamec ramec(*dbS, {.titulek = kKnihaJizd, .etapa = kVozidla});
-    if (!ramec.Krok([&] { UpdateVozidlo(mazani); })) {
-        zapis();
-        return;
-    }
-    // The row's own failure takes the vehicle's update back with it and goes on to the write's
-    // error handler as the engine raised it.
-    ramec.Etapa(QString());
-    ramec.Popis().poSelhani = TPoSelhani::Vyhodit;
-    ramec.Proved(zapis);
+    ZapisSVazbou(
+        m_jizdaSVazbami, kKnihaJizd, kVozidla, [&] { UpdateVozidlo(mazani); }, zapis);
 }
 
 void TdmK::UpdateVozidlo(bool deleting) {

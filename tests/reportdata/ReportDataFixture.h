@@ -15,6 +15,7 @@
 #include "reports/ReportTypes.h"
 #include "system/Firmy.h"
 #include "tests/reports/ReportRunFixture.h"
+#include "tests/support/TestTables.h"
 
 #include <QtCore/QProcess>
 #include <QtWidgets/QListWidget>
@@ -76,16 +77,7 @@ protected:
 
     // Rows of a table of the unit (below the unit's folder), typed values by field name.
     void Zapis(const QString &sub, const char *file, std::initializer_list<TPole> rows) {
-        TTable t;
-        t.SetDatabaseName(unit + sub);
-        t.SetTableName(QString::fromLatin1(file));
-        t.Open();
-        for (const TPole &row : rows) {
-            t.Append();
-            for (const auto &[field, value] : row)
-                t.FieldByName(field)->SetAsVariant(value);
-            t.Post();
-        }
+        AppendTestRows(unit + sub, QString::fromLatin1(file), rows);
     }
     void ZapisC(const char *file, std::initializer_list<TPole> rows) {
         Zapis(QStringLiteral("/CDATA/S"), file, rows);

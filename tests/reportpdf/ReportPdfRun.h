@@ -11,6 +11,7 @@
 #include "reports/ReportRec.h"
 #include "reports/ReportRun.h"
 #include "system/ReportWindows.h"
+#include "tests/support/TestTables.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QProcess>
@@ -59,16 +60,7 @@ private:
 
 // Appends the rows to the table of the folder, typed values by field name.
 inline void ZapisTabulky(const QString &slozka, const char *file, std::initializer_list<TPole> rows) {
-    TTable t;
-    t.SetDatabaseName(slozka);
-    t.SetTableName(QString::fromLatin1(file));
-    t.Open();
-    for (const TPole &row : rows) {
-        t.Append();
-        for (const auto &[field, value] : row)
-            t.FieldByName(field)->SetAsVariant(value);
-        t.Post();
-    }
+    AppendTestRows(slozka, QString::fromLatin1(file), rows);
 }
 
 // The shipped definition of that name in the group of that path below the report folder.

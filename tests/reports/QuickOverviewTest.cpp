@@ -14,6 +14,7 @@
 #include "reports/ReportOutput.h"
 #include "reports/ReportPreparation.h"
 #include "reports/ReportTypes.h"
+#include "tests/support/TestTables.h"
 
 #include <QtCore/QScopeGuard>
 
@@ -35,16 +36,7 @@ protected:
     }
     // Rows of a table of module C, typed values by field name.
     void Zapis(const char *file, std::initializer_list<TRow> rows) {
-        TTable t;
-        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
-        t.SetTableName(QString::fromLatin1(file));
-        t.Open();
-        for (const TRow &row : rows) {
-            t.Append();
-            for (const auto &[field, value] : row)
-                t.FieldByName(field)->SetAsVariant(value);
-            t.Post();
-        }
+        AppendTestRows(unit + QStringLiteral("/CDATA/S"), QString::fromLatin1(file), rows);
     }
     static QVariant D(int month, int day) { return QDate(2024, month, day); }
 

@@ -4,6 +4,10 @@
 
 #include "platform/db/TTable.h"
 
+#include <QtCore/QVariant>
+
+#include <initializer_list>
+#include <map>
 #include <tuple>
 #include <vector>
 
@@ -19,4 +23,21 @@ inline void MakeTestTable(const QString &path, const TestFieldList &fields, cons
     if (!index.isEmpty())
         t.IndexDefs()->Add(QStringLiteral("ix") + index, index, {});
     t.CreateTable();
+}
+
+// A row to append: typed values by field name.
+using TestRow = std::map<QString, QVariant>;
+
+// Appends the rows to the table file of the folder.
+inline void AppendTestRows(const QString &folder, const QString &file, std::initializer_list<TestRow> rows) {
+    TTable t;
+    t.SetDatabaseName(folder);
+    t.SetTableName(file);
+    t.Open();
+    for (const TestRow &row : rows) {
+        t.Append();
+        for (const auto &[field, value] : row)
+            t.FieldByName(field)->SetAsVariant(value);
+        t.Post();
+    }
 }

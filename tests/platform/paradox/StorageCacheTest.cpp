@@ -26,6 +26,15 @@ QByteArray pageBytes(int page) {
     return b;
 }
 
+// Writes a file of kPages pages (each its own bytes) and gives it to the storage as its .DB.
+void attachPages(Storage &s, const QString &file, vfs::OpenMode mode) {
+    QByteArray bytes(kHeader, '\0');
+    for (int p = 1; p <= kPages; ++p)
+        bytes += pageBytes(p);
+    pxtest::writeFile(file, bytes);
+    s.attach(Storage::Db, vfs::defaultFileSystem().open(file, mode), kHeader, kPageSize);
+}
+
 int cachedPages(const Storage &s) {
     int n = 0;
     for (int p = 1; p <= kPages; ++p)
@@ -34,13 +43,8 @@ int cachedPages(const Storage &s) {
 }
 
 TEST_F(StorageCacheTest, KeepsRecentPagesAndNearlyAllItsMemoryInUse) {
-    QByteArray file(kHeader, '\0');
-    for (int p = 1; p <= kPages; ++p)
-        file += pageBytes(p);
-    pxtest::writeFile(path("Stranky.DB"), file);
-    vfs::FileSystem &fs = vfs::defaultFileSystem();
-    Storage s(fs, path("Stranky.DB-journal"), kLimit);
-    s.attach(Storage::Db, fs.open(path("Stranky.DB"), vfs::OpenMode::ReadOnly), kHeader, kPageSize);
+    Storage s(vfs::defaultFileSystem(), path("Stranky.DB-journal"), kLimit);
+    attachPages(s, path("Stranky.DB"), vfs::OpenMode::ReadOnly);
 
     QRandomGenerator rng(20261214);
     int sinceDrop = 0;
@@ -67,13 +71,8 @@ TEST_F(StorageCacheTest, KeepsRecentPagesAndNearlyAllItsMemoryInUse) {
 // and the run stops at a page the transaction holds changed; a rollback gives the file's
 // bytes back.
 TEST_F(StorageCacheTest, InATransactionReadersKeepTheirBytesAndReadAheadStopsAtAChangedPage) {
-    QByteArray file(kHeader, '\0');
-    for (int p = 1; p <= kPages; ++p)
-        file += pageBytes(p);
-    pxtest::writeFile(path("Stranky.DB"), file);
-    vfs::FileSystem &fs = vfs::defaultFileSystem();
-    Storage s(fs, path("Stranky.DB-journal"), kLimit);
-    s.attach(Storage::Db, fs.open(path("Stranky.DB"), vfs::OpenMode::ReadWrite), kHeader, kPageSize);
+    Storage s(vfs::defaultFileSystem(), path("Stranky.DB-journal"), kLimit);
+    attachPages(s, path("Stranky.DB"), vfs::OpenMode::ReadWrite);
     s.begin();
 
     const QByteArray before = s.read(Storage::Db, 5);

@@ -61,10 +61,6 @@ double PokladnaDny(const QVariant &datum) {
     return fieldconv::ToDateTime(datum, den) ? double(den) : 0;
 }
 
-bool VEditaci(const TDataSet *d) {
-    return d->State() == dsEdit || d->State() == dsInsert || d->State() == dsSetKey;
-}
-
 } // namespace
 
 // ---- installation ------------------------------------------------------------------------------
@@ -126,7 +122,7 @@ void TTabulkaPokladny::PokladnaNewRecord() {
 }
 
 void TTabulkaPokladny::OdmitniPriRozpracovanem() {
-    if (VEditaci(m_dm->taDenik)) {
+    if (IsEditing(m_dm->taDenik)) {
         MsgError(TitulekPokladny(), kDenikRozpracovany);
         throw EAbort();
     }
@@ -418,7 +414,7 @@ bool TTabulkaPokladny::ProvedUctovaniPokladny(TUctovaniPokladny co, bool znovu) 
     bool uspech = false;
     if (co == TUctovaniPokladny::Odebrat) {
         uspech = m_dm->UnpostDocument(puvodniRada, puvodniCislo, 0, true, 0);
-        if (uspech && VEditaci(d))
+        if (uspech && IsEditing(d))
             Pole(d, "Uctovano")->SetAsString(QStringLiteral("N"));
     } else {
         // A renumbered document replaces the rows it had under its former designation.
@@ -437,7 +433,7 @@ bool TTabulkaPokladny::ProvedUctovaniPokladny(TUctovaniPokladny co, bool znovu) 
                                       .Celkem = castka("CastkaVlastni"),
                                       .Batch = znovu,
                                       .DPHPolozek = true});
-        if (uspech && VEditaci(d))
+        if (uspech && IsEditing(d))
             Pole(d, "Uctovano")->SetAsString(QStringLiteral("A"));
     }
     if (!uspech)

@@ -44,11 +44,6 @@ const QString kRozpracovanyDenik = QStringLiteral(
 const QString kDrive = QStringLiteral(
     "Zaúčtování bylo provedeno v dřívějším období (před uzávěrkou dat). Nelze podruhé zaúčtovat.");
 
-bool VEditaci(const TDataSet *d) {
-    const TDataSetState stav = d->State();
-    return stav == dsEdit || stav == dsInsert || stav == dsSetKey;
-}
-
 // The lists of module L holding an unsaved record (the record in edit is the one being saved).
 bool NeulozeneSeznamy() {
     TdmL *l = dmL();
@@ -143,7 +138,7 @@ void TTabulkaPZ::taPZBeforeInsert() {
     }
     if (NeulozeneSeznamy())
         throw EAbort();
-    if (TdmL::JePodvojne() && VEditaci(m_dm->taDenik)) {
+    if (TdmL::JePodvojne() && IsEditing(m_dm->taDenik)) {
         MsgError(titulek, kRozpracovanyDenik);
         throw EAbort();
     }
@@ -151,7 +146,7 @@ void TTabulkaPZ::taPZBeforeInsert() {
 
 void TTabulkaPZ::taPZBeforeEdit() {
     SystemApp().BoUser().CheckEdit(EntitaPohledavkyAZavazky, this);
-    if (TdmL::JePodvojne() && VEditaci(m_dm->taDenik)) {
+    if (TdmL::JePodvojne() && IsEditing(m_dm->taDenik)) {
         MsgError(Titulek(), kRozpracovanyDenik);
         throw EAbort();
     }
@@ -300,7 +295,7 @@ bool TTabulkaPZ::ProvedUctovaniPZ(TUctovaniPZ krok, bool batch) {
     const QScopedValueRollback bezUhrad(m_dm->BezAktualizaceUhrad, true);
     TDataSet *d = this;
     const auto text = [d](const char *name) { return Pole(d, name)->AsString(); };
-    const bool editace = VEditaci(d);
+    const bool editace = IsEditing(d);
     const bool puvodni = !m_dm->RadekPredEditaci(this).toList().isEmpty();
     const QString staraRada = puvodni ? PredEditaci("DoklSRada").toString() : text("DoklSRada");
     const QString stareCislo = puvodni ? PredEditaci("DoklSCislo").toString() : text("DoklSCislo");
@@ -364,7 +359,7 @@ void TTabulkaPZ::taPZBeforeDelete() {
     if (NeulozeneSeznamy())
         throw EAbort();
     const bool podvojne = TdmL::JeFirmaOtevrena() && TdmL::JePodvojne();
-    if (podvojne && VEditaci(m_dm->taDenik)) {
+    if (podvojne && IsEditing(m_dm->taDenik)) {
         MsgError(titulek, kRozpracovanyDenik);
         throw EAbort();
     }

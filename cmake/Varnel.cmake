@@ -73,10 +73,10 @@ endfunction()
 # Library folders compiled as unity units as well (see varnel_library); OFF compiles every source
 # file alone, which is also the way to check that each file includes what it uses.
 option(VARNEL_UNITY_LIBRARIES "Compile the source files of a library a few at a time in one unit" ON)
-# Files per unity unit of a library (0: all in one). Sixteen compile a fifth
-# (libraries) to a third (tests, which have no precompiled header) faster than eight, and every
-# layer still has units enough to keep two cores busy.
-set(VARNEL_UNITY_BATCH 16 CACHE STRING "Source files per unity unit of a library (0: all in one)")
+# Files per unity unit of a library (0: all in one). Sixteen compile a fifth faster than eight,
+# thirty-two about a tenth faster again, and every layer still has units enough to keep two cores
+# busy.
+set(VARNEL_UNITY_BATCH 32 CACHE STRING "Source files per unity unit of a library (0: all in one)")
 # Files per unity unit of a test folder: every test folder in one unit as long as it has fewer
 # files. The tests compile without optimisation, so most of a unit's time goes to the headers and
 # the GoogleTest and Qt templates it instantiates, once per unit: a folder of 33 files took a

@@ -40,11 +40,6 @@ QString Msg(const char16_t *text) {
     return QString::fromUtf16(text);
 }
 
-bool IsEditing(const TDataSet *dataSet) {
-    const TDataSetState s = dataSet->State();
-    return s == dsEdit || s == dsInsert || s == dsSetKey;
-}
-
 bool IsIntegerType(TFieldType type) {
     return type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc;
 }
@@ -467,6 +462,11 @@ void RefreshBrowsing(TTable *table) {
     } catch (const std::exception &e) {
         qCWarning(lcLib).noquote() << "refresh of" << table->TableName() << ":" << MessageOf(e);
     }
+}
+
+bool IsEditing(const TDataSet *dataSet) {
+    const TDataSetState s = dataSet->State();
+    return s == dsEdit || s == dsInsert || s == dsSetKey;
 }
 
 bool IsTableEmpty(const TDataSet *dataSet) {

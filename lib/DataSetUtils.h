@@ -137,6 +137,8 @@ bool IsQuotedFieldType(const TField *field);
 inline bool IsAssigned(const void *reference) {
     return reference != nullptr;
 }
+// In edit, insert or set-key state.
+bool IsEditing(const TDataSet *dataSet);
 // True for a closed table, and for one that is at its beginning and its end at once.
 bool IsTableEmpty(const TDataSet *dataSet);
 

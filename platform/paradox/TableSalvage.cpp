@@ -24,13 +24,13 @@ using codec::le32;
 using codec::putLe16;
 
 // Header offsets the salvage rewrites (the rest of the header is kept byte for byte).
-constexpr int oBlockSizeKB = 0x05;
-constexpr int oNumRecords = 0x06;
-constexpr int oBlocksInUse = 0x0A;
-constexpr int oFileBlocks = 0x0C;
-constexpr int oFirstBlock = 0x0E;
-constexpr int oLastBlock = 0x10;
-constexpr int oFirstFree = 0x4D;
+constexpr int salvageBlockSizeKB = 0x05;
+constexpr int salvageNumRecords = 0x06;
+constexpr int salvageBlocksInUse = 0x0A;
+constexpr int salvageFileBlocks = 0x0C;
+constexpr int salvageFirstBlock = 0x0E;
+constexpr int salvageLastBlock = 0x10;
+constexpr int salvageFirstFree = 0x4D;
 
 // The verification code of an engine error while reading.
 int codeOf(const EDBEngineError &e) {
@@ -81,7 +81,7 @@ RawBlocks collectBlocks(QFile &file, const QByteArray &rawHeader, int headerSize
         return addData / recordSize + 1;
     };
     // The free list, so that a block given back is not taken for one in use.
-    for (int b = le16(h + oFirstFree); b > 0 && b <= fileBlocks && !freeBlocks.count(b);) {
+    for (int b = le16(h + salvageFirstFree); b > 0 && b <= fileBlocks && !freeBlocks.count(b);) {
         freeBlocks.insert(b);
         const QByteArray p = page(b);
         b = p.size() >= 2 ? le16(p.constData()) : 0;
@@ -103,10 +103,10 @@ RawBlocks collectBlocks(QFile &file, const QByteArray &rawHeader, int headerSize
             b = le16(p.constData() + linkOffset);
         }
     };
-    walk(le16(h + oFirstBlock), 0, out.blocks, out.pages);
+    walk(le16(h + salvageFirstBlock), 0, out.blocks, out.pages);
     std::vector<int> back;
     std::vector<QByteArray> backPages;
-    walk(le16(h + oLastBlock), 2, back, backPages);
+    walk(le16(h + salvageLastBlock), 2, back, backPages);
     out.blocks.insert(out.blocks.end(), back.rbegin(), back.rend());
     out.pages.insert(out.pages.end(), backPages.rbegin(), backPages.rend());
     // Blocks neither in the chain nor free: when no chain is left at all (a header put in from
@@ -203,7 +203,7 @@ SalvageResult salvageTable(const QString &path, const QString &workFolder, Salva
     if (headerSize < DbHeader::FixedSize || headerSize > fileSize)
         raiseCorrupt(dbierr::HeaderCorrupt, path, QStringLiteral("hlavička tabulky je nečitelná."));
     QByteArray raw = readAt(file, 0, headerSize);
-    const int blockSizeKB = quint8(raw[oBlockSizeKB]);
+    const int blockSizeKB = quint8(raw[salvageBlockSizeKB]);
     if (blockSizeKB < 1 || blockSizeKB > 32)
         raiseCorrupt(dbierr::HeaderCorrupt, path,
                      QStringLiteral("neplatná velikost bloku (%1 kB).").arg(blockSizeKB));
@@ -214,10 +214,10 @@ SalvageResult salvageTable(const QString &path, const QString &workFolder, Salva
     // blocks. A header that cannot even say that raises HeaderCorrupt here.
     QByteArray described = raw;
     char *d = described.data();
-    codec::putLe32(d + oNumRecords, 0);
-    for (int offset : {oBlocksInUse, oFirstBlock, oLastBlock, oFirstFree})
+    codec::putLe32(d + salvageNumRecords, 0);
+    for (int offset : {salvageBlocksInUse, salvageFirstBlock, salvageLastBlock, salvageFirstFree})
         putLe16(d + offset, 0);
-    putLe16(d + oFileBlocks, quint16(fileBlocks));
+    putLe16(d + salvageFileBlocks, quint16(fileBlocks));
     DbHeader header = DbHeader::parse(described, fileSize, path);
 
     RawBlocks blocks =

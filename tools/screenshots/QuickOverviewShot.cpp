@@ -21,7 +21,7 @@
 
 namespace {
 
-bool failed(const QString &why) {
+bool overviewFailed(const QString &why) {
     std::printf("FAILED quick-overview.png: %s\n", qPrintable(why));
     return false;
 }
@@ -104,7 +104,7 @@ bool SaveQuickOverview(const QString &out, void (*makeGlobalFolders)(const QStri
             if (rec->GetNazev() == QStringLiteral("Rychlý přehled"))
                 definice = rec.get();
     if (!definice)
-        return failed(QStringLiteral("no shipped definition"));
+        return overviewFailed(QStringLiteral("no shipped definition"));
     return ShotReportPage(*definice, {0, QString(), 1, QString(), QStringLiteral("15.3.2024"), 0},
                           out + QStringLiteral("/quick-overview.png"));
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-bool failed(const QString &why) {
+bool statementFailed(const QString &why) {
     std::printf("FAILED statement-form.png: %s\n", qPrintable(why));
     return false;
 }
@@ -45,12 +45,12 @@ bool SaveStatementForm(const QString &out, void (*makeGlobalFolders)(const QStri
     RegisterReports();
     std::unique_ptr<TPracovniRozvrh> stavy = PripravPracovniRozvrh(true, QString(), TDateTime(), TDateTime());
     if (!stavy)
-        return failed(QStringLiteral("no account states"));
+        return statementFailed(QStringLiteral("no account states"));
     std::unique_ptr<TVykazyDesc> katalog = StandardVykazyDesc();
     QString klic;
     QString zprava;
     if (!ComputeVykaz(*stavy, QStringLiteral("RP2"), false, klic, zprava, *katalog))
-        return failed(zprava);
+        return statementFailed(zprava);
     FillReportGroups();
     TReportRec *definice = nullptr;
     if (const TReportGroup *group =
@@ -59,7 +59,7 @@ bool SaveStatementForm(const QString &out, void (*makeGlobalFolders)(const QStri
             if (rec->GetNazev() == katalog->GetNazev(QStringLiteral("RP2")))
                 definice = rec.get();
     if (!definice)
-        return failed(QStringLiteral("no shipped definition"));
+        return statementFailed(QStringLiteral("no shipped definition"));
     return ShotReportPage(*definice,
                           {0, QString(), 1, QStringLiteral("1.1.2024"), QStringLiteral("31.12.2024"), 0},
                           out + QStringLiteral("/statement-form.png"));

@@ -16,6 +16,7 @@
 #include <QtCore/QFileInfo>
 
 #include <algorithm>
+#include <map>
 
 // Outside any namespace, as the resource's initialiser is declared there.
 static void initShippedResources() {
@@ -104,14 +105,24 @@ QStringList shippedFiles(const QString &suffix) {
 // file still holds the text as it was shipped: a file its user changed, renamed or made stays.
 // A path that is shipped again is written afresh by the pass over the shipped definitions.
 void removeReplacedDefinitions(const QString &reportFolder) {
-    for (const TReplacedDefinition &replaced : ReplacedDefinitions()) {
-        const QFileInfo info(replaced.Path);
-        for (const QString &file : ListDefinitionFiles(JoinPath(reportFolder, info.path()))) {
-            if (QFileInfo(file).fileName().compare(info.fileName(), Qt::CaseInsensitive) != 0)
+    // The entries by folder, so that each folder is listed once.
+    std::map<QString, std::vector<TReplacedDefinition>> byFolder;
+    for (TReplacedDefinition &replaced : ReplacedDefinitions())
+        byFolder[QFileInfo(replaced.Path).path()].push_back(std::move(replaced));
+    for (const auto &[folder, entries] : byFolder) {
+        for (const QString &file : ListDefinitionFiles(JoinPath(reportFolder, folder))) {
+            const QString name = QFileInfo(file).fileName();
+            const auto named = [&](const TReplacedDefinition &r) {
+                return QFileInfo(r.Path).fileName().compare(name, Qt::CaseInsensitive) == 0;
+            };
+            if (std::none_of(entries.begin(), entries.end(), named))
                 continue;
             QFile existing(file);
-            if (!existing.open(QIODevice::ReadOnly) ||
-                DefinitionTextHash(existing.readAll()) != replaced.Hash)
+            if (!existing.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray hash = DefinitionTextHash(existing.readAll());
+            if (std::none_of(entries.begin(), entries.end(),
+                             [&](const TReplacedDefinition &r) { return named(r) && r.Hash == hash; }))
                 continue;
             existing.close();
             if (QFile::remove(file))

@@ -256,10 +256,3 @@ QString TReportRec::SubstituteRange(const QString &sql, const QString &range) {
         return ReplaceAll(whereRozsah, sql, range.isEmpty() ? QString() : QStringLiteral("WHERE ") + range);
     return sql;
 }
-
-void TReportRec::ApplyNazev2Navesti(TDataSet &dataSet) const {
-    TExIniFile ini(FileName());
-    for (TField *field : dataSet.Fields())
-        field->SetDisplayLabel(
-            ini.ReadString(QStringLiteral("Nazev2Navesti"), field->FieldName(), field->DisplayLabel()));
-}

@@ -24,7 +24,6 @@
 #include <vector>
 
 class QObject;
-class TDataSet;
 class TFTable;
 class TQuery;
 class TReportGroup;
@@ -123,8 +122,6 @@ public:
     // The first of the placeholders "%%Rozsah" ("and " and the range) and "%%WhereRozsah" ("WHERE "
     // and the range) that the text holds, every occurrence; an empty range removes them.
     static QString SubstituteRange(const QString &sql, const QString &range);
-    // The labels of [Nazev2Navesti] become the display labels of the dataset's fields.
-    void ApplyNazev2Navesti(TDataSet &dataSet) const;
 
     // After a design run changed the template: origin S becomes R and K becomes X, and the file
     // takes its new name; false (with the old code and the message of SetDefault) when it

@@ -621,10 +621,6 @@ TQuery *TReportRun::GroupedRows(TDataSet *dataSet, const QString &filter, TFilte
 QString TReportRun::BuildAutoTemplate(TDataSet *dataSet, const TReportMargins &margins) {
     if (!dataSet)
         return QString();
-    const bool ofTheRun = std::any_of(DataSets.begin(), DataSets.end(),
-                                      [&](const TRunDataSet &entry) { return entry.DataSet == dataSet; });
-    if (!ofTheRun)
-        m_definition.ApplyNazev2Navesti(*dataSet);
     TExIniFile ini(m_definition.FileName());
     TAutoReportSettings settings = VzhledSettings(ini);
     settings.Title = m_definition.GetNazev();

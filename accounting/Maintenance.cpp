@@ -365,7 +365,7 @@ void TUdrzbaUcetnictvi::UdrzbaUhradyPriprava(TUdrzbaItem *item) {
                         Set(pz, "SmerPlatby", QStringLiteral("P"));
                     }
                     for (const char *pole : {"ZpracovatDPH", "Stornovano", "DovozVyvoz", "UhrazenoVse"})
-                        if (pz->FieldByName(Nazev(pole))->IsNull()) {
+                        if (udrzba::Pole(pz, pole)->IsNull()) {
                             upravit();
                             Set(pz, pole, false);
                         }
@@ -936,7 +936,7 @@ void TUdrzbaUcetnictvi::UdrzbaUhrady(TUdrzbaItem *item) {
                     const TUhradaPZ u = it != m_uhrady->pz.cend() ? *it : TUhradaPZ{};
                     for (const auto &[pole, castka] :
                          {std::pair{"Uhrazeno", u.uhrazeno}, std::pair{"UhrazVlastni", u.uhrazVlastni}}) {
-                        const TField *f = pz->FieldByName(Nazev(pole));
+                        const TField *f = udrzba::Pole(pz, pole);
                         if (f->IsNull() || f->AsFloat() != castka) {
                             if (pz->State() == dsBrowse)
                                 pz->Edit();
@@ -945,7 +945,7 @@ void TUdrzbaUcetnictvi::UdrzbaUhrady(TUdrzbaItem *item) {
                     }
                     for (const auto &[pole, datum] :
                          {std::pair{"DatumPrvniUhrady", u.prvni}, std::pair{"DatumPoslUhrady", u.posledni}}) {
-                        TField *f = pz->FieldByName(Nazev(pole));
+                        TField *f = udrzba::Pole(pz, pole);
                         if (f->IsNull() ? !datum.isValid() : f->AsDateTime().toDate() == datum)
                             continue;
                         if (pz->State() == dsBrowse)

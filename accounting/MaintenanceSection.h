@@ -10,47 +10,39 @@
 #include "platform/db/TDataSet.h"
 #include "system/UdrzbaItem.h"
 
-#include <QtCore/QHash>
-
 namespace udrzba {
 // The user stopped the run inside a section.
 struct TZastaveno {};
 // A section failed; its reason is already in the critical list.
 struct TSelhalo {};
 
-// The name of a field given as a literal, made once per literal: a QString built at every
-// access was a good share of a run's processor time (the run reads millions of fields).
-inline const QString &Nazev(const char *pole) {
-    static QHash<const char *, QString> nazvy;
-    auto it = nazvy.find(pole);
-    if (it == nazvy.end())
-        it = nazvy.insert(pole, QString::fromLatin1(pole));
-    else if (*it != QLatin1String(pole)) // the address of a buffer holding another name now
-        *it = QString::fromLatin1(pole);
-    return *it;
+// The field of a name given as a literal: found by the literal without a QString made for it (the
+// run reads millions of fields).
+inline TField *Pole(const TDataSet *d, const char *pole) {
+    return d->Fields().FieldByLatin1(pole);
 }
 
 // Field values of the run's cursors; an empty amount is 0.
 inline QString Txt(const TDataSet *d, const char *pole) {
-    return d->FieldByName(Nazev(pole))->AsString();
+    return udrzba::Pole(d, pole)->AsString();
 }
 inline double Num(const TDataSet *d, const char *pole) {
-    const TField *f = d->FieldByName(Nazev(pole));
+    const TField *f = udrzba::Pole(d, pole);
     return f->IsNull() ? 0.0 : f->AsFloat();
 }
 inline void Set(TDataSet *d, const char *pole, const QVariant &v) {
-    d->FieldByName(Nazev(pole))->SetAsVariant(v);
+    udrzba::Pole(d, pole)->SetAsVariant(v);
 }
 inline void Add(TDataSet *d, const char *pole, double castka) {
     Set(d, pole, double(RoundEx(-2, (long double)Num(d, pole) + castka)));
 }
 inline QVariant DatumPole(const TDataSet *d, const char *pole) {
-    const TField *f = d->FieldByName(Nazev(pole));
+    const TField *f = udrzba::Pole(d, pole);
     return f->IsNull() ? QVariant() : QVariant(f->AsDateTime().toDate());
 }
 
 inline TDateTime Datum(const TDataSet *d, const char *pole) {
-    const TField *f = d->FieldByName(Nazev(pole));
+    const TField *f = udrzba::Pole(d, pole);
     return f->IsNull() ? TDateTime() : f->AsDateTime();
 }
 } // namespace udrzba

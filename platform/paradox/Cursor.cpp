@@ -158,15 +158,25 @@ bool CursorState::stepInBlock() {
 }
 
 void CursorState::sync() {
+    quint64 seen = 0;
+    if (syncRange(seen))
+        reposition(seen);
+}
+
+bool CursorState::syncRange(quint64 &seen) {
     t->checkOpen();
     if (version == t->version)
-        return;
-    const quint64 seen = version;
+        return false;
+    seen = version;
     version = t->version;
     if (codec && key.isEmpty() && current.isValid())
         key = codec->fromRecord(current.data()); // the page a view holds never changes
     current = RecordView();
     computeRange();
+    return true;
+}
+
+void CursorState::reposition(quint64 seen) {
     if (at != At::On)
         return;
     if (!codec) {
@@ -431,20 +441,29 @@ Bookmark Cursor::bookmark() const {
 
 bool Cursor::gotoBookmark(const Bookmark &bookmark) {
     return reading(*d, [&] {
-        d->sync();
+        // The record found, its place replaces the cursor's: the old position is looked up
+        // again after a change of the table (a search by key) only when the cursor stays on it,
+        // which spares that search on every move to a record just written.
+        quint64 seen = 0;
+        const bool changed = d->syncRange(seen);
+        const auto stay = [&] {
+            if (changed)
+                d->reposition(seen);
+            return false;
+        };
         Slot s;
         if (!d->t->locate(bookmark, s))
-            return false;
+            return stay();
         qint64 asc = d->t->chain.ordinalOf(s);
         if (SecondaryIndex *ix = d->index()) {
             asc = ix->find(d->t->viewAt(s).data());
             if (asc < 0)
-                return false;
+                return stay();
         }
         const qint64 p = d->toIndexOrder(asc);
         if (p < d->lo || p >= d->hi)
-            return false;
-        d->setOn(p);
+            return stay();
+        d->setOn(p, &s);
         return true;
     });
 }

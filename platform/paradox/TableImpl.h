@@ -294,6 +294,12 @@ public:
     qint64 total();
     // Re-reads positions after a change of the table.
     void sync();
+    // sync() in two steps, for a move that puts the cursor on a new place when it succeeds:
+    // the version, view and range brought up to date (false: the table had not changed), then
+    // the old position found again from the version seen before (needed only when the cursor
+    // stays where it was).
+    bool syncRange(quint64 &seen);
+    void reposition(quint64 seen);
     void computeRange();
     // Ascending bound in the index's own order space (before direction).
     qint64 ascBound(const QByteArray &prefix, bool upper);

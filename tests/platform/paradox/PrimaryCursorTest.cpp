@@ -103,4 +103,48 @@ TEST_F(PrimaryCursorTest, PositionsHoldWhileATransactionTakesRecordsFromTheFront
     EXPECT_EQ(table->recordCount(), qint64(keys.size()));
 }
 
+// A move to a bookmark that finds no record, made after the table changed under the cursor,
+// leaves the cursor on its record at its new place; a move that finds one lands on it. In key
+// order and in physical order (where a deletion before the cursor moves it up).
+TEST_F(PrimaryCursorTest, AFailedMoveToABookmarkAfterAChangeKeepsTheRecord) {
+    for (const int keyFields : {1, 0}) {
+        SCOPED_TRACE(keyFields);
+        const px::TableDef def = pxtest::makeDef(
+            {{"Kod", px::FieldType::Alpha, 6}, {"Pozn", px::FieldType::Alpha, 40}}, keyFields);
+        auto table = px::Table::create(path(QStringLiteral("Kody%1.DB").arg(keyFields)), def);
+        table->setSynchronous(false);
+        std::vector<px::Bookmark> marks;
+        for (int n = 0; n < 400; n += 2) {
+            px::Record rec = table->newRecord();
+            rec.setValue(0, code(n));
+            marks.push_back(table->insert(rec));
+        }
+        px::Cursor cursor = table->cursor();
+        ASSERT_TRUE(cursor.moveTo(101));
+        ASSERT_EQ(cursor.value(0).toString(), code(200));
+        // Keyed: records inserted before it; physical: ten records before it deleted.
+        if (keyFields > 0) {
+            for (int n = 1; n < 200; n += 2) {
+                px::Record rec = table->newRecord();
+                rec.setValue(0, code(n));
+                table->insert(rec);
+            }
+        } else {
+            for (int i = 0; i < 10; ++i)
+                table->remove(marks[std::size_t(i)]);
+        }
+        const qint64 expected = keyFields > 0 ? 201 : 91;
+        const px::Bookmark nowhere =
+            keyFields > 0 ? px::Bookmark("nonsense") : px::Bookmark::fromHex("00000FFF");
+        EXPECT_FALSE(cursor.gotoBookmark(nowhere));
+        EXPECT_EQ(cursor.value(0).toString(), code(200));
+        EXPECT_EQ(cursor.recNo(), expected);
+        px::Cursor last = table->cursor();
+        ASSERT_TRUE(last.last());
+        ASSERT_TRUE(cursor.gotoBookmark(last.bookmark()));
+        EXPECT_EQ(cursor.value(0).toString(), code(398));
+        EXPECT_EQ(cursor.recNo(), table->recordCount());
+    }
+}
+
 } // namespace

@@ -84,6 +84,7 @@ std::shared_ptr<SharedTable> SharedTable::acquire(const QString &path, bool excl
     }
     std::shared_ptr<SharedTable> shared(new SharedTable());
     shared->m_key = key;
+    shared->m_folder = QFileInfo(key).path();
     shared->m_pid = CurrentProcessId();
     shared->m_exclusive = exclusive;
     // A file the process may not write, or one marked read-only (no write permission for
@@ -115,10 +116,6 @@ std::vector<std::shared_ptr<SharedTable>> SharedTable::openTables() {
 
 void SharedTable::SetFileSystem(vfs::FileSystem *fileSystem) {
     CurrentApplication().State<Registry>().fileSystem = fileSystem;
-}
-
-QString SharedTable::folder() const {
-    return QFileInfo(m_key).path();
 }
 
 bool SharedTable::isOpen(const QString &path) {

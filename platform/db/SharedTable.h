@@ -26,7 +26,7 @@ public:
     // Every table open in this process.
     static std::vector<std::shared_ptr<SharedTable>> openTables();
     // The folder of the table (canonical, as key() names the file).
-    QString folder() const;
+    const QString &folder() const { return m_folder; }
     // The file system through which the tables opened from now on read and write (null: the
     // real one), kept by the application object: a test puts one in between that fails a chosen
     // write as a full disk would. Tables already open keep theirs.
@@ -35,6 +35,7 @@ public:
 private:
     SharedTable() = default;
     QString m_key;
+    QString m_folder; // of m_key, compared at every start of a transaction
     qint64 m_pid = 0; // a child made by fork() opens its own tables
     std::unique_ptr<px::Table> m_table;
     bool m_exclusive = false;

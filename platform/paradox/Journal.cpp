@@ -153,8 +153,10 @@ QString resolveName(const QString &referrer, const QString &name) {
 // References of earlier versions lack the commit id, or are a bare relative name.
 constexpr QChar kReferenceSeparator = u'\x1F';
 
+// (Numbers joined directly: two QString::arg passes over a pattern cost more than the rest of a
+// reference, and every commit writes eight of them.)
 QString identityText(const vfs::FileIdentity &id) {
-    return id.known() ? QStringLiteral("%1:%2").arg(id.device).arg(id.inode) : QString();
+    return id.known() ? QString::number(id.device) + u':' + QString::number(id.inode) : QString();
 }
 
 vfs::FileIdentity identityFrom(const QString &text) {
@@ -169,7 +171,7 @@ QString reference(ReferenceNames &names, const QString &referrer, const QString 
     const QString absolute = names.canonicalDir(t.path()) + u'/' + t.fileName();
     return QStringList{relativeName(names, referrer, target), absolute,
                        identityText(names.identityOf(t.path())), identityText(names.identityOf(target)),
-                       QStringLiteral("%1").arg(commitId, 16, 16, QLatin1Char('0'))}
+                       QString::number(commitId, 16).rightJustified(16, u'0')}
         .join(kReferenceSeparator);
 }
 

@@ -201,16 +201,19 @@ bool TransactionGroup::commitThroughGroup(std::vector<std::shared_ptr<TableImpl>
     // W20: tables whose original pages are all still in memory (no spill wrote a journal of its
     // own) share one group journal beside the first table of the folder that holds most of them
     // (each table elsewhere costs a synced sign).
-    const auto folderOf = [](const std::shared_ptr<TableImpl> &t) { return QFileInfo(t->paths.db).path(); };
-    const auto inFolder = [&](const QString &folder) {
-        return std::count_if(writers.begin(), writers.end(),
-                             [&](const auto &t) { return folderOf(t) == folder; });
-    };
-    TableImpl *leadTable = writers.front().get();
+    // (Each writer's folder is found once: the choice compares every pair.)
+    std::vector<QString> folders;
+    folders.reserve(writers.size());
     for (const auto &t : writers)
-        if (inFolder(folderOf(t)) > inFolder(QFileInfo(leadTable->paths.db).path()))
-            leadTable = t.get();
-    TableImpl &lead = *leadTable;
+        folders.push_back(QFileInfo(t->paths.db).path());
+    const auto inFolder = [&](const QString &folder) {
+        return std::count(folders.begin(), folders.end(), folder);
+    };
+    std::size_t leadIndex = 0;
+    for (std::size_t i = 1; i < writers.size(); ++i)
+        if (inFolder(folders[i]) > inFolder(folders[leadIndex]))
+            leadIndex = i;
+    TableImpl &lead = *writers[leadIndex];
     vfs::FileSystem &fs = lead.fs;
     for (const auto &t : writers)
         if (&t->fs != &fs || t->storage->journalWritten())
@@ -236,16 +239,15 @@ bool TransactionGroup::commitThroughGroup(std::vector<std::shared_ptr<TableImpl>
         // beside the group journal only tell readers of a write: the opening finds the group
         // journal itself.
         const QString folder = QFileInfo(group.path).path();
-        const auto outside = [&](const auto &t) { return QFileInfo(t->paths.db).path() != folder; };
         ReferenceNames names(fs);
         DurableStep durable;
-        for (const auto &t : writers)
-            if (outside(t))
-                t->storage->groupSign(group, &durable, &names);
+        for (std::size_t i = 0; i < writers.size(); ++i)
+            if (folders[i] != folder)
+                writers[i]->storage->groupSign(group, &durable, &names);
         Journal::writeGroup(fs, group, members, durable, &names);
-        for (const auto &t : writers)
-            if (!outside(t))
-                t->storage->groupSign(group, nullptr, &names);
+        for (std::size_t i = 0; i < writers.size(); ++i)
+            if (folders[i] == folder)
+                writers[i]->storage->groupSign(group, nullptr, &names);
         durable.sync(fs);
         writeAndSync(writers);
         auto file = fs.open(group.path, vfs::OpenMode::ReadWrite);

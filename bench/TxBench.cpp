@@ -32,12 +32,15 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <regex>
 #include <stdexcept>
+#include <string>
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 class TField;
+class TRowWriter;
 class TTable;
 
 namespace csv {
@@ -83,16 +84,19 @@ private:
     // A link field whose value the master record gives.
     bool VazbaZMastera(const TField *field) const;
     QStringList Popisky(const std::vector<int> &entries) const;
-    // Fills the record being inserted or edited from the line; false with the reason when a
-    // value cannot be taken.
-    bool Napln(const QStringList &values, QString &reason);
+    // Fills the record being inserted or edited from the line (or the writer's record); false
+    // with the reason when a value cannot be taken.
+    bool Napln(const std::vector<QStringView> &values, QString &reason, TRowWriter *zapis = nullptr);
+    // Whether the run's new records may go through a TRowWriter: the table adds nothing to an
+    // insert that the writer skips and no unique value has to be generated for a line.
+    bool LzeZapisovatPrimo() const;
     void Generuj(bool all);
     // Lists a refused line; every so many refusals asks whether to stop (until told not to ask).
     static void Odmitni(TVysledekImportu &vysledek, const QString &radek, const QString &reason,
                         bool &ptatSe);
     // A line whose record collided with an existing one, handled as `kolize` says; the reason
     // of its refusal, empty when it was imported after all.
-    QString Kolize(TdmAbs &module, const QStringList &values, TKolize kolize,
+    QString Kolize(TdmAbs &module, const std::vector<QStringView> &values, TKolize kolize,
                    const std::vector<TField *> &klic);
 
     TTable *m_table;

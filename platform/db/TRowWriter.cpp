@@ -1,6 +1,7 @@
 #include "platform/db/TRowWriter.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/FormatSettings.h"
 #include "platform/core/Formatting.h"
 #include "platform/db/DbConsts.h"
 #include "platform/db/FieldConvert.h"
@@ -10,9 +11,11 @@
 #include "platform/db/TNumericFields.h"
 #include "platform/db/TStringField.h"
 #include "platform/db/TTable.h"
+#include "platform/paradox/FieldCodec.h"
 #include "platform/paradox/Table.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -23,6 +26,44 @@ template <class T> bool Is(const TField *field) {
 
 bool Blank(QStringView text) {
     return text.trimmed().isEmpty();
+}
+
+// A plain decimal number ("-1234,56"; either decimal separator of typed numbers, at most 18
+// digits, no blanks and no exponent) read to the same double as the typed-number rule reads it:
+// the digits as a whole number divided by a power of ten, both exact in long double, rounded once
+// to long double as the rule's reading rounds, then to double. False for any other text, which
+// the rule itself reads.
+bool PlainDecimal(QStringView text, double &value) {
+    static constexpr long double Powers[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                             1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                             1e14L, 1e15L, 1e16L, 1e17L, 1e18L};
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    const bool negative = n > 0 && text[0] == u'-';
+    if (negative || (n > 0 && text[0] == u'+'))
+        ++i;
+    quint64 digits = 0;
+    int count = 0;
+    int decimals = -1;
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            if (++count > 18)
+                return false;
+            digits = digits * 10 + (c - u'0');
+            if (decimals >= 0)
+                ++decimals;
+        } else if (decimals < 0 && TypedNumbers.decimalSeparators.contains(QChar(c))) {
+            decimals = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0)
+        return false;
+    const long double v = static_cast<long double>(digits) / Powers[decimals < 0 ? 0 : decimals];
+    value = double(negative ? -v : v);
+    return true;
 }
 
 } // namespace
@@ -51,12 +92,20 @@ bool TRowWriter::CanWrite(TTable *table, const std::vector<TField *> &fields) {
 TRowWriter::TRowWriter(TTable *table) : m_table(table) {
     m_record = std::make_unique<px::Record>(table->Engine().newRecord());
     m_columns.resize(std::size_t(m_record->fieldCount()));
+    QString printable;
+    for (char16_t c = 0x20; c < 0x7F; ++c)
+        printable += QChar(c);
+    QByteArray encoded;
+    m_asciiAsIs = table->Engine().codePage().tryEncode(printable, encoded) && encoded == printable.toLatin1();
     for (TField *field : table->Fields()) {
         if (field->FieldKind() != fkData || field->FieldNo() < 0 || field->FieldNo() >= int(m_columns.size()))
             continue;
         if (field->Required() && field->DataType() != ftAutoInc)
             m_required.push_back(field);
         Column &c = m_columns[std::size_t(field->FieldNo())];
+        const px::FieldDef &def = m_record->field(field->FieldNo());
+        c.engineType = px::typeLetter(def.type);
+        c.engineSize = def.size;
         if (const auto *s = qobject_cast<const TStringField *>(field)) {
             c.kind = Kind::String;
             c.maxLength = s->MaxLength();
@@ -105,6 +154,19 @@ void TRowWriter::SetText(TField *field, QStringView text) {
     case Kind::String:
         if (c.maxLength > 0 && text.size() > c.maxLength)
             DatabaseError(dbmsg::ValueTooLong, field->DisplayName(), QString::number(c.maxLength));
+        if (c.engineType == 'A' && m_asciiAsIs && text.size() <= c.engineSize) {
+            // Printable ASCII is stored as it is: no conversion through the code page.
+            bool ascii = true;
+            for (const QChar ch : text)
+                ascii = ascii && ch.unicode() >= 0x20 && ch.unicode() < 0x7F;
+            if (ascii) {
+                char *p = m_record->fieldBytes(field->FieldNo());
+                std::memset(p, 0, std::size_t(c.engineSize));
+                for (qsizetype k = 0; k < text.size(); ++k)
+                    p[k] = char(text[k].unicode());
+                return;
+            }
+        }
         Store(field, text.isEmpty() ? QVariant() : QVariant(text.toString()));
         return;
     case Kind::Integer: {
@@ -118,6 +180,11 @@ void TRowWriter::SetText(TField *field, QStringView text) {
         if (v < c.min || v > c.max)
             DatabaseError(dbmsg::OutOfRange, QString::number(v), field->DisplayName(), QString::number(c.min),
                           QString::number(c.max));
+        if ((c.engineType == 'I' && v >= -2147483647 && v <= 2147483647) ||
+            (c.engineType == 'S' && v >= -32767 && v <= 32767)) {
+            px::codec::putFlipped(m_record->fieldBytes(field->FieldNo()), c.engineType == 'I' ? 4 : 2, v);
+            return;
+        }
         Store(field, QVariant(qint32(v)));
         return;
     }
@@ -127,10 +194,14 @@ void TRowWriter::SetText(TField *field, QStringView text) {
             return;
         }
         double v = 0;
-        if (!fieldconv::ParseFloat(text, v))
+        if (!PlainDecimal(text, v) && !fieldconv::ParseFloat(text, v))
             DatabaseError(dbmsg::InvalidFloat, text.toString(), field->DisplayName());
         if (!std::isfinite(v))
             DatabaseError(dbmsg::InvalidFloat, FloatToStr(v), field->DisplayName());
+        if (c.engineType == 'N' || c.engineType == '$') {
+            px::codec::putNumber(m_record->fieldBytes(field->FieldNo()), v);
+            return;
+        }
         Store(field, QVariant(v));
         return;
     }
@@ -142,6 +213,13 @@ void TRowWriter::SetText(TField *field, QStringView text) {
         const QVariant v = fieldconv::ToFieldType(QVariant(text.toString()), field->DataType());
         if (!v.isValid())
             DatabaseError(dbmsg::InvalidDate, text.toString(), field->DisplayName());
+        if (c.engineType == 'D' && v.typeId() == QMetaType::QDate) {
+            const QDate date = v.toDate();
+            if (date.isValid() && date.year() >= 1 && date.year() <= 9999) {
+                px::codec::putFlipped(m_record->fieldBytes(field->FieldNo()), 4, px::codec::daysOf(date));
+                return;
+            }
+        }
         Store(field, v);
         return;
     }
@@ -153,7 +231,10 @@ void TRowWriter::SetText(TField *field, QStringView text) {
 }
 
 void TRowWriter::SetBoolean(TField *field, bool value) {
-    ColumnOf(field, Kind::Boolean);
+    if (ColumnOf(field, Kind::Boolean).engineType == 'L') {
+        *m_record->fieldBytes(field->FieldNo()) = char(value ? 0x81 : 0x80);
+        return;
+    }
     Store(field, QVariant(value));
 }
 

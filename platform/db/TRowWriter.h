@@ -57,6 +57,8 @@ private:
         Kind kind = Kind::None;
         qint64 min = 0, max = 0; // integer fields
         int maxLength = 0;       // string fields (0: no limit)
+        char engineType = 0;     // the stored type's letter
+        int engineSize = 0;      // characters of a stored text
     };
     const Column &ColumnOf(const TField *field, Kind expected) const;
     void Store(const TField *field, const QVariant &value);
@@ -65,4 +67,6 @@ private:
     std::vector<Column> m_columns; // by the stored field's position
     std::vector<TField *> m_required;
     std::unique_ptr<px::Record> m_record;
+    // The table's code page writes the printable ASCII characters as themselves.
+    bool m_asciiAsIs = false;
 };

@@ -9,6 +9,8 @@
 #include "platform/paradox/Cursor.h"
 #include "platform/paradox/Table.h"
 
+#include <QtCore/QRandomGenerator>
+
 using namespace dbtest;
 
 namespace {
@@ -93,6 +95,14 @@ TEST_F(RowWriterTest, GivesTheFieldsBytesAndMessages) {
         {"Castka", "12,5e3", true},
         {"Castka", "  ", true}, // blank: Null
         {"Castka", "12x", false},
+        {"Castka", "0,1", true},
+        {"Castka", "-,5", true},
+        {"Castka", "1.5", true},
+        {"Castka", "0,300000000000000004", true},
+        {"Castka", "123456789012345678", true},
+        {"Castka", "9876543210,123456789", true}, // more digits than the plain reading takes
+        {"Castka", "1 234,5", true},
+        {"Castka", "1,2,3", false},
         {"Mena", "99,99", true},
         {"Pocet", "-32767", true},
         {"Pocet", "-32768", false}, // the field takes it, the engine does not
@@ -126,6 +136,21 @@ TEST_F(RowWriterTest, GivesTheFieldsBytesAndMessages) {
             EXPECT_EQ(viaWriter, viaFields) << c.field << " " << c.text.toStdString();
             EXPECT_EQ(viaFields.isEmpty(), c.accepted)
                 << c.field << " " << c.text.toStdString() << ": " << viaFields.toStdString();
+        }
+        // Decimal numbers of every length read to the same double both ways.
+        QRandomGenerator random(115);
+        for (int k = 0; k < 400; ++k) {
+            const QString whole =
+                QString::number(random.bounded(Q_INT64_C(1000000000000)) >> random.bounded(40));
+            const QString decimals =
+                QString::number(random.bounded(Q_INT64_C(1000000000))).left(random.bounded(10));
+            const QString text = (k % 3 ? "" : "-") + whole + (decimals.isEmpty() ? "" : "," + decimals);
+            ++id;
+            const QList<std::pair<const char *, QString>> line{
+                {"Id", QString::number(id)}, {"Nazev", QStringLiteral("N%1").arg(id)}, {"Castka", text}};
+            const QString viaFields = ThroughFields(line);
+            EXPECT_EQ(ThroughWriter(writer, line), viaFields) << text.toStdString();
+            EXPECT_TRUE(viaFields.isEmpty()) << text.toStdString();
         }
         // Out of the integer field's range, and a record without its key.
         for (const QString &key : {QStringLiteral("2147483648"), QStringLiteral("7x")}) {

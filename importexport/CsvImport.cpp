@@ -278,9 +278,8 @@ bool TCsvImport::Napln(const std::vector<QStringView> &values, QString &reason, 
             return false;
         }
     }
-    for (TField *field : m_table->Fields())
-        if (field->DataType() == ftBoolean && field->FieldKind() == fkData &&
-            (zapis ? zapis->IsNull(field) : field->IsNull())) {
+    for (TField *field : m_logicke)
+        if (zapis ? zapis->IsNull(field) : field->IsNull()) {
             if (zapis)
                 zapis->SetBoolean(field, false);
             else
@@ -307,9 +306,7 @@ bool TCsvImport::LzeZapisovatPrimo() const {
     for (const TImportPair &pair : m_pary)
         if (pair.Importovan() && !VazbaZMastera(pair.Pole))
             pole.push_back(pair.Pole);
-    for (TField *field : m_table->Fields())
-        if (field->DataType() == ftBoolean && field->FieldKind() == fkData)
-            pole.push_back(field);
+    pole.insert(pole.end(), m_logicke.begin(), m_logicke.end());
     return TRowWriter::CanWrite(m_table, pole);
 }
 
@@ -408,6 +405,10 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
         if (!m_table->AfterPost)
             hromadne.emplace(m_table);
         module.GenUniqueValues(m_table, m_generator);
+        m_logicke.clear();
+        for (TField *field : m_table->Fields())
+            if (field->DataType() == ftBoolean && field->FieldKind() == fkData)
+                m_logicke.push_back(field);
         // New records written straight into the table while the run's conditions hold; a line
         // that collides goes on through the dataset as before.
         std::optional<TRowWriter> zapis;

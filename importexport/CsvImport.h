@@ -108,6 +108,8 @@ private:
     TGenUniqueFields m_generator;
     std::vector<bool> m_vazba;
     std::vector<bool> m_unikatni;
+    // The logical data fields, which a line leaves false rather than Null.
+    std::vector<TField *> m_logicke;
 };
 
 } // namespace csv

@@ -14,6 +14,9 @@
 #include "platform/paradox/FieldCodec.h"
 #include "platform/paradox/Table.h"
 
+#include <QtCore/QDateTime>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -26,6 +29,27 @@ template <class T> bool Is(const TField *field) {
 
 bool Blank(QStringView text) {
     return text.trimmed().isEmpty();
+}
+
+// A plain whole number ("-1234": at most 18 digits, no blanks) read as the typed-number rule
+// reads it. False for any other text, which the rule itself reads.
+bool PlainInteger(QStringView text, qint64 &value) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    const bool negative = n > 0 && text[0] == u'-';
+    if (negative || (n > 0 && text[0] == u'+'))
+        ++i;
+    if (i == n || n - i > 18)
+        return false;
+    qint64 v = 0;
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        v = v * 10 + (c - u'0');
+    }
+    value = negative ? -v : v;
+    return true;
 }
 
 // A plain decimal number ("-1234,56"; either decimal separator of typed numbers, at most 18
@@ -92,6 +116,7 @@ bool TRowWriter::CanWrite(TTable *table, const std::vector<TField *> &fields) {
 TRowWriter::TRowWriter(TTable *table) : m_table(table) {
     m_record = std::make_unique<px::Record>(table->Engine().newRecord());
     m_columns.resize(std::size_t(m_record->fieldCount()));
+    m_touched.resize(m_columns.size());
     QString printable;
     for (char16_t c = 0x20; c < 0x7F; ++c)
         printable += QChar(c);
@@ -106,6 +131,7 @@ TRowWriter::TRowWriter(TTable *table) : m_table(table) {
         const px::FieldDef &def = m_record->field(field->FieldNo());
         c.engineType = px::typeLetter(def.type);
         c.engineSize = def.size;
+        c.type = field->DataType();
         if (const auto *s = qobject_cast<const TStringField *>(field)) {
             c.kind = Kind::String;
             c.maxLength = s->MaxLength();
@@ -127,6 +153,7 @@ TRowWriter::~TRowWriter() = default;
 
 void TRowWriter::Begin() {
     m_record->clear();
+    std::fill(m_touched.begin(), m_touched.end(), 0);
 }
 
 const TRowWriter::Column &TRowWriter::ColumnOf(const TField *field, Kind expected) const {
@@ -150,6 +177,7 @@ void TRowWriter::Store(const TField *field, const QVariant &value) {
 
 void TRowWriter::SetText(TField *field, QStringView text) {
     const Column &c = ColumnOf(field, Kind::None);
+    m_touched[std::size_t(field->FieldNo())] = 1;
     switch (c.kind) {
     case Kind::String:
         if (c.maxLength > 0 && text.size() > c.maxLength)
@@ -175,7 +203,7 @@ void TRowWriter::SetText(TField *field, QStringView text) {
             return;
         }
         qint64 v = 0;
-        if (!fieldconv::ParseInteger(text, v))
+        if (!PlainInteger(text, v) && !fieldconv::ParseInteger(text, v))
             DatabaseError(dbmsg::InvalidInteger, text.toString(), field->DisplayName());
         if (v < c.min || v > c.max)
             DatabaseError(dbmsg::OutOfRange, QString::number(v), field->DisplayName(), QString::number(c.min),
@@ -210,6 +238,17 @@ void TRowWriter::SetText(TField *field, QStringView text) {
             Store(field, QVariant());
             return;
         }
+        if (c.type == ftDate && c.engineType == 'D') {
+            // A date without a time of day is the date the field's conversion gives.
+            QDateTime dt;
+            if (fieldconv::ParseDateTime(text, dt) && dt.time() == QTime(0, 0)) {
+                const QDate date = dt.date();
+                if (date.isValid() && date.year() >= 1 && date.year() <= 9999) {
+                    px::codec::putFlipped(m_record->fieldBytes(field->FieldNo()), 4, px::codec::daysOf(date));
+                    return;
+                }
+            }
+        }
         const QVariant v = fieldconv::ToFieldType(QVariant(text.toString()), field->DataType());
         if (!v.isValid())
             DatabaseError(dbmsg::InvalidDate, text.toString(), field->DisplayName());
@@ -231,7 +270,9 @@ void TRowWriter::SetText(TField *field, QStringView text) {
 }
 
 void TRowWriter::SetBoolean(TField *field, bool value) {
-    if (ColumnOf(field, Kind::Boolean).engineType == 'L') {
+    const Column &c = ColumnOf(field, Kind::Boolean);
+    m_touched[std::size_t(field->FieldNo())] = 1;
+    if (c.engineType == 'L') {
         *m_record->fieldBytes(field->FieldNo()) = char(value ? 0x81 : 0x80);
         return;
     }
@@ -240,7 +281,8 @@ void TRowWriter::SetBoolean(TField *field, bool value) {
 
 bool TRowWriter::IsNull(const TField *field) const {
     ColumnOf(field, Kind::None);
-    return m_record->isNull(field->FieldNo());
+    // A field given no value since Begin is Null in the blank record.
+    return !m_touched[std::size_t(field->FieldNo())] || m_record->isNull(field->FieldNo());
 }
 
 void TRowWriter::Post() {

@@ -15,6 +15,8 @@
 // writer knows, writable and without OnValidate/OnChange. A table class with insert or post
 // rules of its own is for its owner to judge: CanWrite looks only at what TTable defines.
 
+#include "platform/db/DbTypes.h"
+
 #include <QtCore/QString>
 #include <QtCore/QStringView>
 #include <QtCore/QVariant>
@@ -57,8 +59,9 @@ private:
         Kind kind = Kind::None;
         qint64 min = 0, max = 0; // integer fields
         int maxLength = 0;       // string fields (0: no limit)
-        char engineType = 0;     // the stored type's letter
-        int engineSize = 0;      // characters of a stored text
+        TFieldType type = ftUnknown;
+        char engineType = 0; // the stored type's letter
+        int engineSize = 0;  // characters of a stored text
     };
     const Column &ColumnOf(const TField *field, Kind expected) const;
     void Store(const TField *field, const QVariant &value);
@@ -66,6 +69,7 @@ private:
     TTable *m_table;
     std::vector<Column> m_columns; // by the stored field's position
     std::vector<TField *> m_required;
+    std::vector<char> m_touched; // by position: given a value since Begin
     std::unique_ptr<px::Record> m_record;
     // The table's code page writes the printable ASCII characters as themselves.
     bool m_asciiAsIs = false;

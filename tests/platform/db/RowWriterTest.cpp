@@ -108,9 +108,14 @@ TEST_F(RowWriterTest, GivesTheFieldsBytesAndMessages) {
         {"Pocet", "-32768", false}, // the field takes it, the engine does not
         {"Pocet", "40000", false},  // beyond the field's range
         {"Pocet", "1,5", false},
+        {"Pocet", "+007", true},
+        {"Pocet", "1 000", true},
         {"Datum", "29.2.2024", true},
         {"Datum", "1.2.2024 13:30", true},
         {"Datum", "31.2.2024", false},
+        {"Datum", "1.2.1850", true},
+        {"Datum", "1.2.1850 13:30", true},
+        {"Datum", "1.2.2024 0:00", true},
         {"Cas", "1.2.2024 13:30:15", true},
         {"Cas", "zítra", false},
         {"Nazev", "Česká s.r.", true},

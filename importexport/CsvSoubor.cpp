@@ -15,6 +15,7 @@
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcCsv, "varnel.importexport.export")
@@ -189,8 +190,15 @@ bool NactiRadky(const QString &fileName, QStringList &lines, QString &error) {
             break;
         }
     if (mimoAscii || bytes.startsWith("\xEF\xBB\xBF")) {
+        // Decoded piece by piece up to the first byte that is not UTF-8: a file in Windows-1250
+        // with Czech letters shows it at its first letter, and is not decoded whole for nothing.
         QStringDecoder utf8(QStringDecoder::Utf8);
-        const QString text = utf8.decode(bytes);
+        constexpr qsizetype Kus = 4096;
+        for (qsizetype i = 0; i < bytes.size() && !utf8.hasError(); i += Kus) {
+            // (the decoder decodes only when its result becomes a string)
+            [[maybe_unused]] const QString kus =
+                utf8.decode(QByteArrayView(bytes).sliced(i, std::min(Kus, bytes.size() - i)));
+        }
         if (!utf8.hasError()) {
             error = QStringLiteral("Soubor %1 je v kódování UTF-8, import očekává kódování Windows-1250.\n"
                                    "Uložte soubor v kódování Windows-1250 a import opakujte.")

@@ -253,11 +253,15 @@ bool TCsvImport::VazbaZMastera(const TField *field) const {
     return false;
 }
 
-bool TCsvImport::Napln(const std::vector<QStringView> &values, QString &reason, TRowWriter *zapis) {
+bool TCsvImport::Napln(const std::vector<QStringView> &values, QString &reason, TRowWriter *radek,
+                       bool prvniPolem) {
+    bool prvni = true;
     for (std::size_t i = 0; i < m_pary.size(); ++i) {
         const TImportPair &pair = m_pary[i];
         if (!pair.Importovan() || VazbaZMastera(pair.Pole))
             continue;
+        TRowWriter *zapis = prvni && prvniPolem ? nullptr : radek;
+        prvni = false;
         const QStringView value = values.at(i);
         try {
             if (pair.Pole->DataType() == ftBoolean) {
@@ -278,6 +282,7 @@ bool TCsvImport::Napln(const std::vector<QStringView> &values, QString &reason, 
             return false;
         }
     }
+    TRowWriter *zapis = radek;
     for (TField *field : m_logicke)
         if (zapis ? zapis->IsNull(field) : field->IsNull()) {
             if (zapis)
@@ -302,12 +307,16 @@ bool TCsvImport::LzeZapisovatPrimo() const {
     for (std::size_t i = 0; i < m_generator.size(); ++i)
         if (!m_vazba[i] && !m_generator[i].Supplied)
             return false;
+    return TRowWriter::CanWrite(m_table, PlnenaPole());
+}
+
+std::vector<TField *> TCsvImport::PlnenaPole() const {
     std::vector<TField *> pole;
     for (const TImportPair &pair : m_pary)
         if (pair.Importovan() && !VazbaZMastera(pair.Pole))
             pole.push_back(pair.Pole);
     pole.insert(pole.end(), m_logicke.begin(), m_logicke.end());
-    return TRowWriter::CanWrite(m_table, pole);
+    return pole;
 }
 
 void TCsvImport::Generuj(bool all) {
@@ -414,6 +423,11 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
         std::optional<TRowWriter> zapis;
         if (hromadne && LzeZapisovatPrimo())
             zapis.emplace(m_table);
+        // Else the dataset inserts and posts each record with all its rules, and the values are
+        // stored into its record past the fields where they allow it.
+        std::optional<TRowWriter> vypln;
+        if (!zapis && TRowWriter::CanFill(m_table, PlnenaPole()))
+            vypln.emplace(m_table);
         std::vector<QStringView> values;
         for (int line = 1; line <= pocet && !vysledek.Preruseno; ++line) {
             const QString &radek = m_radky.at(line);
@@ -440,7 +454,9 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
                 }
             } else {
                 m_table->Insert();
-                if (!Napln(values, reason)) {
+                if (vypln)
+                    vypln->BeginInsert();
+                if (!Napln(values, reason, vypln ? &*vypln : nullptr, true)) {
                     m_table->Cancel();
                 } else {
                     Generuj(false);

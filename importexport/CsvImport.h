@@ -86,10 +86,15 @@ private:
     QStringList Popisky(const std::vector<int> &entries) const;
     // Fills the record being inserted or edited from the line (or the writer's record); false
     // with the reason when a value cannot be taken.
-    bool Napln(const std::vector<QStringView> &values, QString &reason, TRowWriter *zapis = nullptr);
+    // `zapis` fills the record past its fields; `prvniPolem`: the first value still goes through its
+    // field, which marks the dataset's record modified as the dataset expects.
+    bool Napln(const std::vector<QStringView> &values, QString &reason, TRowWriter *zapis = nullptr,
+               bool prvniPolem = false);
     // Whether the run's new records may go through a TRowWriter: the table adds nothing to an
     // insert that the writer skips and no unique value has to be generated for a line.
     bool LzeZapisovatPrimo() const;
+    // The fields a line fills: the imported columns' and the logical ones.
+    std::vector<TField *> PlnenaPole() const;
     void Generuj(bool all);
     // Lists a refused line; every so many refusals asks whether to stop (until told not to ask).
     static void Odmitni(TVysledekImportu &vysledek, const QString &radek, const QString &reason,

@@ -99,6 +99,12 @@ bool TRowWriter::CanWrite(TTable *table, const std::vector<TField *> &fields) {
     if (table->BeforeInsert || table->AfterInsert || table->OnNewRecord || table->BeforePost ||
         table->AfterPost || table->OnPostError || table->BeforeScroll || table->AfterScroll)
         return false;
+    return CanFill(table, fields);
+}
+
+bool TRowWriter::CanFill(TTable *table, const std::vector<TField *> &fields) {
+    if (!table || !table->Active())
+        return false;
     for (const TField *field : fields) {
         if (!field || field->DataSet() != table || field->FieldKind() != fkData || field->FieldNo() < 0 ||
             field->ReadOnly() || field->OnValidate || field->OnChange)
@@ -114,7 +120,8 @@ bool TRowWriter::CanWrite(TTable *table, const std::vector<TField *> &fields) {
 }
 
 TRowWriter::TRowWriter(TTable *table) : m_table(table) {
-    m_record = std::make_unique<px::Record>(table->Engine().newRecord());
+    m_own = std::make_unique<px::Record>(table->Engine().newRecord());
+    m_record = m_own.get();
     m_columns.resize(std::size_t(m_record->fieldCount()));
     m_touched.resize(m_columns.size());
     QString printable;
@@ -152,8 +159,20 @@ TRowWriter::TRowWriter(TTable *table) : m_table(table) {
 TRowWriter::~TRowWriter() = default;
 
 void TRowWriter::Begin() {
+    m_record = m_own.get();
     m_record->clear();
     std::fill(m_touched.begin(), m_touched.end(), 0);
+}
+
+void TRowWriter::BeginInsert() {
+    auto *buffer = m_table->State() == dsInsert
+                       ? dynamic_cast<pxadapt::RecordBuffer *>(m_table->ActiveBuffer())
+                       : nullptr;
+    if (!buffer)
+        DatabaseError(dbmsg::NotEditing, m_table->DescriptiveName());
+    m_record = &buffer->record;
+    // The new record's handlers may have given fields their values already.
+    std::fill(m_touched.begin(), m_touched.end(), 1);
 }
 
 const TRowWriter::Column &TRowWriter::ColumnOf(const TField *field, Kind expected) const {
@@ -286,6 +305,8 @@ bool TRowWriter::IsNull(const TField *field) const {
 }
 
 void TRowWriter::Post() {
+    if (m_record != m_own.get())
+        DatabaseError(dbmsg::NotEditing, m_table->DescriptiveName());
     for (const TField *field : m_required)
         if (m_record->isNull(field->FieldNo()))
             DatabaseError(dbmsg::FieldRequired, field->DisplayName());

@@ -34,14 +34,23 @@ class TRowWriter {
 public:
     // Whether records of `table` with these fields filled may be written by a TRowWriter.
     static bool CanWrite(TTable *table, const std::vector<TField *> &fields);
+    // Whether these fields of the table's record being inserted may be filled by BeginInsert and
+    // the setters below: the dataset's own insert and post run as usual around them (handlers,
+    // master link, required fields); only the fields' storing is skipped, so the fields must
+    // have no OnValidate/OnChange and be writable data fields of the known classes.
+    static bool CanFill(TTable *table, const std::vector<TField *> &fields);
 
     explicit TRowWriter(TTable *table);
     ~TRowWriter();
     TRowWriter(const TRowWriter &) = delete;
     TRowWriter &operator=(const TRowWriter &) = delete;
 
-    // A blank new record (every field Null).
+    // A blank new record (every field Null), written by Post.
     void Begin();
+    // The setters fill the record the table (in insert state) is inserting, which the table's
+    // Post writes. The record is not marked modified by them: a field set through its own
+    // setter does that.
+    void BeginInsert();
     // As the field's SetAsString: blank text (only blanks for numbers and dates) is Null; text
     // that the field's type does not take raises EDatabaseError with the field's message and the
     // field keeps its value. A string, integer, float, money or date/time field.
@@ -70,7 +79,8 @@ private:
     std::vector<Column> m_columns; // by the stored field's position
     std::vector<TField *> m_required;
     std::vector<char> m_touched; // by position: given a value since Begin
-    std::unique_ptr<px::Record> m_record;
+    std::unique_ptr<px::Record> m_own;
+    px::Record *m_record = nullptr; // the one being filled: m_own or the dataset's
     // The table's code page writes the printable ASCII characters as themselves.
     bool m_asciiAsIs = false;
 };

@@ -229,6 +229,53 @@ TEST_F(RowWriterTest, ARefusedRecordInTheMiddleOfARunLeavesTheRest) {
     EXPECT_EQ(Records("W.DB"), Records("F.DB"));
 }
 
+// Filling the record the dataset inserts: the dataset's handlers run around the values as they
+// do around the fields' setters, and the records come out the same, also when a value is refused.
+TEST_F(RowWriterTest, FillsTheRecordTheDatasetInserts) {
+    for (TTable *t : {f, w}) {
+        t->OnNewRecord = [](TDataSet *ds) { ds->FieldByName("Mena")->SetAsFloat(1.5); };
+        t->BeforePost = [](TDataSet *ds) {
+            ds->FieldByName("Pocet")->SetAsInteger(ds->FieldByName("Nazev")->AsString().size());
+        };
+    }
+    const std::vector<TField *> fields{w->FieldByName("Id"), w->FieldByName("Nazev"),
+                                       w->FieldByName("Castka")};
+    EXPECT_FALSE(TRowWriter::CanWrite(w, fields));
+    ASSERT_TRUE(TRowWriter::CanFill(w, fields));
+    TRowWriter writer(w);
+    const QList<QStringList> lines{{"1", "Alfa", "12,5"}, {"2", "Beta", "x"}, {"3", "Gama", "-0,25"}};
+    for (const QStringList &line : lines) {
+        QString viaFields, viaWriter;
+        f->Insert();
+        try {
+            for (int i = 0; i < 3; ++i)
+                f->FieldByName(fields[std::size_t(i)]->FieldName())->SetAsString(line[i]);
+            f->Post();
+        } catch (const Exception &e) {
+            viaFields = e.Message();
+            f->Cancel();
+        }
+        w->Insert();
+        try {
+            writer.BeginInsert();
+            for (int i = 0; i < 3; ++i)
+                writer.SetText(fields[std::size_t(i)], line[i]);
+            EXPECT_EQ(w->FieldByName("Nazev")->AsString(), line[1]); // the dataset sees the values
+            EXPECT_THROW(writer.Post(), EDatabaseError); // the dataset's record is posted by the dataset
+            w->Post();
+        } catch (const Exception &e) {
+            viaWriter = e.Message();
+            w->Cancel();
+        }
+        EXPECT_EQ(viaWriter, viaFields) << line.join(u';').toStdString();
+    }
+    f->Close();
+    w->Close();
+    const QList<QByteArray> written = Records("F.DB");
+    EXPECT_EQ(written.size(), 2);
+    EXPECT_EQ(Records("W.DB"), written);
+}
+
 // The writer is refused where the dataset's insert or post would do more than it does.
 TEST_F(RowWriterTest, IsRefusedWhereTheDatasetWouldDoMore) {
     const std::vector<TField *> fields{w->FieldByName("Id")};

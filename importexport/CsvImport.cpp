@@ -8,6 +8,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
+#include "platform/db/TRowWriter.h"
 #include "platform/db/TTable.h"
 #include "platform/ui/MessageService.h"
 
@@ -252,28 +253,70 @@ bool TCsvImport::VazbaZMastera(const TField *field) const {
     return false;
 }
 
-bool TCsvImport::Napln(const QStringList &values, QString &reason) {
+bool TCsvImport::Napln(const std::vector<QStringView> &values, QString &reason, TRowWriter *radek,
+                       bool prvniPolem) {
+    bool prvni = true;
     for (std::size_t i = 0; i < m_pary.size(); ++i) {
         const TImportPair &pair = m_pary[i];
         if (!pair.Importovan() || VazbaZMastera(pair.Pole))
             continue;
-        const QString &value = values.at(qsizetype(i));
+        TRowWriter *zapis = prvni && prvniPolem ? nullptr : radek;
+        prvni = false;
+        const QStringView value = values.at(i);
         try {
-            if (pair.Pole->DataType() == ftBoolean)
-                pair.Pole->SetAsBoolean(value.compare(QStringLiteral("PRAVDA"), Qt::CaseInsensitive) == 0);
-            else if (value.isEmpty())
+            if (pair.Pole->DataType() == ftBoolean) {
+                const bool pravda = value.compare(u"PRAVDA", Qt::CaseInsensitive) == 0;
+                if (zapis)
+                    zapis->SetBoolean(pair.Pole, pravda);
+                else
+                    pair.Pole->SetAsBoolean(pravda);
+            } else if (zapis) {
+                zapis->SetText(pair.Pole, value);
+            } else if (value.isEmpty()) {
                 pair.Pole->Clear();
-            else
-                pair.Pole->SetAsString(value);
+            } else {
+                pair.Pole->SetAsString(value.toString());
+            }
         } catch (const Exception &e) {
             reason = QStringLiteral("- chyba: %1 %2.").arg(e.Message(), value);
             return false;
         }
     }
-    for (TField *field : m_table->Fields())
-        if (field->DataType() == ftBoolean && field->FieldKind() == fkData && field->IsNull())
-            field->SetAsBoolean(false);
+    TRowWriter *zapis = radek;
+    for (TField *field : m_logicke)
+        if (zapis ? zapis->IsNull(field) : field->IsNull()) {
+            if (zapis)
+                zapis->SetBoolean(field, false);
+            else
+                field->SetAsBoolean(false);
+        }
     return true;
+}
+
+bool TCsvImport::LzeZapisovatPrimo() const {
+    // Only the table classes whose insert and post rules are known: a class of its own may add
+    // steps (defaults, checks) that a record written past the dataset would miss.
+    if (m_table->metaObject() != &TTable::staticMetaObject) {
+        const auto *ftable = qobject_cast<const TFTable *>(m_table);
+        if (!ftable || ftable->metaObject() != &TFTable::staticMetaObject ||
+            ftable->ExMode().testFlag(emNoInsert) || ftable->OnSysNewRecord || ftable->OnSysBeforePost ||
+            ftable->InitNullValues() || ftable->ConfirmUsrPost() || ftable->FlushAfterPost() ||
+            ftable->AppendMode())
+            return false;
+    }
+    for (std::size_t i = 0; i < m_generator.size(); ++i)
+        if (!m_vazba[i] && !m_generator[i].Supplied)
+            return false;
+    return TRowWriter::CanWrite(m_table, PlnenaPole());
+}
+
+std::vector<TField *> TCsvImport::PlnenaPole() const {
+    std::vector<TField *> pole;
+    for (const TImportPair &pair : m_pary)
+        if (pair.Importovan() && !VazbaZMastera(pair.Pole))
+            pole.push_back(pair.Pole);
+    pole.insert(pole.end(), m_logicke.begin(), m_logicke.end());
+    return pole;
 }
 
 void TCsvImport::Generuj(bool all) {
@@ -282,7 +325,7 @@ void TCsvImport::Generuj(bool all) {
             m_generator[i].Field->SetAsVariant(m_generator[i].Next);
 }
 
-QString TCsvImport::Kolize(TdmAbs &module, const QStringList &values, TKolize kolize,
+QString TCsvImport::Kolize(TdmAbs &module, const std::vector<QStringView> &values, TKolize kolize,
                            const std::vector<TField *> &klic) {
     QString reason;
     switch (kolize) {
@@ -298,8 +341,8 @@ QString TCsvImport::Kolize(TdmAbs &module, const QStringList &values, TKolize ko
         for (const TField *field : klic) {
             QVariant value;
             for (std::size_t i = 0; i < m_pary.size(); ++i)
-                if (field && m_pary[i].Pole == field && !values.at(qsizetype(i)).isEmpty())
-                    value = values.at(qsizetype(i));
+                if (field && m_pary[i].Pole == field && !values.at(i).isEmpty())
+                    value = values.at(i).toString();
             key << value;
         }
         bool nalezen = false;
@@ -371,17 +414,49 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
         if (!m_table->AfterPost)
             hromadne.emplace(m_table);
         module.GenUniqueValues(m_table, m_generator);
+        m_logicke.clear();
+        for (TField *field : m_table->Fields())
+            if (field->DataType() == ftBoolean && field->FieldKind() == fkData)
+                m_logicke.push_back(field);
+        // New records written straight into the table while the run's conditions hold; a line
+        // that collides goes on through the dataset as before.
+        std::optional<TRowWriter> zapis;
+        if (hromadne && LzeZapisovatPrimo())
+            zapis.emplace(m_table);
+        // Else the dataset inserts and posts each record with all its rules, and the values are
+        // stored into its record past the fields where they allow it.
+        std::optional<TRowWriter> vypln;
+        if (!zapis && TRowWriter::CanFill(m_table, PlnenaPole()))
+            vypln.emplace(m_table);
+        std::vector<QStringView> values;
         for (int line = 1; line <= pocet && !vysledek.Preruseno; ++line) {
             const QString &radek = m_radky.at(line);
-            const QStringList values = RozdelRadek(radek, m_separator, m_delimiter);
+            RozdelRadek(radek, m_separator, m_delimiter, values);
             QString reason;
-            if (values.size() < qsizetype(m_pary.size())) {
+            if (values.size() < m_pary.size()) {
                 reason = QStringLiteral("- řádek má %1 hodnot, záhlaví souboru má %2 sloupců.")
                              .arg(values.size())
                              .arg(m_pary.size());
+            } else if (zapis) {
+                zapis->Begin();
+                if (Napln(values, reason, &*zapis)) {
+                    try {
+                        zapis->Post();
+                        module.NextUniqueValues(m_table, m_generator, false);
+                        ++vysledek.Importovano;
+                    } catch (const EDBEngineError &) {
+                        reason = Kolize(module, values, kolize, klic);
+                        if (reason.isEmpty())
+                            ++vysledek.Importovano;
+                    } catch (const EDatabaseError &e) {
+                        reason = QStringLiteral("- chyba: %1.").arg(e.Message());
+                    }
+                }
             } else {
                 m_table->Insert();
-                if (!Napln(values, reason)) {
+                if (vypln)
+                    vypln->BeginInsert();
+                if (!Napln(values, reason, vypln ? &*vypln : nullptr, true)) {
                     m_table->Cancel();
                 } else {
                     Generuj(false);

@@ -16,6 +16,7 @@
 #include <vector>
 
 class TField;
+class TRowWriter;
 class TTable;
 
 namespace csv {
@@ -83,16 +84,24 @@ private:
     // A link field whose value the master record gives.
     bool VazbaZMastera(const TField *field) const;
     QStringList Popisky(const std::vector<int> &entries) const;
-    // Fills the record being inserted or edited from the line; false with the reason when a
-    // value cannot be taken.
-    bool Napln(const QStringList &values, QString &reason);
+    // Fills the record being inserted or edited from the line (or the writer's record); false
+    // with the reason when a value cannot be taken.
+    // `zapis` fills the record past its fields; `prvniPolem`: the first value still goes through its
+    // field, which marks the dataset's record modified as the dataset expects.
+    bool Napln(const std::vector<QStringView> &values, QString &reason, TRowWriter *zapis = nullptr,
+               bool prvniPolem = false);
+    // Whether the run's new records may go through a TRowWriter: the table adds nothing to an
+    // insert that the writer skips and no unique value has to be generated for a line.
+    bool LzeZapisovatPrimo() const;
+    // The fields a line fills: the imported columns' and the logical ones.
+    std::vector<TField *> PlnenaPole() const;
     void Generuj(bool all);
     // Lists a refused line; every so many refusals asks whether to stop (until told not to ask).
     static void Odmitni(TVysledekImportu &vysledek, const QString &radek, const QString &reason,
                         bool &ptatSe);
     // A line whose record collided with an existing one, handled as `kolize` says; the reason
     // of its refusal, empty when it was imported after all.
-    QString Kolize(TdmAbs &module, const QStringList &values, TKolize kolize,
+    QString Kolize(TdmAbs &module, const std::vector<QStringView> &values, TKolize kolize,
                    const std::vector<TField *> &klic);
 
     TTable *m_table;
@@ -104,6 +113,8 @@ private:
     TGenUniqueFields m_generator;
     std::vector<bool> m_vazba;
     std::vector<bool> m_unikatni;
+    // The logical data fields, which a line leaves false rather than Null.
+    std::vector<TField *> m_logicke;
 };
 
 } // namespace csv

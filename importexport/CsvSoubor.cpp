@@ -15,6 +15,7 @@
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcCsv, "varnel.importexport.export")
@@ -106,10 +107,12 @@ QString Zahlavi(const std::vector<TField *> &fields, QChar separator, QChar deli
     return values.join(separator);
 }
 
-QStringList RozdelRadek(QStringView line, QChar separator, QChar delimiter) {
-    if (line.isEmpty())
-        return {QString()};
-    QStringList values;
+void RozdelRadek(QStringView line, QChar separator, QChar delimiter, std::vector<QStringView> &values) {
+    values.clear();
+    if (line.isEmpty()) {
+        values.emplace_back();
+        return;
+    }
     const qsizetype n = line.size();
     qsizetype i = 0;
     // Whether the scan has just passed a separator that ended a value: at the end of the
@@ -118,34 +121,31 @@ QStringList RozdelRadek(QStringView line, QChar separator, QChar delimiter) {
     while (i < n) {
         poOddelovaci = false;
         if (line[i] == separator) {
-            values << QString();
+            values.emplace_back();
             ++i;
             poOddelovaci = true;
         } else if (line[i] == delimiter) {
             // A delimited value runs to the delimiter that ends the line or stands before a
             // separator; a delimiter elsewhere belongs to the value.
-            QString value;
-            ++i;
+            const qsizetype begin = ++i;
             for (;;) {
                 const qsizetype next = line.indexOf(delimiter, i);
                 if (next < 0 || next == n - 1) {
-                    value += line.mid(i, next < 0 ? n - i : next - i);
+                    values.push_back(line.sliced(begin, (next < 0 ? n : next) - begin));
                     i = n;
                     break;
                 }
                 if (line[next + 1] == separator) {
-                    value += line.mid(i, next - i);
+                    values.push_back(line.sliced(begin, next - begin));
                     i = next + 2;
                     poOddelovaci = true;
                     break;
                 }
-                value += line.mid(i, next - i + 1);
                 i = next + 1;
             }
-            values << value;
         } else {
             const qsizetype next = line.indexOf(separator, i);
-            values << line.mid(i, next < 0 ? n - i : next - i).toString();
+            values.push_back(line.sliced(i, (next < 0 ? n : next) - i));
             if (next < 0) {
                 i = n;
             } else {
@@ -155,7 +155,16 @@ QStringList RozdelRadek(QStringView line, QChar separator, QChar delimiter) {
         }
     }
     if (poOddelovaci)
-        values << QString();
+        values.emplace_back();
+}
+
+QStringList RozdelRadek(QStringView line, QChar separator, QChar delimiter) {
+    std::vector<QStringView> views;
+    RozdelRadek(line, separator, delimiter, views);
+    QStringList values;
+    values.reserve(qsizetype(views.size()));
+    for (const QStringView value : views)
+        values << value.toString();
     return values;
 }
 
@@ -181,8 +190,15 @@ bool NactiRadky(const QString &fileName, QStringList &lines, QString &error) {
             break;
         }
     if (mimoAscii || bytes.startsWith("\xEF\xBB\xBF")) {
+        // Decoded piece by piece up to the first byte that is not UTF-8: a file in Windows-1250
+        // with Czech letters shows it at its first letter, and is not decoded whole for nothing.
         QStringDecoder utf8(QStringDecoder::Utf8);
-        const QString text = utf8.decode(bytes);
+        constexpr qsizetype Kus = 4096;
+        for (qsizetype i = 0; i < bytes.size() && !utf8.hasError(); i += Kus) {
+            // (the decoder decodes only when its result becomes a string)
+            [[maybe_unused]] const QString kus =
+                utf8.decode(QByteArrayView(bytes).sliced(i, std::min(Kus, bytes.size() - i)));
+        }
         if (!utf8.hasError()) {
             error = QStringLiteral("Soubor %1 je v kódování UTF-8, import očekává kódování Windows-1250.\n"
                                    "Uložte soubor v kódování Windows-1250 a import opakujte.")

@@ -46,6 +46,9 @@ QString Zahlavi(const std::vector<TField *> &fields, QChar separator, QChar deli
 
 // The values of one line of the file.
 QStringList RozdelRadek(QStringView line, QChar separator, QChar delimiter);
+// The same values as views into `line` (a value, delimited or not, is always one stretch of the
+// line), into `values` (cleared first).
+void RozdelRadek(QStringView line, QChar separator, QChar delimiter, std::vector<QStringView> &values);
 
 // Reads the lines of a file in Windows-1250. False with a Czech message when the file cannot
 // be read or is plainly written in another encoding (UTF-8 with its mark or with characters

@@ -459,6 +459,20 @@ TTable::TBulkInsert::~TBulkInsert() {
     }
 }
 
+void TTable::InsertInRun(px::Record &record) {
+    if (m_bulkInsert == 0 || State() != dsBrowse)
+        DatabaseError(dbmsg::NotEditing, DescriptiveName());
+    px::Table &t = Engine();
+    TBookmark bm;
+    try {
+        bm = engineCall([&] { return t.insert(record); });
+    } catch (const EConvertError &e) {
+        DatabaseError(e.Message());
+    }
+    m_viewDirty = true;
+    m_bulkLast = bm;
+}
+
 void TTable::InternalCancel() {
     if (!m_editBookmark.isEmpty() && m_shared)
         m_shared->table().unlockRecord(m_editBookmark, this);

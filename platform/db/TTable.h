@@ -77,6 +77,7 @@ class SharedTable;
 class TMasterDataLink;
 namespace px {
 class Cursor;
+class Record;
 class Table;
 struct IndexDef;
 } // namespace px
@@ -223,6 +224,10 @@ protected:
 
 private:
     friend class TMasterDataLink;
+    friend class TRowWriter;
+    // A record of a run of inserts written past the dataset (TRowWriter): inserted as a post of
+    // the run inserts it; the dataset's state and current record stay.
+    void InsertInRun(px::Record &record);
     enum KeyKind { kiLookup, kiRangeStart, kiRangeEnd, kiCount };
     struct KeyBuffer;
 

@@ -6,6 +6,7 @@
 
 #include <QtCore/QHash>
 
+#include <bitset>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -62,6 +63,12 @@ struct KeyCache {
         std::size_t operator()(QStringView s) const { return qHash(s); }
     };
     std::unordered_map<QString, QByteArray, Hash, std::equal_to<>> keys[2];
+    // Texts seen once, by bits of their hash: a text is kept from its second sort key on, so a
+    // run of distinct texts (an import of new names) neither fills the map nor pays for copies
+    // into it. Forgotten when an eighth of the bits are set, which keeps false hits rare.
+    static constexpr std::size_t SeenBits = std::size_t(1) << 20;
+    std::bitset<SeenBits> seen[2];
+    std::size_t seenCount[2] = {0, 0};
 };
 
 } // namespace
@@ -77,11 +84,22 @@ void appendSortKey(QByteArray &out, QStringView text, bool caseInsensitive) {
         computeSortKey(out, text, caseInsensitive);
         return;
     }
-    thread_local KeyCache cache;
-    auto &keys = cache.keys[caseInsensitive ? 1 : 0];
+    thread_local auto cache = std::make_unique<KeyCache>();
+    const int variant = caseInsensitive ? 1 : 0;
+    auto &keys = cache->keys[variant];
     const auto it = keys.find(text);
     if (it != keys.end()) {
         out.append(it->second);
+        return;
+    }
+    const std::size_t bit = qHash(text, std::size_t(0x9E3779B9)) & (KeyCache::SeenBits - 1);
+    if (!cache->seen[variant].test(bit)) {
+        if (++cache->seenCount[variant] > KeyCache::SeenBits / 8) {
+            cache->seen[variant].reset();
+            cache->seenCount[variant] = 1;
+        }
+        cache->seen[variant].set(bit);
+        computeSortKey(out, text, caseInsensitive);
         return;
     }
     QByteArray sortKey;

@@ -220,6 +220,14 @@ void Record::setValue(int field, const QVariant &value) {
     m_blobs[field] = data;
 }
 
+char *Record::fieldBytes(int field) {
+    const FieldSlot &f = slotOf(m_table, field);
+    if (isBlobType(f.def.type))
+        throw EDatabaseError(QStringLiteral("Pole %1 nelze zapsat přímo.").arg(f.def.name));
+    m_blobs.erase(field);
+    return m_bytes.data() + f.offset;
+}
+
 void Record::clear() {
     m_bytes.fill('\0');
     m_blobs.clear();

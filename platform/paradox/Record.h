@@ -76,6 +76,9 @@ public:
     // the record is then unchanged.
     void setValue(int field, const QVariant &value);
     void setNull(int field) { setValue(field, QVariant()); }
+    // The bytes of a non-blob field, for a writer that encodes a value exactly as setValue would
+    // (FieldCodec.h) without a QVariant. Throws EDatabaseError for a blob field.
+    char *fieldBytes(int field);
     // Every field blank.
     void clear();
 

@@ -296,6 +296,25 @@ protected:
     TTable *m_t = nullptr;
 };
 
+// A long file is told by its encoding wherever its first letter beyond ASCII stands: a UTF-8
+// letter split across the pieces the check reads is still UTF-8, and Windows-1250 text far into
+// the file is read as such.
+TEST_F(CsvImportTest, TheEncodingOfALongFileIsToldAnywhereInIt) {
+    QString error;
+    QStringList lines;
+    for (const int ascii : {4095, 8191, 20000}) {
+        const QByteArray head = "Cislo;Nazev\r\n" + QByteArray(ascii - 13, 'x');
+        EXPECT_FALSE(csv::NactiRadky(Soubor(head + QStringLiteral("Ž;Gama\r\n").toUtf8()), lines, error))
+            << ascii;
+        EXPECT_TRUE(error.contains(QStringLiteral("UTF-8"))) << ascii;
+        ASSERT_TRUE(
+            csv::NactiRadky(Soubor(head + cp1250::encode(QStringLiteral("Ž;Gama\r\n"))), lines, error))
+            << ascii;
+        EXPECT_EQ(lines.size(), 2);
+        EXPECT_TRUE(lines.back().endsWith(QStringLiteral("Ž;Gama"))) << ascii;
+    }
+}
+
 TEST_F(CsvImportTest, BadFilesLeaveTheTableAsItWas) {
     const QStringList before = Obsah(m_t);
     QByteArray utf8 = QStringLiteral("Číslo;Název\r\n3;Gama\r\n").toUtf8();

@@ -741,6 +741,10 @@ void LockFile::uncover(const void *owner) {
         return true;
     });
     for (const Cover &c : going) {
+        // Another owner's cover of the same bytes keeps them.
+        if (std::any_of(m_covers.begin(), m_covers.end(),
+                        [&](const Cover &o) { return o.first <= c.last && c.first <= o.last; }))
+            continue;
         // Resources nobody holds any more need no bytes of their own.
         for (auto it = m_res.lower_bound(c.first); it != m_res.end() && it->first <= c.last;)
             it = it->second.owners.empty() ? m_res.erase(it) : std::next(it);

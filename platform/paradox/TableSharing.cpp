@@ -542,9 +542,13 @@ void TableSharing::endTransaction() noexcept {
 void TableSharing::countTransactionRecord() {
     if (m_covered || m_exclusiveOpen || ++m_transactionRecords < m_coverAt)
         return;
-    if (m_lockFile->cover(resource(lock::RecordBase), resource(0xFFFFF), &m_txnOwner))
-        m_covered = true;
-    else
+    try {
+        m_covered = m_lockFile->cover(resource(lock::RecordBase), resource(0xFFFFF), &m_txnOwner);
+    } catch (const std::exception &e) {
+        // The record locks taken so far stay in force: the transaction goes on with them.
+        qCWarning(lcParadox) << "records of" << m_db << "not covered:" << e.what();
+    }
+    if (!m_covered)
         m_coverAt = m_transactionRecords * 2; // another program holds a record: later again
 }
 

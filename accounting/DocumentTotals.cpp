@@ -111,12 +111,29 @@ void TSouctyUlozeni::Pripoj(TSber sber) {
 
 TSouctyUlozeni::TRadek &TSouctyUlozeni::Radek(TTable *master, const QString &keyFields,
                                               const QVariantList &key, const QString &etapa) {
-    std::vector<TRadek> &radky = Sber().radky;
-    const auto it = std::find_if(radky.begin(), radky.end(), [&](const TRadek &r) {
-        return r.master == master && r.keyFields == keyFields && r.key == key;
-    });
-    if (it != radky.end())
-        return *it;
+    TSber &sber = Sber();
+    std::vector<TRadek> &radky = sber.radky;
+    // Equal keys give equal texts, whatever the types of their values.
+    const auto hash = [](const TTable *m, const QString &fields, const QVariantList &values) {
+        std::size_t h = qHashMulti(0, m, fields);
+        for (const QVariant &v : values)
+            h = qHashMulti(h, v.toString());
+        return h;
+    };
+    if (sber.zaindexovano != radky.size()) { // emptied or replaced: only this adds rows
+        sber.podleKlice.clear();
+        for (std::size_t i = 0; i < radky.size(); ++i)
+            sber.podleKlice.emplace(hash(radky[i].master, radky[i].keyFields, radky[i].key), i);
+        sber.zaindexovano = radky.size();
+    }
+    const std::size_t h = hash(master, keyFields, key);
+    for (auto [it, end] = sber.podleKlice.equal_range(h); it != end; ++it) {
+        TRadek &r = radky[it->second];
+        if (r.master == master && r.keyFields == keyFields && r.key == key)
+            return r;
+    }
+    sber.podleKlice.emplace(h, radky.size());
+    sber.zaindexovano = radky.size() + 1;
     TRadek &radek = radky.emplace_back();
     radek.master = master;
     radek.keyFields = keyFields;

@@ -17,6 +17,7 @@
 #include <QtCore/QVariant>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TField;
@@ -100,6 +101,10 @@ private:
         int ramec = 0; // the depth of the frame that writes them; 0: the save's
         std::vector<TRadek> radky;
         std::vector<std::pair<QString, QString>> syntetiky; // an analytic account of each, the label
+        // The rows by the hash of their table, key fields and key (a save of many documents
+        // gathers thousands); made anew when radky was emptied or replaced since.
+        std::unordered_multimap<std::size_t, std::size_t> podleKlice;
+        std::size_t zaindexovano = 0;
     };
     TSber &Sber() { return m_vlastni.empty() ? m_ulozeni : m_vlastni.back(); }
     TRadek &Radek(TTable *master, const QString &keyFields, const QVariantList &key, const QString &etapa);

@@ -239,6 +239,10 @@ TLookupMemo::TLookupMemo() {
     ++LookupMemo().depth;
 }
 
+bool LookupMemoActive() {
+    return LookupMemo().depth > 0;
+}
+
 TLookupMemo::~TLookupMemo() {
     TLookupMemoState &memo = LookupMemo();
     if (--memo.depth == 0)

@@ -80,6 +80,9 @@ public:
     TLookupMemo(const TLookupMemo &) = delete;
     TLookupMemo &operator=(const TLookupMemo &) = delete;
 };
+// Whether a TLookupMemo lives: other register look-ups of such a run may keep their results
+// the same way (checked against the rows' versions of the tables they read).
+bool LookupMemoActive();
 
 // Every field's value in field order.
 QVariantList RecordToVariant(const TDataSet *dataSet);

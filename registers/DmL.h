@@ -37,6 +37,7 @@
 #include "system/DmAbs.h"
 #include "system/FirmaServices.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QLocale>
 #include <QtCore/QString>
 
@@ -204,6 +205,8 @@ public:
     // The accounts of a kind in a series: exactly one row of the kind gives true and its
     // accounts, the series' account replacing the debit account of an income kind (P) and the
     // credit account of an expense kind (V); otherwise false and both empty. Never raises.
+    // While a TLookupMemo lives, the answer for a series and kind is kept as long as the rows of
+    // the kinds and the series are as they were (an import asks it for every item).
     bool UctyDruhu(const QString &rada, const QString &druh, TUctyDruhu &ucty);
     // The column's budget := the sum of its kinds' budgets (a null budget counts 0).
     void PrepocetRozpoctuSloupce(const QString &sloupec);
@@ -287,6 +290,19 @@ signals:
     void ZmenaTabulky(const QString &tabulka);
 
 private:
+    // UctyDruhu's answers while a TLookupMemo lives: by series and kind, with the versions of
+    // the rows of the kinds and the series they were read from.
+    struct TUctyDruhuMemo {
+        quint64 druhy = 0, rady = 0;
+        bool nalezeno = false;
+        TUctyDruhu ucty;
+    };
+    QHash<QString, TUctyDruhuMemo> m_uctyDruhu;
+    // RozdelOznaceniDokladu's series codes (length first, sorted) and the version of the rows of
+    // the series they were read from; 0: read them at the next call.
+    QStringList m_kodyRad;
+    quint64 m_kodyRadVerze = 0;
+
     void PrepareDoklRadyFields();
     void PrepareFirmaFields();
     void DoklRadyCalcFields(TDataSet *dataSet);

@@ -389,20 +389,27 @@ bool TdmL::RozdelOznaceniDokladu(const QString &oznaceni, QString &rada, QString
     cislo.clear();
     if (oznaceni.isEmpty())
         return true;
-    QStringList klice;
-    {
-        std::unique_ptr<TTable> table = CreateTableLike(taDoklRady);
-        table->Open();
-        TField *field = table->FieldByName(QStringLiteral("Rada"));
-        for (table->First(); !table->Eof(); table->Next()) {
-            const QString kod = field->AsString();
-            if (!kod.isEmpty())
-                klice << QString::number(kod.size()) + kod;
+    // A run that keeps its register look-ups reads the series once while their rows stay.
+    const quint64 verze = LookupMemoActive() ? taDoklRady->RowsVersion() : 0;
+    if (verze == 0 || verze != m_kodyRadVerze) {
+        QStringList klice;
+        {
+            std::unique_ptr<TTable> table = CreateTableLike(taDoklRady);
+            table->Open();
+            TField *field = table->FieldByName(QStringLiteral("Rada"));
+            for (table->First(); !table->Eof(); table->Next()) {
+                const QString kod = field->AsString();
+                if (!kod.isEmpty())
+                    klice << QString::number(kod.size()) + kod;
+            }
         }
+        // The length leads the key, so the longest code that fits is tried first.
+        std::sort(klice.begin(), klice.end(),
+                  [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        m_kodyRad = std::move(klice);
+        m_kodyRadVerze = verze == taDoklRady->RowsVersion() ? verze : 0;
     }
-    // The length leads the key, so the longest code that fits is tried first.
-    std::sort(klice.begin(), klice.end(),
-              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    const QStringList &klice = m_kodyRad;
     for (auto it = klice.crbegin(); it != klice.crend(); ++it) {
         const int length = it->left(1).toInt();
         const QString kod = it->mid(1);

@@ -290,6 +290,23 @@ void TdmL::PrepocetRozpoctuSloupce(const QString &sloupec) {
 
 bool TdmL::UctyDruhu(const QString &rada, const QString &druh, TUctyDruhu &ucty) {
     ucty = {};
+    QString klic;
+    quint64 druhy = 0, rady = 0;
+    if (!LookupMemoActive()) {
+        m_uctyDruhu.clear();
+    } else if ((druhy = taDruhy->RowsVersion()) != 0 && (rady = taDoklRady->RowsVersion()) != 0) {
+        klic = rada + u'\x1f' + druh;
+        const auto found = m_uctyDruhu.constFind(klic);
+        if (found != m_uctyDruhu.cend() && found->druhy == druhy && found->rady == rady) {
+            ucty = found->ucty;
+            return found->nalezeno;
+        }
+    }
+    const auto zapamatuj = [&](bool nalezeno) {
+        if (!klic.isEmpty() && taDruhy->RowsVersion() == druhy && taDoklRady->RowsVersion() == rady)
+            m_uctyDruhu.insert(klic, {druhy, rady, nalezeno, ucty});
+        return nalezeno;
+    };
     try {
         TQuery query;
         query.SetDatabaseName(taDruhy->DatabaseName());
@@ -298,7 +315,7 @@ bool TdmL::UctyDruhu(const QString &rada, const QString &druh, TUctyDruhu &ucty)
         query.ParamByName(QStringLiteral("Druh")).SetAsString(druh);
         query.Open();
         if (query.RecordCount() != 1)
-            return false;
+            return zapamatuj(false);
         TUctyDruhu found{query.Fields()[0]->AsString(), query.Fields()[1]->AsString()};
         const QString smer = query.Fields()[2]->AsString();
         if (smer == u"P" || smer == u"V") {
@@ -310,7 +327,7 @@ bool TdmL::UctyDruhu(const QString &rada, const QString &druh, TUctyDruhu &ucty)
             (smer == u"P" ? found.UcetMD : found.UcetD) = ucetRady;
         }
         ucty = found;
-        return true;
+        return zapamatuj(true);
     } catch (const std::exception &e) {
         qCWarning(lcSystem).noquote() << "accounts of kind" << druh << ":" << MessageOf(e);
         ucty = {};

@@ -940,7 +940,14 @@ TBookmark TTable::FindRecord(const std::vector<TField *> &fields, const QVariant
     for (const px::IndexDef &ix : candidates) {
         if (ix.fields.size() < fields.size())
             continue;
-        std::vector<QVariantList> keys(1); // the key in each spelling of its alpha values
+        // The key's values, each alpha one in each spelling (with trailing blanks); the keys
+        // are made one at a time when looked for (the first spelling mostly finds the record).
+        struct Part {
+            QVariant value;          // the value, or the text without trailing blanks
+            qsizetype spellings = 1; // alpha: the text with 0 .. spellings - 1 blanks
+        };
+        std::vector<Part> parts;
+        std::size_t combinations = 1;
         bool usable = true;
         bool hasText = false;
         for (std::size_t i = 0; i < fields.size() && usable; ++i) {
@@ -954,9 +961,7 @@ TBookmark TTable::FindRecord(const std::vector<TField *> &fields, const QVariant
             const QVariant &wanted = values[qsizetype(it - fields.begin())];
             if (def.type != px::FieldType::Alpha || !wanted.isValid()) {
                 try {
-                    const QVariant v = pxadapt::ToEngineValue(def, wanted);
-                    for (QVariantList &k : keys)
-                        k << v;
+                    parts.push_back({pxadapt::ToEngineValue(def, wanted), 1});
                 } catch (const EConvertError &) {
                     usable = false;
                 }
@@ -967,15 +972,12 @@ TBookmark TTable::FindRecord(const std::vector<TField *> &fields, const QVariant
             hasText = true;
             const QString text = fieldconv::WithoutTrailingBlanks(wanted.toString());
             const std::size_t spellings = std::size_t(std::max<qsizetype>(0, def.size - text.size() + 1));
-            if (spellings == 0 || keys.size() * spellings > kMaxKeySpellings) {
+            if (spellings == 0 || combinations * spellings > kMaxKeySpellings) {
                 usable = false;
                 break;
             }
-            std::vector<QVariantList> more;
-            for (const QVariantList &k : keys)
-                for (std::size_t blanks = 0; blanks < spellings; ++blanks)
-                    more.push_back(k + QVariantList{text + QString(qsizetype(blanks), u' ')});
-            keys = std::move(more);
+            combinations *= spellings;
+            parts.push_back({text, qsizetype(spellings)});
         }
         if (!usable)
             continue;
@@ -990,7 +992,22 @@ TBookmark TTable::FindRecord(const std::vector<TField *> &fields, const QVariant
             inRange = std::make_unique<TableScan>(t, m_engineIndexName, true, m_rangeLow, m_rangeHigh);
         const TLocateOptions loose =
             options | (ix.caseInsensitive ? TLocateOptions(loCaseInsensitive) : TLocateOptions());
-        for (const QVariantList &key : keys) {
+        // The spellings in order, the last value's changing first.
+        std::vector<qsizetype> spelling(parts.size(), 0);
+        QVariantList key;
+        key.reserve(qsizetype(parts.size()));
+        for (const Part &p : parts)
+            key << p.value;
+        for (std::size_t n = 0; n < combinations; ++n) {
+            if (n > 0)
+                for (std::size_t i = parts.size(); i-- > 0;) {
+                    if (++spelling[i] < parts[i].spellings) {
+                        key[qsizetype(i)] = parts[i].value.toString() + QString(spelling[i], u' ');
+                        break;
+                    }
+                    spelling[i] = 0;
+                    key[qsizetype(i)] = parts[i].value;
+                }
             for (bool on = engineCall([&] { return scan.Seek(key); }); on; on = scan.Next()) {
                 const TRecordBuffer *record = scan.Current();
                 if (!RecordMatches(record, fields, values, loose))

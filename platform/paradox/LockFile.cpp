@@ -455,11 +455,18 @@ QString LockFile::holderOf(quint64 res) {
     const struct flock fl = probe(m_fd, F_WRLCK, tags, 1024);
     if (fl.l_type == F_UNLCK)
         return {};
-    // The holder's lock ends at its tag byte: a lock of the mutex byte through the tag, or the
-    // tag byte alone (earlier versions). Neighbouring locks of one holder may have merged with
-    // it, which only the last slot's can reach past the tag area.
-    const qint64 end = fl.l_len <= 0 ? tags + 1023 : std::min<qint64>(fl.l_start + fl.l_len - 1, tags + 1023);
-    return slotUser(int(end - tags));
+    // The holder's lock ends at its tag byte: a lock of the mutex byte through the tag, the tag
+    // byte alone (earlier versions), or a cover of many resources, which ends at its tag byte of
+    // the last one. Neighbouring locks of one holder merge into one, which ends at the tag byte
+    // of the last of them. Whichever resource that is, the byte's place in its tag area is the
+    // holder's slot.
+    if (fl.l_len <= 0)
+        return slotUser(int(kTagOffset) - 1);
+    const qint64 end = fl.l_start + fl.l_len - 1;
+    const qint64 inResource = (end - kResourceBase) % kResourceSize;
+    if (end < kResourceBase || inResource < kTagOffset)
+        return {};
+    return slotUser(int(inResource - kTagOffset));
 }
 
 qint64 LockFile::heldLength() const {
@@ -533,6 +540,8 @@ bool LockFile::tryLock(quint64 res, Mode mode, const void *owner, Conflict *conf
         }
         wanted = std::max(wanted, m == Mode::Exclusive ? 2 : 1);
     }
+    if (r.os == 0 && !r.here && !m_covers.empty() && covered(res))
+        r.here = true; // no other process can hold it while the cover lives
     if (!setOs(res, r, wanted, conflict)) {
         if (r.owners.empty())
             m_res.erase(res);
@@ -641,18 +650,105 @@ void LockFile::unlock(const std::vector<std::pair<quint64, const void *>> &locks
     }
     if (!any)
         return;
-    const auto going = [](const std::pair<const quint64, Res> &e) { return e.second.owners.empty(); };
+    // Resources never locked in the system (inside a cover, or of a table held exclusively)
+    // need no call, and a run must not free the bytes of a cover between two neighbours.
+    const auto going = [](const std::pair<const quint64, Res> &e) {
+        return e.second.owners.empty() && !e.second.here;
+    };
+    const auto coverBetween = [this](quint64 a, quint64 b) {
+        return std::any_of(m_covers.begin(), m_covers.end(),
+                           [&](const Cover &c) { return c.first > a && c.first < b; });
+    };
     for (auto it = m_res.begin(); it != m_res.end();) {
+        if (it->second.owners.empty() && it->second.here) {
+            it = m_res.erase(it);
+            continue;
+        }
         if (!going(*it)) {
             ++it;
             continue;
         }
         auto last = it;
         auto end = std::next(it);
-        for (; end != m_res.end() && going(*end); ++end)
+        for (; end != m_res.end() && going(*end) && !coverBetween(last->first, end->first); ++end)
             last = end;
         releaseRun(it->first, last->first);
         it = m_res.erase(it, end);
+    }
+}
+
+bool LockFile::covered(quint64 res) const {
+    return std::any_of(m_covers.begin(), m_covers.end(),
+                       [res](const Cover &c) { return c.first <= res && res <= c.last; });
+}
+
+bool LockFile::cover(quint64 first, quint64 last, const void *owner) {
+    std::lock_guard guard(m_mutex);
+    if (!m_writable || first > last)
+        return false;
+    checkReplaced();
+    const qint64 from = mutexOffset(first);
+    const qint64 length = mutexOffset(last) + heldLength() - from;
+    if (!ofd(m_fd, F_OFD_SETLK, F_WRLCK, from, length))
+        return false;
+    const Cover c{first, last, owner};
+    // A file that was at the path before (W17) may still carry another process's lock inside.
+    for (const int old : m_oldFds)
+        if (probe(old, F_WRLCK, from, length).l_type != F_UNLCK) {
+            releaseCover(c);
+            return false;
+        }
+    // The locks this process held inside merged into the cover: they are the cover's now.
+    for (auto it = m_res.lower_bound(first); it != m_res.end() && it->first <= last; ++it)
+        it->second.here = true;
+    m_covers.push_back(c);
+    return true;
+}
+
+void LockFile::releaseCover(const Cover &c) {
+    const auto begin = m_res.lower_bound(c.first);
+    qint64 from = mutexOffset(c.first);
+    for (auto it = begin; it != m_res.end() && it->first <= c.last; ++it) {
+        const qint64 at = mutexOffset(it->first);
+        if (at > from)
+            ofd(m_fd, F_OFD_SETLK, F_UNLCK, from, at - from);
+        from = at + heldLength();
+    }
+    const qint64 end = mutexOffset(c.last) + heldLength();
+    if (end > from)
+        ofd(m_fd, F_OFD_SETLK, F_UNLCK, from, end - from);
+    // What stays is locked exclusively; a resource held shared only goes back to that.
+    for (auto it = begin; it != m_res.end() && it->first <= c.last; ++it) {
+        Res &r = it->second;
+        int wanted = 0;
+        for (const auto &[o, m] : r.owners)
+            wanted = std::max(wanted, m == Mode::Exclusive ? 2 : 1);
+        r.here = false;
+        r.os = 2;
+        if (wanted == 1)
+            ofd(m_fd, F_OFD_SETLK, F_RDLCK, mutexOffset(it->first), heldLength());
+        r.os = wanted;
+    }
+}
+
+void LockFile::uncover(const void *owner) {
+    std::lock_guard guard(m_mutex);
+    std::vector<Cover> going;
+    std::erase_if(m_covers, [&](const Cover &c) {
+        if (c.owner != owner)
+            return false;
+        going.push_back(c);
+        return true;
+    });
+    for (const Cover &c : going) {
+        // Another owner's cover of the same bytes keeps them.
+        if (std::any_of(m_covers.begin(), m_covers.end(),
+                        [&](const Cover &o) { return o.first <= c.last && c.first <= o.last; }))
+            continue;
+        // Resources nobody holds any more need no bytes of their own.
+        for (auto it = m_res.lower_bound(c.first); it != m_res.end() && it->first <= c.last;)
+            it = it->second.owners.empty() ? m_res.erase(it) : std::next(it);
+        releaseCover(c);
     }
 }
 

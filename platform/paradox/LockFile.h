@@ -149,6 +149,18 @@ public:
     // Whether a lock of `mode` on `res` would conflict with one of another process.
     bool heldElsewhere(quint64 res, Mode mode, Conflict *conflict = nullptr);
 
+    // --- covering a run of resources (a transaction that holds many records of one table)
+    // Takes every resource in [first, last] exclusively for other processes with one lock
+    // (the kernel keeps it as one entry, however many of them this process then holds); false
+    // when another process holds any of them, and then nothing changes. While the cover lives,
+    // a lock of a resource inside it is weighed among the owners of this process only, as
+    // tryLockHere does. A refused process names the cover's holder as it names a holder of one
+    // resource.
+    bool cover(quint64 first, quint64 last, const void *owner);
+    // Gives the covers of `owner` back. A resource inside that an owner of this process still
+    // holds keeps its own lock in the system: the bytes around it are freed, its own never are.
+    void uncover(const void *owner);
+
     // --- the folder's change stamp (W21)
     // The stamp in the file now (one read); 0 while no commit has set it.
     quint64 readStamp();
@@ -179,7 +191,7 @@ private:
     struct Res {
         std::map<const void *, Mode> owners;
         int os = 0;        // 0 none, 1 shared, 2 exclusive
-        bool here = false; // taken by tryLockHere: never locked in the system
+        bool here = false; // taken by tryLockHere or inside a cover: not locked in the system
     };
     friend class StampBatch;
     bool setOs(quint64 res, Res &r, int wanted, Conflict *conflict);
@@ -187,6 +199,14 @@ private:
     qint64 heldLength() const;
     // Gives back the OS locks of the resources in [first, last] of m_res in one call.
     void releaseRun(quint64 first, quint64 last);
+    struct Cover {
+        quint64 first, last;
+        const void *owner;
+    };
+    bool covered(quint64 res) const;
+    // Frees the bytes of a cover except those of the resources in it that this process still
+    // holds (each then keeps its own lock in the system, in its mode).
+    void releaseCover(const Cover &c);
     void bumpStamp();
     void attachFile(int waitMs, bool likelyMissing = false);
     void checkReplaced();
@@ -213,6 +233,7 @@ private:
     // other station's move between them: [m_runFirst, m_runLast]; empty while both are 0.
     quint64 m_runFirst = 0, m_runLast = 0;
     std::map<quint64, Res> m_res;
+    std::vector<Cover> m_covers;
     mutable std::recursive_mutex m_mutex;
 };
 

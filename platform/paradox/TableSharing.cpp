@@ -128,7 +128,11 @@ void TableSharing::detach() noexcept {
             m_lockFile->unlock(res, owner);
         m_lockFile->unlockAll(this);
         m_lockFile->unlockAll(&m_txnOwner);
+        endCover();
     }
+    m_covered = false;
+    m_transactionRecords = 0;
+    m_coverAt = kRecordsBeforeCover;
     m_recordLocks.clear();
     m_borrowedLocks.clear();
     m_readDepth = 0;
@@ -530,8 +534,30 @@ void TableSharing::endTransaction() noexcept {
         going.emplace_back(resource(lock::WriteRes), this);
     }
     m_lockFile->unlock(going);
+    endCover();
     std::erase_if(m_recordLocks, [&](const auto &l) { return l.second == &m_txnOwner; });
     m_borrowedLocks.clear(); // a dataset still editing such a record keeps its lock as its own
+}
+
+void TableSharing::countTransactionRecord() {
+    if (m_covered || m_exclusiveOpen || ++m_transactionRecords < m_coverAt)
+        return;
+    try {
+        m_covered = m_lockFile->cover(resource(lock::RecordBase), resource(0xFFFFF), &m_txnOwner);
+    } catch (const std::exception &e) {
+        // The record locks taken so far stay in force: the transaction goes on with them.
+        qCWarning(lcParadox) << "records of" << m_db << "not covered:" << e.what();
+    }
+    if (!m_covered)
+        m_coverAt = m_transactionRecords * 2; // another program holds a record: later again
+}
+
+void TableSharing::endCover() noexcept {
+    if (m_covered)
+        m_lockFile->uncover(&m_txnOwner);
+    m_covered = false;
+    m_transactionRecords = 0;
+    m_coverAt = kRecordsBeforeCover;
 }
 
 void TableSharing::withGroupLock(const QString &leadDb, const std::function<void()> &body) {
@@ -632,6 +658,8 @@ void TableSharing::lockRecord(const Bookmark &bookmark, const void *owner) {
                       conflict);
     }
     m_recordLocks.emplace(res, owner);
+    if (owner == &m_txnOwner)
+        countTransactionRecord();
     // Whoever held the record before may have committed since this transaction read the
     // folder's stamp: the reading that follows the lock looks at the stamp anew (W21).
     m_lockFile->forgetStampInTransaction();
@@ -689,6 +717,7 @@ void TableSharing::claimRecord(const Bookmark &bookmark, const void *owner, bool
         if (explicitTransaction) {        // a changed record stays locked until the transaction ends
             m_lockFile->transfer(res, owner, &m_txnOwner);
             passRecordLock(res, owner, &m_txnOwner);
+            countTransactionRecord();
         }
         return;
     }

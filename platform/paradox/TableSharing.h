@@ -15,7 +15,14 @@
 //             change counter and that no journal is left: a difference means the view is stale
 //             (EStaleView), and the reading operation refreshes and repeats.
 //   records   a record lock is the record's resource held exclusively by its owner (a dataset);
-//             a write of a record inside a transaction keeps its lock until the end.
+//             a write of a record inside a transaction keeps its lock until the end. A
+//             transaction that comes to hold many records of the table covers all the table's
+//             record resources with one lock (LockFile::cover) when no other program holds any
+//             of them, and keeps it to its end: other programs are refused every record of the
+//             table as they are refused a locked one, and the system keeps one lock instead of
+//             one per record (its list of locks is walked at every lock). While another
+//             program holds a record lock the transaction goes on locking record by record and
+//             tries again after as many records more.
 // The table's view of the files (what a lock means for the rows it shows) is TableImpl's; this
 // class knows only the locks.
 
@@ -34,6 +41,9 @@ namespace px {
 
 class TableSharing {
 public:
+    // The records a transaction holds in the table before it covers them all.
+    static constexpr int kRecordsBeforeCover = 64;
+
     explicit TableSharing(const QString &dbPath);
     TableSharing(const TableSharing &) = delete;
     TableSharing &operator=(const TableSharing &) = delete;
@@ -169,6 +179,12 @@ private:
     std::unordered_multimap<quint64, const void *> m_recordLocks;
     // The lock (res, from) becomes to's.
     void passRecordLock(quint64 res, const void *from, const void *to);
+    // A record lock became the transaction's: once it holds enough, its records are covered.
+    void countTransactionRecord();
+    void endCover() noexcept;
+    int m_transactionRecords = 0;
+    int m_coverAt = kRecordsBeforeCover;
+    bool m_covered = false;
     // Locks of the transaction that a dataset borrowed to edit such a record once more; they go
     // back to the transaction when that dataset posts or cancels.
     std::vector<quint64> m_borrowedLocks;

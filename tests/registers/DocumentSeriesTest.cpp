@@ -3,6 +3,7 @@
 
 #include "DmLFixture.h"
 
+#include "lib/DataSetUtils.h"
 #include "lib/StoreEvents.h"
 #include "system/DataModules.h"
 #include "tests/support/OtherStationEdit.h"
@@ -94,6 +95,17 @@ TEST_F(DocumentSeriesTest, DesignationsSplitByTheLongestSeriesAndAreChecked) {
         EXPECT_EQ(l->RozdelOznaceniDokladu(QString::fromUtf8(c.oznaceni), rada, cislo), c.ok) << c.oznaceni;
         EXPECT_EQ(rada, QString::fromUtf8(c.rada)) << c.oznaceni;
         EXPECT_EQ(cislo, QString::fromUtf8(c.cislo)) << c.oznaceni;
+    }
+    {
+        // A run that keeps its register look-ups sees a series added during it.
+        TLookupMemo run;
+        QString rada, cislo;
+        EXPECT_FALSE(l->RozdelOznaceniDokladu(QStringLiteral("QQ001"), rada, cislo));
+        EXPECT_FALSE(l->RozdelOznaceniDokladu(QStringLiteral("QQ001"), rada, cislo));
+        NewSeries("QQ", "P");
+        l->taDoklRady->Post();
+        EXPECT_TRUE(l->RozdelOznaceniDokladu(QStringLiteral("QQ001"), rada, cislo));
+        EXPECT_EQ(rada, QStringLiteral("QQ"));
     }
     EXPECT_TRUE(l->JeRadaInterniho(QStringLiteral("ID")));
     EXPECT_FALSE(l->JeRadaInterniho(QStringLiteral("FAV")));

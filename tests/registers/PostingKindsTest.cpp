@@ -3,6 +3,7 @@
 
 #include "DmLFixture.h"
 
+#include "lib/DataSetUtils.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TSession.h"
 #include "system/Users.h"
@@ -61,6 +62,44 @@ TEST_F(PostingKindsTest, TheSeriesAccountTakesTheSideOfTheDirection) {
         EXPECT_EQ(ucty.UcetMD, QString::fromLatin1(c.md)) << c.druh;
         EXPECT_EQ(ucty.UcetD, QString::fromLatin1(c.d)) << c.druh;
     }
+}
+
+// A run that keeps its register look-ups (an import) asks the accounts of a kind for every
+// item: a change of the kind or of the series' account in between is still seen.
+TEST_F(PostingKindsTest, DuringARunTheAccountsOfAKindFollowChangesOfTheKindAndTheSeries) {
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDRUHY.DB"), {"Druh", "UcetMD", "UcetD", "SmerPlatby"},
+         {{"PRI", "311", "602", "P"}});
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"), {"Rada", "Agenda", "PristiCislo", "Ucet"},
+         {{"PK", "P", "0001", "211"}});
+    for (TTable *t : {static_cast<TTable *>(l->taDruhy), static_cast<TTable *>(l->taDoklRady)}) {
+        if (!t->Active())
+            t->Open();
+        t->Refresh();
+    }
+    TLookupMemo run;
+    const auto ucty = [&] {
+        TdmL::TUctyDruhu u;
+        EXPECT_TRUE(l->UctyDruhu(QStringLiteral("PK"), QStringLiteral("PRI"), u));
+        return u.UcetMD + u'/' + u.UcetD;
+    };
+    EXPECT_EQ(ucty(), QStringLiteral("211/602"));
+    EXPECT_EQ(ucty(), QStringLiteral("211/602"));
+    // Changed through other datasets of the files, without the module's rules.
+    const auto zmen = [&](const char *tabulka, const char *klic, const char *hodnota, const char *pole,
+                          const char *nova) {
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+        t.SetTableName(QString::fromLatin1(tabulka));
+        t.Open();
+        ASSERT_TRUE(t.Locate(QString::fromLatin1(klic), QString::fromLatin1(hodnota)));
+        t.Edit();
+        t.FieldByName(QString::fromLatin1(pole))->SetAsString(QString::fromLatin1(nova));
+        t.Post();
+    };
+    zmen("LDRUHY.DB", "Druh", "PRI", "UcetD", "604");
+    EXPECT_EQ(ucty(), QStringLiteral("211/604"));
+    zmen("LDOKLADY.DB", "Rada", "PK", "Ucet", "221");
+    EXPECT_EQ(ucty(), QStringLiteral("221/604"));
 }
 
 TEST_F(PostingKindsTest, AHouseholdGroupsBudgetFollowsItsKinds) {

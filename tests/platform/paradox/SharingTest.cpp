@@ -6,6 +6,7 @@
 
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/LockFile.h"
+#include "platform/paradox/TableSharing.h"
 #include "platform/paradox/TransactionGroup.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/EngineErrors.h"
@@ -218,6 +219,115 @@ TEST_F(SharingTest, AHeldRecordStaysLockedUntilItsTransactionEndsWrittenOrNot) {
         bob.tell('x');
         EXPECT_EQ(bob.wait(), 0) << k.name;
     }
+}
+
+// A transaction that comes to hold many records of a table holds them all for other programs
+// with one lock of the whole table's records: another program is refused any record of it, as
+// it is refused a locked one (the holder named), until the transaction ends however it ends; a
+// record that another owner of the holding program still edits then stays locked.
+TEST_F(SharingTest, ATransactionHoldingManyRecordsHoldsTheWholeTableForOthersUntilItEnds) {
+    const int many = 2 * TableSharing::kRecordsBeforeCover;
+    auto t = Table::open(path("Sklad.DB"));
+    const Bookmark held = keyOf(*t, 5), untouched = keyOf(*t, 200), edited = keyOf(*t, 250);
+    lock::setWaitMilliseconds(200);
+    for (const char end : {'c', 'r', 'k'}) {
+        SCOPED_TRACE(end == 'c' ? "committed" : end == 'r' ? "rolled back" : "holder killed");
+        ChildProcess carol([&](const ChildProcess::Link &link) {
+            lock::setUserName(QStringLiteral("carol"));
+            auto mine = Table::open(path("Sklad.DB"));
+            mine->beginTransaction();
+            for (int id = 1; id <= many; ++id) {
+                Record r = stockRow(*mine, id, 4);
+                mine->update(keyOf(*mine, id), r);
+            }
+            int editor = 0;
+            mine->lockRecord(keyOf(*mine, 250), &editor);
+            link.tell('h');
+            if (link.await() == 'c')
+                mine->commit();
+            else
+                mine->rollback();
+            link.tell('e');
+            link.await();
+            return 0;
+        });
+        ASSERT_EQ(carol.await(), 'h');
+        int owner = 0;
+        for (const Bookmark &record : {held, untouched}) {
+            QString message, user;
+            EXPECT_EQ(engineErrorCode([&] { t->lockRecord(record, &owner); }, &message, &user),
+                      dbierr::Locked);
+            EXPECT_TRUE(message.contains(QLatin1String("carol"))) << message.toStdString();
+            EXPECT_EQ(user, QStringLiteral("User: carol"));
+        }
+        if (end == 'k') {
+            carol.kill();
+            carol.wait();
+        } else {
+            carol.tell(end);
+            ASSERT_EQ(carol.await(), 'e');
+        }
+        t->refresh();
+        for (const Bookmark &record : {held, untouched}) {
+            EXPECT_EQ(engineErrorCode([&] { t->lockRecord(record, &owner); }), 0);
+            t->unlockRecord(record, &owner);
+        }
+        if (end != 'k') {
+            EXPECT_EQ(engineErrorCode([&] { t->lockRecord(edited, &owner); }), dbierr::Locked);
+            carol.tell('q');
+            EXPECT_EQ(carol.wait(), 0);
+        }
+        Record r;
+        ASSERT_TRUE(t->fetch(held, r));
+        EXPECT_EQ(r.value(1).toInt(), 5 * 7 + (end == 'c' ? 4 : 0));
+        if (end == 'c') { // the next case starts from the rows as they were
+            t->beginTransaction();
+            for (int id = 1; id <= many; ++id) {
+                Record back = stockRow(*t, id, 0);
+                t->update(keyOf(*t, id), back);
+            }
+            t->commit();
+        }
+    }
+}
+
+// While another program holds a record lock of the table, a transaction holding many of its
+// records keeps locking them one by one: it works, the other program keeps its record and may
+// lock the records the transaction does not hold, and sees its changes after the commit.
+TEST_F(SharingTest, ARecordLockOfAnotherProgramKeepsATransactionOnRecordLocks) {
+    const int many = 2 * TableSharing::kRecordsBeforeCover;
+    ChildProcess bob([&](const ChildProcess::Link &link) {
+        lock::setUserName(QStringLiteral("bob"));
+        lock::setWaitMilliseconds(200);
+        auto other = Table::open(path("Sklad.DB"));
+        int owner = 0, second = 0;
+        other->lockRecord(keyOf(*other, 250), &owner);
+        link.tell('l');
+        link.await();
+        const int free = engineErrorCode([&] { other->lockRecord(keyOf(*other, 200), &second); });
+        const int held = engineErrorCode([&] { other->lockRecord(keyOf(*other, 5), &second); });
+        link.tell('1');
+        link.await();
+        other->refresh();
+        const int after = engineErrorCode([&] { other->lockRecord(keyOf(*other, 5), &second); });
+        Record seen;
+        other->fetch(keyOf(*other, 5), seen);
+        return free == 0 && held == dbierr::Locked && after == 0 && seen.value(1).toInt() == 5 * 7 + 6 ? 0
+                                                                                                       : 1;
+    });
+    ASSERT_EQ(bob.await(), 'l');
+    auto t = Table::open(path("Sklad.DB"));
+    t->beginTransaction();
+    for (int id = 1; id <= many; ++id) {
+        Record r = stockRow(*t, id, 6);
+        t->update(keyOf(*t, id), r);
+    }
+    EXPECT_EQ(engineErrorCode([&] { t->update(keyOf(*t, 250), stockRow(*t, 250, 6)); }), dbierr::Locked);
+    bob.tell('g');
+    ASSERT_EQ(bob.await(), '1');
+    t->commit();
+    bob.tell('x');
+    EXPECT_EQ(bob.wait(), 0);
 }
 
 // A table held exclusively locks its records among the owners of this program alone (no

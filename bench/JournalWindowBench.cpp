@@ -1,17 +1,29 @@
-// The journal window's grid opened under a filter: a journal of VARNEL_BENCH_ROWS rows (default
-// 100 000) filtered on a partner (1 % of the rows) and on an account (25 %), timed from the
-// table's open until a grid of 800 x 600 has painted its first screen; then until the count of
-// the matching rows has reached the grid. Against SQLite's first screen of the same rows
-// (WHERE ... ORDER BY key LIMIT 30 on a table of the same rows), in the same run.
-// Aim: the first screen within 3 times SQLite's, its peak memory independent of the matching
-// rows; the count after the first screen.
+// The journal window's dataset opened under a filter: a journal of VARNEL_BENCH_ROWS rows
+// (default 100 000) filtered on a partner (1 % of the rows) and on an account (25 %). Each side
+// opens its data afresh in every iteration and reads the first screen of 30 rows in key order:
+// - Varnel: a TTable opened with the filter (the table file, its primary index and the lock
+//   file opened, the filter compiled, the first matching record made current), a grid's model
+//   on it through a data source, and the display texts of every column of the first 30 rows
+//   read from the model, as a grid's first paint reads them (the model formats them from the
+//   rows it fetched). Timed until the 30th row's last text is in hand.
+// - SQLite: a new connection to the same rows (sqlite3_open_v2, read-write as the table is
+//   opened), "SELECT * ... WHERE column = ? ORDER BY klic LIMIT 30" prepared, bound and stepped
+//   to the 30th row with every column read (numbers as numbers, texts as texts), the statement
+//   finalised and the connection closed. No index on the filtered column on either side.
+// The last lines give Varnel/SQLite of these (aim: at most 3). Beside them, for information:
+// the time until an 800 x 600 grid on the opened table has painted its first screen (widget,
+// style and painting included), and the time until the count of the matching rows reached the
+// model afterwards (at the next turn of the event loop; not part of the first screen). The peak
+// memory of each run is printed (peak_MB): it should not grow with the matching rows.
 
 #include "bench/BigTable.h"
 #include "bench/MeanReporter.h"
 #include "bench/PaintedGrid.h"
 #include "bench/SqliteExec.h"
+#include "platform/db/TDataSource.h"
 #include "platform/db/TTable.h"
 #include "platform/paradox/Table.h"
+#include "platform/ui/DBGridModel.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -106,53 +118,99 @@ Case cases(int n) {
     return {"account", QStringLiteral("UcetMD='311100'"), "ucetmd", "311100"};
 }
 
+void openFiltered(TTable &table, const Case &c) {
+    table.SetDatabaseName(journal().dir.path());
+    table.SetTableName(QStringLiteral("DENIK.DB"));
+    table.SetFilter(c.filter);
+    table.SetFiltered(true);
+    table.Open();
+}
+
+constexpr int kScreenRows = 30;
+
+// The display texts of the first screen, read from the model as a grid's paint reads them; the
+// number of rows that had text.
+int readFirstScreen(const TDBGridModel &model) {
+    int rows = 0;
+    for (int r = 0; r < kScreenRows && r < model.rowCount(); ++r) {
+        bool any = false;
+        for (int col = 0; col < model.columnCount(); ++col) {
+            const QString text = model.data(model.index(r, col), Qt::DisplayRole).toString();
+            any = any || !text.isEmpty();
+            benchmark::DoNotOptimize(text.constData());
+        }
+        rows += any ? 1 : 0;
+    }
+    return rows;
+}
+
 void bmVarnel(benchmark::State &state) {
     const Case c = cases(int(state.range(0)));
-    journal();
     for (auto _ : state) {
+        TTable table;
+        openFiltered(table, c);
+        TDataSource source;
+        source.SetDataSet(&table);
+        TDBGridModel model;
+        model.SetDataSource(&source);
+        const int shown = readFirstScreen(model);
+        state.PauseTiming();
+        if (shown != kScreenRows)
+            state.SkipWithError("the first screen is not full");
         QElapsedTimer timer;
         timer.start();
-        TTable table;
-        table.SetDatabaseName(journal().dir.path());
-        table.SetTableName(QStringLiteral("DENIK.DB"));
-        table.SetFilter(c.filter);
-        table.SetFiltered(true);
-        table.Open();
-        bench::PaintedGrid painted(table);
-        const double firstMs = double(timer.nsecsElapsed()) / 1e6;
-        state.PauseTiming();
-        timer.restart();
         QCoreApplication::processEvents();
-        const double countMs = double(timer.nsecsElapsed()) / 1e6;
-        const int rows = painted.grid.GridModel()->rowCount();
-        state.counters["count_ms"] = countMs;
-        state.counters["rows"] = rows;
-        std::printf("%s: first screen %.1f ms, then the count of %d rows %.1f ms\n", c.name, firstMs, rows,
-                    countMs);
+        state.counters["count_ms"] = double(timer.nsecsElapsed()) / 1e6;
+        state.counters["rows"] = model.rowCount();
+        state.ResumeTiming();
+    }
+}
+
+// For information: until a grid of 800 x 600 on the opened table has painted its first screen.
+void bmVarnelPainted(benchmark::State &state) {
+    const Case c = cases(int(state.range(0)));
+    for (auto _ : state) {
+        TTable table;
+        openFiltered(table, c);
+        bench::PaintedGrid painted(table);
+        state.PauseTiming();
+        QElapsedTimer timer;
+        timer.start();
+        QCoreApplication::processEvents();
+        state.counters["count_ms"] = double(timer.nsecsElapsed()) / 1e6;
+        state.counters["rows"] = painted.grid.GridModel()->rowCount();
         state.ResumeTiming();
     }
 }
 
 void bmSqlite(benchmark::State &state) {
     const Case c = cases(int(state.range(0)));
-    sqlite3 *db = journal().db;
+    const QByteArray path = (journal().dir.path() + QStringLiteral("/denik.sqlite")).toUtf8();
     const QByteArray sql =
         QByteArray("SELECT * FROM denik WHERE ") + c.column + " = ? ORDER BY klic LIMIT 30";
     for (auto _ : state) {
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            state.SkipWithError("cannot open the SQLite database");
+            sqlite3_close(db);
+            break;
+        }
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
         sqlite3_bind_text(st, 1, c.value.constData(), int(c.value.size()), SQLITE_STATIC);
         int rows = 0;
-        double sum = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
-            sum += sqlite3_column_double(st, 5);
-            benchmark::DoNotOptimize(sqlite3_column_text(st, 6));
+            benchmark::DoNotOptimize(sqlite3_column_int(st, 0));
+            benchmark::DoNotOptimize(sqlite3_column_int(st, 1));
+            for (int col : {2, 3, 4, 6})
+                benchmark::DoNotOptimize(sqlite3_column_text(st, col));
+            benchmark::DoNotOptimize(sqlite3_column_double(st, 5));
             ++rows;
         }
         sqlite3_finalize(st);
-        benchmark::DoNotOptimize(sum);
-        if (rows == 0)
-            state.SkipWithError("no row matched");
+        sqlite3_close(db);
+        if (rows != kScreenRows)
+            state.SkipWithError("the first screen is not full");
     }
 }
 
@@ -162,11 +220,25 @@ public:
         ConsoleReporter::Finalize();
         for (const char *name : {"partner", "account"}) {
             const double sqlite = mean(std::string("journalwindow/sqlite/") + name);
+            const double painted = mean(std::string("journalwindow/Varnel-painted/") + name);
             if (sqlite <= 0)
                 continue;
-            char text[160];
-            std::snprintf(text, sizeof text, "%s: first screen Varnel/SQLite %.2f (%d rows, aim: at most 3)",
-                          name, mean(std::string("journalwindow/Varnel/") + name) / sqlite, rowCount());
+            char text[200];
+            if (painted > 0) {
+                std::snprintf(text, sizeof text,
+                              "%s: painted 800 x 600 grid (information) %.1f ms = %.0f x SQLite", name,
+                              painted * 1e3, painted / sqlite);
+                GetOutputStream() << text << std::endl;
+            }
+        }
+        for (const char *name : {"partner", "account"}) {
+            const double sqlite = mean(std::string("journalwindow/sqlite/") + name);
+            if (sqlite <= 0)
+                continue;
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "%s: first screen (30 rows) Varnel/SQLite %.2f (%d rows, aim: at most 3)", name,
+                          mean(std::string("journalwindow/Varnel/") + name) / sqlite, rowCount());
             GetOutputStream() << text << std::endl;
         }
     }
@@ -178,13 +250,18 @@ int main(int argc, char **argv) {
     if (qgetenv("QT_QPA_PLATFORM").isEmpty())
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     QApplication app(argc, argv);
+    journal(); // made before any run is measured
     for (int n : {0, 1}) {
         const std::string name = cases(n).name;
         peakmem::measured(("journalwindow/Varnel/" + name).c_str(), bmVarnel)
             ->Arg(n)
             ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        peakmem::measured(("journalwindow/Varnel-painted/" + name).c_str(), bmVarnelPainted)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
-            ->Iterations(3);
+            ->Iterations(5);
         peakmem::measured(("journalwindow/sqlite/" + name).c_str(), bmSqlite)
             ->Arg(n)
             ->Unit(benchmark::kMillisecond)

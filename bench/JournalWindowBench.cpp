@@ -147,26 +147,23 @@ int readFirstScreen(const TDBGridModel &model) {
 void bmVarnel(benchmark::State &state) {
     const Case c = cases(int(state.range(0)));
     for (auto _ : state) {
-        TTable table;
-        openFiltered(table, c);
-        TDataSource source;
-        source.SetDataSet(&table);
-        TDBGridModel model;
-        model.SetDataSource(&source);
-        const int shown = readFirstScreen(model);
-        state.PauseTiming();
+        int shown = 0;
+        {
+            TTable table;
+            openFiltered(table, c);
+            TDataSource source;
+            source.SetDataSet(&table);
+            TDBGridModel model;
+            model.SetDataSource(&source);
+            shown = readFirstScreen(model);
+        } // closed as SQLite's connection is, before the count of the rows could begin
         if (shown != kScreenRows)
             state.SkipWithError("the first screen is not full");
-        QElapsedTimer timer;
-        timer.start();
-        QCoreApplication::processEvents();
-        state.counters["count_ms"] = double(timer.nsecsElapsed()) / 1e6;
-        state.counters["rows"] = model.rowCount();
-        state.ResumeTiming();
     }
 }
 
-// For information: until a grid of 800 x 600 on the opened table has painted its first screen.
+// For information: until a grid of 800 x 600 on the opened table has painted its first screen;
+// then the count of the matching rows (count_ms) when the event loop turns next.
 void bmVarnelPainted(benchmark::State &state) {
     const Case c = cases(int(state.range(0)));
     for (auto _ : state) {

@@ -152,7 +152,7 @@ void TDBGridModel::CountRows() {
         return;
     }
     m_countPending = false;
-    if (ds->State() == dsInsert || ds->RowsVersion() != m_rowsVersion) {
+    if (ds->State() == dsInsert) {
         Reload();
         return;
     }
@@ -160,7 +160,7 @@ void TDBGridModel::CountRows() {
     try {
         count = ds->RecordCount();
     } catch (const Exception &e) {
-        // The rows read so far stay; the count is asked for again at the next change.
+        // The rows read so far stay; they are counted again at the next change.
         MessageService::show(e.Message(), QString(), mb::OK | mb::ICONERROR);
         return;
     }
@@ -169,7 +169,22 @@ void TDBGridModel::CountRows() {
         m_rowCount = count;
         endInsertRows();
     } else if (count < m_rowCount) {
-        Reload();
+        beginRemoveRows({}, count, m_rowCount - 1);
+        m_rowCount = count;
+        endRemoveRows();
+    }
+    const quint64 version = ds->RowsVersion();
+    if (version == 0 || version != m_rowsVersion) {
+        // Changed by someone else since the screen was read: the rows shown are read anew.
+        m_rowsVersion = version;
+        m_cache.clear();
+        if (m_rowCount > 0 && !m_fields.empty())
+            emit dataChanged(index(0, 0), index(m_rowCount - 1, ColumnCount() - 1));
+    }
+    const int row = ComputeCurrentRow();
+    if (row != m_currentRow) {
+        m_currentRow = row;
+        emit CurrentRowChanged(row);
     }
 }
 
@@ -177,21 +192,44 @@ void TDBGridModel::Scrolled(bool moveOnly) {
     TDataSet *ds = DataSet();
     const bool active = ds && m_link->Active();
     const bool inserting = active && ds->State() == dsInsert;
-    const int known = active ? ds->KnownRecordCount() : 0;
-    bool same = false;
-    if (known >= 0) {
-        same = known + (inserting ? 1 : 0) == m_rowCount;
-    } else {
-        // Not counted: the rows are those shown while the dataset only moved or its records
-        // have not changed since they are being counted.
-        const quint64 version = ds->RowsVersion();
-        same = moveOnly || (m_countPending && version != 0 && version == m_rowsVersion);
-    }
-    if (!same || inserting != (m_insertRow >= 0)) {
+    if (inserting != (m_insertRow >= 0)) {
         Reload();
         return;
     }
+    int known = active ? ds->KnownRecordCount() : 0;
+    if (known < 0 && inserting)
+        known = ds->RecordCount(); // the new row's place needs them all
     m_cache.clear();
+    if (known >= 0) {
+        if (known + (inserting ? 1 : 0) != m_rowCount) {
+            Reload();
+            return;
+        }
+        m_countPending = false;
+    } else if (!moveOnly) {
+        // The records may have changed and are not counted (another filter, a post): the
+        // screen of the current record is read now, the rest counted after it.
+        bool all = false;
+        const int rows = FetchFirstScreen(all);
+        if (all) {
+            if (rows != m_rowCount) {
+                Reload();
+                return;
+            }
+            m_countPending = false;
+        } else {
+            if (rows > m_rowCount) {
+                beginInsertRows({}, m_rowCount, rows - 1);
+                m_rowCount = rows;
+                endInsertRows();
+            }
+            if (!m_countPending) {
+                m_countPending = true;
+                QTimer::singleShot(0, this, &TDBGridModel::CountDue);
+            }
+        }
+        m_rowsVersion = ds->RowsVersion();
+    }
     const int row = ComputeCurrentRow();
     if (m_countPending && row >= m_rowCount) {
         // Moved past the rows read so far, before they are counted.

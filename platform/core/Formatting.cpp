@@ -258,10 +258,21 @@ bool hasAmPm(const QString &format) {
 
 // A number of at least `width` digits, with leading zeros.
 void appendPadded(QString &out, int value, int width) {
-    const QString digits = QString::number(value);
-    for (qsizetype n = digits.size(); n < width; ++n)
+    if (value < 0) {
+        const QString digits = QString::number(value);
+        for (qsizetype n = digits.size(); n < width; ++n)
+            out += u'0';
+        out += digits;
+        return;
+    }
+    char16_t digits[12];
+    int n = 0;
+    for (unsigned v = unsigned(value); n == 0 || v != 0; v /= 10)
+        digits[n++] = char16_t(u'0' + v % 10);
+    for (int i = n; i < width; ++i)
         out += u'0';
-    out += digits;
+    while (n > 0)
+        out += QChar(digits[--n]);
 }
 
 void appendFormatted(QString &out, const QString &format, const QDate &date, const QTime &time, int depth) {
@@ -299,7 +310,7 @@ void appendFormatted(QString &out, const QString &format, const QDate &date, con
         if (lc == u'd') {
             const int dow = date.dayOfWeek() % 7; // Sunday first
             if (n == 1)
-                out += QString::number(date.day());
+                appendPadded(out, date.day(), 1);
             else if (n == 2)
                 appendPadded(out, date.day(), 2);
             else if (n == 3)
@@ -313,7 +324,7 @@ void appendFormatted(QString &out, const QString &format, const QDate &date, con
             if (lastWasHour && n <= 2) {
                 appendPadded(out, time.minute(), n == 1 ? 1 : 2);
             } else if (n == 1) {
-                out += QString::number(date.month());
+                appendPadded(out, date.month(), 1);
             } else if (n == 2) {
                 appendPadded(out, date.month(), 2);
             } else if (n == 3) {
@@ -369,6 +380,7 @@ void appendFormatted(QString &out, const QString &format, const QDate &date, con
 
 QString FormatDateTime(const QString &format, TDateTime value) {
     QString out;
+    out.reserve(format.size() + 16);
     appendFormatted(out, format.isEmpty() ? QStringLiteral("c") : format, value.toDate(), value.toTime(), 0);
     return out;
 }

@@ -786,6 +786,7 @@ int TDataSet::ReadRecords(int firstRecNo, int count,
             version = rows ? rows->version : 0;
             // Records known by their bookmarks are read by them, with no walk.
             bool walk = true;
+            bool onLastKnown = false; // the position is on the last record known
             while (rows && visited < count && std::size_t(n) <= rows->first.size()) {
                 const TBookmark bookmark = rows->first[std::size_t(n) - 1];
                 if (!InternalGotoBookmark(bookmark)) { // (cannot be: the rows have not changed since)
@@ -794,6 +795,7 @@ int TDataSet::ReadRecords(int firstRecNo, int count,
                     break;
                 }
                 show(InternalCurrent(), bookmark);
+                onLastKnown = rows->first.size() == std::size_t(n) - 1;
             }
             if (visited == count || (rows && rows->count >= 0 && n > rows->count))
                 walk = false;
@@ -804,7 +806,7 @@ int TDataSet::ReadRecords(int firstRecNo, int count,
                 bool on = false;
                 if (rows && !rows->first.empty() && std::size_t(n) > rows->first.size()) {
                     seen = int(rows->first.size());
-                    on = InternalGotoBookmark(rows->first.back()) && InternalNext();
+                    on = (onLastKnown || InternalGotoBookmark(rows->first.back())) && InternalNext();
                 } else {
                     on = InternalFirst();
                 }

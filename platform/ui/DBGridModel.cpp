@@ -56,6 +56,7 @@ TField *TDBGridModel::ColumnField(int column) const {
 
 void TDBGridModel::BindFields() {
     m_fields.clear();
+    m_valueColumns = false;
     TDataSet *ds = DataSet();
     if (!ds || !m_link->Active())
         return;
@@ -63,11 +64,12 @@ void TDBGridModel::BindFields() {
         for (TField *f : ds->Fields())
             if (f->Visible())
                 m_fields.push_back(f);
-        return;
+    } else {
+        for (const QString &name : m_columnNames)
+            if (TField *f = ds->FindField(name))
+                m_fields.push_back(f);
     }
-    for (const QString &name : m_columnNames)
-        if (TField *f = ds->FindField(name))
-            m_fields.push_back(f);
+    m_valueColumns = std::any_of(m_fields.begin(), m_fields.end(), IsValueColumn);
 }
 
 int TDBGridModel::ComputeCurrentRow() const {
@@ -275,10 +277,11 @@ int TDBGridModel::FetchRows(int first, int rows) const {
         row.texts.clear();
         row.values.clear();
         row.texts.reserve(ColumnCount());
-        for (TField *f : m_fields) {
+        for (TField *f : m_fields)
             row.texts << CellText(f);
-            row.values << (IsValueColumn(f) ? f->Value() : QVariant());
-        }
+        if (m_valueColumns) // (a list without them reads as invalid values)
+            for (TField *f : m_fields)
+                row.values << (IsValueColumn(f) ? f->Value() : QVariant());
         row.probe = Probe();
     });
 }

@@ -135,6 +135,7 @@ private:
     QStringList m_columnNames;
     QStringList m_readOnlyColumns;
     std::vector<TField *> m_fields;
+    bool m_valueColumns = false; // a Boolean or picture column among them
     int m_rowCount = 0;
     bool m_countPending = false;
     quint64 m_rowsVersion = 0; // the dataset's rows version at the last Reload

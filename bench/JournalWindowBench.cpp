@@ -1,20 +1,26 @@
 // The journal window's dataset opened under a filter: a journal of VARNEL_BENCH_ROWS rows
 // (default 100 000) filtered on a partner (1 % of the rows) and on an account (25 %). Each side
-// opens its data afresh in every iteration and reads the first screen of 30 rows in key order:
+// opens its data afresh in every iteration, reads the first screen of 30 rows in key order and
+// closes it again:
 // - Varnel: a TTable opened with the filter (the table file, its primary index and the lock
 //   file opened, the filter compiled, the first matching record made current), a grid's model
-//   on it through a data source, and the display texts of every column of the first 30 rows
-//   read from the model, as a grid's first paint reads them (the model formats them from the
-//   rows it fetched). Timed until the 30th row's last text is in hand.
+//   on it through a data source, the display texts of every column of the first 30 rows read
+//   from the model as a grid's first paint reads them (the model reads and formats the rows of
+//   its first screen, 32 without a grid to tell it how many it shows), then the model and the
+//   table closed. The count of the matching rows is not part of it: the model asks for it at
+//   the next turn of the event loop, which this run never reaches.
 // - SQLite: a new connection to the same rows (sqlite3_open_v2, read-write as the table is
 //   opened), "SELECT * ... WHERE column = ? ORDER BY klic LIMIT 30" prepared, bound and stepped
 //   to the 30th row with every column read (numbers as numbers, texts as texts), the statement
-//   finalised and the connection closed. No index on the filtered column on either side.
+//   finalised and the connection closed. No index on the filtered column on either side; both
+//   read their files through the operating system's cache, neither keeps pages from one
+//   iteration to the next.
 // The last lines give Varnel/SQLite of these (aim: at most 3). Beside them, for information:
-// the time until an 800 x 600 grid on the opened table has painted its first screen (widget,
-// style and painting included), and the time until the count of the matching rows reached the
-// model afterwards (at the next turn of the event loop; not part of the first screen). The peak
-// memory of each run is printed (peak_MB): it should not grow with the matching rows.
+// the time from the table's open until an 800 x 600 grid on it has painted its first screen
+// (widget, style and painting included) with that time in SQLite's first screens, and in that
+// run the time the count of the matching rows then takes to reach the grid (count_ms, at the
+// next turn of the event loop after the paint). The peak memory of each run is printed
+// (peak_MB; the painted runs include the count): it should not grow with the matching rows.
 
 #include "bench/BigTable.h"
 #include "bench/MeanReporter.h"

@@ -38,6 +38,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -116,12 +117,13 @@ struct Case {
     QString filter;
     const char *column;
     QByteArray value;
+    int every, first; // the matching rows: every `every`th from row number `first` (0-based)
 };
 
 Case cases(int n) {
     if (n == 0)
-        return {"partner", QStringLiteral("Firma='F007'"), "firma", "F007"};
-    return {"account", QStringLiteral("UcetMD='311100'"), "ucetmd", "311100"};
+        return {"partner", QStringLiteral("Firma='F007'"), "firma", "F007", 100, 7};
+    return {"account", QStringLiteral("UcetMD='311100'"), "ucetmd", "311100", 4, 0};
 }
 
 void openFiltered(TTable &table, const Case &c) {
@@ -133,6 +135,12 @@ void openFiltered(TTable &table, const Case &c) {
 }
 
 constexpr int kScreenRows = 30;
+
+// The rows of a full first screen: 30, or all that match in a small journal.
+int screenRows(const Case &c) {
+    const int matching = rowCount() > c.first ? (rowCount() - c.first + c.every - 1) / c.every : 0;
+    return std::min(kScreenRows, matching);
+}
 
 // The display texts of the first screen, read from the model as a grid's paint reads them; the
 // number of rows that had text.
@@ -163,7 +171,7 @@ void bmVarnel(benchmark::State &state) {
             model.SetDataSource(&source);
             shown = readFirstScreen(model);
         } // closed as SQLite's connection is, before the count of the rows could begin
-        if (shown != kScreenRows)
+        if (shown != screenRows(c))
             state.SkipWithError("the first screen is not full");
     }
 }
@@ -212,7 +220,7 @@ void bmSqlite(benchmark::State &state) {
         }
         sqlite3_finalize(st);
         sqlite3_close(db);
-        if (rows != kScreenRows)
+        if (rows != screenRows(c))
             state.SkipWithError("the first screen is not full");
     }
 }

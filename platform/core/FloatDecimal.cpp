@@ -21,8 +21,14 @@ FloatDecimal FloatDecimal::of(long double value, int precision) {
     precision = std::clamp(precision, 1, MaxDigits);
     // "d.ddddde+xx": locale-independent, unlike printf.
     char buf[64];
+    // Both forms give the exact value correctly rounded; a value that is a double (nearly every
+    // one) takes the double's conversion, several times faster than the long double's.
+    const long double magnitude = std::fabs(value);
+    const double asDouble = static_cast<double>(magnitude);
     const auto res =
-        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, precision - 1);
+        static_cast<long double>(asDouble) == magnitude
+            ? std::to_chars(buf, buf + sizeof buf, asDouble, std::chars_format::scientific, precision - 1)
+            : std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, precision - 1);
     const char *p = buf;
     for (; p < res.ptr && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9')

@@ -249,11 +249,30 @@ bool hasAmPm(const QString &format) {
             if (end < 0)
                 return false;
             i = end;
-        } else if (isAmPmAt(format, i)) {
+        } else if ((c == u'a' || c == u'A') && isAmPmAt(format, i)) {
             return true;
         }
     }
     return false;
+}
+
+// A number of at least `width` digits, with leading zeros.
+void appendPadded(QString &out, int value, int width) {
+    if (value < 0) {
+        const QString digits = QString::number(value);
+        for (qsizetype n = digits.size(); n < width; ++n)
+            out += u'0';
+        out += digits;
+        return;
+    }
+    char16_t digits[12];
+    int n = 0;
+    for (unsigned v = unsigned(value); n == 0 || v != 0; v /= 10)
+        digits[n++] = char16_t(u'0' + v % 10);
+    for (int i = n; i < width; ++i)
+        out += u'0';
+    while (n > 0)
+        out += QChar(digits[--n]);
 }
 
 void appendFormatted(QString &out, const QString &format, const QDate &date, const QTime &time, int depth) {
@@ -291,9 +310,9 @@ void appendFormatted(QString &out, const QString &format, const QDate &date, con
         if (lc == u'd') {
             const int dow = date.dayOfWeek() % 7; // Sunday first
             if (n == 1)
-                out += QString::number(date.day());
+                appendPadded(out, date.day(), 1);
             else if (n == 2)
-                out += QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0'));
+                appendPadded(out, date.day(), 2);
             else if (n == 3)
                 out += QString::fromUtf16(kShortDays[dow]);
             else if (n == 4)
@@ -303,12 +322,11 @@ void appendFormatted(QString &out, const QString &format, const QDate &date, con
             i += n;
         } else if (lc == u'm') {
             if (lastWasHour && n <= 2) {
-                out += n == 1 ? QString::number(time.minute())
-                              : QStringLiteral("%1").arg(time.minute(), 2, 10, QLatin1Char('0'));
+                appendPadded(out, time.minute(), n == 1 ? 1 : 2);
             } else if (n == 1) {
-                out += QString::number(date.month());
+                appendPadded(out, date.month(), 1);
             } else if (n == 2) {
-                out += QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0'));
+                appendPadded(out, date.month(), 2);
             } else if (n == 3) {
                 out += QString::fromUtf16(kShortMonths[date.month() - 1]);
             } else {
@@ -318,26 +336,22 @@ void appendFormatted(QString &out, const QString &format, const QDate &date, con
             lastWasHour = false;
             continue;
         } else if (lc == u'y') {
-            out += n <= 2 ? QStringLiteral("%1").arg(date.year() % 100, 2, 10, QLatin1Char('0'))
-                          : QString::number(date.year());
+            appendPadded(out, n <= 2 ? date.year() % 100 : date.year(), n <= 2 ? 2 : 1);
             i += n;
         } else if (lc == u'h') {
             const int hour = twelveHours ? (time.hour() + 11) % 12 + 1 : time.hour();
-            out += n == 1 ? QString::number(hour) : QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0'));
+            appendPadded(out, hour, n == 1 ? 1 : 2);
             i += n;
             lastWasHour = true;
             continue;
         } else if (lc == u'n') {
-            out += n == 1 ? QString::number(time.minute())
-                          : QStringLiteral("%1").arg(time.minute(), 2, 10, QLatin1Char('0'));
+            appendPadded(out, time.minute(), n == 1 ? 1 : 2);
             i += n;
         } else if (lc == u's') {
-            out += n == 1 ? QString::number(time.second())
-                          : QStringLiteral("%1").arg(time.second(), 2, 10, QLatin1Char('0'));
+            appendPadded(out, time.second(), n == 1 ? 1 : 2);
             i += n;
         } else if (lc == u'z') {
-            out += n >= 3 ? QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0'))
-                          : QString::number(time.msec());
+            appendPadded(out, time.msec(), n >= 3 ? 3 : 1);
             i += n;
         } else if (lc == u't' && depth == 0) {
             appendFormatted(
@@ -366,6 +380,7 @@ void appendFormatted(QString &out, const QString &format, const QDate &date, con
 
 QString FormatDateTime(const QString &format, TDateTime value) {
     QString out;
+    out.reserve(format.size() + 16);
     appendFormatted(out, format.isEmpty() ? QStringLiteral("c") : format, value.toDate(), value.toTime(), 0);
     return out;
 }

@@ -99,17 +99,24 @@ private:
 class CompareNode : public Node {
 public:
     CompareNode(Operand l, Op op, Operand r, TFieldType type, bool ci, bool prefix)
-        : m_l(std::move(l)), m_r(std::move(r)), m_op(op), m_type(type), m_ci(ci), m_prefix(prefix) {}
+        : m_l(std::move(l)), m_r(std::move(r)), m_op(op), m_type(type), m_ci(ci), m_prefix(prefix) {
+        if (isTextType(m_type)) {
+            m_lText = TextSource(m_l);
+            m_rText = TextSource(m_r);
+            if (m_r.fieldNo < 0) {
+                const QString literal = m_r.literal.isValid() ? m_r.literal.toString() : QString();
+                m_rLiteral = m_prefix ? literal : fieldconv::WithoutTrailingBlanks(literal);
+            }
+        }
+    }
 
     bool Eval(const TRecordBuffer &rec) const override {
-        QVariant a = m_l.value(rec, m_type);
-        QVariant b = m_r.value(rec, m_type);
         if (isTextType(m_type)) {
             // A blank text is Null and equals ''; trailing blanks do not count.
-            const QString x = fieldconv::WithoutTrailingBlanks(a.isValid() ? a.toString() : QString());
-            const QString y = m_prefix
-                                  ? (b.isValid() ? b.toString() : QString())
-                                  : fieldconv::WithoutTrailingBlanks(b.isValid() ? b.toString() : QString());
+            const QString x = fieldconv::WithoutTrailingBlanks(Text(m_l, m_lText, rec));
+            const QString y = m_r.fieldNo < 0 ? m_rLiteral
+                              : m_prefix      ? Text(m_r, m_rText, rec)
+                                              : fieldconv::WithoutTrailingBlanks(Text(m_r, m_rText, rec));
             if (m_prefix) {
                 const bool starts = x.startsWith(y, m_ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
                 return m_op == Op::Eq ? starts : !starts;
@@ -121,6 +128,8 @@ public:
                 c = fieldconv::CompareText(x, y, m_ci);
             return test(c);
         }
+        const QVariant a = m_l.value(rec, m_type);
+        const QVariant b = m_r.value(rec, m_type);
         if (!a.isValid() || !b.isValid())
             return false;
         bool ok = true;
@@ -129,6 +138,21 @@ public:
     }
 
 private:
+    // How a text operand is read: a stored text field (not a memo) straight as text (a Null
+    // one as ''), anything else through its value.
+    enum class Source { Literal, TextField, Value };
+    static Source TextSource(const Operand &o) {
+        if (o.fieldNo < 0)
+            return Source::Literal;
+        return o.field && o.field->StoredType() == ftString ? Source::TextField : Source::Value;
+    }
+    QString Text(const Operand &o, Source source, const TRecordBuffer &rec) const {
+        if (source == Source::TextField)
+            return rec.GetString(o.fieldNo);
+        const QVariant v = o.value(rec, m_type);
+        return v.isValid() ? v.toString() : QString();
+    }
+
     bool test(int c) const {
         switch (m_op) {
         case Op::Eq:
@@ -152,6 +176,8 @@ private:
     TFieldType m_type;
     bool m_ci;
     bool m_prefix;
+    Source m_lText = Source::Value, m_rText = Source::Value;
+    QString m_rLiteral; // a literal right side as it is compared
 };
 
 // A text field matched against a LIKE pattern; "%literal%" is one search with a prepared matcher.
@@ -374,9 +400,9 @@ private:
                 advance();
                 return o;
             }
-            if (!m_tok.quotedName && (isKeyword("and") || isKeyword("or") || isKeyword("not") ||
-                                      isKeyword("is") || isKeyword("null") ||
-                                      isKeyword("like") || isKeyword("escape")))
+            if (!m_tok.quotedName &&
+                (isKeyword("and") || isKeyword("or") || isKeyword("not") || isKeyword("is") ||
+                 isKeyword("null") || isKeyword("like") || isKeyword("escape")))
                 fail(QStringLiteral("nečekané slovo '%1'").arg(m_tok.text));
             const TField *f = m_fields.FindField(m_tok.text);
             if (!f)
@@ -477,7 +503,8 @@ private:
             escape = m_tok.text[0];
             advance();
         }
-        return std::make_unique<LikeNode>(left.field, pattern, escape, m_options.testFlag(foCaseInsensitive), negate);
+        return std::make_unique<LikeNode>(left.field, pattern, escape, m_options.testFlag(foCaseInsensitive),
+                                          negate);
     }
 
     std::unique_ptr<Node> makeCompare(Operand left, Op op, Operand right) {

@@ -604,16 +604,38 @@ int TDataSet::RecNo() const {
     if (!IsFiltering())
         return int(self->InternalRecNo());
     const TBookmark current = self->InternalBookmark();
-    std::unique_ptr<TRecordScan> scan = self->InternalScan();
+    FilteredRows *rows = self->KnownFilteredRows();
+    const quint64 version = rows ? rows->version : 0;
     int n = 0;
-    for (bool on = scan->First(); on; on = scan->Next()) {
+    std::unique_ptr<TRecordScan> scan = self->InternalScan();
+    bool on = false;
+    if (rows && !rows->first.empty()) {
+        for (std::size_t i = 0; i < rows->first.size(); ++i)
+            if (rows->first[i] == current)
+                return int(i) + 1;
+        // The record lies beyond those known: the walk goes on from the last of them.
+        n = int(rows->first.size());
+        on = scan->GotoBookmark(rows->first.back()) && scan->Next();
+    } else {
+        on = scan->First();
+    }
+    int found = -1;
+    for (; on; on = scan->Next()) {
         if (!self->AcceptRecord(scan->Current()))
             continue;
         ++n;
-        if (scan->Bookmark() == current)
-            return n;
+        const TBookmark bookmark = scan->Bookmark();
+        if (ExtendsFilteredRows(rows, n))
+            rows->first.push_back(bookmark);
+        if (bookmark == current) {
+            found = n;
+            break;
+        }
     }
-    return -1;
+    if (rows && !on)
+        rows->count = n;
+    self->KeepFilteredRowsIf(version);
+    return found;
 }
 
 void TDataSet::SetRecNo(int recNo) {
@@ -625,11 +647,32 @@ void TDataSet::SetRecNo(int recNo) {
     if (!IsFiltering()) {
         found = recNo >= 1 && InternalMoveTo(recNo);
     } else if (recNo >= 1) {
-        std::unique_ptr<TRecordScan> scan = InternalScan();
-        int n = 0;
-        for (bool on = scan->First(); on && !found; on = scan->Next())
-            if (AcceptRecord(scan->Current()) && ++n == recNo)
-                found = InternalGotoBookmark(scan->Bookmark());
+        FilteredRows *rows = KnownFilteredRows();
+        const quint64 version = rows ? rows->version : 0;
+        if (rows && std::size_t(recNo) <= rows->first.size()) {
+            found = InternalGotoBookmark(rows->first[std::size_t(recNo) - 1]);
+        } else if (!rows || rows->count < 0 || recNo <= rows->count) {
+            std::unique_ptr<TRecordScan> scan = InternalScan();
+            int n = 0;
+            bool on = false;
+            if (rows && !rows->first.empty()) {
+                n = int(rows->first.size());
+                on = scan->GotoBookmark(rows->first.back()) && scan->Next();
+            } else {
+                on = scan->First();
+            }
+            for (; on && !found; on = scan->Next())
+                if (AcceptRecord(scan->Current())) {
+                    ++n;
+                    if (ExtendsFilteredRows(rows, n))
+                        rows->first.push_back(scan->Bookmark());
+                    if (n == recNo)
+                        found = InternalGotoBookmark(scan->Bookmark());
+                }
+            if (rows && !on && !found)
+                rows->count = n;
+        }
+        KeepFilteredRowsIf(version);
     }
     if (found) {
         m_hasCurrent = true;
@@ -648,32 +691,57 @@ int TDataSet::RecordCount() const {
     auto *self = const_cast<TDataSet *>(this);
     if (!IsFiltering())
         return int(self->InternalRecordCount());
-    if (const FilteredRows *known = self->KnownFilteredRows())
-        return known->count;
-    // The walk also keeps what a grid reads next (KnownFilteredRows).
-    const quint64 version = m_onFilterRecord || m_calcCount > 0 ? 0 : self->InternalRowsVersion();
-    FilteredRows found;
+    FilteredRows *rows = self->KnownFilteredRows();
+    if (rows && rows->count >= 0)
+        return rows->count;
+    // From the last record known on (they are the first ones), else from the first record; the
+    // walk keeps what a grid reads next.
+    const quint64 version = rows ? rows->version : 0;
     std::unique_ptr<TRecordScan> scan = self->InternalScan();
     int n = 0;
-    for (bool on = scan->First(); on; on = scan->Next())
+    bool on = false;
+    if (rows && !rows->first.empty()) {
+        n = int(rows->first.size());
+        on = scan->GotoBookmark(rows->first.back()) && scan->Next();
+    } else {
+        on = scan->First();
+    }
+    for (; on; on = scan->Next())
         if (self->AcceptRecord(scan->Current())) {
             ++n;
-            if (version != 0 && found.first.size() < kRememberedRows)
-                found.first.push_back(scan->Bookmark());
+            if (ExtendsFilteredRows(rows, n))
+                rows->first.push_back(scan->Bookmark());
         }
-    if (version != 0 && self->InternalRowsVersion() == version) {
-        found.version = version;
-        found.count = n;
-        m_filteredRows = std::move(found);
-    }
+    if (rows)
+        rows->count = n;
+    self->KeepFilteredRowsIf(version);
     return n;
 }
 
-const TDataSet::FilteredRows *TDataSet::KnownFilteredRows() {
-    if (m_filteredRows.count < 0 || m_onFilterRecord || m_calcCount > 0 ||
-        m_filteredRows.version != InternalRowsVersion())
+int TDataSet::KnownRecordCount() const {
+    if (m_state == dsInactive)
+        return 0;
+    auto *self = const_cast<TDataSet *>(this);
+    if (!IsFiltering())
+        return int(self->InternalRecordCount());
+    const FilteredRows *rows = self->KnownFilteredRows();
+    return rows ? rows->count : -1;
+}
+
+TDataSet::FilteredRows *TDataSet::KnownFilteredRows() {
+    if (m_onFilterRecord || !m_filterTree)
         return nullptr;
+    const quint64 version = InternalRowsVersion();
+    if (version == 0)
+        return nullptr;
+    if (m_filteredRows.version != version)
+        m_filteredRows = {version, -1, {}};
     return &m_filteredRows;
+}
+
+void TDataSet::KeepFilteredRowsIf(quint64 version) {
+    if (version != 0 && InternalRowsVersion() != version)
+        m_filteredRows = {};
 }
 
 int TDataSet::ReadRecords(int firstRecNo, int count,
@@ -694,60 +762,78 @@ int TDataSet::ReadRecords(int firstRecNo, int count,
             InternalNext();
         }
     };
+    // The record at the position is the `n`th: the fields read it while `visit` runs.
+    int n = firstRecNo;
+    auto show = [&](const TRecordBuffer *record, const TBookmark &bookmark) {
+        m_filterBuffer = record;
+        if (m_calcCount > 0) {
+            // A grid shows these fields in every row, not only in the current one.
+            CalculateFields(record, rowCalc);
+            m_filterCalc = &rowCalc;
+        }
+        visit(n++, bookmark);
+        m_filterCalc = nullptr;
+        ++visited;
+    };
+    quint64 version = 0;
     try {
         TempState temp(m_state, dsFilter);
-        bool on = false;
-        int n = firstRecNo;
-        const FilteredRows *known = IsFiltering() ? KnownFilteredRows() : nullptr;
         if (!IsFiltering()) {
-            on = InternalMoveTo(firstRecNo);
-        } else if (known && known->count == int(known->first.size())) {
-            // Every accepted record is known: read them by their bookmarks, with no walk.
-            for (int i = firstRecNo; i <= known->count && visited < count; ++i) {
-                if (!InternalGotoBookmark(known->first[std::size_t(i) - 1]))
-                    break;                          // (cannot be: the rows have not changed since)
-                m_filterBuffer = InternalCurrent(); // (no calculated fields: KnownFilteredRows)
-                visit(n++, known->first[std::size_t(i) - 1]);
-                ++visited;
-            }
+            for (bool on = InternalMoveTo(firstRecNo); on && visited < count; on = InternalNext())
+                show(InternalCurrent(), InternalBookmark());
         } else {
-            // From the nearest known accepted record on, else from the first record.
-            int seen = 0;
-            if (known && !known->first.empty()) {
-                const int from = std::min(firstRecNo, int(known->first.size()));
-                if (InternalGotoBookmark(known->first[std::size_t(from) - 1])) {
-                    on = true;
-                    seen = from;
-                    while (on && seen < firstRecNo)
-                        if ((on = InternalNext()) && AcceptRecord(InternalCurrent()))
-                            ++seen;
+            FilteredRows *rows = KnownFilteredRows();
+            version = rows ? rows->version : 0;
+            // Records known by their bookmarks are read by them, with no walk.
+            bool walk = true;
+            bool onLastKnown = false; // the position is on the last record known
+            while (rows && visited < count && std::size_t(n) <= rows->first.size()) {
+                const TBookmark bookmark = rows->first[std::size_t(n) - 1];
+                if (!InternalGotoBookmark(bookmark)) { // (cannot be: the rows have not changed since)
+                    rows = nullptr;
+                    m_filteredRows = {};
+                    break;
                 }
+                show(InternalCurrent(), bookmark);
+                onLastKnown = rows->first.size() == std::size_t(n) - 1;
             }
-            if (seen == 0)
-                for (on = InternalFirst(); on; on = InternalNext())
-                    if (AcceptRecord(InternalCurrent()) && ++seen == firstRecNo)
-                        break;
-        }
-        while (on && visited < count) {
-            const TRecordBuffer *record = InternalCurrent();
-            if (!IsFiltering() || AcceptRecord(record)) {
-                m_filterBuffer = record;
-                if (m_calcCount > 0) {
-                    // A grid shows these fields in every row, not only in the current one.
-                    CalculateFields(record, rowCalc);
-                    m_filterCalc = &rowCalc;
+            if (visited == count || (rows && rows->count >= 0 && n > rows->count))
+                walk = false;
+            if (walk) {
+                // From the last record known on when the rows asked for lie beyond them, else
+                // from the first record.
+                int seen = 0;
+                bool on = false;
+                if (rows && !rows->first.empty() && std::size_t(n) > rows->first.size()) {
+                    seen = int(rows->first.size());
+                    on = (onLastKnown || InternalGotoBookmark(rows->first.back())) && InternalNext();
+                } else {
+                    on = InternalFirst();
                 }
-                visit(n++, InternalBookmark());
-                m_filterCalc = nullptr;
-                ++visited;
+                for (; on && visited < count; on = InternalNext()) {
+                    const TRecordBuffer *record = InternalCurrent();
+                    if (!AcceptRecord(record))
+                        continue;
+                    ++seen;
+                    const bool learn = ExtendsFilteredRows(rows, seen);
+                    if (!learn && seen < n)
+                        continue;
+                    const TBookmark bookmark = InternalBookmark();
+                    if (learn)
+                        rows->first.push_back(bookmark);
+                    if (seen >= n)
+                        show(record, bookmark);
+                }
+                if (rows && !on)
+                    rows->count = seen;
             }
-            on = InternalNext();
         }
     } catch (...) {
         restore();
         throw;
     }
     restore();
+    KeepFilteredRowsIf(version);
     return visited;
 }
 

@@ -132,6 +132,9 @@ public:
     void SetRecNo(int recNo);
     // The number of records the dataset shows (after range and filter).
     int RecordCount() const;
+    // The same when it is known without a walk over the records: an unfiltered dataset, or a
+    // filtered one whose records were counted since they last changed; -1 otherwise.
+    int KnownRecordCount() const;
     // For grids: runs `visit` (with the record number and bookmark) for up to `count` records from record
     // number `firstRecNo` on (1-based, filter respected) while the data fields read that record. The dataset
     // does not move and no one is told; calculated and lookup fields are computed for each record read so.
@@ -420,20 +423,29 @@ private:
     const TRecordBuffer *m_filterBuffer = nullptr;
     // The calculated and lookup fields of the record ReadRecords shows (null otherwise).
     const std::vector<QVariant> *m_filterCalc = nullptr;
-    // What the last count of a filtered dataset found: the number of records it accepted and
-    // the bookmarks of the first of them (at most kRememberedRows, so memory stays small), made
-    // at rows version `version`. A grid's first screen (and the rows after it) is read from
-    // here instead of another walk over the table. Only for a filter expression on data
-    // fields: a handler or calculated fields may answer otherwise the next time.
+    // What the walks over a filtered dataset found out: the bookmarks of its first accepted
+    // records in order (at most kRememberedRows, so memory stays small whatever matches) and,
+    // once a walk reached the end, how many it accepts; made at rows version `version`. The
+    // rows a grid reads, record numbers and the count go on from there instead of walking the
+    // table from its start again. Only for a filter expression: a handler may answer otherwise
+    // the next time.
     struct FilteredRows {
         quint64 version = 0;
-        int count = -1; // -1: nothing known
+        int count = -1; // -1: not counted yet
         std::vector<TBookmark> first;
     };
     static constexpr std::size_t kRememberedRows = 4096;
     mutable FilteredRows m_filteredRows;
-    // The rows of the last count when they still hold; null otherwise.
-    const FilteredRows *KnownFilteredRows();
+    // What is known of the filtered records at the present rows version (emptied when the rows
+    // changed); null when nothing can be kept.
+    FilteredRows *KnownFilteredRows();
+    // Whether a walk's `n`th accepted record extends those known (the walk then appends its
+    // bookmark).
+    static bool ExtendsFilteredRows(const FilteredRows *rows, int n) {
+        return rows && std::size_t(n) == rows->first.size() + 1 && rows->first.size() < kRememberedRows;
+    }
+    // After a walk that began at `version`: what it learnt goes when the rows changed meanwhile.
+    void KeepFilteredRowsIf(quint64 version);
 
     std::vector<TDataSource *> m_dataSources;
     int m_disableCount = 0;

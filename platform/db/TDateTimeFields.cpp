@@ -98,5 +98,7 @@ QString TDateTimeField::GetText(bool displayText) const {
         format = FormatSettings::ShortDateFormat.toString();
     else if (DataType() == ftTime)
         format = FormatSettings::LongTimeFormat.toString();
-    return FormatDateTime(format, AsDateTime());
+    TDateTime value;
+    fieldconv::ToDateTime(v, value);
+    return FormatDateTime(format, value);
 }

@@ -20,15 +20,15 @@ public:
 protected:
     void ActiveChanged() override { m_model->Reload(); }
     // Edit keeps the rows (and an open cell editor); Insert and its end change them.
-    void EditingChanged() override { m_model->Scrolled(); }
-    void DataSetChanged() override { m_model->Scrolled(); }
-    void DataSetScrolled(int) override { m_model->Scrolled(); }
+    void EditingChanged() override { m_model->Scrolled(false); }
+    void DataSetChanged() override { m_model->Scrolled(false); }
+    void DataSetScrolled(int) override { m_model->Scrolled(true); }
     void LayoutChanged() override { m_model->Reload(); }
     void RecordChanged(TField *field) override {
         if (field)
             m_model->RecordChanged();
         else
-            m_model->Scrolled();
+            m_model->Scrolled(false);
     }
 
 private:
@@ -56,6 +56,7 @@ TField *TDBGridModel::ColumnField(int column) const {
 
 void TDBGridModel::BindFields() {
     m_fields.clear();
+    m_valueColumns = false;
     TDataSet *ds = DataSet();
     if (!ds || !m_link->Active())
         return;
@@ -63,11 +64,12 @@ void TDBGridModel::BindFields() {
         for (TField *f : ds->Fields())
             if (f->Visible())
                 m_fields.push_back(f);
-        return;
+    } else {
+        for (const QString &name : m_columnNames)
+            if (TField *f = ds->FindField(name))
+                m_fields.push_back(f);
     }
-    for (const QString &name : m_columnNames)
-        if (TField *f = ds->FindField(name))
-            m_fields.push_back(f);
+    m_valueColumns = std::any_of(m_fields.begin(), m_fields.end(), IsValueColumn);
 }
 
 int TDBGridModel::ComputeCurrentRow() const {
@@ -84,10 +86,19 @@ void TDBGridModel::Reload() {
     beginResetModel();
     m_cache.clear();
     BindFields();
+    m_countPending = false;
     TDataSet *ds = DataSet();
     const bool active = ds && m_link->Active();
-    const int count = active ? ds->RecordCount() : 0;
-    if (active && ds->State() == dsInsert) {
+    const bool inserting = active && ds->State() == dsInsert;
+    int count = active ? ds->KnownRecordCount() : 0;
+    if (count < 0 && inserting)
+        count = ds->RecordCount(); // the new row's place needs them all
+    if (count < 0) {
+        bool all = false;
+        count = FetchFirstScreen(all);
+        m_countPending = !all;
+    }
+    if (inserting) {
         if (m_insertRow < 0)
             m_insertRow = ds->Appending() ? count : std::clamp(m_currentRow, 0, count);
         m_rowCount = count + 1;
@@ -96,19 +107,138 @@ void TDBGridModel::Reload() {
         m_rowCount = count;
     }
     m_currentRow = ComputeCurrentRow();
+    m_rowsVersion = active ? ds->RowsVersion() : 0;
     endResetModel();
     emit CurrentRowChanged(m_currentRow);
+    if (m_countPending)
+        QTimer::singleShot(0, this, &TDBGridModel::CountDue);
 }
 
-void TDBGridModel::Scrolled() {
+int TDBGridModel::FetchFirstScreen(bool &all) {
+    const int screen = std::max(m_screenRows, MinScreenRows);
+    const int current = ComputeCurrentRow();
+    // The screen that shows the current record: the first one, else one around it.
+    const int first = current < screen ? 1 : current + 1 - screen / 2;
+    const int read = FetchRows(first, screen);
+    all = read < screen;
+    return std::max(first + read - 1, current + 1);
+}
+
+void TDBGridModel::CountDue() {
+    if (!m_countPending)
+        return;
+    if (m_view && m_view->isVisible()) {
+        // The grid counts once it has painted; should it not paint (no room), a while later.
+        QTimer::singleShot(500, this, &TDBGridModel::CountRows);
+        return;
+    }
+    CountRows();
+}
+
+void TDBGridModel::Painted() {
+    if (m_countPending)
+        QTimer::singleShot(0, this, &TDBGridModel::CountRows);
+}
+
+void TDBGridModel::CountRows() {
+    if (!m_countPending)
+        return;
     TDataSet *ds = DataSet();
-    const int count = ds && m_link->Active() ? ds->RecordCount() + (ds->State() == dsInsert ? 1 : 0) : 0;
-    if (count != m_rowCount || (ds && ds->State() == dsInsert) != (m_insertRow >= 0)) {
+    if (!ds || !m_link->Active()) {
+        m_countPending = false;
+        return;
+    }
+    if (px::lock::waiting()) {
+        // The engine waits for another station's lock and must not be entered now.
+        QTimer::singleShot(100, this, &TDBGridModel::CountRows);
+        return;
+    }
+    m_countPending = false;
+    if (ds->State() == dsInsert) {
         Reload();
         return;
     }
-    m_cache.clear();
+    int count = m_rowCount;
+    try {
+        count = ds->RecordCount();
+    } catch (const Exception &e) {
+        // The rows read so far stay; they are counted again at the next change.
+        MessageService::show(e.Message(), QString(), mb::OK | mb::ICONERROR);
+        return;
+    }
+    if (count > m_rowCount) {
+        beginInsertRows({}, m_rowCount, count - 1);
+        m_rowCount = count;
+        endInsertRows();
+    } else if (count < m_rowCount) {
+        beginRemoveRows({}, count, m_rowCount - 1);
+        m_rowCount = count;
+        endRemoveRows();
+    }
+    const quint64 version = ds->RowsVersion();
+    if (version == 0 || version != m_rowsVersion) {
+        // Changed by someone else since the screen was read: the rows shown are read anew.
+        m_rowsVersion = version;
+        m_cache.clear();
+        if (m_rowCount > 0 && !m_fields.empty())
+            emit dataChanged(index(0, 0), index(m_rowCount - 1, ColumnCount() - 1));
+    }
     const int row = ComputeCurrentRow();
+    if (row != m_currentRow) {
+        m_currentRow = row;
+        emit CurrentRowChanged(row);
+    }
+}
+
+void TDBGridModel::Scrolled(bool moveOnly) {
+    TDataSet *ds = DataSet();
+    const bool active = ds && m_link->Active();
+    const bool inserting = active && ds->State() == dsInsert;
+    if (inserting != (m_insertRow >= 0)) {
+        Reload();
+        return;
+    }
+    int known = active ? ds->KnownRecordCount() : 0;
+    if (known < 0 && inserting)
+        known = ds->RecordCount(); // the new row's place needs them all
+    m_cache.clear();
+    if (known >= 0) {
+        if (known + (inserting ? 1 : 0) != m_rowCount) {
+            Reload();
+            return;
+        }
+        m_countPending = false;
+    } else if (!moveOnly) {
+        // The records may have changed and are not counted (another filter, a post): the
+        // screen of the current record is read now, the rest counted after it.
+        bool all = false;
+        const int rows = FetchFirstScreen(all);
+        if (all) {
+            if (rows != m_rowCount) {
+                Reload();
+                return;
+            }
+            m_countPending = false;
+        } else {
+            if (rows > m_rowCount) {
+                beginInsertRows({}, m_rowCount, rows - 1);
+                m_rowCount = rows;
+                endInsertRows();
+            }
+            if (!m_countPending) {
+                m_countPending = true;
+                QTimer::singleShot(0, this, &TDBGridModel::CountDue);
+            }
+        }
+        m_rowsVersion = ds->RowsVersion();
+    }
+    const int row = ComputeCurrentRow();
+    if (m_countPending && row >= m_rowCount) {
+        // Moved past the rows read so far, before they are counted.
+        beginInsertRows({}, m_rowCount, row);
+        m_rowCount = row + 1;
+        endInsertRows();
+    }
     if (m_rowCount > 0 && !m_fields.empty())
         emit dataChanged(index(0, 0), index(m_rowCount - 1, ColumnCount() - 1));
     if (row != m_currentRow) {
@@ -131,23 +261,27 @@ int TDBGridModel::columnCount(const QModelIndex &parent) const {
 }
 
 void TDBGridModel::Fetch(int recNo) const {
-    const int first = std::max(1, recNo - WindowRows / 4);
-    if (int(m_cache.size()) + WindowRows > MaxCachedRows) {
+    FetchRows(std::max(1, recNo - WindowRows / 4), WindowRows);
+}
+
+int TDBGridModel::FetchRows(int first, int rows) const {
+    if (int(m_cache.size()) + rows > MaxCachedRows) {
         // Drop what lies farthest from the rows asked for now.
         const int keepFrom = first - MaxCachedRows / 2, keepTo = first + MaxCachedRows / 2;
         std::erase_if(m_cache, [&](const auto &e) { return e.first < keepFrom || e.first > keepTo; });
     }
     TDataSet *ds = DataSet();
-    ds->ReadRecords(first, WindowRows, [&](int n, const TBookmark &bookmark) {
+    return ds->ReadRecords(first, rows, [&](int n, const TBookmark &bookmark) {
         CachedRow &row = m_cache[n];
         row.bookmark = bookmark;
         row.texts.clear();
         row.values.clear();
         row.texts.reserve(ColumnCount());
-        for (TField *f : m_fields) {
+        for (TField *f : m_fields)
             row.texts << CellText(f);
-            row.values << (IsValueColumn(f) ? f->Value() : QVariant());
-        }
+        if (m_valueColumns) // (a list without them reads as invalid values)
+            for (TField *f : m_fields)
+                row.values << (IsValueColumn(f) ? f->Value() : QVariant());
         row.probe = Probe();
     });
 }
@@ -320,6 +454,7 @@ bool TDBGridModel::setData(const QModelIndex &index, const QVariant &value, int 
 
 TCustomDBGrid::TCustomDBGrid(QWidget *parent) : QTableView(parent), m_model(new TDBGridModel(this)) {
     setModel(m_model);
+    m_model->SetView(this);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setTabKeyNavigation(false);
@@ -372,6 +507,18 @@ void TCustomDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditH
     }
     m_refused = false;
     QTableView::closeEditor(editor, hint);
+}
+
+bool TCustomDBGrid::viewportEvent(QEvent *event) {
+    const bool handled = QTableView::viewportEvent(event);
+    if (event->type() == QEvent::Paint)
+        m_model->Painted();
+    return handled;
+}
+
+void TCustomDBGrid::resizeEvent(QResizeEvent *event) {
+    QTableView::resizeEvent(event);
+    m_model->SetScreenRows(viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()) + 1);
 }
 
 void TCustomDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous) {

@@ -3,6 +3,9 @@
 // the rows asked for is kept (read through TDataSet::ReadRecords without moving the dataset), so
 // a grid over a million rows opens at once and its memory does not grow with the table. The
 // current record is read live from the fields, so an edit or a new record shows as it is typed.
+// A filtered dataset whose records are not counted yet shows the rows of its first screen at
+// once; they are counted afterwards (CountPending), at the next turn of the event loop or, when
+// a grid shows the model, once that grid has painted them; the rows found then are added.
 //
 // TCustomDBGrid: a QTableView over that model that follows the dataset's current record both
 // ways: moving the dataset selects its row, selecting a row moves the dataset.
@@ -10,6 +13,7 @@
 #include "platform/db/TDataLink.h"
 
 #include <QtCore/QAbstractTableModel>
+#include <QtCore/QPointer>
 #include <QtCore/QStringList>
 #include <QtWidgets/QTableView>
 
@@ -37,6 +41,8 @@ public:
     // Rows read around a missing row at once; the cache holds at most a few such windows.
     static constexpr int WindowRows = 128;
     static constexpr int MaxCachedRows = 4 * WindowRows;
+    // The first screen's rows when no grid told how many it shows (or fewer than these).
+    static constexpr int MinScreenRows = 32;
 
     explicit TDBGridModel(QObject *parent = nullptr);
     ~TDBGridModel() override;
@@ -88,8 +94,20 @@ public:
     // Whether a column's cells are painted from the value (Boolean, picture).
     static bool IsValueColumn(const TField *field);
 
-    // The whole dataset changed: rows counted again, cache dropped.
+    // The whole dataset changed: rows counted again (a filtered dataset: the first screen's
+    // rows now, the count afterwards), cache dropped.
     void Reload();
+
+    // Whether the rows are not counted yet: rowCount() gives those read so far.
+    bool CountPending() const { return m_countPending; }
+    // Counts the rows now when they are not counted yet and adds those not shown.
+    void CountRows();
+    // The rows a grid shows at once (its first screen is read with no more rows than that).
+    void SetScreenRows(int rows) { m_screenRows = rows; }
+    // The grid that shows the model: while it is visible, the count waits until it has
+    // painted (Painted) the rows of its first screen.
+    void SetView(QWidget *view) { m_view = view; }
+    void Painted();
 
 signals:
     // The dataset's current record moved to another row.
@@ -99,18 +117,30 @@ private:
     class Link;
     friend class Link;
     void RecordChanged();
-    void Scrolled();
+    // moveOnly: the current record moved, the records themselves are the same.
+    void Scrolled(bool moveOnly);
     void BindFields();
     int ComputeCurrentRow() const;
     QString CachedText(int row, int column) const;
     QVariant CachedValue(int row, int column) const;
     void Fetch(int row) const;
+    // Reads `rows` records from record number `first` into the cache; returns how many there were.
+    int FetchRows(int first, int rows) const;
+    // Reads the first screen's records (with the current one); returns how many rows are known
+    // to exist and whether that is all of them.
+    int FetchFirstScreen(bool &all);
+    void CountDue();
 
     std::unique_ptr<TDataLink> m_link;
     QStringList m_columnNames;
     QStringList m_readOnlyColumns;
     std::vector<TField *> m_fields;
+    bool m_valueColumns = false; // a Boolean or picture column among them
     int m_rowCount = 0;
+    bool m_countPending = false;
+    quint64 m_rowsVersion = 0; // the dataset's rows version at the last Reload
+    int m_screenRows = 0;
+    QPointer<QWidget> m_view;
     int m_currentRow = -1;
     int m_insertRow = -1;
     struct CachedRow {
@@ -147,6 +177,8 @@ protected:
     // A value the field refuses leaves the cell editor open with the typed text.
     void commitData(QWidget *editor) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool viewportEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     // Keeps the dataset's row selected after the model moved it.
     virtual void FollowCurrentRow(int row);
 

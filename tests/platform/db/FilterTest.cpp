@@ -3,6 +3,7 @@
 #include "DbTestSupport.h"
 
 #include "platform/db/TDataSource.h"
+#include "platform/db/TNumericFields.h"
 #include "platform/paradox/Table.h"
 
 using namespace dbtest;
@@ -380,6 +381,68 @@ TEST_F(FilterTest, ScreensPastTheKeptRowsAreWalkedOn) {
     EXPECT_EQ(read(5000, 3), "5003,5004,5005");
     EXPECT_EQ(read(rows - 5, 5), "8998,8999,9000");
     EXPECT_EQ(read(rows - 2, 5), "");
+}
+
+// Every walk keeps the first accepted records: a screen read before any count, record numbers
+// asked and set, and the count going on from what was kept agree with a walk from the first
+// record; rows read by their kept bookmarks get their calculated fields.
+TEST_F(FilterTest, WalksGoOnFromTheAcceptedRecordsKeptBefore) {
+    create("H.DB", {{"Id", ftInteger}}, "Id");
+    constexpr int rows = 6000;
+    {
+        std::unique_ptr<px::Table> engine = px::Table::open(folder() + "/H.DB");
+        engine->beginTransaction();
+        for (int i = 1; i <= rows; ++i) {
+            px::Record r = engine->newRecord();
+            r.setValue(0, i);
+            engine->insert(r);
+        }
+        engine->commit();
+    }
+    QObject module;
+    TTable *h = table("H.DB");
+    auto *id = new TIntegerField(&module);
+    id->SetFieldName("Id");
+    id->SetDataSet(h);
+    auto *twice = new TIntegerField(&module);
+    twice->SetFieldName("Twice");
+    twice->SetFieldKind(fkCalculated);
+    twice->SetDataSet(h);
+    h->OnCalcFields = [&](TDataSet *ds) { twice->SetAsInteger(ds->FieldByName("Id")->AsInteger() * 2); };
+    h->SetFilter("Id>3"); // 5997 of them, more than are kept
+    h->SetFiltered(true);
+    h->Open();
+    auto read = [&](int first, int count) {
+        QStringList seen;
+        h->ReadRecords(first, count, [&](int n, const TBookmark &) {
+            seen << QStringLiteral("%1:%2/%3").arg(n).arg(id->AsInteger()).arg(twice->AsInteger());
+        });
+        return seen.join(u',');
+    };
+    EXPECT_EQ(h->KnownRecordCount(), -1);
+    EXPECT_EQ(read(1, 3), "1:4/8,2:5/10,3:6/12");
+    EXPECT_EQ(read(2, 2), "2:5/10,3:6/12"); // by the kept bookmarks
+    EXPECT_EQ(h->KnownRecordCount(), -1);
+    for (int recNo : {2, 40, 5000, 20}) {
+        SCOPED_TRACE(recNo);
+        h->SetRecNo(recNo);
+        EXPECT_EQ(id->AsInteger(), recNo + 3);
+        EXPECT_EQ(h->RecNo(), recNo);
+    }
+    EXPECT_EQ(read(4999, 3), "4999:5002/10004,5000:5003/10006,5001:5004/10008");
+    EXPECT_EQ(h->RecordCount(), rows - 3);
+    EXPECT_EQ(h->KnownRecordCount(), rows - 3);
+    EXPECT_EQ(read(rows - 4, 5), "5996:5999/11998,5997:6000/12000");
+    h->Last();
+    EXPECT_EQ(h->RecNo(), rows - 3);
+    // The rows changed: nothing kept holds any more.
+    h->First();
+    h->Edit();
+    id->SetAsInteger(-1);
+    h->Post();
+    EXPECT_EQ(h->KnownRecordCount(), -1);
+    EXPECT_EQ(read(1, 2), "1:5/10,2:6/12");
+    EXPECT_EQ(h->RecordCount(), rows - 4);
 }
 
 } // namespace

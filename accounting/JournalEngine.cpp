@@ -755,6 +755,6 @@ void TdmC::PrepocetUhrady(TDataSet *d, const QVariant &stare, bool odebrat) {
     }
     if (jeUhrada) {
         const QVariant datum = d->FieldByName(QStringLiteral("KdyUcPripad"))->AsVariant();
-        ZapisStavUhrady(rada, cislo, &datum);
+        ZapisStavUhrady(rada, cislo, &datum, !bylaUhrada || jinyDoklad);
     }
 }

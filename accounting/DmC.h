@@ -266,8 +266,8 @@ public:
     // The cursor the engine writes the journal's rows through: the maintenance run's while it
     // holds the journal alone, else the journal table's own (TTabulkaDeniku::Pracovni).
     TTable *DenikPrace();
-    // Closes the engine's own cursor on the journal (the next posting opens it again), so that
-    // the journal's file can be had alone (renumbering).
+    // Closes the engine's own cursors on the journal, the totals and the payment dates (the next
+    // posting opens them again), so that those files can be had alone (renumbering).
     void ZavriPracovniDenik();
     // The engine of this module: the entries above with the journal behind them.
     static std::unique_ptr<TUctovaciStroj> NovyUctovaciStroj(TdmC &dm);
@@ -504,7 +504,7 @@ private:
     // The same, to find one in a long list: true while the save only added payments to a record
     // that had its first and last payment dates before it.
     QHash<QPair<QString, QString>, bool> m_datumyUhradZnama;
-    // The second cursor on CPZ of those dates, open from the first record to the commit.
+    // The second cursor on CPZ of those dates, kept open from save to save.
     std::unique_ptr<TTable> m_kurzorDatumuUhrad;
     TOznaceniDokladu m_oznaceniDokladu;
 

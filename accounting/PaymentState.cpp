@@ -288,6 +288,10 @@ bool MaDatumyUhrad(const TDataSet *pz) {
 } // namespace
 
 TTable *TdmC::KurzorDatumuUhrad() {
+    // Kept open from save to save, as the totals' cursors are; one on a former unit's file goes.
+    if (m_kurzorDatumuUhrad && (m_kurzorDatumuUhrad->DatabaseName() != taPZ->DatabaseName() ||
+                                m_kurzorDatumuUhrad->TableName() != taPZ->TableName()))
+        m_kurzorDatumuUhrad.reset();
     if (!m_kurzorDatumuUhrad) {
         m_kurzorDatumuUhrad = CreateTableLike(taPZ);
         m_kurzorDatumuUhrad->setObjectName(taPZ->objectName());
@@ -328,10 +332,8 @@ void TdmC::ZapisDatumyUhrad() {
         return;
     const QList<QPair<QString, QString>> zaznamy = std::exchange(m_datumyUhrad, {});
     const QHash<QPair<QString, QString>, bool> jenPridane = std::exchange(m_datumyUhradZnama, {});
-    KurzorDatumuUhrad();
-    // Closed with the commit: the next save opens it on the unit it runs in.
-    const std::unique_ptr<TTable> pz = std::move(m_kurzorDatumuUhrad);
-    const auto najdi = [&pz](const TKlicZaznamu &k) {
+    TTable *const pz = KurzorDatumuUhrad();
+    const auto najdi = [pz](const TKlicZaznamu &k) {
         return pz->Locate(QStringLiteral("DoklSRada;DoklSCislo"), QVariantList{k.first, k.second});
     };
     // Payments added to a record that had dated payments move its dates as the save wrote them:
@@ -339,7 +341,7 @@ void TdmC::ZapisDatumyUhrad() {
     // paid remains. Every other record reads its rows.
     QList<TKlicZaznamu> prepocet;
     for (const TKlicZaznamu &k : zaznamy)
-        if (!jenPridane.value(k) || (najdi(k) && ZadnaUhrada(pz.get()) && MaDatumyUhrad(pz.get())))
+        if (!jenPridane.value(k) || (najdi(k) && ZadnaUhrada(pz) && MaDatumyUhrad(pz)))
             prepocet.append(k);
     if (prepocet.isEmpty())
         return;
@@ -369,11 +371,11 @@ void TdmC::ZapisDatumyUhrad() {
                                      pz->FieldByName(QStringLiteral("SmerPlatby"))->AsString());
         // A paid amount that the payment rows do not give (a payment kept elsewhere) keeps the
         // dates the save gave it: the rows do not tell them.
-        if (RoundEx(-2, Castka(pz.get(), "Uhrazeno")) != RoundEx(-2, u.Uhrazeno) ||
-            RoundEx(-2, Castka(pz.get(), "UhrazVlastni")) != RoundEx(-2, u.UhrazVlastni))
+        if (RoundEx(-2, Castka(pz, "Uhrazeno")) != RoundEx(-2, u.Uhrazeno) ||
+            RoundEx(-2, Castka(pz, "UhrazVlastni")) != RoundEx(-2, u.UhrazVlastni))
             continue;
         // The earliest and the latest payment naming the record; none when nothing is paid.
-        const bool nic = ZadnaUhrada(pz.get());
+        const bool nic = ZadnaUhrada(pz);
         const std::pair<TField *, QVariant> datumy[] = {
             {pz->FieldByName(QStringLiteral("DatumPrvniUhrady")), nic ? QVariant() : u.Prvni},
             {pz->FieldByName(QStringLiteral("DatumPoslUhrady")), nic ? QVariant() : u.Posledni}};
@@ -384,7 +386,7 @@ void TdmC::ZapisDatumyUhrad() {
         };
         if (stejne(datumy[0]) && stejne(datumy[1]))
             continue;
-        EditNamingLockHolder(pz.get());
+        EditNamingLockHolder(pz);
         try {
             for (const auto &[pole, hodnota] : datumy)
                 pole->SetAsVariant(hodnota);

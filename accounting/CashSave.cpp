@@ -300,7 +300,8 @@ bool TTabulkaPokladny::AktualizujSouctyPokladny(bool jenOdebrat, bool dotaz) {
             }
             if (!novaRada.isEmpty()) {
                 const QVariant datum = Pole(d, "KdyUcPripad")->AsVariant();
-                m_dm->ZapisStavUhrady(novaRada, noveCislo, &datum);
+                m_dm->ZapisStavUhrady(novaRada, noveCislo, &datum,
+                                      staraRada != novaRada || stareCislo != noveCislo);
             }
         });
     }) || dotaz;

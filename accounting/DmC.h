@@ -163,8 +163,11 @@ public:
     void VarovaniDPHDokladu(TCheckList &warnings, TDataSet *d, bool vydaj, bool priznakDleData,
                             const std::array<const char *, 5> &kody);
     // The letter (and, with datumPlatby, the date of the last payment after a payment dated so,
-    // Null for a removed one) of a receivable or payable, written past its rules.
-    void ZapisStavUhrady(const QString &doklSRada, const QString &doklSCislo, const QVariant *datumPlatby);
+    // Null for a removed one) of a receivable or payable, written past its rules. novaPlatba:
+    // the payment is new to this record (a new row, or one that paid nothing or another record
+    // before); a changed or removed payment leaves it false.
+    void ZapisStavUhrady(const QString &doklSRada, const QString &doklSCislo, const QVariant *datumPlatby,
+                         bool novaPlatba = false);
 
     // The payment fields that the VAT of a partial payment fills.
     struct TPoleDPHPlatby {
@@ -222,12 +225,12 @@ public:
     QStringList UvolniZmeny();
     // The first and the last payment date of every receivable and payable whose payments a save
     // changed, from the payments naming it once the save's rows are written: the save
-    // transaction's outermost commit sets them; its rollback drops the list.
+    // transaction's outermost commit sets them; its rollback drops the list. A record to which
+    // the save only added payments, and which had dated payments before it, keeps the dates the
+    // save moved (the earliest and the latest of the former ones and the new ones): its rows
+    // would give the same.
     void ZapisDatumyUhrad();
-    void ZahodDatumyUhrad() {
-        m_datumyUhrad.clear();
-        m_datumyUhradZnama.clear();
-    }
+    void ZahodDatumyUhrad();
     // The lists of module C and module L subscribe to those notices: a browsing table of the
     // announced file reads it anew (ChangeNotices.cpp).
     void ObnovSeznamy(const QString &tabulka);
@@ -263,8 +266,8 @@ public:
     // The cursor the engine writes the journal's rows through: the maintenance run's while it
     // holds the journal alone, else the journal table's own (TTabulkaDeniku::Pracovni).
     TTable *DenikPrace();
-    // Closes the engine's own cursor on the journal (the next posting opens it again), so that
-    // the journal's file can be had alone (renumbering).
+    // Closes the engine's own cursors on the journal, the totals and the payment dates (the next
+    // posting opens them again), so that those files can be had alone (renumbering).
     void ZavriPracovniDenik();
     // The engine of this module: the entries above with the journal behind them.
     static std::unique_ptr<TUctovaciStroj> NovyUctovaciStroj(TdmC &dm);
@@ -490,12 +493,19 @@ private:
     void DokladPostError(TDataSet *dataSet, const QString &caption, TDataAction &action,
                          const std::exception &error);
     QString Caption(const TDataSet *table) const;
+    // The record joins the save's list of payment dates (ZapisDatumyUhrad).
+    void ZaradDatumyUhrad(const QString &rada, const QString &cislo, bool novaPlatba);
+    TTable *KurzorDatumuUhrad();
 
     std::unique_ptr<TNotifyHubs> m_hubs;
     std::unique_ptr<TUctovaciStroj> m_stroj;
     QHash<const TDataSet *, QVariant> m_radkyPredEditaci;
-    QList<QPair<QString, QString>> m_datumyUhrad;     // series and number, each once
-    QSet<QPair<QString, QString>> m_datumyUhradZnama; // the same, to find one in a long list
+    QList<QPair<QString, QString>> m_datumyUhrad; // series and number, each once
+    // The same, to find one in a long list: true while the save only added payments to a record
+    // that had its first and last payment dates before it.
+    QHash<QPair<QString, QString>, bool> m_datumyUhradZnama;
+    // The second cursor on CPZ of those dates, kept open from save to save.
+    std::unique_ptr<TTable> m_kurzorDatumuUhrad;
     TOznaceniDokladu m_oznaceniDokladu;
 
     // ---- journal engine and payment state ----

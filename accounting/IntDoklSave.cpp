@@ -254,7 +254,7 @@ bool TTabulkaIntDokl::PrepocetUhradPZIntDokl(bool jenOdebrat) {
         }
         if (!jenOdebrat) {
             const QVariant datum = Pole(d, "KdyUcPripad")->AsVariant();
-            m_dm->ZapisStavUhrady(rada->AsString(), cislo->AsString(), &datum);
+            m_dm->ZapisStavUhrady(rada->AsString(), cislo->AsString(), &datum, jiny);
         }
     });
     return true;

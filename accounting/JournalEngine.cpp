@@ -302,6 +302,8 @@ TTable *TdmC::DenikPrace() {
 void TdmC::ZavriPracovniDenik() {
     if (m_souctyUlozeni)
         m_souctyUlozeni->Zavri();
+    if (m_kurzorDatumuUhrad && m_kurzorDatumuUhrad->Active())
+        m_kurzorDatumuUhrad->Close();
     Denik().ZavriPracovni();
 }
 
@@ -482,7 +484,8 @@ TVysledekUctovani TdmC::RamecUctovani(bool batch, const QString &agenda, bool ob
     {
         // Raised past the frame (its own failure, or one inside a caller's transaction).
         TScopeCleanup selhani([&] { konec(); });
-        TUkladaciRamec ramec(*this, {.titulek = NazevAgendy(agenda), .navrat = konec});
+        TUkladaciRamec ramec(
+            *this, {.titulekPriSelhani = [this, &agenda] { return NazevAgendy(agenda); }, .navrat = konec});
         zapsano = ramec.Proved([&] {
             prace();
             if (TdmL *l = dmL())
@@ -755,6 +758,6 @@ void TdmC::PrepocetUhrady(TDataSet *d, const QVariant &stare, bool odebrat) {
     }
     if (jeUhrada) {
         const QVariant datum = d->FieldByName(QStringLiteral("KdyUcPripad"))->AsVariant();
-        ZapisStavUhrady(rada, cislo, &datum);
+        ZapisStavUhrady(rada, cislo, &datum, !bylaUhrada || jinyDoklad);
     }
 }

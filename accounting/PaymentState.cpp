@@ -274,22 +274,84 @@ void TdmC::UpdateStavUhradPZ(const QString &doklSRada, const QString &doklSCislo
     ZapisStavUhrady(doklSRada, doklSCislo, nullptr);
 }
 
+namespace {
+
+bool ZadnaUhrada(const TDataSet *pz) {
+    return RoundEx(-2, Castka(pz, "Uhrazeno")) == 0 && RoundEx(-2, Castka(pz, "UhrazVlastni")) == 0;
+}
+
+bool MaDatumyUhrad(const TDataSet *pz) {
+    return !pz->FieldByName(QStringLiteral("DatumPrvniUhrady"))->IsNull() &&
+           !pz->FieldByName(QStringLiteral("DatumPoslUhrady"))->IsNull();
+}
+
+} // namespace
+
+TTable *TdmC::KurzorDatumuUhrad() {
+    // Kept open from save to save, as the totals' cursors are; one on a former unit's file goes.
+    if (m_kurzorDatumuUhrad && (m_kurzorDatumuUhrad->DatabaseName() != taPZ->DatabaseName() ||
+                                m_kurzorDatumuUhrad->TableName() != taPZ->TableName()))
+        m_kurzorDatumuUhrad.reset();
+    if (!m_kurzorDatumuUhrad) {
+        m_kurzorDatumuUhrad = CreateTableLike(taPZ);
+        m_kurzorDatumuUhrad->setObjectName(taPZ->objectName());
+    }
+    if (!m_kurzorDatumuUhrad->Active())
+        m_kurzorDatumuUhrad->Open();
+    return m_kurzorDatumuUhrad.get();
+}
+
+void TdmC::ZahodDatumyUhrad() {
+    m_datumyUhrad.clear();
+    m_datumyUhradZnama.clear();
+    m_kurzorDatumuUhrad.reset();
+}
+
+void TdmC::ZaradDatumyUhrad(const QString &rada, const QString &cislo, bool novaPlatba) {
+    const QPair<QString, QString> zaznam{rada, cislo};
+    const auto i = m_datumyUhradZnama.find(zaznam);
+    if (i != m_datumyUhradZnama.end()) {
+        *i = *i && novaPlatba;
+        return;
+    }
+    // The dates as they stand before the save: the first of its rows that changes them comes
+    // here first. A record paid by dated payments has both; one without them (nothing paid, or
+    // payments that cancel out) may have rows that no date tells of, so its rows are read.
+    bool jenPridane = false;
+    if (novaPlatba) {
+        TTable *pz = KurzorDatumuUhrad();
+        jenPridane = pz->Locate(QStringLiteral("DoklSRada;DoklSCislo"), QVariantList{rada, cislo}) &&
+                     !ZadnaUhrada(pz) && MaDatumyUhrad(pz);
+    }
+    m_datumyUhradZnama.insert(zaznam, jenPridane);
+    m_datumyUhrad.append(zaznam);
+}
+
 void TdmC::ZapisDatumyUhrad() {
     if (m_datumyUhrad.isEmpty())
         return;
     const QList<QPair<QString, QString>> zaznamy = std::exchange(m_datumyUhrad, {});
-    m_datumyUhradZnama.clear();
-    std::unique_ptr<TTable> pz = CreateTableLike(taPZ);
-    pz->setObjectName(taPZ->objectName());
-    pz->Open();
+    const QHash<QPair<QString, QString>, bool> jenPridane = std::exchange(m_datumyUhradZnama, {});
+    TTable *const pz = KurzorDatumuUhrad();
+    const auto najdi = [pz](const TKlicZaznamu &k) {
+        return pz->Locate(QStringLiteral("DoklSRada;DoklSCislo"), QVariantList{k.first, k.second});
+    };
+    // Payments added to a record that had dated payments move its dates as the save wrote them:
+    // the earliest and the latest of the former dates and the new ones, or none when nothing
+    // paid remains. Every other record reads its rows.
+    QList<TKlicZaznamu> prepocet;
+    for (const TKlicZaznamu &k : zaznamy)
+        if (!jenPridane.value(k) || (najdi(k) && ZadnaUhrada(pz) && MaDatumyUhrad(pz)))
+            prepocet.append(k);
+    if (prepocet.isEmpty())
+        return;
     // Many records (an import's, a batch's): one pass over each table of payments; a few: the
     // queries of each record, which do not read whole tables.
-    const bool hromadne = zaznamy.size() > kHromadneDatumyUhrad;
+    const bool hromadne = prepocet.size() > kHromadneDatumyUhrad;
     QHash<TKlicZaznamu, TSberUhrad> sbery;
     if (hromadne) {
-        for (const auto &[rada, cislo] : zaznamy) {
-            if (rada.trimmed().isEmpty() ||
-                !pz->Locate(QStringLiteral("DoklSRada;DoklSCislo"), QVariantList{rada, cislo}))
+        for (const auto &[rada, cislo] : prepocet) {
+            if (rada.trimmed().isEmpty() || !najdi({rada, cislo}))
                 continue;
             sbery.insert({rada, cislo},
                          TSberUhrad{.mena = pz->FieldByName(QStringLiteral("Mena"))->AsString().trimmed(),
@@ -300,8 +362,8 @@ void TdmC::ZapisDatumyUhrad() {
             return i == sbery.end() ? nullptr : &*i;
         });
     }
-    for (const auto &[rada, cislo] : zaznamy) {
-        if (!pz->Locate(QStringLiteral("DoklSRada;DoklSCislo"), QVariantList{rada, cislo}))
+    for (const auto &[rada, cislo] : prepocet) {
+        if (!najdi({rada, cislo}))
             continue;
         const TUhradyZaznamu u =
             hromadne ? sbery.value({rada, cislo}).Vysledek()
@@ -309,12 +371,11 @@ void TdmC::ZapisDatumyUhrad() {
                                      pz->FieldByName(QStringLiteral("SmerPlatby"))->AsString());
         // A paid amount that the payment rows do not give (a payment kept elsewhere) keeps the
         // dates the save gave it: the rows do not tell them.
-        if (RoundEx(-2, Castka(pz.get(), "Uhrazeno")) != RoundEx(-2, u.Uhrazeno) ||
-            RoundEx(-2, Castka(pz.get(), "UhrazVlastni")) != RoundEx(-2, u.UhrazVlastni))
+        if (RoundEx(-2, Castka(pz, "Uhrazeno")) != RoundEx(-2, u.Uhrazeno) ||
+            RoundEx(-2, Castka(pz, "UhrazVlastni")) != RoundEx(-2, u.UhrazVlastni))
             continue;
         // The earliest and the latest payment naming the record; none when nothing is paid.
-        const bool nic = RoundEx(-2, Castka(pz.get(), "Uhrazeno")) == 0 &&
-                         RoundEx(-2, Castka(pz.get(), "UhrazVlastni")) == 0;
+        const bool nic = ZadnaUhrada(pz);
         const std::pair<TField *, QVariant> datumy[] = {
             {pz->FieldByName(QStringLiteral("DatumPrvniUhrady")), nic ? QVariant() : u.Prvni},
             {pz->FieldByName(QStringLiteral("DatumPoslUhrady")), nic ? QVariant() : u.Posledni}};
@@ -325,7 +386,7 @@ void TdmC::ZapisDatumyUhrad() {
         };
         if (stejne(datumy[0]) && stejne(datumy[1]))
             continue;
-        EditNamingLockHolder(pz.get());
+        EditNamingLockHolder(pz);
         try {
             for (const auto &[pole, hodnota] : datumy)
                 pole->SetAsVariant(hodnota);
@@ -338,16 +399,12 @@ void TdmC::ZapisDatumyUhrad() {
     }
 }
 
-void TdmC::ZapisStavUhrady(const QString &doklSRada, const QString &doklSCislo, const QVariant *datumPlatby) {
+void TdmC::ZapisStavUhrady(const QString &doklSRada, const QString &doklSCislo, const QVariant *datumPlatby,
+                           bool novaPlatba) {
     if (doklSRada.trimmed().isEmpty())
         return;
-    if (datumPlatby && BeziUkladaciTransakce()) {
-        const QPair<QString, QString> zaznam{doklSRada, doklSCislo};
-        if (!m_datumyUhradZnama.contains(zaznam)) {
-            m_datumyUhradZnama.insert(zaznam);
-            m_datumyUhrad.append(zaznam);
-        }
-    }
+    if (datumPlatby && BeziUkladaciTransakce())
+        ZaradDatumyUhrad(doklSRada, doklSCislo, novaPlatba);
     // In a save the state follows the paid amounts gathered for it, in the same write.
     if (SouctyUlozeni().Sbira()) {
         SouctyUlozeni().StavUhrady(taPZ, doklSRada, doklSCislo, datumPlatby,

@@ -277,6 +277,8 @@ void TUkladaciRamec::Ukonci() {
     }
     m_selhani.etapa = etapa;
     m_popis.etapa = etapa;
+    if (m_popis.titulek.isEmpty() && m_popis.titulekPriSelhani)
+        m_popis.titulek = m_popis.titulekPriSelhani();
     switch (m_popis.poSelhani) {
     case TPoSelhani::Dotaz:
         // No: back to the edit (EAbort). Yes: the document goes on without its related tables.

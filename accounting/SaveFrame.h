@@ -133,6 +133,9 @@ struct TPopisUlozeni {
         std::vector<TDataSetState> stavy{dsEdit, dsInsert};
     };
     QString titulek;
+    // The caption looked up only when a failure is told (titulek empty): a save that succeeds
+    // does not pay for the look-up.
+    std::function<QString()> titulekPriSelhani;
     QString etapa;
     std::function<void()> navrat;
     std::vector<TTable *> obnovit;

@@ -176,7 +176,7 @@ int main(int argc, char **argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     TwoWayRatioReporter reporter("posting/Varnel", "posting/sqlite", "Varnel/SQLite",
-                                 " (" + std::to_string(docCount()) + " documents, aim: at most 1.5)");
+                                 " (" + std::to_string(docCount()) + " documents, aim: at most 1.2)");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -72,6 +72,54 @@ TEST_F(CashSaveTest, APaymentMovesBetweenPaidDocumentsWithTheirLetterAndDate) {
     OverSouctyPokladny();
 }
 
+TEST_F(CashSaveTest, TheFirstAndLastPaymentDatesAreThoseOfThePaymentsLeft) {
+    struct Krok {
+        const char *nazev, *cislo;
+        bool novy;
+        const char *dokladS;
+        int den;
+        // The paid document looked at and its first and last payment day (0: none).
+        const char *sleduj;
+        int prvni, posledni;
+    } kroky[] = {
+        {"a payment", "0001", true, "FP0001", 15, "0001", 15, 15},
+        {"a later one", "0002", true, "FP0001", 20, "0001", 15, 20},
+        {"the first moved after it", "0001", false, "FP0001", 25, "0001", 20, 25},
+        {"the second moved first", "0002", false, "FP0001", 10, "0001", 10, 25},
+        {"the last paying another document", "0001", false, "FP0002", 25, "0001", 10, 10},
+        {"there", "0001", false, "FP0002", 25, "0002", 25, 25},
+        {"an earlier one there", "0003", true, "FP0002", 5, "0002", 5, 25},
+    };
+    for (const Krok &k : kroky) {
+        if (k.novy) {
+            Novy((QByteArray("P") + k.cislo).constData());
+        } else {
+            Najdi("P", k.cislo);
+            c->taPokladna->Edit();
+        }
+        P("KdyVystaveno")->SetAsDateTime(TDateTime::encodeDate(2024, 3, k.den));
+        P("DokladS")->SetAsString(QString::fromLatin1(k.dokladS));
+        if (k.novy) {
+            P("Druh")->SetAsString(QStringLiteral("PRI"));
+            P("CastkaVlastni")->SetAsFloat(100);
+        }
+        c->taPokladna->Post();
+        const auto den = [](const QVariant &v) { return v.isNull() ? 0 : v.toDate().day(); };
+        for (const char *cislo : {"0001", "0002"}) {
+            const TdmC::TUhradyZaznamu u = c->UhradyZaznamu(QStringLiteral("FP"), QString::fromLatin1(cislo),
+                                                            QStringLiteral("CZK"), QStringLiteral("P"));
+            const bool nic = PZ(cislo, "Uhrazeno").toDouble() == 0;
+            EXPECT_EQ(den(PZ(cislo, "DatumPrvniUhrady")), nic ? 0 : den(u.Prvni))
+                << k.nazev << " FP" << cislo;
+            EXPECT_EQ(den(PZ(cislo, "DatumPoslUhrady")), nic ? 0 : den(u.Posledni))
+                << k.nazev << " FP" << cislo;
+        }
+        EXPECT_EQ(den(PZ(k.sleduj, "DatumPrvniUhrady")), k.prvni) << k.nazev;
+        EXPECT_EQ(den(PZ(k.sleduj, "DatumPoslUhrady")), k.posledni) << k.nazev;
+    }
+    OverSouctyPokladny();
+}
+
 TEST_F(CashSaveTest, ThePostingModeDecidesBetweenPostingAndUnposting) {
     Uloz("P0001", "PRI", 1000, "", "A");
     EXPECT_EQ(Ulozeny("P", "0001", "Uctovano"), QStringLiteral("A"));

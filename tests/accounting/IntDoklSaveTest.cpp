@@ -55,6 +55,50 @@ TEST_F(IntDoklTest, ADesignationTakenMeanwhileAsksToRaiseTheNumberAndSavesNothin
     EXPECT_EQ(Radky(QStringLiteral("10")).size(), 1u);
 }
 
+TEST_F(IntDoklTest, ThePayablesFirstAndLastPaymentDatesAreThoseOfThePaymentsLeft) {
+    Zavazek("1", "1000");
+    Zavazek("2", "1000");
+    struct Krok {
+        const char *nazev, *doklad;
+        bool novy;
+        const char *dokladS;
+        int den;
+        const char *sleduj;
+        int prvni, posledni;
+    } kroky[] = {
+        {"a payment", "ID1", true, "FV1", 15, "1", 15, 15},
+        {"a later one", "ID2", true, "FV1", 20, "1", 15, 20},
+        {"the first moved after it", "ID1", false, "FV1", 25, "1", 20, 25},
+        {"the last paying the other payable", "ID1", false, "FV2", 25, "1", 20, 20},
+        {"there", "ID1", false, "FV2", 25, "2", 25, 25},
+    };
+    for (const Krok &k : kroky) {
+        if (k.novy) {
+            Novy(k.doklad, 100, "ZAP", k.dokladS);
+        } else {
+            Najdi(k.doklad + 2);
+            c->taIntDokl->Edit();
+            I("DokladS")->SetAsString(QString::fromUtf8(k.dokladS));
+        }
+        I("KdyVystaveno")->SetAsDateTime(TDateTime::fromDate(QDate(2024, 3, k.den)));
+        c->taIntDokl->Post();
+        const auto den = [](const QVariant &v) { return v.isNull() ? 0 : v.toDate().day(); };
+        for (const char *cislo : {"1", "2"}) {
+            const TdmC::TUhradyZaznamu u =
+                c->UhradyZaznamu(QStringLiteral("FV"), QString::fromUtf8(cislo), PZ(cislo, "Mena").toString(),
+                                 PZ(cislo, "SmerPlatby").toString());
+            const bool nic = PZ(cislo, "UhrazVlastni").toDouble() == 0;
+            EXPECT_EQ(den(PZ(cislo, "DatumPrvniUhrady")), nic ? 0 : den(u.Prvni))
+                << k.nazev << " FV" << cislo;
+            EXPECT_EQ(den(PZ(cislo, "DatumPoslUhrady")), nic ? 0 : den(u.Posledni))
+                << k.nazev << " FV" << cislo;
+        }
+        EXPECT_EQ(den(PZ(k.sleduj, "DatumPrvniUhrady")), k.prvni) << k.nazev;
+        EXPECT_EQ(den(PZ(k.sleduj, "DatumPoslUhrady")), k.posledni) << k.nazev;
+    }
+    OverVse();
+}
+
 TEST_F(IntDoklTest, SettlingAPayableMovesItsPaidAmountsDateAndLetter) {
     Zavazek("1", "500");
     Zavazek("2", "800");

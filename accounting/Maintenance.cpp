@@ -451,24 +451,69 @@ void TUdrzbaUcetnictvi::PridejUhradu(const QString &doklSRada, const QString &do
     m_kurzory->pz.get()->Post();
 }
 
-QString TUdrzbaUcetnictvi::MenaRadyUdrzby(const QString &rada) {
+TRadaUdrzby *TUdrzbaUcetnictvi::RadaUdrzby(const QString &rada) {
+    auto &rady = m_kurzory->rady;
+    if (const auto it = rady.spelling.constFind(rada); it != rady.spelling.cend())
+        return it->isNull() ? nullptr : &rady.podleKlice[*it];
     TTable *t = m_kurzory->doklRady.get();
-    return t->FindKey({rada}) ? Txt(t, "Mena").trimmed() : QString();
+    if (!t->FindKey({rada})) {
+        rady.spelling.insert(rada, QString());
+        return nullptr;
+    }
+    // Keyed by the record's stored key: spellings the index finds alike add to one record.
+    const QString klic = t->IndexFields(0)->AsString();
+    rady.spelling.insert(rada, klic);
+    auto it = rady.podleKlice.find(klic);
+    if (it == rady.podleKlice.end())
+        it = rady.podleKlice.insert(klic, {Txt(t, "Mena").trimmed(), {}});
+    return &*it;
+}
+
+QString TUdrzbaUcetnictvi::MenaRadyUdrzby(const QString &rada) {
+    const TRadaUdrzby *r = RadaUdrzby(rada);
+    return r ? r->mena : QString();
 }
 
 void TUdrzbaUcetnictvi::PridejDoRady(const QString &rada, bool ps, const QString &smer, double prijem,
                                      double vydej) {
-    TTable *t = m_kurzory->doklRady.get();
-    if (!t->FindKey({rada}))
+    TRadaUdrzby *r = RadaUdrzby(rada);
+    if (!r)
         return;
-    t->Edit();
+    // As a write of the record would add it: the stored value (an empty one 0) plus the amount,
+    // rounded at each addition.
+    const auto pridej = [&](int i, double castka) {
+        if (!r->soucty[i]) {
+            TTable *t = m_kurzory->doklRady.get();
+            if (!t->FindKey({m_kurzory->rady.spelling.value(rada)}))
+                return;
+            r->soucty[i] = Num(t, TRadaUdrzby::kPole[i]);
+        }
+        r->soucty[i] = double(RoundEx(-2, (long double)*r->soucty[i] + castka));
+    };
     if (ps)
-        Add(t, "PS", smer.isEmpty() ? prijem - vydej : smer == u"P" ? prijem : -prijem);
+        pridej(0, smer.isEmpty() ? prijem - vydej : smer == u"P" ? prijem : -prijem);
     else {
-        Add(t, "Prijem", prijem);
-        Add(t, "Vydej", vydej);
+        pridej(1, prijem);
+        pridej(2, vydej);
     }
-    t->Post();
+}
+
+void TUdrzbaUcetnictvi::ZapisRady() {
+    TTable *t = m_kurzory->doklRady.get();
+    for (auto it = m_kurzory->rady.podleKlice.begin(); it != m_kurzory->rady.podleKlice.end(); ++it) {
+        auto &soucty = it->soucty;
+        if (std::none_of(std::begin(soucty), std::end(soucty), [](const auto &s) { return s.has_value(); }))
+            continue;
+        if (t->FindKey({it.key()})) {
+            t->Edit();
+            for (int i = 0; i < 3; ++i)
+                if (soucty[i])
+                    Set(t, TRadaUdrzby::kPole[i], *soucty[i]);
+            t->Post();
+        }
+        for (auto &s : soucty)
+            s.reset();
+    }
 }
 
 void TUdrzbaUcetnictvi::UdrzbaPokladna(TUdrzbaItem *item) {
@@ -499,11 +544,17 @@ void TUdrzbaUcetnictvi::UdrzbaPokladna(TUdrzbaItem *item) {
                      m_kurzory->pokladna.get()->Next()) {
                     const QString rada = Txt(m_kurzory->pokladna.get(), "DoklRada");
                     // Summary document: its amounts and VAT are the sums of its items.
-                    m_kurzory->pokladna.get()->Edit();
-                    Set(m_kurzory->pokladna.get(), "SlozenyDokl", false);
                     const auto it =
                         polozky.constFind(rada + u'\x1f' + Txt(m_kurzory->pokladna.get(), "DoklCislo"));
-                    if (it != polozky.constEnd() && !it->isEmpty()) {
+                    const bool slozeny = it != polozky.constEnd() && !it->isEmpty();
+                    // A document without items only loses the flag: written when it holds another.
+                    const TField *slozenyPole = udrzba::Pole(m_kurzory->pokladna.get(), "SlozenyDokl");
+                    const bool zapsat = slozeny || slozenyPole->IsNull() || slozenyPole->AsBoolean();
+                    if (zapsat) {
+                        m_kurzory->pokladna.get()->Edit();
+                        Set(m_kurzory->pokladna.get(), "SlozenyDokl", false);
+                    }
+                    if (slozeny) {
                         long double castka = 0, vlastni = 0, dph[5] = {0, 0, 0, 0, 0};
                         QVariant datumDPH;
                         QString typDPH;
@@ -551,7 +602,8 @@ void TUdrzbaUcetnictvi::UdrzbaPokladna(TUdrzbaItem *item) {
                         }
                         Set(m_kurzory->pokladna.get(), "ZpracovatDPH", false);
                     }
-                    m_kurzory->pokladna.get()->Post();
+                    if (zapsat)
+                        m_kurzory->pokladna.get()->Post();
                     // Series totals.
                     const double castka = Num(m_kurzory->pokladna.get(), "Castka");
                     const QString smer = Txt(m_kurzory->pokladna.get(), "SmerPlatby");
@@ -571,6 +623,7 @@ void TUdrzbaUcetnictvi::UdrzbaPokladna(TUdrzbaItem *item) {
                                            Txt(m_kurzory->pokladna.get(), "Doklad"));
                     krok();
                 }
+                ZapisRady();
                 SesynchronizujGenerator(m_kurzory->pokladnaSD.get(), nejvyssiKlic);
             });
     }
@@ -669,6 +722,7 @@ void TUdrzbaUcetnictvi::UdrzbaVypisy(TUdrzbaItem *item) {
                         PridejDoRady(rada, s.ps, QString(), kredit, debet);
                         krok();
                     }
+                    ZapisRady();
                 });
 }
 

@@ -829,11 +829,12 @@ void TUdrzbaUcetnictvi::PridejObrat(TTable *tabulka, const QString &klic, const 
 
 void TUdrzbaUcetnictvi::PridejObratUctu(TDataSet *d) {
     TTable *t = m_kurzory->rozvrh.get();
+    const double ps = Num(d, "CaCastkaPS"), obrat = Num(d, "CaCastkaObrat");
     for (const auto &[ucetPole, psPole, obratPole] :
          {std::tuple{"UcetMD", "PSMD", "ObratMD"}, std::tuple{"UcetD", "PSD", "ObratD"}}) {
         const QString ucet = Txt(d, ucetPole);
-        PridejObrat(t, ucet, psPole, Num(d, "CaCastkaPS"));
-        PridejObrat(t, ucet, obratPole, Num(d, "CaCastkaObrat"));
+        PridejObrat(t, ucet, psPole, ps);
+        PridejObrat(t, ucet, obratPole, obrat);
     }
 }
 
@@ -876,6 +877,8 @@ void TUdrzbaUcetnictvi::UdrzbaDenik(TUdrzbaItem *item) {
                     m_obraty = &obraty;
                     const auto konec = qScopeGuard([this] { m_obraty = nullptr; });
                     TTable *d = m_kurzory->denik.get();
+                    TField *mesic = udrzba::Pole(d, "Mesic");
+                    TField *rok = udrzba::Pole(d, "Rok");
                     for (d->First(); !d->Eof(); d->Next()) {
                         if (podvojne)
                             PridejObratUctu(d);
@@ -885,8 +888,6 @@ void TUdrzbaUcetnictvi::UdrzbaDenik(TUdrzbaItem *item) {
                         PridejUhraduZDeniku(d);
                         // Month and year of the row, written only when they differ.
                         const QVariant datum = DatumPole(d, "KdyUcPripad");
-                        TField *mesic = d->FieldByName(QStringLiteral("Mesic"));
-                        TField *rok = d->FieldByName(QStringLiteral("Rok"));
                         const QVariant m = datum.isNull() ? QVariant() : QVariant(datum.toDate().month());
                         const QVariant r = datum.isNull() ? QVariant() : QVariant(datum.toDate().year());
                         const auto jine = [](TField *f, const QVariant &v) {

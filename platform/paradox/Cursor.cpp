@@ -431,6 +431,26 @@ Bookmark Cursor::bookmark() const {
 
 bool Cursor::gotoBookmark(const Bookmark &bookmark) {
     return reading(*d, [&] {
+        // After a change of the table sync() would first find the old position again (a sort
+        // key and a search), which the move then drops: on the primary index a record found in
+        // the range is gone to at once. Otherwise (not found, outside the range) the cursor
+        // stays where it was, found again as usual.
+        if (d->version != d->t->version && d->codec && !d->secondary) {
+            d->t->checkOpen();
+            Slot s;
+            if (d->t->locate(bookmark, s)) {
+                const qint64 lo = d->lo, hi = d->hi;
+                d->computeRange();
+                const qint64 p = d->toIndexOrder(d->t->chain.ordinalOf(s));
+                if (p >= d->lo && p < d->hi) {
+                    d->version = d->t->version;
+                    d->setOn(p, &s);
+                    return true;
+                }
+                d->lo = lo;
+                d->hi = hi;
+            }
+        }
         d->sync();
         Slot s;
         if (!d->t->locate(bookmark, s))

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <tuple>
 
 namespace {
@@ -63,7 +64,19 @@ struct TUhradaPZ {
     QString mena, smer; // its currency (trimmed) and direction
     double uhrazeno = 0, uhrazVlastni = 0;
     QDate prvni, posledni;
+    // What the preparation left for the paid amounts' step to write with them (a run that
+    // re-posts nothing, so no posting reads the record between the two): the direction "P" in
+    // place of an empty one, the empty flags of kPriznaky as false.
+    bool doplnitSmer = false;
+    quint8 priznaky = 0;
+    // The work-list row the preparation wrote (with these currency and direction).
+    bool pzzZapsan = false;
+    QString pzzMena, pzzSmer;
 };
+
+namespace {
+const char *const kPriznaky[] = {"ZpracovatDPH", "Stornovano", "DovozVyvoz", "UhrazenoVse"};
+}
 
 struct TUhradyUdrzby {
     QHash<QPair<QString, QString>, TUhradaPZ> pz; // by the record's stored key
@@ -338,57 +351,72 @@ void TUdrzbaUcetnictvi::UdrzbaDenikPriprava(TUdrzbaItem *item) {
 
 void TUdrzbaUcetnictvi::UdrzbaUhradyPriprava(TUdrzbaItem *item) {
     const bool preuctovat = TdmL::JeFirmaOtevrena() && TdmL::JePodvojne() && item && item->Repost;
-    SekceUdrzby(
-        item, dmL()->Texty().PohledavkyAZavazky + QStringLiteral(" - příprava aktualizace úhrad"),
-        m_kurzory->pz.get()->RecordCount(), [&](const std::function<void()> &krok) {
-            for (m_kurzory->pz.get()->First(); !m_kurzory->pz.get()->Eof(); m_kurzory->pz.get()->Next()) {
-                TTable *pz = m_kurzory->pz.get();
-                const QString agenda = Txt(pz, "Agenda");
-                const bool prevzaty = agenda == u"PF" || agenda == u"VF";
-                const auto upravit = [pz] {
-                    if (pz->State() == dsBrowse)
-                        pz->Edit();
-                };
-                // Every record, "PF" and "VF" ones too, loses its paid amounts: each payment is
-                // added back once by the payment steps. In a run they add up in memory and the
-                // paid amounts' step writes the record once with them.
-                if (!m_uhrady) {
-                    upravit();
-                    Set(pz, "Uhrazeno", 0.0);
-                    Set(pz, "UhrazVlastni", 0.0);
-                    pz->FieldByName(QStringLiteral("DatumPrvniUhrady"))->Clear();
-                    pz->FieldByName(QStringLiteral("DatumPoslUhrady"))->Clear();
-                }
-                if (!prevzaty) {
-                    if (Txt(pz, "SmerPlatby").isEmpty()) {
-                        upravit();
-                        Set(pz, "SmerPlatby", QStringLiteral("P"));
-                    }
-                    for (const char *pole : {"ZpracovatDPH", "Stornovano", "DovozVyvoz", "UhrazenoVse"})
-                        if (udrzba::Pole(pz, pole)->IsNull()) {
+    // Without re-posting the record is written once, by the paid amounts' step.
+    const bool odlozit = m_uhrady && !preuctovat && !UdrzbaPreuctovat(item);
+    SekceUdrzby(item, dmL()->Texty().PohledavkyAZavazky + QStringLiteral(" - příprava aktualizace úhrad"),
+                m_kurzory->pz.get()->RecordCount(), [&](const std::function<void()> &krok) {
+                    for (m_kurzory->pz.get()->First(); !m_kurzory->pz.get()->Eof();
+                         m_kurzory->pz.get()->Next()) {
+                        TTable *pz = m_kurzory->pz.get();
+                        const QString agenda = Txt(pz, "Agenda");
+                        const bool prevzaty = agenda == u"PF" || agenda == u"VF";
+                        const auto upravit = [pz] {
+                            if (pz->State() == dsBrowse)
+                                pz->Edit();
+                        };
+                        TUhradaPZ uhrada;
+                        // Every record, "PF" and "VF" ones too, loses its paid amounts: each payment is
+                        // added back once by the payment steps. In a run they add up in memory and the
+                        // paid amounts' step writes the record once with them.
+                        if (!m_uhrady) {
                             upravit();
-                            Set(pz, pole, false);
+                            Set(pz, "Uhrazeno", 0.0);
+                            Set(pz, "UhrazVlastni", 0.0);
+                            pz->FieldByName(QStringLiteral("DatumPrvniUhrady"))->Clear();
+                            pz->FieldByName(QStringLiteral("DatumPoslUhrady"))->Clear();
                         }
-                }
-                if (pz->State() != dsBrowse)
-                    pz->Post();
-                if (m_uhrady)
-                    m_uhrady->pz.insert(
-                        {Txt(m_kurzory->pz.get(), "DoklSRada"), Txt(m_kurzory->pz.get(), "DoklSCislo")},
-                        {Txt(m_kurzory->pz.get(), "Mena").trimmed(), Txt(m_kurzory->pz.get(), "SmerPlatby")});
-                if (!prevzaty && preuctovat)
-                    UdrzbaStavUctovani(m_kurzory->pz.get(), QStringLiteral("PZ"),
-                                       Txt(m_kurzory->pz.get(), "DokladS"));
-                // The journal signs its payment rows from the work list: it is whole before the
-                // journal's step.
-                QString hlaseni;
-                if (!PZ(m_dm.taPZ).UpdatePZZ(
-                        Txt(m_kurzory->pz.get(), "DoklSRada"), Txt(m_kurzory->pz.get(), "DoklSCislo"),
-                        Txt(m_kurzory->pz.get(), "Mena"), Txt(m_kurzory->pz.get(), "SmerPlatby"), hlaseni))
-                    throw Exception(hlaseni);
-                krok();
-            }
-        });
+                        if (!prevzaty) {
+                            if (Txt(pz, "SmerPlatby").isEmpty()) {
+                                if (odlozit) {
+                                    uhrada.doplnitSmer = true;
+                                } else {
+                                    upravit();
+                                    Set(pz, "SmerPlatby", QStringLiteral("P"));
+                                }
+                            }
+                            for (int i = 0; i < int(std::size(kPriznaky)); ++i)
+                                if (udrzba::Pole(pz, kPriznaky[i])->IsNull()) {
+                                    if (odlozit) {
+                                        uhrada.priznaky |= quint8(1u << i);
+                                    } else {
+                                        upravit();
+                                        Set(pz, kPriznaky[i], false);
+                                    }
+                                }
+                        }
+                        if (pz->State() != dsBrowse)
+                            pz->Post();
+                        const QString rada = Txt(pz, "DoklSRada"), cislo = Txt(pz, "DoklSCislo"),
+                                      mena = Txt(pz, "Mena");
+                        const QString smer = uhrada.doplnitSmer ? QStringLiteral("P") : Txt(pz, "SmerPlatby");
+                        if (!prevzaty && preuctovat)
+                            UdrzbaStavUctovani(pz, QStringLiteral("PZ"), Txt(pz, "DokladS"));
+                        // The journal signs its payment rows from the work list: it is whole before the
+                        // journal's step.
+                        QString hlaseni;
+                        if (!PZ(m_dm.taPZ).UpdatePZZ(rada, cislo, mena, smer, hlaseni))
+                            throw Exception(hlaseni);
+                        if (m_uhrady) {
+                            uhrada.mena = mena.trimmed();
+                            uhrada.smer = smer;
+                            uhrada.pzzZapsan = odlozit;
+                            uhrada.pzzMena = mena;
+                            uhrada.pzzSmer = smer;
+                            m_uhrady->pz.insert({rada, cislo}, uhrada);
+                        }
+                        krok();
+                    }
+                });
 }
 
 TUhradaPZ *TUdrzbaUcetnictvi::UhradaPZ(const QString &doklSRada, const QString &doklSCislo) {
@@ -975,20 +1003,37 @@ void TUdrzbaUcetnictvi::UdrzbaUhrady(TUdrzbaItem *item) {
         m_kurzory->pz.get()->RecordCount(), [&](const std::function<void()> &krok) {
             for (m_kurzory->pz.get()->First(); !m_kurzory->pz.get()->Eof(); m_kurzory->pz.get()->Next()) {
                 TTable *pz = m_kurzory->pz.get();
-                const QString rada = Txt(pz, "DoklSRada"), cislo = Txt(pz, "DoklSCislo"),
-                              mena = Txt(pz, "Mena"), smer = Txt(pz, "SmerPlatby");
-                // The work-list row is written when it is missing or differs.
+                const QString rada = Txt(pz, "DoklSRada"), cislo = Txt(pz, "DoklSCislo");
+                const TUhradaPZ *uhrada = nullptr;
+                if (m_uhrady) {
+                    const auto it = m_uhrady->pz.constFind({rada, cislo});
+                    uhrada = it != m_uhrady->pz.cend() ? &*it : nullptr;
+                }
+                // What the preparation left to this write.
+                if (uhrada && (uhrada->doplnitSmer || uhrada->priznaky)) {
+                    pz->Edit();
+                    if (uhrada->doplnitSmer)
+                        Set(pz, "SmerPlatby", QStringLiteral("P"));
+                    for (int i = 0; i < int(std::size(kPriznaky)); ++i)
+                        if (uhrada->priznaky & (1u << i))
+                            Set(pz, kPriznaky[i], false);
+                }
+                const QString mena = Txt(pz, "Mena"), smer = Txt(pz, "SmerPlatby");
+                // The work-list row is written when it is missing or differs; one the preparation
+                // wrote with these values stands.
                 QString hlaseni;
                 TTable *pzz = m_dm.taPZZ;
-                if (!(pzz->FindKey({rada, cislo}) && Txt(pzz, "Mena") == mena &&
+                const bool pzzPlati =
+                    uhrada && uhrada->pzzZapsan && uhrada->pzzMena == mena && uhrada->pzzSmer == smer;
+                if (!pzzPlati &&
+                    !(pzz->FindKey({rada, cislo}) && Txt(pzz, "Mena") == mena &&
                       Txt(pzz, "SmerPlatby") == smer) &&
                     !PZ(m_dm.taPZ).UpdatePZZ(rada, cislo, mena, smer, hlaseni))
                     throw Exception(hlaseni);
                 // In a run: the paid amounts and dates its payments gave (none: 0 and no dates),
                 // written with the letter in one write, and only where the record holds others.
                 if (m_uhrady) {
-                    const auto it = m_uhrady->pz.constFind({rada, cislo});
-                    const TUhradaPZ u = it != m_uhrady->pz.cend() ? *it : TUhradaPZ{};
+                    const TUhradaPZ u = uhrada ? *uhrada : TUhradaPZ{};
                     for (const auto &[pole, castka] :
                          {std::pair{"Uhrazeno", u.uhrazeno}, std::pair{"UhrazVlastni", u.uhrazVlastni}}) {
                         const TField *f = udrzba::Pole(pz, pole);

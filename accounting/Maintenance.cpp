@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <tuple>
 
 namespace {
@@ -63,7 +64,19 @@ struct TUhradaPZ {
     QString mena, smer; // its currency (trimmed) and direction
     double uhrazeno = 0, uhrazVlastni = 0;
     QDate prvni, posledni;
+    // What the preparation left for the paid amounts' step to write with them (a run that
+    // re-posts nothing, so no posting reads the record between the two): the direction "P" in
+    // place of an empty one, the empty flags of kPriznaky as false.
+    bool doplnitSmer = false;
+    quint8 priznaky = 0;
+    // The work-list row the preparation wrote (with these currency and direction).
+    bool pzzZapsan = false;
+    QString pzzMena, pzzSmer;
 };
+
+namespace {
+const char *const kPriznaky[] = {"ZpracovatDPH", "Stornovano", "DovozVyvoz", "UhrazenoVse"};
+}
 
 struct TUhradyUdrzby {
     QHash<QPair<QString, QString>, TUhradaPZ> pz; // by the record's stored key
@@ -338,57 +351,72 @@ void TUdrzbaUcetnictvi::UdrzbaDenikPriprava(TUdrzbaItem *item) {
 
 void TUdrzbaUcetnictvi::UdrzbaUhradyPriprava(TUdrzbaItem *item) {
     const bool preuctovat = TdmL::JeFirmaOtevrena() && TdmL::JePodvojne() && item && item->Repost;
-    SekceUdrzby(
-        item, dmL()->Texty().PohledavkyAZavazky + QStringLiteral(" - příprava aktualizace úhrad"),
-        m_kurzory->pz.get()->RecordCount(), [&](const std::function<void()> &krok) {
-            for (m_kurzory->pz.get()->First(); !m_kurzory->pz.get()->Eof(); m_kurzory->pz.get()->Next()) {
-                TTable *pz = m_kurzory->pz.get();
-                const QString agenda = Txt(pz, "Agenda");
-                const bool prevzaty = agenda == u"PF" || agenda == u"VF";
-                const auto upravit = [pz] {
-                    if (pz->State() == dsBrowse)
-                        pz->Edit();
-                };
-                // Every record, "PF" and "VF" ones too, loses its paid amounts: each payment is
-                // added back once by the payment steps. In a run they add up in memory and the
-                // paid amounts' step writes the record once with them.
-                if (!m_uhrady) {
-                    upravit();
-                    Set(pz, "Uhrazeno", 0.0);
-                    Set(pz, "UhrazVlastni", 0.0);
-                    pz->FieldByName(QStringLiteral("DatumPrvniUhrady"))->Clear();
-                    pz->FieldByName(QStringLiteral("DatumPoslUhrady"))->Clear();
-                }
-                if (!prevzaty) {
-                    if (Txt(pz, "SmerPlatby").isEmpty()) {
-                        upravit();
-                        Set(pz, "SmerPlatby", QStringLiteral("P"));
-                    }
-                    for (const char *pole : {"ZpracovatDPH", "Stornovano", "DovozVyvoz", "UhrazenoVse"})
-                        if (udrzba::Pole(pz, pole)->IsNull()) {
+    // Without re-posting the record is written once, by the paid amounts' step.
+    const bool odlozit = m_uhrady && !preuctovat && !UdrzbaPreuctovat(item);
+    SekceUdrzby(item, dmL()->Texty().PohledavkyAZavazky + QStringLiteral(" - příprava aktualizace úhrad"),
+                m_kurzory->pz.get()->RecordCount(), [&](const std::function<void()> &krok) {
+                    for (m_kurzory->pz.get()->First(); !m_kurzory->pz.get()->Eof();
+                         m_kurzory->pz.get()->Next()) {
+                        TTable *pz = m_kurzory->pz.get();
+                        const QString agenda = Txt(pz, "Agenda");
+                        const bool prevzaty = agenda == u"PF" || agenda == u"VF";
+                        const auto upravit = [pz] {
+                            if (pz->State() == dsBrowse)
+                                pz->Edit();
+                        };
+                        TUhradaPZ uhrada;
+                        // Every record, "PF" and "VF" ones too, loses its paid amounts: each payment is
+                        // added back once by the payment steps. In a run they add up in memory and the
+                        // paid amounts' step writes the record once with them.
+                        if (!m_uhrady) {
                             upravit();
-                            Set(pz, pole, false);
+                            Set(pz, "Uhrazeno", 0.0);
+                            Set(pz, "UhrazVlastni", 0.0);
+                            pz->FieldByName(QStringLiteral("DatumPrvniUhrady"))->Clear();
+                            pz->FieldByName(QStringLiteral("DatumPoslUhrady"))->Clear();
                         }
-                }
-                if (pz->State() != dsBrowse)
-                    pz->Post();
-                if (m_uhrady)
-                    m_uhrady->pz.insert(
-                        {Txt(m_kurzory->pz.get(), "DoklSRada"), Txt(m_kurzory->pz.get(), "DoklSCislo")},
-                        {Txt(m_kurzory->pz.get(), "Mena").trimmed(), Txt(m_kurzory->pz.get(), "SmerPlatby")});
-                if (!prevzaty && preuctovat)
-                    UdrzbaStavUctovani(m_kurzory->pz.get(), QStringLiteral("PZ"),
-                                       Txt(m_kurzory->pz.get(), "DokladS"));
-                // The journal signs its payment rows from the work list: it is whole before the
-                // journal's step.
-                QString hlaseni;
-                if (!PZ(m_dm.taPZ).UpdatePZZ(
-                        Txt(m_kurzory->pz.get(), "DoklSRada"), Txt(m_kurzory->pz.get(), "DoklSCislo"),
-                        Txt(m_kurzory->pz.get(), "Mena"), Txt(m_kurzory->pz.get(), "SmerPlatby"), hlaseni))
-                    throw Exception(hlaseni);
-                krok();
-            }
-        });
+                        if (!prevzaty) {
+                            if (Txt(pz, "SmerPlatby").isEmpty()) {
+                                if (odlozit) {
+                                    uhrada.doplnitSmer = true;
+                                } else {
+                                    upravit();
+                                    Set(pz, "SmerPlatby", QStringLiteral("P"));
+                                }
+                            }
+                            for (int i = 0; i < int(std::size(kPriznaky)); ++i)
+                                if (udrzba::Pole(pz, kPriznaky[i])->IsNull()) {
+                                    if (odlozit) {
+                                        uhrada.priznaky |= quint8(1u << i);
+                                    } else {
+                                        upravit();
+                                        Set(pz, kPriznaky[i], false);
+                                    }
+                                }
+                        }
+                        if (pz->State() != dsBrowse)
+                            pz->Post();
+                        const QString rada = Txt(pz, "DoklSRada"), cislo = Txt(pz, "DoklSCislo"),
+                                      mena = Txt(pz, "Mena");
+                        const QString smer = uhrada.doplnitSmer ? QStringLiteral("P") : Txt(pz, "SmerPlatby");
+                        if (!prevzaty && preuctovat)
+                            UdrzbaStavUctovani(pz, QStringLiteral("PZ"), Txt(pz, "DokladS"));
+                        // The journal signs its payment rows from the work list: it is whole before the
+                        // journal's step.
+                        QString hlaseni;
+                        if (!PZ(m_dm.taPZ).UpdatePZZ(rada, cislo, mena, smer, hlaseni))
+                            throw Exception(hlaseni);
+                        if (m_uhrady) {
+                            uhrada.mena = mena.trimmed();
+                            uhrada.smer = smer;
+                            uhrada.pzzZapsan = odlozit;
+                            uhrada.pzzMena = mena;
+                            uhrada.pzzSmer = smer;
+                            m_uhrady->pz.insert({rada, cislo}, uhrada);
+                        }
+                        krok();
+                    }
+                });
 }
 
 TUhradaPZ *TUdrzbaUcetnictvi::UhradaPZ(const QString &doklSRada, const QString &doklSCislo) {
@@ -451,24 +479,69 @@ void TUdrzbaUcetnictvi::PridejUhradu(const QString &doklSRada, const QString &do
     m_kurzory->pz.get()->Post();
 }
 
-QString TUdrzbaUcetnictvi::MenaRadyUdrzby(const QString &rada) {
+TRadaUdrzby *TUdrzbaUcetnictvi::RadaUdrzby(const QString &rada) {
+    auto &rady = m_kurzory->rady;
+    if (const auto it = rady.spelling.constFind(rada); it != rady.spelling.cend())
+        return it->isNull() ? nullptr : &rady.podleKlice[*it];
     TTable *t = m_kurzory->doklRady.get();
-    return t->FindKey({rada}) ? Txt(t, "Mena").trimmed() : QString();
+    if (!t->FindKey({rada})) {
+        rady.spelling.insert(rada, QString());
+        return nullptr;
+    }
+    // Keyed by the record's stored key: spellings the index finds alike add to one record.
+    const QString klic = t->IndexFields(0)->AsString();
+    rady.spelling.insert(rada, klic);
+    auto it = rady.podleKlice.find(klic);
+    if (it == rady.podleKlice.end())
+        it = rady.podleKlice.insert(klic, {Txt(t, "Mena").trimmed(), {}});
+    return &*it;
+}
+
+QString TUdrzbaUcetnictvi::MenaRadyUdrzby(const QString &rada) {
+    const TRadaUdrzby *r = RadaUdrzby(rada);
+    return r ? r->mena : QString();
 }
 
 void TUdrzbaUcetnictvi::PridejDoRady(const QString &rada, bool ps, const QString &smer, double prijem,
                                      double vydej) {
-    TTable *t = m_kurzory->doklRady.get();
-    if (!t->FindKey({rada}))
+    TRadaUdrzby *r = RadaUdrzby(rada);
+    if (!r)
         return;
-    t->Edit();
+    // As a write of the record would add it: the stored value (an empty one 0) plus the amount,
+    // rounded at each addition.
+    const auto pridej = [&](int i, double castka) {
+        if (!r->soucty[i]) {
+            TTable *t = m_kurzory->doklRady.get();
+            if (!t->FindKey({m_kurzory->rady.spelling.value(rada)}))
+                return;
+            r->soucty[i] = Num(t, TRadaUdrzby::kPole[i]);
+        }
+        r->soucty[i] = double(RoundEx(-2, (long double)*r->soucty[i] + castka));
+    };
     if (ps)
-        Add(t, "PS", smer.isEmpty() ? prijem - vydej : smer == u"P" ? prijem : -prijem);
+        pridej(0, smer.isEmpty() ? prijem - vydej : smer == u"P" ? prijem : -prijem);
     else {
-        Add(t, "Prijem", prijem);
-        Add(t, "Vydej", vydej);
+        pridej(1, prijem);
+        pridej(2, vydej);
     }
-    t->Post();
+}
+
+void TUdrzbaUcetnictvi::ZapisRady() {
+    TTable *t = m_kurzory->doklRady.get();
+    for (auto it = m_kurzory->rady.podleKlice.begin(); it != m_kurzory->rady.podleKlice.end(); ++it) {
+        auto &soucty = it->soucty;
+        if (std::none_of(std::begin(soucty), std::end(soucty), [](const auto &s) { return s.has_value(); }))
+            continue;
+        if (t->FindKey({it.key()})) {
+            t->Edit();
+            for (int i = 0; i < 3; ++i)
+                if (soucty[i])
+                    Set(t, TRadaUdrzby::kPole[i], *soucty[i]);
+            t->Post();
+        }
+        for (auto &s : soucty)
+            s.reset();
+    }
 }
 
 void TUdrzbaUcetnictvi::UdrzbaPokladna(TUdrzbaItem *item) {
@@ -499,11 +572,17 @@ void TUdrzbaUcetnictvi::UdrzbaPokladna(TUdrzbaItem *item) {
                      m_kurzory->pokladna.get()->Next()) {
                     const QString rada = Txt(m_kurzory->pokladna.get(), "DoklRada");
                     // Summary document: its amounts and VAT are the sums of its items.
-                    m_kurzory->pokladna.get()->Edit();
-                    Set(m_kurzory->pokladna.get(), "SlozenyDokl", false);
                     const auto it =
                         polozky.constFind(rada + u'\x1f' + Txt(m_kurzory->pokladna.get(), "DoklCislo"));
-                    if (it != polozky.constEnd() && !it->isEmpty()) {
+                    const bool slozeny = it != polozky.constEnd() && !it->isEmpty();
+                    // A document without items only loses the flag: written when it holds another.
+                    const TField *slozenyPole = udrzba::Pole(m_kurzory->pokladna.get(), "SlozenyDokl");
+                    const bool zapsat = slozeny || slozenyPole->IsNull() || slozenyPole->AsBoolean();
+                    if (zapsat) {
+                        m_kurzory->pokladna.get()->Edit();
+                        Set(m_kurzory->pokladna.get(), "SlozenyDokl", false);
+                    }
+                    if (slozeny) {
                         long double castka = 0, vlastni = 0, dph[5] = {0, 0, 0, 0, 0};
                         QVariant datumDPH;
                         QString typDPH;
@@ -551,7 +630,8 @@ void TUdrzbaUcetnictvi::UdrzbaPokladna(TUdrzbaItem *item) {
                         }
                         Set(m_kurzory->pokladna.get(), "ZpracovatDPH", false);
                     }
-                    m_kurzory->pokladna.get()->Post();
+                    if (zapsat)
+                        m_kurzory->pokladna.get()->Post();
                     // Series totals.
                     const double castka = Num(m_kurzory->pokladna.get(), "Castka");
                     const QString smer = Txt(m_kurzory->pokladna.get(), "SmerPlatby");
@@ -571,6 +651,7 @@ void TUdrzbaUcetnictvi::UdrzbaPokladna(TUdrzbaItem *item) {
                                            Txt(m_kurzory->pokladna.get(), "Doklad"));
                     krok();
                 }
+                ZapisRady();
                 SesynchronizujGenerator(m_kurzory->pokladnaSD.get(), nejvyssiKlic);
             });
     }
@@ -669,6 +750,7 @@ void TUdrzbaUcetnictvi::UdrzbaVypisy(TUdrzbaItem *item) {
                         PridejDoRady(rada, s.ps, QString(), kredit, debet);
                         krok();
                     }
+                    ZapisRady();
                 });
 }
 
@@ -775,11 +857,12 @@ void TUdrzbaUcetnictvi::PridejObrat(TTable *tabulka, const QString &klic, const 
 
 void TUdrzbaUcetnictvi::PridejObratUctu(TDataSet *d) {
     TTable *t = m_kurzory->rozvrh.get();
+    const double ps = Num(d, "CaCastkaPS"), obrat = Num(d, "CaCastkaObrat");
     for (const auto &[ucetPole, psPole, obratPole] :
          {std::tuple{"UcetMD", "PSMD", "ObratMD"}, std::tuple{"UcetD", "PSD", "ObratD"}}) {
         const QString ucet = Txt(d, ucetPole);
-        PridejObrat(t, ucet, psPole, Num(d, "CaCastkaPS"));
-        PridejObrat(t, ucet, obratPole, Num(d, "CaCastkaObrat"));
+        PridejObrat(t, ucet, psPole, ps);
+        PridejObrat(t, ucet, obratPole, obrat);
     }
 }
 
@@ -822,6 +905,8 @@ void TUdrzbaUcetnictvi::UdrzbaDenik(TUdrzbaItem *item) {
                     m_obraty = &obraty;
                     const auto konec = qScopeGuard([this] { m_obraty = nullptr; });
                     TTable *d = m_kurzory->denik.get();
+                    TField *mesic = udrzba::Pole(d, "Mesic");
+                    TField *rok = udrzba::Pole(d, "Rok");
                     for (d->First(); !d->Eof(); d->Next()) {
                         if (podvojne)
                             PridejObratUctu(d);
@@ -831,8 +916,6 @@ void TUdrzbaUcetnictvi::UdrzbaDenik(TUdrzbaItem *item) {
                         PridejUhraduZDeniku(d);
                         // Month and year of the row, written only when they differ.
                         const QVariant datum = DatumPole(d, "KdyUcPripad");
-                        TField *mesic = d->FieldByName(QStringLiteral("Mesic"));
-                        TField *rok = d->FieldByName(QStringLiteral("Rok"));
                         const QVariant m = datum.isNull() ? QVariant() : QVariant(datum.toDate().month());
                         const QVariant r = datum.isNull() ? QVariant() : QVariant(datum.toDate().year());
                         const auto jine = [](TField *f, const QVariant &v) {
@@ -920,20 +1003,37 @@ void TUdrzbaUcetnictvi::UdrzbaUhrady(TUdrzbaItem *item) {
         m_kurzory->pz.get()->RecordCount(), [&](const std::function<void()> &krok) {
             for (m_kurzory->pz.get()->First(); !m_kurzory->pz.get()->Eof(); m_kurzory->pz.get()->Next()) {
                 TTable *pz = m_kurzory->pz.get();
-                const QString rada = Txt(pz, "DoklSRada"), cislo = Txt(pz, "DoklSCislo"),
-                              mena = Txt(pz, "Mena"), smer = Txt(pz, "SmerPlatby");
-                // The work-list row is written when it is missing or differs.
+                const QString rada = Txt(pz, "DoklSRada"), cislo = Txt(pz, "DoklSCislo");
+                const TUhradaPZ *uhrada = nullptr;
+                if (m_uhrady) {
+                    const auto it = m_uhrady->pz.constFind({rada, cislo});
+                    uhrada = it != m_uhrady->pz.cend() ? &*it : nullptr;
+                }
+                // What the preparation left to this write.
+                if (uhrada && (uhrada->doplnitSmer || uhrada->priznaky)) {
+                    pz->Edit();
+                    if (uhrada->doplnitSmer)
+                        Set(pz, "SmerPlatby", QStringLiteral("P"));
+                    for (int i = 0; i < int(std::size(kPriznaky)); ++i)
+                        if (uhrada->priznaky & (1u << i))
+                            Set(pz, kPriznaky[i], false);
+                }
+                const QString mena = Txt(pz, "Mena"), smer = Txt(pz, "SmerPlatby");
+                // The work-list row is written when it is missing or differs; one the preparation
+                // wrote with these values stands.
                 QString hlaseni;
                 TTable *pzz = m_dm.taPZZ;
-                if (!(pzz->FindKey({rada, cislo}) && Txt(pzz, "Mena") == mena &&
+                const bool pzzPlati =
+                    uhrada && uhrada->pzzZapsan && uhrada->pzzMena == mena && uhrada->pzzSmer == smer;
+                if (!pzzPlati &&
+                    !(pzz->FindKey({rada, cislo}) && Txt(pzz, "Mena") == mena &&
                       Txt(pzz, "SmerPlatby") == smer) &&
                     !PZ(m_dm.taPZ).UpdatePZZ(rada, cislo, mena, smer, hlaseni))
                     throw Exception(hlaseni);
                 // In a run: the paid amounts and dates its payments gave (none: 0 and no dates),
                 // written with the letter in one write, and only where the record holds others.
                 if (m_uhrady) {
-                    const auto it = m_uhrady->pz.constFind({rada, cislo});
-                    const TUhradaPZ u = it != m_uhrady->pz.cend() ? *it : TUhradaPZ{};
+                    const TUhradaPZ u = uhrada ? *uhrada : TUhradaPZ{};
                     for (const auto &[pole, castka] :
                          {std::pair{"Uhrazeno", u.uhrazeno}, std::pair{"UhrazVlastni", u.uhrazVlastni}}) {
                         const TField *f = udrzba::Pole(pz, pole);

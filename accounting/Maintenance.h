@@ -22,6 +22,7 @@ class TTable;
 class TUdrzbaItem;
 struct TKurzoryUdrzby;
 struct TObratyUdrzby;
+struct TRadaUdrzby;
 struct TUhradaPZ;
 struct TUhradyUdrzby;
 
@@ -86,8 +87,12 @@ private:
     // The paid amounts of the receivable or payable of the key, gathered in memory (looked up as
     // FindKey finds it); null when it has none.
     TUhradaPZ *UhradaPZ(const QString &doklSRada, const QString &doklSCislo);
+    // The series of the key as the run keeps it (found once); null when there is none.
+    TRadaUdrzby *RadaUdrzby(const QString &rada);
     QString MenaRadyUdrzby(const QString &rada);
+    // Adds to the series' totals in memory; ZapisRady writes them, each series once.
     void PridejDoRady(const QString &rada, bool ps, const QString &smer, double prijem, double vydej);
+    void ZapisRady();
     // Whether the run re-posts the documents (the item's option, always for households).
     bool UdrzbaPreuctovat(TUdrzbaItem *item) const;
     // The posting state of the run's current document of the agenda ("P", "B", "ID", "PZ") on

@@ -16,6 +16,8 @@
 #include "system/FolderLayout.h"
 #include "system/UdrzbaItem.h"
 
+#include <QtCore/QSet>
+
 using namespace udrzba;
 
 TTable *TUdrzbaUcetnictvi::UdrzbaDenikPrace() const {
@@ -44,10 +46,23 @@ bool TUdrzbaUcetnictvi::UdrzbaMaRadky(const QString &rada, const QString &cislo,
 
 void TUdrzbaUcetnictvi::UdrzbaZauctovaniPriprava(TUdrzbaItem *item) {
     TTable *d = m_kurzory->denik.get();
+    TField *agendaPole = Pole(d, "Agenda");
+    // The source tables that hold a document changed by hand: only their rows need the document
+    // looked up (one pass over each instead of a key search per journal row).
+    QSet<TTable *> sRucnimi;
+    for (TTable *zdroj : {m_kurzory->pokladna.get(), m_kurzory->bankaP.get(), m_kurzory->intDokl.get(),
+                          m_kurzory->pz.get()}) {
+        const TField *uctovano = Pole(zdroj, "Uctovano");
+        for (zdroj->First(); !zdroj->Eof(); zdroj->Next())
+            if (uctovano->AsString() == u"R") {
+                sRucnimi.insert(zdroj);
+                break;
+            }
+    }
     // Whether the source document of the current row was changed by hand; a document not found
     // counts as not.
-    const auto rucne = [this, d]() {
-        const QString agenda = Txt(d, "Agenda"), rada = Txt(d, "DoklRada"), cislo = Txt(d, "DoklCislo");
+    const auto rucne = [&]() {
+        const QString agenda = agendaPole->AsString();
         TTable *zdroj = agenda == u"P"    ? m_kurzory->pokladna.get()
                         : agenda == u"B"  ? m_kurzory->bankaP.get()
                         : agenda == u"ID" ? m_kurzory->intDokl.get()
@@ -55,6 +70,9 @@ void TUdrzbaUcetnictvi::UdrzbaZauctovaniPriprava(TUdrzbaItem *item) {
                                           : nullptr;
         if (!zdroj)
             return true; // rows of other agendas stay
+        if (!sRucnimi.contains(zdroj))
+            return false;
+        const QString rada = Txt(d, "DoklRada"), cislo = Txt(d, "DoklCislo");
         QVariantList klic{rada, cislo};
         if (agenda == u"B")
             klic << d->FieldByName(QStringLiteral("Klic"))->AsInteger();
@@ -73,6 +91,19 @@ void TUdrzbaUcetnictvi::UdrzbaZauctovaniPriprava(TUdrzbaItem *item) {
                 });
 }
 
+namespace {
+// Whether the list holds the key; a key found once is remembered as it was spelt (the run adds
+// and removes no account or column, so a key found stays found).
+bool Najdi(TTable *seznam, QSet<QString> &nalezene, const QString &klic) {
+    if (nalezene.contains(klic))
+        return true;
+    if (!seznam->FindKey({klic}))
+        return false;
+    nalezene.insert(klic);
+    return true;
+}
+} // namespace
+
 void TUdrzbaUcetnictvi::UdrzbaOverRadky(const QString &rada, const QString &cislo, int klic) {
     TTable *d = m_kurzory->denik.get();
     const bool podvojne = TdmL::JePodvojne();
@@ -85,7 +116,7 @@ void TUdrzbaUcetnictvi::UdrzbaOverRadky(const QString &rada, const QString &cisl
             if (podvojne) {
                 for (const char *pole : {"UcetMD", "UcetD"}) {
                     const QString ucet = Txt(d, pole);
-                    if (chyba.isEmpty() && !m_kurzory->rozvrh->FindKey({ucet}))
+                    if (chyba.isEmpty() && !Najdi(m_kurzory->rozvrh.get(), m_kurzory->ucty, ucet))
                         chyba = QStringLiteral("Účet %1 není v účtovém rozvrhu.").arg(ucet);
                 }
                 continue;
@@ -94,7 +125,7 @@ void TUdrzbaUcetnictvi::UdrzbaOverRadky(const QString &rada, const QString &cisl
                 if (!sloupecDPH && qstrcmp(pole, "CaSloupecDPH") == 0)
                     continue;
                 const QString sloupec = Txt(d, pole);
-                if (chyba.isEmpty() && !m_kurzory->sloupce->FindKey({sloupec}))
+                if (chyba.isEmpty() && !Najdi(m_kurzory->sloupce.get(), m_kurzory->sloupceNalezene, sloupec))
                     chyba =
                         TdmL::JeDomacnost()
                             ? QStringLiteral("Skupina %1 není v seznamu skupin příjmů a výdajů.").arg(sloupec)

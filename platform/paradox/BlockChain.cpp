@@ -213,10 +213,26 @@ qint64 BlockChain::startOf(int link) const {
 }
 
 Slot BlockChain::slotOf(qint64 ordinal) const {
-    const std::vector<qint64> &s = starts();
-    const auto it = std::upper_bound(s.begin(), s.end(), ordinal);
-    const int link = int(it - s.begin()) - 1;
-    return {link, int(ordinal - s[std::size_t(link)])};
+    if (m_cached) {
+        const std::vector<qint64> &s = m_cached->starts;
+        const auto it = std::upper_bound(s.begin(), s.end(), ordinal);
+        const int link = int(it - s.begin()) - 1;
+        return {link, int(ordinal - s[std::size_t(link)])};
+    }
+    // The starts are added up only as far as the ordinal needs: after a change near the front
+    // (a run of removals from the start of a long table) the records there are found without
+    // adding up the whole chain again at each of them.
+    std::size_t n = std::min(m_startsKnown, m_links.size());
+    extendStarts(n);
+    const auto covered = [&] { return n > 0 && m_starts[n - 1] + m_links[n - 1].count > ordinal; };
+    while (n < m_links.size() && !covered()) {
+        n = std::min(m_links.size(), std::max(n * 2, n + 64));
+        extendStarts(n);
+    }
+    const auto begin = m_starts.cbegin(), end = m_starts.cbegin() + qsizetype(n);
+    const auto it = std::upper_bound(begin, end, ordinal);
+    const int link = int(it - begin) - 1;
+    return {link, int(ordinal - m_starts[std::size_t(link)])};
 }
 
 // ----------------------------------------------------------------------------------------

@@ -122,6 +122,10 @@ void SecondaryIndexes::remove(const QString &name) {
     ++m_t.version;
 }
 
+bool SecondaryIndexes::anyUnique() const {
+    return std::any_of(m_indexes.cbegin(), m_indexes.cend(), [](const auto &ix) { return ix->def().unique; });
+}
+
 void SecondaryIndexes::checkUnique(const QByteArray &record, const QByteArray &exceptPrimary) {
     for (auto &ix : m_indexes) {
         if (!ix->def().unique)

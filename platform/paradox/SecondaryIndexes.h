@@ -42,6 +42,8 @@ public:
     // Raises KeyViol when another record (primary sort key other than `exceptPrimary`) has the
     // key of `record` in a unique index.
     void checkUnique(const QByteArray &record, const QByteArray &exceptPrimary);
+    // Whether any index is unique (checkUnique has anything to check).
+    bool anyUnique() const;
     // A record stored or removed: the built indexes follow.
     void insert(const char *record);
     void erase(const char *record);

@@ -883,15 +883,18 @@ Bookmark TableImpl::update(const Bookmark &bookmark, const Record &record, const
     assignAutoInc(bytes, autoInc);
     const bool keyChanged =
         keyed() && std::memcmp(old.constData(), bytes.constData(), std::size_t(keySize)) != 0;
-    QByteArray key, oldKey;
-    if (keyed()) {
+    // The sort keys (a collation lookup per text field) only where they are used: the new one
+    // to place a record whose key changed, the old one to tell the record itself from another
+    // in a unique secondary index.
+    QByteArray key;
+    if (keyChanged) {
         key = primary.fromRecord(bytes.constData());
-        oldKey = primary.fromRecord(old.constData());
         Slot existing;
-        if (keyChanged && findPrimary(key, existing))
+        if (findPrimary(key, existing))
             keyViolation(*this);
-        m_secondary.checkUnique(bytes, oldKey);
     }
+    if (keyed() && m_secondary.anyUnique())
+        m_secondary.checkUnique(bytes, primary.fromRecord(old.constData()));
     change([&] {
         header.autoInc = autoInc;
         storeBlobs(bytes, record, &old);

@@ -259,6 +259,41 @@ protected:
 
 } // namespace
 
+// A receivable without a direction and with empty flags gets "P" and false, its paid amounts and
+// its work-list row as with them, whether the run re-posts (the record written by the
+// preparation) or not (written once with its paid amounts).
+TEST_F(MaintenanceRepostTest, AnEmptyDirectionAndEmptyFlagsBecomePAndFalseWithOrWithoutReposting) {
+    Ulozeni();
+    const auto stav = [this] {
+        return Obsah(QStringLiteral("/CDATA/S"), "CPZ.DB",
+                     {"DoklSRada", "DoklSCislo", "SmerPlatby", "Uhrazeno", "UhrazVlastni", "StavUhrad",
+                      "ZpracovatDPH", "Stornovano", "DovozVyvoz", "UhrazenoVse"}) +
+               Obsah(QStringLiteral("/CDATA/S"), "CPZZ.DB",
+                     {"DoklSRada", "DoklSCislo", "SmerPlatby", "Mena"});
+    };
+    for (const bool preuctovat : {false, true}) {
+        SCOPED_TRACE(preuctovat ? "re-posting" : "rebuild");
+        Beh(preuctovat);
+        const QStringList ocekavany = stav();
+        ASSERT_TRUE(ocekavany.filter(QStringLiteral("|-")).isEmpty()) << ocekavany.join(u'\n').toStdString();
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        t.SetTableName(QStringLiteral("CPZ.DB"));
+        t.Open();
+        for (t.First(); !t.Eof(); t.Next()) {
+            t.Edit();
+            for (const char *pole : {"SmerPlatby", "ZpracovatDPH", "Stornovano", "DovozVyvoz", "UhrazenoVse"})
+                t.FieldByName(QLatin1String(pole))->Clear();
+            t.Post();
+        }
+        t.Close();
+        c->taPZ->Refresh();
+        ASSERT_NE(stav(), ocekavany);
+        Beh(preuctovat);
+        EXPECT_EQ(stav(), ocekavany);
+    }
+}
+
 TEST_F(MaintenanceRepostTest, AutomaticDocumentsGetFreshRowsAndThoseChangedByHandKeepTheirs) {
     Ulozeni();
     Uloz("P0006", "PRI", 50, "", "A");

@@ -148,3 +148,44 @@ TEST_F(PrimaryCursorTest, AFailedMoveToABookmarkAfterAChangeKeepsTheRecord) {
 }
 
 } // namespace
+
+// A move to a bookmark after the table changed: a record in the range is reached at its new
+// position; a bookmark outside the range, or of a record gone, leaves the cursor on its own
+// record, found again after the change.
+TEST_F(PrimaryCursorTest, AMoveToABookmarkAfterAChangeLandsOrKeepsTheRecord) {
+    const px::TableDef def =
+        pxtest::makeDef({{"Kod", px::FieldType::Alpha, 6}, {"Pozn", px::FieldType::Alpha, 40}}, 1);
+    auto table = px::Table::create(path("Kody.DB"), def);
+    table->setSynchronous(false);
+    auto insert = [&](int n) {
+        px::Record rec = table->newRecord();
+        rec.setValue(0, code(n));
+        return table->insert(rec);
+    };
+    std::vector<px::Bookmark> bookmarks;
+    for (int n = 0; n < 600; n += 2)
+        bookmarks.push_back(insert(n));
+    const px::Bookmark b100 = bookmarks[50], b500 = bookmarks[250], b102 = bookmarks[51];
+
+    px::Cursor cursor = table->cursor();
+    cursor.setRange({code(0)}, {code(300)});
+    ASSERT_TRUE(cursor.seek({code(200)}));
+
+    for (int n = 1; n < 150; n += 2) // before the cursor's record and the bookmark's
+        insert(n);
+    ASSERT_TRUE(cursor.gotoBookmark(b100));
+    EXPECT_EQ(cursor.value(0).toString(), code(100));
+    EXPECT_EQ(cursor.recNo(), 101); // 0..100 even (51) and 1..99 odd (50)
+
+    ASSERT_TRUE(cursor.seek({code(200)}));
+    insert(151);
+    EXPECT_FALSE(cursor.gotoBookmark(b500)); // outside the range
+    EXPECT_EQ(cursor.value(0).toString(), code(200));
+    EXPECT_EQ(cursor.recNo(), 101 + 75 + 1); // 0..200 even, 1..149 odd, 151
+
+    table->remove(b102);
+    EXPECT_FALSE(cursor.gotoBookmark(b102)); // gone
+    EXPECT_EQ(cursor.value(0).toString(), code(200));
+    ASSERT_TRUE(cursor.next());
+    EXPECT_EQ(cursor.value(0).toString(), code(202));
+}

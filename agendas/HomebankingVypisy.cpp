@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+#include <optional>
+
 namespace {
 
 // A failure of one line; the reader adds the line's number past the first line.
@@ -378,6 +380,10 @@ void ZapisRadkyHB(TTable &t, const std::vector<TRadekHB> &radky) {
     if (vlastni)
         db->StartTransaction();
     try {
+        // Nothing reads a row back after its post.
+        std::optional<TTable::TBulkInsert> hromadne;
+        if (!t.AfterPost)
+            hromadne.emplace(&t);
         for (const TRadekHB &r : radky) {
             t.Append();
             t.FieldByName(QStringLiteral("Hlavicka"))->SetAsBoolean(r.Hlavicka);

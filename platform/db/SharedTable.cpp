@@ -5,6 +5,7 @@
 #include "platform/core/VFile.h"
 #include "platform/db/DbConsts.h"
 #include "platform/db/TDatabase.h"
+#include "platform/db/TSession.h"
 #include "platform/paradox/LockFile.h"
 
 #include <QtCore/QDir>
@@ -24,6 +25,7 @@ struct Registry {
     QHash<QString, QString> keys;
     quint64 keysOf = 0;
     vfs::FileSystem *fileSystem = nullptr;
+    QString workFolder;
 };
 
 Registry &state() {
@@ -100,6 +102,8 @@ std::shared_ptr<SharedTable> SharedTable::acquire(const QString &path, bool excl
             options.access = px::AccessMode::ReadOnly;
     }
     shared->m_table = px::Table::open(path, options);
+    if (isWorkFolder(shared->folder()))
+        shared->m_table->setSynchronous(false);
     registry().insert(key, shared);
     TDatabase::JoinTransaction(shared);
     return shared;
@@ -115,6 +119,21 @@ std::vector<std::shared_ptr<SharedTable>> SharedTable::openTables() {
 
 void SharedTable::SetFileSystem(vfs::FileSystem *fileSystem) {
     CurrentApplication().State<Registry>().fileSystem = fileSystem;
+}
+
+void SharedTable::SetWorkFolder(const QString &folder) {
+    state().workFolder = folder;
+}
+
+bool SharedTable::isWorkFolder(const QString &folder) {
+    // Compared as the tables' keys are, with every link resolved; a folder that does not exist
+    // holds no table.
+    const QString canonical = vfs::canonicalPath(folder);
+    const auto within = [&](const QString &root) {
+        const QString r = vfs::canonicalPath(root);
+        return !canonical.isEmpty() && !r.isEmpty() && (canonical == r || canonical.startsWith(r + u'/'));
+    };
+    return within(Session().PrivateDir()) || within(state().workFolder);
 }
 
 QString SharedTable::folder() const {

@@ -14,8 +14,10 @@
 #include "agendas/ImportProgress.h"
 #include "agendas/PostalOrders.h"
 #include "lib/FTable.h"
+#include "platform/core/VFile.h"
 #include "registers/AccountNumbers.h"
 #include "system/DmLsys.h"
+#include "system/FolderLayout.h"
 #include "system/Users.h"
 #include "tests/support/OtherStationEdit.h"
 
@@ -908,4 +910,26 @@ TEST_F(HomebankingImportTest, AnImportedStatementEqualsItsItemsSavedOneByOne) {
                   Hodnota(QStringLiteral("/CDATA/S"), "CBANKA.DB", QStringLiteral("Doklad"),
                           QStringLiteral("B0013"), pole))
             << pole;
+}
+
+// The import's work table lies in the run's work folder: its rows are committed without a sync,
+// while a table of the unit's data folders still syncs at its commit.
+TEST_F(HomebankingImportTest, TheWorkTableCommitsWithoutASyncAndTheUnitsTablesSync) {
+    const TCteniHB cteni = CtiVypisHB(
+        TFormatHB::ABO, {HlavickaABO(kUcet, "012", "150324"), PolozkaABO("2", "000000012345", "0000012345")},
+        UcetKPorovnani(QStringLiteral("19-2000145399")), QStringLiteral("CZK"));
+    ASSERT_TRUE(cteni.Ok);
+    TTable prace;
+    VytvorPracovniTabulkuHB(prace, GetWrkDir());
+    quint64 pred = vfs::syncCount();
+    ZapisRadkyHB(prace, cteni.Radky);
+    EXPECT_EQ(vfs::syncCount(), pred);
+    prace.Close();
+
+    ASSERT_TRUE(l->taDoklRady->Locate(QStringLiteral("Rada"), QStringLiteral("B")));
+    pred = vfs::syncCount();
+    l->taDoklRady->Edit();
+    l->taDoklRady->FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("Běžný účet"));
+    l->taDoklRady->Post();
+    EXPECT_GT(vfs::syncCount(), pred);
 }

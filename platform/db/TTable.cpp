@@ -162,6 +162,9 @@ void TTable::SetLanguageDriver(const QString &driver) {
     CheckInactive();
     const std::unique_ptr<px::Table> engine = px::Table::open(TableFilePath());
     px::TableDef def = engine->def();
+    // A table that already sorts so stays as it is: the restructure would only copy its files.
+    if (def.sortOrder == driver)
+        return;
     def.sortOrder = driver;
     engine->restructure(def);
 }

@@ -60,6 +60,13 @@ QString keyOf(const QString &path) {
 } // namespace
 
 SharedTable::~SharedTable() {
+    // A child made by fork() holds a copy of its parent's table, whose files and lock file
+    // description are still the parent's: closing the copy would take the table's write lock in
+    // that description (where the parent never gives it back, and this child's own opening waits
+    // for it), drop locks the parent holds and remove a journal the parent may be writing. The
+    // copy is left as it is; its descriptors go when the child ends.
+    if (m_pid != CurrentProcessId())
+        (void)m_table.release();
     auto it = registry().find(m_key);
     if (it != registry().end() && it->expired())
         registry().erase(it);
@@ -138,6 +145,10 @@ bool SharedTable::isWorkFolder(const QString &folder) {
 
 QString SharedTable::folder() const {
     return QFileInfo(m_key).path();
+}
+
+bool SharedTable::inThisProcess() const {
+    return m_pid == CurrentProcessId();
 }
 
 bool SharedTable::isOpen(const QString &path) {

@@ -16,6 +16,9 @@ public:
     ~SharedTable();
     px::Table &table() { return *m_table; }
     const QString &key() const { return m_key; }
+    // False in a child made by fork() for a table its parent opened: the locks taken through it
+    // are the parent's, and the child leaves them alone.
+    bool inThisProcess() const;
 
     // The table of a file, opened when no TTable of this process holds it. EDBEngineError when
     // the file is missing or damaged, or when exclusive use is asked for a file another user

@@ -288,7 +288,7 @@ void TTable::InternalClose() {
     m_rangeHigh.clear();
     m_editBookmark.clear();
     m_editWritten = false;
-    if (m_shared)
+    if (m_shared && m_shared->inThisProcess())
         m_shared->table().unlockAll(this);
     m_shared.reset();
     if (TDatabase *db = m_database) {

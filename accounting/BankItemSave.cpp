@@ -187,6 +187,7 @@ void TTabulkaBanky::ZapisPolozkuBanky(bool mazani, const std::function<void()> &
     // import) must not take the related updates of the item saved before it.
     const bool vObdobi = mazani || std::exchange(m_stav.PVObdobi, false);
     const bool zauctovat = !std::exchange(m_stav.PBezUctovani, false);
+    const bool import = std::exchange(m_stav.PImport, false);
     m_stav.PDphPoUlozeni = !mazani && vObdobi;
     const QVariantList stare = m_dm->RadekPredEditaci(m_dm->taBankaP).toList();
     TdmL *l = dmL();
@@ -234,7 +235,11 @@ void TTabulkaBanky::ZapisPolozkuBanky(bool mazani, const std::function<void()> &
         return;
     }
     m_stav.PVlozeni = m_dm->taBankaP->State() == dsInsert;
-    m_stav.PZapsano = mazani ? QVariantList() : RecordToVariant(m_dm->taBankaP);
+    // The copy of the item serves the question after a failure and the item put back into its
+    // edit. An import's item inside the import's transaction needs neither: a failure goes up
+    // to the import, which drops the item.
+    const bool bezKopie = mazani || (import && !ramec.Vlastni());
+    m_stav.PZapsano = bezKopie ? QVariantList() : RecordToVariant(m_dm->taBankaP);
     if (!m_stav.PZapsano.isEmpty())
         m_stav.PZapsano[uctovano->Index()] = puvodniUctovano;
     // The row's own failure goes to its error handler: the frame ends as failed.
@@ -242,7 +247,7 @@ void TTabulkaBanky::ZapisPolozkuBanky(bool mazani, const std::function<void()> &
     m_stav.POdpovedR = 0;
     // The statement's sums and the statement (its items' link leaves the item in its write
     // alone). A delete or an item with nothing to write alone reports the failure; a save asks.
-    const bool bezDotazu = mazani || m_stav.PZapsano.isEmpty();
+    const bool bezDotazu = mazani;
     TPopisUlozeni &popis = ramec.Popis();
     // A delete runs while the items browse: their dataset is read anew too (its cursor would
     // keep the delete the rollback undid). A save's own Post reads the item when it ends.
@@ -266,7 +271,7 @@ void TTabulkaBanky::ZapisPolozkuBanky(bool mazani, const std::function<void()> &
     }
     if (ulozeno)
         return;
-    if (bezDotazu)
+    if (bezDotazu || m_stav.PZapsano.isEmpty())
         throw EAbort();
     // Yes: the item alone, written once more after the rollback, its posting state as it was
     // (put back past the field rules).
@@ -284,9 +289,11 @@ void TTabulkaBanky::ZapisPolozkuBanky(bool mazani, const std::function<void()> &
 void TTabulkaBanky::UlozImportovanouPolozkuBanky(bool zauctovat) {
     m_stav.PVObdobi = true;
     m_stav.PBezUctovani = !zauctovat;
+    m_stav.PImport = true;
     // A refused write leaves no mark for the next one.
-    TScopeCleanup znacky([this] { m_stav.PVObdobi = m_stav.PBezUctovani = false; });
+    TScopeCleanup znacky([this] { m_stav.PVObdobi = m_stav.PBezUctovani = m_stav.PImport = false; });
     m_dm->taBankaP->Post();
+    m_stav.PImport = false;
     znacky.Dismiss();
 }
 
@@ -307,7 +314,8 @@ void TTabulkaBanky::VratPolozkuBankyDoEditace() {
     if (m_dm->taBanka->State() == dsEdit && !hlavicka.isEmpty())
         vrat(m_dm->taBanka, hlavicka);
     // The item is still in the edit its write leaves unfinished.
-    vrat(m_dm->taBankaP, m_stav.PZapsano); // as typed
+    if (!m_stav.PZapsano.isEmpty())
+        vrat(m_dm->taBankaP, m_stav.PZapsano); // as typed
 }
 
 void TTabulkaBanky::BankaPAfterPost() {

@@ -128,6 +128,7 @@ private:
         bool VObdobi = false;       // the header being saved lies in the processed period
         bool PVObdobi = false;      // the item being saved lies in the processed period
         bool PBezUctovani = false;  // the item's write leaves its journal rows alone (an import's)
+        bool PImport = false;       // the item's write is an import's (inside the import's transaction)
         bool PDphPoUlozeni = false; // the item written paid its document: the VAT step follows
         int POdpovedR = 0;          // the answer given before the save to the "R" question; 0 none
         bool PNulovani = false;

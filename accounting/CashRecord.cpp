@@ -11,6 +11,7 @@
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/NumberUtils.h"
+#include "platform/core/Application.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TNumericFields.h"
@@ -19,6 +20,7 @@
 #include "registers/RecordCheckSteps.h"
 #include "registers/RegisterChecks.h"
 #include "registers/RegisterServices.h"
+#include "system/DmG.h"
 #include "system/GenUtils.h"
 #include "system/GlobalLookups.h"
 
@@ -50,9 +52,62 @@ QVariant HodnotaRegistru(TTable *table, const char *keyField, const QVariant &va
     }
 }
 
+namespace {
+
+// What SazbyDPHKDatu and MenaRady found while a TPametSazebAMen lives, each with the rows'
+// version of its table as it was after the look-up.
+struct TPametSazebAMenStav {
+    template <class T> struct Hodnota {
+        quint64 verze = 0;
+        T hodnota;
+    };
+    int hloubka = 0;
+    QHash<double, Hodnota<TSazbyDPH>> sazby;
+    QHash<QString, Hodnota<QString>> meny;
+};
+
+TPametSazebAMenStav &PametSazebAMen() {
+    return CurrentApplication().State<TPametSazebAMenStav>();
+}
+
+// The value kept under the key while the table's rows are as they were; else found by najdi and
+// kept (when the table can tell its version).
+template <class K, class T, class Najdi>
+T ZPameti(QHash<K, TPametSazebAMenStav::Hodnota<T>> &pamet, const K &klic, TTable *tabulka, Najdi najdi) {
+    if (PametSazebAMen().hloubka == 0 || !tabulka)
+        return najdi();
+    const quint64 verze = tabulka->RowsVersion();
+    if (verze != 0) {
+        const auto it = pamet.constFind(klic);
+        if (it != pamet.cend() && it->verze == verze)
+            return it->hodnota;
+    }
+    T hodnota = najdi();
+    if (const quint64 po = tabulka->RowsVersion(); po != 0)
+        pamet.insert(klic, {po, hodnota});
+    return hodnota;
+}
+
+} // namespace
+
+TPametSazebAMen::TPametSazebAMen() {
+    ++PametSazebAMen().hloubka;
+}
+
+TPametSazebAMen::~TPametSazebAMen() {
+    TPametSazebAMenStav &stav = PametSazebAMen();
+    if (--stav.hloubka == 0) {
+        stav.sazby.clear();
+        stav.meny.clear();
+    }
+}
+
 QString MenaRady(const QString &rada) {
     TdmL *l = dmL();
-    return l ? HodnotaRegistru(l->taDoklRady, "Rada", rada, "Mena").toString() : QString();
+    if (!l)
+        return QString();
+    return ZPameti(PametSazebAMen().meny, rada, l->taDoklRady,
+                   [&] { return HodnotaRegistru(l->taDoklRady, "Rada", rada, "Mena").toString(); });
 }
 
 QString DomaciMena() {
@@ -80,9 +135,13 @@ void KurzMeny(const QString &mena, double &kurz, int &mnozstvi) {
 }
 
 TSazbyDPH SazbyDPHKDatu(TDateTime datum) {
-    TSazbyDPH sazby;
-    GetSazbyDPH(datum, sazby.Zakladni, sazby.Snizena, sazby.OznZakladni, sazby.OznSnizena, sazby.OznNulova);
-    return sazby;
+    TdmG *g = GlobalDataModule();
+    return ZPameti(PametSazebAMen().sazby, datum.value(), g ? g->taDph : nullptr, [&] {
+        TSazbyDPH sazby;
+        GetSazbyDPH(datum, sazby.Zakladni, sazby.Snizena, sazby.OznZakladni, sazby.OznSnizena,
+                    sazby.OznNulova);
+        return sazby;
+    });
 }
 
 void CastkyPrijmuAVydeje(TDataSet *d, double castka, bool druhPS) {

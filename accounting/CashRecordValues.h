@@ -44,6 +44,18 @@ struct TSazbyDPH {
 };
 TSazbyDPH SazbyDPHKDatu(TDateTime datum);
 
+// While one lives, SazbyDPHKDatu answers a date and MenaRady a series asked before from what
+// they found, as long as the rows of the VAT table (of the series table) are as they were after
+// that look-up: a run that computes the same values for every record it writes (an import)
+// reads them once. With the last one the kept values go.
+class TPametSazebAMen {
+public:
+    TPametSazebAMen();
+    ~TPametSazebAMen();
+    TPametSazebAMen(const TPametSazebAMen &) = delete;
+    TPametSazebAMen &operator=(const TPametSazebAMen &) = delete;
+};
+
 // The partner's name and address from the address book into the Firma... fields of a cash
 // document or item.
 void NactiAdresuFirmy(TDataSet *d);

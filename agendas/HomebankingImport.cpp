@@ -29,6 +29,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <optional>
+
 namespace {
 
 // A failure of the statement creation: its text goes after "Chyba při zpracování importovaného
@@ -75,6 +77,16 @@ void PrvniPruchod(TdmC &c, TdmL &l, const std::vector<TRadekHB> &radky, const QS
                   TPrubehImportu *prubeh) {
     TDataSet *h = c.taBanka, *p = c.taBankaP;
     int radekSouboru = 0;
+    int polozek = 0;
+    for (const TRadekHB &r : radky)
+        if (!r.Hlavicka && r.BaUcetFirmy == ucetRady)
+            ++polozek;
+    TKliceImportu klice(c.taBankaP->TableName(), polozek);
+    // The items are not read back after each insert; nothing reads an item after its post (the
+    // statement's sums come once per statement), and a handler that would keeps the usual post.
+    std::optional<TTable::TBulkInsert> hromadne;
+    if (!c.taBankaP->AfterPost)
+        hromadne.emplace(c.taBankaP);
     try {
         for (const TRadekHB &r : radky) {
             radekSouboru = r.Radek;
@@ -144,7 +156,7 @@ void PrvniPruchod(TdmC &c, TdmL &l, const std::vector<TRadekHB> &radky, const QS
             NastavTextHB(p, "MenaCizi", r.MenaPlatby);
             P(p, "CastkaCizi")->SetAsFloat(r.CastkaPlatby.value_or(0));
             P(p, "KdyUcPripad")->SetAsDateTime(r.DatumSpl.value() != 0 ? r.DatumSpl : r.DatumVypisu);
-            DokonciImportovanouPolozku(c, l, r.DatumOdepsani);
+            DokonciImportovanouPolozku(c, l, r.DatumOdepsani, &klice);
             if (r.Castka == 0 || r.SmerPlatby.isEmpty())
                 vysledek.Varovani = QStringLiteral("Při importu se vyskytla nezadaná částka nebo směr "
                                                    "platby. Zkontrolujte vytvořené výpisy.");
@@ -217,12 +229,31 @@ void NastavVarSymPolozky(TdmC &c, const QString &varSym) {
     NastavTextHB(c.taBankaP, "VarSym", varSym);
 }
 
-QString DokonciImportovanouPolozku(TdmC &c, TdmL &l, TDateTime datumOdepsani) {
-    TDataSet *p = c.taBankaP;
+int TKliceImportu::Dalsi() {
     auto *lsys = qobject_cast<TdmLsys *>(SystemApp().DataModules().dmLsys());
+    if (!lsys)
+        return 0;
+    if (m_dalsi == m_konec) {
+        if (m_pocet > 0) {
+            m_dalsi = lsys->KeyGenBlock(m_tabulka, m_pocet);
+            m_konec = m_dalsi + m_pocet;
+            m_pocet = 0;
+        } else {
+            return lsys->KeyGenNext(m_tabulka);
+        }
+    }
+    return m_dalsi++;
+}
+
+QString DokonciImportovanouPolozku(TdmC &c, TdmL &l, TDateTime datumOdepsani, TKliceImportu *klice) {
+    TDataSet *p = c.taBankaP;
     const bool domacnost = TdmL::JeDomacnost(), podvojne = TdmL::JePodvojne();
-    if (lsys)
+    if (klice) {
+        if (qobject_cast<TdmLsys *>(SystemApp().DataModules().dmLsys()))
+            P(p, "Klic")->SetAsInteger(klice->Dalsi());
+    } else if (auto *lsys = qobject_cast<TdmLsys *>(SystemApp().DataModules().dmLsys())) {
         P(p, "Klic")->SetAsInteger(lsys->KeyGenNext(c.taBankaP->TableName()));
+    }
     const bool bezDruhu = P(p, "Druh")->AsString().isEmpty();
     QString zpusob = domacnost ? QStringLiteral("A")
                                : l.taFirma->FieldByName(QStringLiteral("ImplZpusobUctovani"))->AsString();
@@ -235,8 +266,8 @@ QString DokonciImportovanouPolozku(TdmC &c, TdmL &l, TDateTime datumOdepsani) {
         P(p, "DatumOdepsani")->SetAsDateTime(datumOdepsani);
     NastavTextHB(p, "Uctovano", QStringLiteral("N"));
     P(p, "ZpracovatDPH")->SetAsBoolean(false);
+    // The calculated fields are computed by the item's save, before anything reads them.
     c.ZapomenRadekPredEditaci(p);
-    c.taBankaPCalcFields(p);
     // Posted only with its posting data complete; without them it stays unposted, as the
     // maintenance leaves such an item.
     const bool uplne =

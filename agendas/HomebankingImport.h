@@ -8,12 +8,14 @@
 // The marks of the new statements are set and the file is moved only after the commit. No
 // question is asked while the file is imported.
 
+#include "accounting/CashRecordValues.h"
 #include "agendas/HomebankingVypisy.h"
 #include "lib/DataSetUtils.h"
 
 #include <QtCore/QString>
 
 #include <memory>
+#include <utility>
 
 class TdmC;
 class TdmL;
@@ -69,14 +71,31 @@ private:
     bool m_obnoveno = false;
     // Every item asks the same registers (the series' currency, kinds, columns) for its rules.
     TLookupMemo m_registry;
+    // ... and the VAT rates of the same date and the series' currency.
+    TPametSazebAMen m_sazby;
 };
 
 // The variable symbol of the new item, assigned with both question switches off, so that the
 // one receivable or payable of the symbol becomes its paid document quietly.
 void NastavVarSymPolozky(TdmC &c, const QString &varSym);
-// The rest of a new imported item of taBankaP: its key, the posting mode (household "A", else
+// The keys of a run of new items of one table, taken from its generator as one block at the
+// first key asked for (so a missing generator fails where a single key would); past the block,
+// one key at a time. A failed import gives the block back with its transaction.
+class TKliceImportu {
+public:
+    TKliceImportu(QString tabulka, int pocet) : m_tabulka(std::move(tabulka)), m_pocet(pocet) {}
+    int Dalsi();
+
+private:
+    QString m_tabulka;
+    int m_pocet;
+    int m_dalsi = 0, m_konec = 0; // the block's keys not yet given: [m_dalsi, m_konec)
+};
+
+// The rest of a new imported item of taBankaP: its key (from the run's block when given), the
+// posting mode (household "A", else
 // the unit's default; "P" without a kind or, in double entry, without one of its accounts), the
 // debit date when given, not posted, no VAT, the calculated fields; then the item is saved
 // through its own write with the paid amounts of the settled document, and the journal rows when
 // the posting data are complete. A failed update of the paid amounts or of the journal raises.
-QString DokonciImportovanouPolozku(TdmC &c, TdmL &l, TDateTime datumOdepsani);
+QString DokonciImportovanouPolozku(TdmC &c, TdmL &l, TDateTime datumOdepsani, TKliceImportu *klice = nullptr);

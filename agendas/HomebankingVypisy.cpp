@@ -16,6 +16,9 @@
 
 #include <algorithm>
 
+#include <optional>
+#include <utility>
+
 namespace {
 
 // A failure of one line; the reader adds the line's number past the first line.
@@ -28,10 +31,14 @@ double Halere(const QString &text) {
     const QString cisla = text.trimmed();
     if (cisla.isEmpty())
         return 0;
-    for (QChar c : cisla)
+    qint64 cele = 0;
+    for (QChar c : cisla) {
         if (!c.isDigit() || c.unicode() > 127)
             throw TChybaRadku{QStringLiteral("Chybná částka '%1'").arg(cisla)};
-    return cisla.toDouble() / 100;
+        cele = cele * 10 + (c.unicode() - u'0');
+    }
+    // Up to 15 digits the whole number is exact in a double, as the text's conversion would be.
+    return (cisla.size() <= 15 ? double(cele) : cisla.toDouble()) / 100;
 }
 
 TDateTime DatumNebChyba(const QString &format, const QString &text) {
@@ -44,6 +51,26 @@ TDateTime DatumNebChyba(const QString &format, const QString &text) {
 TDateTime DatumNeboNic(const QString &format, const QString &text) {
     return StrToDateFmtDef(format, text.trimmed(), TDateTime());
 }
+
+// DatumNeboNic that answers the text of the last call again without reading it: the items of a
+// statement mostly carry the same dates. One per reading of a file.
+class TDatumNeboNic {
+public:
+    explicit TDatumNeboNic(QString format) : m_format(std::move(format)) {}
+    TDateTime operator()(const QString &text) {
+        if (!m_platne || text != m_text) {
+            m_datum = DatumNeboNic(m_format, text);
+            m_text = text;
+            m_platne = true;
+        }
+        return m_datum;
+    }
+
+private:
+    QString m_format, m_text;
+    TDateTime m_datum;
+    bool m_platne = false;
+};
 
 // The account of a header as algorithm of the readers keeps it: the series' account once a
 // header carried it, else the account of the last header.
@@ -208,6 +235,7 @@ TCteniHB CtiVypisABO(const QStringList &radky, const QString &ucetRady, bool abo
         return ChybnaStruktura();
     const auto ucet = [abool](const QString &text) { return abool ? PrevodUctuABO(text, true) : text; };
     QString pripona = QStringLiteral("001");
+    TDatumNeboNic splatnost(QStringLiteral("DDMMYY")), odepsani(QStringLiteral("DDMMYY"));
     return Cti(radky, [&](TCteniHB &cteni, int i) {
         const QString &radek = radky[i];
         const QString typ = radek.left(3);
@@ -236,9 +264,9 @@ TCteniHB CtiVypisABO(const QStringList &radky, const QString &ucetRady, bool abo
             r.KS = PoleRadkuHB(radek, 78, 4).trimmed();
             r.SS = BezUvodnichNul(PoleRadkuHB(radek, 82, 10));
             r.Text = PoleRadkuHB(radek, 98, 20).trimmed();
-            r.DatumSpl = DatumNeboNic(QStringLiteral("DDMMYY"), PoleRadkuHB(radek, 123, 6));
+            r.DatumSpl = splatnost(PoleRadkuHB(radek, 123, 6));
             if (i + 1 < radky.size() && radky[i + 1].startsWith(QLatin1String("076")))
-                r.DatumOdepsani = DatumNeboNic(QStringLiteral("DDMMYY"), PoleRadkuHB(radky[i + 1], 30, 6));
+                r.DatumOdepsani = odepsani(PoleRadkuHB(radky[i + 1], 30, 6));
             if (i + 2 < radky.size() && radky[i + 2].startsWith(QLatin1String("078")))
                 r.AV = PoleRadkuHB(radky[i + 2], 4, 30).trimmed();
             r.MenaPlatby = mena;
@@ -378,6 +406,10 @@ void ZapisRadkyHB(TTable &t, const std::vector<TRadekHB> &radky) {
     if (vlastni)
         db->StartTransaction();
     try {
+        // Nothing reads a row back after its post.
+        std::optional<TTable::TBulkInsert> hromadne;
+        if (!t.AfterPost)
+            hromadne.emplace(&t);
         for (const TRadekHB &r : radky) {
             t.Append();
             t.FieldByName(QStringLiteral("Hlavicka"))->SetAsBoolean(r.Hlavicka);

@@ -5,6 +5,7 @@
 #include "lib/MessageBoxes.h"
 #include "lib/SqlTexts.h"
 #include "lib/TextUtils.h"
+#include "platform/core/Exceptions.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TSession.h"
@@ -273,6 +274,13 @@ bool TdmLsys::DeleteMemo(TField *keyField, bool keepKey) {
 // ---- key generators ---------------------------------------------------------------------
 
 int TdmLsys::KeyGenNext(const QString &name) {
+    return KeyGenBlock(name, 1);
+}
+
+int TdmLsys::KeyGenBlock(const QString &name, int count) {
+    if (count < 1)
+        throw Exception(
+            QStringLiteral("Systémová chyba KeyGenNext\nChybný počet klíčů %1 pro %2.").arg(count).arg(name));
     if (!taKlice->Active())
         taKlice->Open();
     taKlice->Refresh();
@@ -281,12 +289,13 @@ int TdmLsys::KeyGenNext(const QString &name) {
         // No key 0: the operation that wanted a key fails.
         throw EAbort();
     }
-    // The edit reads the row afresh under its lock, so stations take keys one after another.
+    // The edit reads the row afresh under its lock, so stations take keys one after another;
+    // the whole block goes in that one write, so no other user can get a key inside it.
     EditNamingLockHolder(taKlice, Session().LockWaitMilliseconds());
     try {
         TField *next = taKlice->FieldByName(QStringLiteral("DalsiHodnota"));
         const int result = next->AsInteger();
-        next->SetAsInteger(result + 1);
+        next->SetAsInteger(result + count);
         taKlice->Post();
         return result;
     } catch (...) {

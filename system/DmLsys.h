@@ -69,6 +69,11 @@ public:
     // ---- key generators ----
     // The generator's next key; it advances by one.
     int KeyGenNext(const QString &name);
+    // The first of count consecutive keys (count >= 1), taken in one locked write of the
+    // generator, which advances by count: no other user or station gets a key of the block.
+    // Inside a transaction of the generator's folder the write is part of it, as a single
+    // key's is: the row stays locked to its end and a rollback gives the whole block back.
+    int KeyGenBlock(const QString &name, int count);
     bool InitKeyGen(TTable *table);
     // The same for a table whose greatest Klic the caller has read (one that it holds alone,
     // where a statement cannot read it).

@@ -77,7 +77,7 @@ QString GetFiltryDir() {
 }
 
 QString GetWorkDir() {
-    return JoinPath(GetDataPrgDir(), QStringLiteral("WORK"));
+    return param().GetWorkDir();
 }
 
 QString GetWrkDir() {

@@ -327,12 +327,16 @@ QString TBoPrgParam::GetExportyDir() const {
     return JoinPath(GetRootDir(), QStringLiteral("Exporty"));
 }
 
+QString TBoPrgParam::GetWorkDir() const {
+    return JoinPath(GetDataPrgDir(), QStringLiteral("WORK"));
+}
+
 QString TBoPrgParam::GetPriDir() const {
-    return JoinPath(GetDataPrgDir(), QStringLiteral("WORK/Pri") + QString::number(m_connectTick));
+    return JoinPath(GetWorkDir(), QStringLiteral("Pri") + QString::number(m_connectTick));
 }
 
 QString TBoPrgParam::GetWrkDir() const {
-    return JoinPath(GetDataPrgDir(), QStringLiteral("WORK/Wrk") + QString::number(m_connectTick));
+    return JoinPath(GetWorkDir(), QStringLiteral("Wrk") + QString::number(m_connectTick));
 }
 
 QString TBoPrgParam::GetHelpDir() const {

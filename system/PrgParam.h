@@ -114,6 +114,7 @@ public:
     QString GetLocalDataDir() const;  // root/DATA: the local accounting units
     QString GetNetDataDir() const;    // shared data root/DATA: the network accounting units
     QString GetExportyDir() const;    // root/Exporty
+    QString GetWorkDir() const;       // root/DATAPRG/WORK: every run's private and work folders
     QString GetPriDir() const;        // root/DATAPRG/WORK/Pri<ConnectTick>
     QString GetWrkDir() const;        // root/DATAPRG/WORK/Wrk<ConnectTick>
     QString GetHelpDir() const;       // root/HELP

@@ -1,6 +1,7 @@
 #include "system/SystemApp.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/db/SharedTable.h"
 #include "system/AccessRights.h"
 #include "system/DataModules.h"
 #include "system/Firmy.h"
@@ -28,6 +29,9 @@ TSystemApp::TSystemApp(const QString &rootDir, const QString &programFile)
     m_dbFirma = std::make_unique<TDbFirma>();
     m_dbFirmy = std::make_unique<TdbFirmy>();
     m_prgParam = std::make_unique<TBoPrgParam>(*this);
+    // The runs' private and work folders hold only tables made for a run and dropped after it:
+    // their commits need not wait for the disk.
+    SharedTable::SetWorkFolder(m_prgParam->GetWorkDir());
     m_boUser = std::make_unique<TBoUser>(m_dbUser.get());
     m_accessModel = std::make_unique<TAccessModel>();
     m_dataModules = std::make_unique<TDataModules>();

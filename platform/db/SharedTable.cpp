@@ -5,6 +5,7 @@
 #include "platform/core/VFile.h"
 #include "platform/db/DbConsts.h"
 #include "platform/db/TDatabase.h"
+#include "platform/db/TSession.h"
 #include "platform/paradox/LockFile.h"
 
 #include <QtCore/QDir>
@@ -24,6 +25,7 @@ struct Registry {
     QHash<QString, QString> keys;
     quint64 keysOf = 0;
     vfs::FileSystem *fileSystem = nullptr;
+    QString workFolder;
 };
 
 Registry &state() {
@@ -58,6 +60,13 @@ QString keyOf(const QString &path) {
 } // namespace
 
 SharedTable::~SharedTable() {
+    // A child made by fork() holds a copy of its parent's table, whose files and lock file
+    // description are still the parent's: closing the copy would take the table's write lock in
+    // that description (where the parent never gives it back, and this child's own opening waits
+    // for it), drop locks the parent holds and remove a journal the parent may be writing. The
+    // copy is left as it is; its descriptors go when the child ends.
+    if (m_pid != CurrentProcessId())
+        (void)m_table.release();
     auto it = registry().find(m_key);
     if (it != registry().end() && it->expired())
         registry().erase(it);
@@ -101,6 +110,8 @@ std::shared_ptr<SharedTable> SharedTable::acquire(const QString &path, bool excl
             options.access = px::AccessMode::ReadOnly;
     }
     shared->m_table = px::Table::open(path, options);
+    if (isWorkFolder(shared->folder()))
+        shared->m_table->setSynchronous(false);
     registry().insert(key, shared);
     TDatabase::JoinTransaction(shared);
     return shared;
@@ -116,6 +127,25 @@ std::vector<std::shared_ptr<SharedTable>> SharedTable::openTables() {
 
 void SharedTable::SetFileSystem(vfs::FileSystem *fileSystem) {
     CurrentApplication().State<Registry>().fileSystem = fileSystem;
+}
+
+void SharedTable::SetWorkFolder(const QString &folder) {
+    state().workFolder = folder;
+}
+
+bool SharedTable::isWorkFolder(const QString &folder) {
+    // Compared as the tables' keys are, with every link resolved; a folder that does not exist
+    // holds no table.
+    const QString canonical = vfs::canonicalPath(folder);
+    const auto within = [&](const QString &root) {
+        const QString r = vfs::canonicalPath(root);
+        return !canonical.isEmpty() && !r.isEmpty() && (canonical == r || canonical.startsWith(r + u'/'));
+    };
+    return within(Session().PrivateDir()) || within(state().workFolder);
+}
+
+bool SharedTable::inThisProcess() const {
+    return m_pid == CurrentProcessId();
 }
 
 bool SharedTable::isOpen(const QString &path) {

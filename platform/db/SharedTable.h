@@ -16,6 +16,9 @@ public:
     ~SharedTable();
     px::Table &table() { return *m_table; }
     const QString &key() const { return m_key; }
+    // False in a child made by fork() for a table its parent opened: the locks taken through it
+    // are the parent's, and the child leaves them alone.
+    bool inThisProcess() const;
 
     // The table of a file, opened when no TTable of this process holds it. EDBEngineError when
     // the file is missing or damaged, or when exclusive use is asked for a file another user
@@ -31,6 +34,14 @@ public:
     // real one), kept by the application object: a test puts one in between that fails a chosen
     // write as a full disk would. Tables already open keep theirs.
     static void SetFileSystem(vfs::FileSystem *fileSystem);
+    // The folder that holds the work folders of the runs (empty: none), kept by the application
+    // object. A table in it, at any depth, or in the session's private folder is a work table of
+    // a run: it opens without synchronous mode. Its commits still go through the journal, so a
+    // crash of the process rolls an unfinished one back, but they wait for no disk; every other
+    // table syncs at each commit.
+    static void SetWorkFolder(const QString &folder);
+    // Whether the tables of this folder are work tables of a run (see SetWorkFolder).
+    static bool isWorkFolder(const QString &folder);
 
 private:
     SharedTable() = default;

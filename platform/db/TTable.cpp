@@ -162,6 +162,9 @@ void TTable::SetLanguageDriver(const QString &driver) {
     CheckInactive();
     const std::unique_ptr<px::Table> engine = px::Table::open(TableFilePath());
     px::TableDef def = engine->def();
+    // A table that already sorts so stays as it is: the restructure would only copy its files.
+    if (def.sortOrder == driver)
+        return;
     def.sortOrder = driver;
     engine->restructure(def);
 }
@@ -285,7 +288,7 @@ void TTable::InternalClose() {
     m_rangeHigh.clear();
     m_editBookmark.clear();
     m_editWritten = false;
-    if (m_shared)
+    if (m_shared && m_shared->inThisProcess())
         m_shared->table().unlockAll(this);
     m_shared.reset();
     if (TDatabase *db = m_database) {

@@ -3,6 +3,7 @@
 
 #include "CashRecordFixture.h"
 
+#include "accounting/CashRecordValues.h"
 #include "lib/NumberUtils.h"
 
 TEST_F(CashRecordTest, APaymentCarriesTheVatOfThePaidDocumentFirst) {
@@ -208,4 +209,39 @@ TEST_F(CashRecordTest, TheValuesOfferedForFields) {
     EXPECT_FALSE(navrh("Kurz").isValid());
     unitOpen = true;
     c->taPokladna->Cancel();
+}
+
+// While a memo of rates and currencies lives, a change of the VAT rates or of a series'
+// currency written by another dataset is seen at the next question, and after it every
+// question reads the tables again.
+TEST_F(CashRecordTest, TheMemoOfRatesAndCurrenciesFollowsTheirTables) {
+    const TDateTime cerven = TDateTime::fromDate(QDate(2004, 6, 1)),
+                    kveten = TDateTime::fromDate(QDate(2004, 5, 2));
+    const auto zmenMenu = [&](const char *mena) {
+        TTable t;
+        t.SetDatabaseName(l->taDoklRady->DatabaseName());
+        t.SetTableName(l->taDoklRady->TableName());
+        t.Open();
+        ASSERT_TRUE(t.Locate(QStringLiteral("Rada"), QStringLiteral("PE")));
+        t.Edit();
+        t.FieldByName(QStringLiteral("Mena"))->SetAsString(QLatin1String(mena));
+        t.Post();
+    };
+    {
+        TPametSazebAMen pamet;
+        EXPECT_EQ(SazbyDPHKDatu(cerven).Zakladni, 19.0);
+        EXPECT_EQ(SazbyDPHKDatu(cerven).OznZakladni, QStringLiteral("19 %"));
+        EXPECT_EQ(MenaRady(QStringLiteral("PE")), QStringLiteral("EUR"));
+        VatRate(TDateTime::encodeDate(2004, 5, 15), 20, 5, "20 %", "5 %");
+        EXPECT_EQ(SazbyDPHKDatu(cerven).Zakladni, 20.0);
+        EXPECT_EQ(SazbyDPHKDatu(cerven).OznZakladni, QStringLiteral("20 %"));
+        EXPECT_EQ(SazbyDPHKDatu(kveten).Zakladni, 19.0);
+        zmenMenu("CZK");
+        EXPECT_EQ(MenaRady(QStringLiteral("PE")), QStringLiteral("CZK"));
+        EXPECT_EQ(MenaRady(QStringLiteral("PD")), QStringLiteral("DEM"));
+    }
+    zmenMenu("EUR");
+    EXPECT_EQ(MenaRady(QStringLiteral("PE")), QStringLiteral("EUR"));
+    VatRate(TDateTime::encodeDate(2004, 5, 20), 21, 5, "21 %", "5 %");
+    EXPECT_EQ(SazbyDPHKDatu(cerven).Zakladni, 21.0);
 }

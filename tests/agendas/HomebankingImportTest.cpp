@@ -8,13 +8,16 @@
 #include "HomebankingSoubory.h"
 
 #include "accounting/DmC.h"
+#include "accounting/SaveFrame.h"
 #include "agendas/Homebanking.h"
 #include "agendas/HomebankingImport.h"
 #include "agendas/ImportProgress.h"
 #include "agendas/PostalOrders.h"
 #include "lib/FTable.h"
+#include "platform/core/VFile.h"
 #include "registers/AccountNumbers.h"
 #include "system/DmLsys.h"
+#include "system/FolderLayout.h"
 #include "system/Users.h"
 #include "tests/support/OtherStationEdit.h"
 
@@ -732,3 +735,201 @@ TEST_P(HomebankingImportTotalsTest, ImportedItemsMoveTheTotalsOfTheirRowsOnly) {
 
 INSTANTIATE_TEST_SUITE_P(UnitKinds, HomebankingImportTotalsTest,
                          ::testing::Combine(::testing::Values("H", "J", "P"), ::testing::Bool()));
+
+namespace {
+
+// Every stored field of the series' items of one statement, by key order.
+QList<QVariantList> RadkyVypisu(const QString &tabulky, const QString &cislo) {
+    TTable t;
+    t.SetDatabaseName(tabulky);
+    t.SetTableName(QStringLiteral("CBANKAP.DB"));
+    t.Open();
+    QList<QVariantList> radky;
+    for (t.First(); !t.Eof(); t.Next()) {
+        if (t.FieldByName(QStringLiteral("DoklCislo"))->AsString() != cislo)
+            continue;
+        QVariantList radek;
+        for (int i = 0; i < t.Fields().Count(); ++i)
+            radek << t.Fields()[i]->AsVariant();
+        radky << radek;
+    }
+    return radky;
+}
+
+QList<int> KliceVypisu(const QString &tabulky, const QString &cislo) {
+    TTable t;
+    t.SetDatabaseName(tabulky);
+    t.SetTableName(QStringLiteral("CBANKAP.DB"));
+    t.Open();
+    QList<int> klice;
+    for (t.First(); !t.Eof(); t.Next())
+        if (t.FieldByName(QStringLiteral("DoklCislo"))->AsString() == cislo)
+            klice << t.FieldByName(QStringLiteral("Klic"))->AsInteger();
+    return klice;
+}
+
+} // namespace
+
+// The items of a file take their keys as one block of the generator: consecutive, after a key
+// another user took, and the generator moved past them in one write. The generator's write is
+// part of the file's transaction: a file that fails after its first items gives the block back
+// with everything else it wrote, so the next file takes the same keys and none is used twice.
+TEST_F(HomebankingImportTest, ItemsTakeOneBlockOfKeysThatAFailedFileGivesBack) {
+    auto *lsys = qobject_cast<TdmLsys *>(SystemApp().DataModules().dmLsys());
+    ASSERT_TRUE(lsys);
+    const QString generator = c->taBankaP->TableName();
+    const QString cdata = unit + QStringLiteral("/CDATA/S");
+    const int jiny = lsys->KeyGenNext(generator);
+
+    RowsC(QStringLiteral("CBANKA.DB"), {"DoklRada", "DoklCislo", "Doklad"}, {{"B", "0013", "B0013"}});
+    c->taBanka->Refresh();
+    const TImportSouboruHB chybny = ImportujVypisHB(
+        Soubor("chybny.gpc",
+               {HlavickaABO(kUcet, "012", "150324"), PolozkaABO("2", "100", "1"), PolozkaABO("2", "200", "2"),
+                HlavickaABO(kUcet, "013", "150324"), PolozkaABO("2", "300", "3")}),
+        QStringLiteral("B"), UcetRadyHB(QStringLiteral("B")));
+    ASSERT_FALSE(chybny.Ok);
+    EXPECT_TRUE(KliceVypisu(cdata, QStringLiteral("0012")).isEmpty());
+    {
+        TTable klice;
+        klice.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+        klice.SetTableName(QStringLiteral("LKLICE.DB"));
+        klice.Open();
+        ASSERT_TRUE(klice.FindKey({generator}));
+        EXPECT_EQ(klice.FieldByName(QStringLiteral("DalsiHodnota"))->AsInteger(), jiny + 1);
+    }
+
+    const TImportSouboruHB dobry =
+        ImportujVypisHB(Soubor("dobry.gpc", {HlavickaABO(kUcet, "012", "150324"), PolozkaABO("2", "100", "1"),
+                                             PolozkaABO("1", "200", "2"), PolozkaABO("2", "300", "3")}),
+                        QStringLiteral("B"), UcetRadyHB(QStringLiteral("B")));
+    ASSERT_TRUE(dobry.Ok) << dobry.Zprava.toStdString();
+    EXPECT_EQ(KliceVypisu(cdata, QStringLiteral("0012")), QList<int>({jiny + 1, jiny + 2, jiny + 3}));
+    EXPECT_EQ(lsys->KeyGenNext(generator), jiny + 4);
+}
+
+// A statement imported as one run writes the same items as its items saved one at a time by
+// the item's own steps (a key from the generator each, the usual post): every stored field but
+// the statement's number, and the same header totals.
+TEST_F(HomebankingImportTest, AnImportedStatementEqualsItsItemsSavedOneByOne) {
+    const QStringList radky = {HlavickaABO(kUcet, "012", "150324"),
+                               PolozkaABO("2", "000000012345", "0000012345"),
+                               PolozkaABO("1", "000000001000", "0000000077"),
+                               PolozkaABO("2", "000000000050", "0000000000",
+                                          QStringLiteral("0000000000123456"), QStringLiteral("000000")),
+                               PolozkaABO("7", "000000002000", "0000000001")};
+    const TImportSouboruHB r =
+        ImportujVypisHB(Soubor("vypis.gpc", radky), QStringLiteral("B"), UcetRadyHB(QStringLiteral("B")));
+    ASSERT_TRUE(r.Ok) << r.Zprava.toStdString();
+
+    // An empty statement B0013, then the same items into it one by one.
+    const TImportSouboruHB prazdny =
+        ImportujVypisHB(Soubor("prazdny.gpc", {HlavickaABO(kUcet, "013", "150324")}), QStringLiteral("B"),
+                        UcetRadyHB(QStringLiteral("B")));
+    ASSERT_TRUE(prazdny.Ok) << prazdny.Zprava.toStdString();
+    const TCteniHB cteni = CtiVypisHB(TFormatHB::ABO, radky, UcetKPorovnani(QStringLiteral("19-2000145399")),
+                                      QStringLiteral("CZK"));
+    ASSERT_TRUE(cteni.Ok);
+    {
+        const bool odpojene = c->LinkBankaP();
+        ASSERT_TRUE(c->taBanka->Locate(QStringLiteral("DoklRada;DoklCislo"),
+                                       QVariantList{QStringLiteral("B"), QStringLiteral("0013")}));
+        TUkladaciRamec ramec(
+            *c, {.titulek = QStringLiteral("Bankovní výpisy"), .poSelhani = TPoSelhani::Vyhodit});
+        ramec.Proved([&] {
+            {
+                TPripravaVypisu priprava(*c);
+                TDataSet *p = c->taBankaP;
+                for (const TRadekHB &radek : cteni.Radky) {
+                    if (radek.Hlavicka)
+                        continue;
+                    p->Append();
+                    NastavTextHB(p, "DoklRada", QStringLiteral("B"));
+                    NastavTextHB(p, "DoklCislo", QStringLiteral("0013"));
+                    NastavTextHB(p, "BaUcet", radek.BaUcet);
+                    NastavTextHB(p, "KodBanky", radek.KodBanky);
+                    NastavTextHB(p, "SmerPlatby", radek.SmerPlatby);
+                    p->FieldByName(QStringLiteral("Castka"))->SetAsFloat(radek.Castka);
+                    p->FieldByName(QStringLiteral("CastkaVlastni"))->SetAsFloat(radek.Castka);
+                    NastavVarSymPolozky(*c, radek.VS);
+                    NastavTextHB(p, "KonSym", radek.KS);
+                    NastavTextHB(p, "SpecSym", radek.SS);
+                    if (!p->FieldByName(QStringLiteral("Text"))->AsString().isEmpty())
+                        NastavTextHB(p, "Poznamka", radek.Text);
+                    else
+                        NastavTextHB(p, "Text", radek.Text);
+                    if (!radek.AV.isEmpty()) {
+                        QString poznamka =
+                            p->FieldByName(QStringLiteral("Poznamka"))->AsString() + u';' + radek.AV;
+                        while (poznamka.startsWith(u';'))
+                            poznamka.remove(0, 1);
+                        NastavTextHB(p, "Poznamka", poznamka);
+                    }
+                    NastavTextHB(p, "MenaCizi", radek.MenaPlatby);
+                    p->FieldByName(QStringLiteral("CastkaCizi"))->SetAsFloat(radek.CastkaPlatby.value_or(0));
+                    p->FieldByName(QStringLiteral("KdyUcPripad"))
+                        ->SetAsDateTime(radek.DatumSpl.value() != 0 ? radek.DatumSpl : radek.DatumVypisu);
+                    DokonciImportovanouPolozku(*c, *l, radek.DatumOdepsani);
+                }
+            }
+            ASSERT_TRUE(c->taBanka->Locate(QStringLiteral("DoklRada;DoklCislo"),
+                                           QVariantList{QStringLiteral("B"), QStringLiteral("0013")}));
+            c->SoucetPolozekBanky();
+        });
+        if (odpojene)
+            c->UnlinkBankaP();
+    }
+
+    const QString cdata = unit + QStringLiteral("/CDATA/S");
+    QList<QVariantList> vcelku = RadkyVypisu(cdata, QStringLiteral("0012")),
+                        poJedne = RadkyVypisu(cdata, QStringLiteral("0013"));
+    ASSERT_EQ(vcelku.size(), 4);
+    ASSERT_EQ(poJedne.size(), 4);
+    TTable t;
+    t.SetDatabaseName(cdata);
+    t.SetTableName(QStringLiteral("CBANKAP.DB"));
+    t.Open();
+    const int cisloPole = t.FieldByName(QStringLiteral("DoklCislo"))->Index(),
+              klicPole = t.FieldByName(QStringLiteral("Klic"))->Index(),
+              zmenenoPole = t.FieldByName(QStringLiteral("Zmeneno"))->Index();
+    for (int i = 0; i < 4; ++i) {
+        // The one-by-one items come after the run's: each key four further.
+        EXPECT_EQ(poJedne[i][klicPole].toInt(), vcelku[i][klicPole].toInt() + 4);
+        for (QVariantList *radek : {&vcelku[i], &poJedne[i]}) {
+            (*radek)[cisloPole] = QVariant();
+            (*radek)[klicPole] = QVariant();
+            (*radek)[zmenenoPole] = QVariant(); // the time of the write
+        }
+        for (int f = 0; f < t.Fields().Count(); ++f)
+            EXPECT_EQ(vcelku[i][f].toString(), poJedne[i][f].toString())
+                << "item " << i << ", " << t.Fields()[f]->FieldName().toStdString();
+    }
+    for (const char *pole : {"CelkemKredit", "CelkemDebet", "PocetPolozek"})
+        EXPECT_EQ(Hodnota(QStringLiteral("/CDATA/S"), "CBANKA.DB", QStringLiteral("Doklad"),
+                          QStringLiteral("B0012"), pole),
+                  Hodnota(QStringLiteral("/CDATA/S"), "CBANKA.DB", QStringLiteral("Doklad"),
+                          QStringLiteral("B0013"), pole))
+            << pole;
+}
+
+// The import's work table lies in the run's work folder: its rows are committed without a sync,
+// while a table of the unit's data folders still syncs at its commit.
+TEST_F(HomebankingImportTest, TheWorkTableCommitsWithoutASyncAndTheUnitsTablesSync) {
+    const TCteniHB cteni = CtiVypisHB(
+        TFormatHB::ABO, {HlavickaABO(kUcet, "012", "150324"), PolozkaABO("2", "000000012345", "0000012345")},
+        UcetKPorovnani(QStringLiteral("19-2000145399")), QStringLiteral("CZK"));
+    ASSERT_TRUE(cteni.Ok);
+    TTable prace;
+    VytvorPracovniTabulkuHB(prace, GetWrkDir());
+    quint64 pred = vfs::syncCount();
+    ZapisRadkyHB(prace, cteni.Radky);
+    EXPECT_EQ(vfs::syncCount(), pred);
+    prace.Close();
+
+    ASSERT_TRUE(l->taDoklRady->Locate(QStringLiteral("Rada"), QStringLiteral("B")));
+    pred = vfs::syncCount();
+    l->taDoklRady->Edit();
+    l->taDoklRady->FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("Běžný účet"));
+    l->taDoklRady->Post();
+    EXPECT_GT(vfs::syncCount(), pred);
+}

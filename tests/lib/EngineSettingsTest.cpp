@@ -1,6 +1,7 @@
 #include "lib/EngineSettings.h"
 
 #include "lib/BdeInfo.h"
+#include "platform/core/VFile.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TSession.h"
@@ -209,6 +210,30 @@ TEST(EngineSettings, LanguageDriverIsSetByARestructureOfAnExclusiveTable) {
     table.Close();
     EXPECT_EQ(px::Table::open(path)->def().sortOrder, QStringLiteral("anczechw"));
     EXPECT_THROW(SetCzechLanguageDriver(&table), EDatabaseError);
+}
+
+// A table made by the program already sorts Czech: setting that again leaves its files alone
+// (no copy, no sync) and its rows as they were.
+TEST(EngineSettings, ATableThatAlreadySortsSoIsNotRestructured) {
+    QTemporaryDir dir;
+    TTable table;
+    table.SetDatabaseName(dir.path());
+    table.SetTableName(QStringLiteral("Lprace.DB"));
+    table.FieldDefs()->Add(QStringLiteral("Nazev"), ftString, 30);
+    table.CreateTable();
+    table.SetExclusive(true);
+    table.Open();
+    table.Append();
+    table.FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("Žluťoučký kůň"));
+    table.Post();
+    const quint64 before = vfs::syncCount();
+    SetCzechLanguageDriver(&table);
+    EXPECT_EQ(vfs::syncCount(), before);
+    ASSERT_TRUE(table.Active());
+    EXPECT_EQ(table.RecordCount(), 1);
+    table.Close();
+    EXPECT_EQ(px::Table::open(dir.filePath(QStringLiteral("Lprace.DB")))->def().sortOrder,
+              QStringLiteral("anczechw"));
 }
 
 TEST(EngineSettings, UsersOfTheControlFolderAndEngineInformation) {

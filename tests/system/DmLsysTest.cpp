@@ -5,7 +5,9 @@
 #include "system/DmLsys.h"
 
 #include "SystemAppFixture.h"
+#include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
+#include "platform/core/Exceptions.h"
 #include "platform/db/TSession.h"
 #include "system/DataModules.h"
 #include "system/UdrzbaItem.h"
@@ -13,8 +15,11 @@
 #include "tests/support/TestTables.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QThread>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -281,6 +286,60 @@ TEST_F(DmLsysTest, AGeneratorRowLockedByAnotherStationIsWaitedForThenNamesTheHol
     EXPECT_EQ(held->wait(), 0);
     Session().SetLockWaitMilliseconds(savedWait);
     EXPECT_EQ(Generator(QStringLiteral("LMEMO.DB")), 2);
+}
+
+TEST_F(DmLsysTest, AKeyBlockIsNeverSharedWithAnotherUserOrStation) {
+    const QString name = QStringLiteral("LMEMO.DB");
+    // In one process, single keys and blocks follow one another without a gap or an overlap.
+    EXPECT_EQ(m->KeyGenNext(name), 1);
+    EXPECT_EQ(m->KeyGenBlock(name, 5), 2);
+    EXPECT_EQ(m->KeyGenNext(name), 7);
+    EXPECT_EQ(Generator(name), 8);
+    // A block of no keys is a fault of its caller; the generator stays.
+    EXPECT_THROW(m->KeyGenBlock(name, 0), Exception);
+    EXPECT_EQ(Generator(name), 8);
+
+    // A second station takes single keys while this one takes blocks: every key once.
+    QDir().mkpath(Root(QStringLiteral("pri2")));
+    const QString keysFile = Root(QStringLiteral("keys2.txt"));
+    const int savedWait = Session().LockWaitMilliseconds();
+    Session().SetLockWaitMilliseconds(20000);
+    auto other = std::make_unique<ChildProcess>([=, this](const ChildProcess::Link &link) {
+        Session().Close();
+        Session().SetNetUserName(QStringLiteral("petr"));
+        Session().SetPrivateDir(Root(QStringLiteral("pri2")));
+        QFile out(keysFile);
+        if (!out.open(QIODevice::WriteOnly))
+            return 1;
+        link.tell('s');
+        try {
+            for (int i = 0; i < 60; ++i)
+                out.write(QByteArray::number(m->KeyGenNext(name)) + '\n');
+        } catch (const std::exception &e) {
+            fprintf(stderr, "child: %s\n", qPrintable(MessageOf(e)));
+            return 2;
+        }
+        return 0;
+    });
+    ASSERT_EQ(other->await(), 's');
+    QList<int> keys;
+    for (int i = 0; i < 12; ++i) {
+        const int first = m->KeyGenBlock(name, 10);
+        for (int k = first; k < first + 10; ++k)
+            keys << k;
+    }
+    EXPECT_EQ(other->wait(), 0);
+    Session().SetLockWaitMilliseconds(savedWait);
+    QFile in(keysFile);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    for (const QByteArray &line : in.readAll().split('\n'))
+        if (!line.isEmpty())
+            keys << line.toInt();
+    ASSERT_EQ(keys.size(), 180);
+    std::sort(keys.begin(), keys.end());
+    for (int i = 0; i < keys.size(); ++i)
+        ASSERT_EQ(keys[i], 8 + i) << "a key handed out twice or skipped";
+    EXPECT_EQ(Generator(name), 188);
 }
 
 class DmLsysMsgTest : public DmLsysTest {

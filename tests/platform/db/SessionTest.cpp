@@ -4,6 +4,8 @@
 
 #include "DbTestSupport.h"
 
+#include "platform/core/VFile.h"
+#include "platform/db/SharedTable.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TSession.h"
 #include "platform/paradox/Errors.h"
@@ -40,6 +42,7 @@ protected:
         Session().Close();
         Session().SetNetFileDir(QString());
         Session().SetPrivateDir(QString());
+        SharedTable::SetWorkFolder(QString());
     }
     QString sub(const QString &name) const { return folder() + u'/' + name; }
 };
@@ -334,4 +337,45 @@ TEST_F(SessionTest, PrivateFolderAndTheUsersOfTheControlFolder) {
     s.SetNetFileDir(sub(QStringLiteral("neni")));
     EXPECT_EQ(engineErrorCode([&] { s.Open(); }), px::err::LockFileError);
     EXPECT_FALSE(s.Active());
+}
+
+// A commit of a run's work table (in the session's private folder, or at any depth of the work
+// folder) waits for no disk, alone or in its database's transaction; every other table's commit
+// syncs, also one in a folder whose name merely starts like the work folder's. A work table still
+// keeps its journal: a row posted in a transaction that is rolled back is gone.
+TEST_F(SessionTest, OnlyTheRunsWorkTablesCommitWithoutSyncs) {
+    QDir(folder()).mkpath(QStringLiteral("Pri"));
+    Session().SetPrivateDir(sub(QStringLiteral("Pri")));
+    SharedTable::SetWorkFolder(sub(QStringLiteral("WORK")));
+    const struct {
+        const char *folder;
+        bool syncs;
+    } cases[] = {{"Pri", false},     {"WORK", false}, {"WORK/Wrk1", false}, {"WORK/Wrk1/Sestava", false},
+                 {"WORKDATA", true}, {"S", true},     {"Pri2", true}};
+    for (const auto &c : cases) {
+        const QString where = sub(QString::fromUtf8(c.folder));
+        QDir().mkpath(where);
+        TTable t;
+        t.SetDatabaseName(where);
+        t.SetTableName(QStringLiteral("PRACE.DB"));
+        t.FieldDefs()->Add(QStringLiteral("Cislo"), ftInteger);
+        t.IndexDefs()->Add(QString(), QStringLiteral("Cislo"), ixPrimary);
+        t.CreateTable();
+        t.Open();
+        quint64 before = vfs::syncCount();
+        fill(t, {{1}});
+        EXPECT_EQ(vfs::syncCount() > before, c.syncs) << c.folder << " alone";
+        TDatabase *db = t.Database();
+        ASSERT_NE(db, nullptr);
+        before = vfs::syncCount();
+        db->StartTransaction();
+        fill(t, {{2}, {3}});
+        db->Commit();
+        EXPECT_EQ(vfs::syncCount() > before, c.syncs) << c.folder << " in a transaction";
+        db->StartTransaction();
+        fill(t, {{4}});
+        db->Rollback();
+        EXPECT_EQ(column(t, QStringLiteral("Cislo")), QStringList({"1", "2", "3"})) << c.folder;
+        t.Close();
+    }
 }

@@ -615,3 +615,50 @@ TEST_F(TransactionTest, ARecordEditedInATransactionIsTheOneAnotherStationLastCom
     bob.tell('q');
     EXPECT_EQ(bob.wait(), 0);
 }
+
+// A second station made by fork() starts from a copy of this program's open tables, whose lock
+// file descriptions it shares. Closing that copy must leave this program's locks as they are:
+// neither take the table's write lock in the shared description (where nobody gives it back,
+// so the child's own writes would wait for it) nor drop a record lock this program holds.
+TEST_F(TransactionTest, AStationThatClosesItsForkedCopyOfTheTablesLeavesTheirLocksAlone) {
+    TTable *head = table(QStringLiteral("CPOKL.DB"));
+    head->SetDatabaseName(folder() + QStringLiteral("/C")); // the session's database of the folder
+    head->Open();
+    ASSERT_TRUE(head->FindKey({3}));
+    head->Edit();
+    ChildProcess bob([&](const ChildProcess::Link &) {
+        Session().Close(); // the copy of alice's datasets, alice's record in edit among them
+        px::lock::setUserName(QStringLiteral("bob"));
+        px::lock::setWaitMilliseconds(500);
+        TTable own;
+        own.SetTableName(folder() + QStringLiteral("/C/CPOKL.DB"));
+        own.Open();
+        int result = 0;
+        if (!own.FindKey({3}))
+            return 9;
+        try {
+            own.Edit();
+            own.Cancel();
+            result |= 1; // alice's record lock was dropped by the close
+        } catch (const EDBEngineError &) {
+        }
+        if (!own.FindKey({4}))
+            return 9;
+        try {
+            own.Edit();
+            own.Fields()[4]->SetAsString(QStringLiteral("od Boba"));
+            own.Post();
+        } catch (const EDBEngineError &) {
+            result |= 2; // the write lock the close took in alice's description
+        }
+        return result;
+    });
+    EXPECT_EQ(bob.wait(), 0);
+    head->Cancel();
+    head->Refresh();
+    ASSERT_TRUE(head->FindKey({4}));
+    EXPECT_EQ(head->Fields()[4]->AsString(), QStringLiteral("od Boba"));
+    head->Edit(); // alice still writes the table
+    head->Fields()[4]->SetAsString(QStringLiteral("od Alice"));
+    head->Post();
+}

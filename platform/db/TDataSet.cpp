@@ -608,17 +608,12 @@ int TDataSet::RecNo() const {
     const quint64 version = rows ? rows->version : 0;
     int n = 0;
     std::unique_ptr<TRecordScan> scan = self->InternalScan();
-    bool on = false;
-    if (rows && !rows->first.empty()) {
+    if (rows)
         for (std::size_t i = 0; i < rows->first.size(); ++i)
             if (rows->first[i] == current)
                 return int(i) + 1;
-        // The record lies beyond those known: the walk goes on from the last of them.
-        n = int(rows->first.size());
-        on = scan->GotoBookmark(rows->first.back()) && scan->Next();
-    } else {
-        on = scan->First();
-    }
+    // The record lies beyond those known: the walk goes on from the last of them.
+    bool on = StartAfterKnownRows(*scan, rows, n);
     int found = -1;
     for (; on; on = scan->Next()) {
         if (!self->AcceptRecord(scan->Current()))
@@ -654,13 +649,7 @@ void TDataSet::SetRecNo(int recNo) {
         } else if (!rows || rows->count < 0 || recNo <= rows->count) {
             std::unique_ptr<TRecordScan> scan = InternalScan();
             int n = 0;
-            bool on = false;
-            if (rows && !rows->first.empty()) {
-                n = int(rows->first.size());
-                on = scan->GotoBookmark(rows->first.back()) && scan->Next();
-            } else {
-                on = scan->First();
-            }
+            bool on = StartAfterKnownRows(*scan, rows, n);
             for (; on && !found; on = scan->Next())
                 if (AcceptRecord(scan->Current())) {
                     ++n;
@@ -699,13 +688,7 @@ int TDataSet::RecordCount() const {
     const quint64 version = rows ? rows->version : 0;
     std::unique_ptr<TRecordScan> scan = self->InternalScan();
     int n = 0;
-    bool on = false;
-    if (rows && !rows->first.empty()) {
-        n = int(rows->first.size());
-        on = scan->GotoBookmark(rows->first.back()) && scan->Next();
-    } else {
-        on = scan->First();
-    }
+    bool on = StartAfterKnownRows(*scan, rows, n);
     for (; on; on = scan->Next())
         if (self->AcceptRecord(scan->Current())) {
             ++n;
@@ -726,6 +709,15 @@ int TDataSet::KnownRecordCount() const {
         return int(self->InternalRecordCount());
     const FilteredRows *rows = self->KnownFilteredRows();
     return rows ? rows->count : -1;
+}
+
+bool TDataSet::StartAfterKnownRows(TRecordScan &scan, const FilteredRows *rows, int &n) {
+    if (!rows || rows->first.empty()) {
+        n = 0;
+        return scan.First();
+    }
+    n = int(rows->first.size());
+    return scan.GotoBookmark(rows->first.back()) && scan.Next();
 }
 
 TDataSet::FilteredRows *TDataSet::KnownFilteredRows() {

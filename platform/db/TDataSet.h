@@ -446,6 +446,9 @@ private:
     }
     // After a walk that began at `version`: what it learnt goes when the rows changed meanwhile.
     void KeepFilteredRowsIf(quint64 version);
+    // Starts a walk of the filtered records after the last one known (`n` becomes how many are
+    // known), else at the first record; whether the scan stands on a record.
+    static bool StartAfterKnownRows(TRecordScan &scan, const FilteredRows *rows, int &n);
 
     std::vector<TDataSource *> m_dataSources;
     int m_disableCount = 0;

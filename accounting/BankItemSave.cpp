@@ -388,7 +388,7 @@ bool TTabulkaBanky::PrepocetUhradPZ(bool jenOdebrat) {
             m_dm->ZapisStavUhrady(staraRada, stareCislo, &zadne);
         if (!jenOdebrat) {
             const QVariant datum = Pole(d, "CaKdyVystaveno")->AsVariant();
-            m_dm->ZapisStavUhrady(rada, cislo, &datum);
+            m_dm->ZapisStavUhrady(rada, cislo, &datum, staraRada != rada || stareCislo != cislo);
         }
     });
 }

@@ -173,6 +173,62 @@ TEST_F(BankTest, PaidAmountsFollowTheItemThroughChangeMoveAndDelete) {
     OverBanku();
 }
 
+// After every save the first and last payment dates of both receivables are those the payment
+// rows give: an item's own date, else its statement's; a new item moves them, a changed or moved
+// one has them read again.
+TEST_F(BankTest, TheFirstAndLastPaymentDatesAreThoseOfThePaymentsLeft) {
+    Pohledavka("1", "1000");
+    Pohledavka("2", "1000");
+    Vypis("B1", QDate(2024, 3, 10));
+    struct Krok {
+        const char *nazev;
+        bool novy; // a new item, else the item saved last
+        const char *dokladS;
+        int den; // the item's own day (0: none, the statement's 10th counts)
+        const char *sleduj;
+        int prvni, posledni;
+    } kroky[] = {
+        {"a payment of its own day", true, "FV1", 15, "1", 15, 15},
+        {"one of the statement's day", true, "FV1", 0, "1", 10, 15},
+        {"a later one", true, "FV1", 20, "1", 10, 20},
+        {"the last moved first", false, "FV1", 5, "1", 5, 15},
+        {"the last paying the other receivable", false, "FV2", 5, "1", 10, 15},
+        {"there", false, "FV2", 5, "2", 5, 5},
+        {"one of the statement's day there", true, "FV2", 0, "2", 5, 10},
+    };
+    const auto den = [](const QVariant &v) { return v.isNull() ? 0 : v.toDate().day(); };
+    for (const Krok &k : kroky) {
+        if (k.novy) {
+            c->taBankaP->Append();
+            P("Druh")->SetAsString(QStringLiteral("UHR"));
+            P("Castka")->SetAsFloat(100);
+            P("CastkaVlastni")->SetAsFloat(100);
+        } else {
+            c->taBankaP->Edit();
+        }
+        c->UpozorneniUhrad = false;
+        P("DokladS")->SetAsString(QString::fromLatin1(k.dokladS));
+        c->UpozorneniUhrad = true;
+        if (k.den)
+            P("KdyUcPripad")->SetAsDateTime(TDateTime::encodeDate(2024, 3, k.den));
+        else
+            P("KdyUcPripad")->Clear();
+        c->taBankaP->Post();
+        for (const char *cislo : {"1", "2"}) {
+            const TdmC::TUhradyZaznamu u = c->UhradyZaznamu(QStringLiteral("FV"), QString::fromLatin1(cislo),
+                                                            QStringLiteral("CZK"), QStringLiteral("P"));
+            const bool nic = PZ(cislo, "Uhrazeno").toDouble() == 0;
+            EXPECT_EQ(den(PZ(cislo, "DatumPrvniUhrady")), nic ? 0 : den(u.Prvni))
+                << k.nazev << " FV" << cislo;
+            EXPECT_EQ(den(PZ(cislo, "DatumPoslUhrady")), nic ? 0 : den(u.Posledni))
+                << k.nazev << " FV" << cislo;
+        }
+        EXPECT_EQ(den(PZ(k.sleduj, "DatumPrvniUhrady")), k.prvni) << k.nazev;
+        EXPECT_EQ(den(PZ(k.sleduj, "DatumPoslUhrady")), k.posledni) << k.nazev;
+    }
+    OverBanku();
+}
+
 // Another station writing to the journal or to the series holds the table past the engine's lock
 // wait: a posted item's delete is refused whole, naming that station's user; the item, its paid
 // document, its journal row and the statement stay as they were.

@@ -2,6 +2,7 @@
 // documents and their amounts, the posting decision, the header's lock and a failed save.
 
 #include "BankFixture.h"
+#include "PaymentDatesCheck.h"
 
 #include "platform/paradox/LockFile.h"
 #include "platform/ui/MessageService.h"
@@ -196,7 +197,6 @@ TEST_F(BankTest, TheFirstAndLastPaymentDatesAreThoseOfThePaymentsLeft) {
         {"there", false, "FV2", 5, "2", 5, 5},
         {"one of the statement's day there", true, "FV2", 0, "2", 5, 10},
     };
-    const auto den = [](const QVariant &v) { return v.isNull() ? 0 : v.toDate().day(); };
     for (const Krok &k : kroky) {
         if (k.novy) {
             c->taBankaP->Append();
@@ -214,17 +214,11 @@ TEST_F(BankTest, TheFirstAndLastPaymentDatesAreThoseOfThePaymentsLeft) {
         else
             P("KdyUcPripad")->Clear();
         c->taBankaP->Post();
-        for (const char *cislo : {"1", "2"}) {
-            const TdmC::TUhradyZaznamu u = c->UhradyZaznamu(QStringLiteral("FV"), QString::fromLatin1(cislo),
-                                                            QStringLiteral("CZK"), QStringLiteral("P"));
-            const bool nic = PZ(cislo, "Uhrazeno").toDouble() == 0;
-            EXPECT_EQ(den(PZ(cislo, "DatumPrvniUhrady")), nic ? 0 : den(u.Prvni))
-                << k.nazev << " FV" << cislo;
-            EXPECT_EQ(den(PZ(cislo, "DatumPoslUhrady")), nic ? 0 : den(u.Posledni))
-                << k.nazev << " FV" << cislo;
-        }
-        EXPECT_EQ(den(PZ(k.sleduj, "DatumPrvniUhrady")), k.prvni) << k.nazev;
-        EXPECT_EQ(den(PZ(k.sleduj, "DatumPoslUhrady")), k.posledni) << k.nazev;
+        OverDatumyUhrad(
+            *c, QStringLiteral("FV"), {"1", "2"},
+            [this](const char *cislo, const char *pole) { return PZ(cislo, pole); }, k.nazev);
+        EXPECT_EQ(DenData(PZ(k.sleduj, "DatumPrvniUhrady")), k.prvni) << k.nazev;
+        EXPECT_EQ(DenData(PZ(k.sleduj, "DatumPoslUhrady")), k.posledni) << k.nazev;
     }
     OverBanku();
 }

@@ -2,6 +2,7 @@
 // their journal rows, the one transaction of a save and what a failure leaves behind.
 
 #include "CashSaveFixture.h"
+#include "PaymentDatesCheck.h"
 #include "platform/ui/MessageService.h"
 #include "tests/support/ChangedTableFile.h"
 
@@ -104,18 +105,11 @@ TEST_F(CashSaveTest, TheFirstAndLastPaymentDatesAreThoseOfThePaymentsLeft) {
             P("CastkaVlastni")->SetAsFloat(100);
         }
         c->taPokladna->Post();
-        const auto den = [](const QVariant &v) { return v.isNull() ? 0 : v.toDate().day(); };
-        for (const char *cislo : {"0001", "0002"}) {
-            const TdmC::TUhradyZaznamu u = c->UhradyZaznamu(QStringLiteral("FP"), QString::fromLatin1(cislo),
-                                                            QStringLiteral("CZK"), QStringLiteral("P"));
-            const bool nic = PZ(cislo, "Uhrazeno").toDouble() == 0;
-            EXPECT_EQ(den(PZ(cislo, "DatumPrvniUhrady")), nic ? 0 : den(u.Prvni))
-                << k.nazev << " FP" << cislo;
-            EXPECT_EQ(den(PZ(cislo, "DatumPoslUhrady")), nic ? 0 : den(u.Posledni))
-                << k.nazev << " FP" << cislo;
-        }
-        EXPECT_EQ(den(PZ(k.sleduj, "DatumPrvniUhrady")), k.prvni) << k.nazev;
-        EXPECT_EQ(den(PZ(k.sleduj, "DatumPoslUhrady")), k.posledni) << k.nazev;
+        OverDatumyUhrad(
+            *c, QStringLiteral("FP"), {"0001", "0002"},
+            [this](const char *cislo, const char *pole) { return PZ(cislo, pole); }, k.nazev);
+        EXPECT_EQ(DenData(PZ(k.sleduj, "DatumPrvniUhrady")), k.prvni) << k.nazev;
+        EXPECT_EQ(DenData(PZ(k.sleduj, "DatumPoslUhrady")), k.posledni) << k.nazev;
     }
     OverSouctyPokladny();
 }

@@ -3,6 +3,7 @@
 // transaction, and the rights on internal documents.
 
 #include "IntDoklFixture.h"
+#include "PaymentDatesCheck.h"
 
 #include "platform/db/TDataSource.h"
 #include "tests/support/OtherStationEdit.h"
@@ -82,19 +83,11 @@ TEST_F(IntDoklTest, ThePayablesFirstAndLastPaymentDatesAreThoseOfThePaymentsLeft
         }
         I("KdyVystaveno")->SetAsDateTime(TDateTime::fromDate(QDate(2024, 3, k.den)));
         c->taIntDokl->Post();
-        const auto den = [](const QVariant &v) { return v.isNull() ? 0 : v.toDate().day(); };
-        for (const char *cislo : {"1", "2"}) {
-            const TdmC::TUhradyZaznamu u =
-                c->UhradyZaznamu(QStringLiteral("FV"), QString::fromUtf8(cislo), PZ(cislo, "Mena").toString(),
-                                 PZ(cislo, "SmerPlatby").toString());
-            const bool nic = PZ(cislo, "UhrazVlastni").toDouble() == 0;
-            EXPECT_EQ(den(PZ(cislo, "DatumPrvniUhrady")), nic ? 0 : den(u.Prvni))
-                << k.nazev << " FV" << cislo;
-            EXPECT_EQ(den(PZ(cislo, "DatumPoslUhrady")), nic ? 0 : den(u.Posledni))
-                << k.nazev << " FV" << cislo;
-        }
-        EXPECT_EQ(den(PZ(k.sleduj, "DatumPrvniUhrady")), k.prvni) << k.nazev;
-        EXPECT_EQ(den(PZ(k.sleduj, "DatumPoslUhrady")), k.posledni) << k.nazev;
+        OverDatumyUhrad(
+            *c, QStringLiteral("FV"), {"1", "2"},
+            [this](const char *cislo, const char *pole) { return PZ(cislo, pole); }, k.nazev);
+        EXPECT_EQ(DenData(PZ(k.sleduj, "DatumPrvniUhrady")), k.prvni) << k.nazev;
+        EXPECT_EQ(DenData(PZ(k.sleduj, "DatumPoslUhrady")), k.posledni) << k.nazev;
     }
     OverVse();
 }

@@ -262,6 +262,36 @@ bool TdmC::GetLookupValues(TField *field, QStringList &list, int &index) {
     return l && l->SeznamHodnot(field, list, index);
 }
 
+// ---- records of an import ---------------------------------------------------------------------
+
+QStringList TdmC::ImportRequiredFields(const TTable *table) const {
+    // The documents, the planned payments and the journal rows are incomes or expenses.
+    if (table == taPokladna || table == taBankaP || table == taPZ || table == taDenik)
+        return {QStringLiteral("SmerPlatby")};
+    return {};
+}
+
+QString TdmC::CompleteImportedRecord(TTable *table) {
+    if (ImportRequiredFields(table).isEmpty())
+        return {};
+    TField *smer = Pole(table, "SmerPlatby");
+    TdmL *l = dmL();
+    if (smer->AsString().isEmpty() && l) {
+        // As typing the kind does: its direction, which a payment of a credit note turns round.
+        QString smerDruhu =
+            HodnotaRegistru(l->taDruhy, "Druh", Pole(table, "Druh")->AsString(), "SmerPlatby").toString();
+        const bool platba = table == taPokladna || table == taBankaP;
+        if (platba && Pole(table, "TypDokladuS")->AsString() == u"D" && !smerDruhu.isEmpty())
+            smerDruhu = smerDruhu == u"P" ? QStringLiteral("V") : QStringLiteral("P");
+        if (!smerDruhu.isEmpty())
+            smer->SetAsString(smerDruhu);
+    }
+    TCheckList chyby;
+    int pocet = 0;
+    TdmL::KontrolaVyplneni(smer, chyby, pocet);
+    return chyby.empty() ? QString() : chyby.front().Text.mid(5);
+}
+
 // ---- post errors -----------------------------------------------------------------------------
 
 QString TdmC::Caption(const TDataSet *table) const {

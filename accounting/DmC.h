@@ -86,6 +86,10 @@ public:
     void InstallPostErrorHandlers() override;
     // The lists of module L.
     bool GetLookupValues(TField *field, QStringList &list, int &index) override;
+    // Cash documents, bank items, receivables and payables, journal rows: the payment direction,
+    // taken from the kind when the file has none.
+    QStringList ImportRequiredFields(const TTable *table) const override;
+    QString CompleteImportedRecord(TTable *table) override;
 
     // ---- row before edit ----
     // The values of the table's record (QVariantList) taken when its edit began; Null for a new

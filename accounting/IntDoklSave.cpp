@@ -14,7 +14,6 @@
 #include "accounting/DocumentTotals.h"
 #include "accounting/IntDoklTable.h"
 #include "accounting/IntDoklWindow.h"
-#include "accounting/Logging.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -364,6 +363,7 @@ void TTabulkaIntDokl::SmazIntDokl(const std::function<void()> &smazani) {
     const QString rada = HodnotaPredEditaci(stare, Pole(this, "DoklRada"));
     const QString cislo = HodnotaPredEditaci(stare, Pole(this, "DoklCislo"));
     bool uhrady = true;
+    bool radky = true;
     for (;;) {
         const WaitCursor wait;
         TdmL *l = dmL();
@@ -374,18 +374,18 @@ void TTabulkaIntDokl::SmazIntDokl(const std::function<void()> &smazani) {
             uhrady = false;
             continue;
         }
-        // Unposting refused or failed: rolled back, the message, nothing deleted.
-        ramec.Popis().poSelhani = TPoSelhani::Vyhodit;
-        try {
-            ramec.Krok([&] {
-                if (!m_dm->UnpostDocument(rada, cislo, 0, true, 0))
+        // Unposting refused: its message, nothing deleted. Failed (another station holds the
+        // journal or the chart): the question names the holder; No keeps the document, Yes
+        // deletes it alone, its rows left to the maintenance.
+        if (radky && !ramec.Krok([&] {
+                ramec.Etapa(l ? l->Texty().Denik : QString(), true);
+                if (!m_dm->UnpostDocument(rada, cislo, 0, true, 0)) {
+                    MsgError(TitulekIntDokl(), kNelzeZauctovatIntDokl);
                     throw EAbort();
-            });
-        } catch (const std::exception &e) {
-            if (!dynamic_cast<const EAbort *>(&e))
-                qCWarning(lcAccounting).noquote() << "unposting" << rada + cislo << ":" << MessageOf(e);
-            MsgError(TitulekIntDokl(), kNelzeZauctovatIntDokl);
-            throw EAbort();
+                }
+            })) {
+            uhrady = radky = false;
+            continue;
         }
         ramec.Proved(smazani);
         return;

@@ -110,13 +110,23 @@ void TUdrzbaUcetnictvi::UdrzbaOverRadky(const QString &rada, const QString &cisl
     const bool sloupecDPH = IsJednoducheUcetnictvi(TdmL::TypOrganizace());
     const QVariantList radek{rada, cislo, klic};
     QString chyba;
+    // A row without the value is missing it rather than naming one the list lacks.
+    const auto chybi = [&](const char *pole) {
+        TCheckList chyby;
+        int pocet = 0;
+        TdmL::KontrolaVyplneni(d->FieldByName(QLatin1String(pole)), chyby, pocet);
+        if (!chyby.empty())
+            chyba = chyby.front().Text.mid(5);
+        return !chyby.empty();
+    };
     d->SetRange(radek, radek);
     try {
         for (d->First(); !d->Eof() && chyba.isEmpty(); d->Next()) {
             if (podvojne) {
                 for (const char *pole : {"UcetMD", "UcetD"}) {
                     const QString ucet = Txt(d, pole);
-                    if (chyba.isEmpty() && !Najdi(m_kurzory->rozvrh.get(), m_kurzory->ucty, ucet))
+                    if (chyba.isEmpty() && !chybi(pole) &&
+                        !Najdi(m_kurzory->rozvrh.get(), m_kurzory->ucty, ucet))
                         chyba = QStringLiteral("Účet %1 není v účtovém rozvrhu.").arg(ucet);
                 }
                 continue;
@@ -125,7 +135,8 @@ void TUdrzbaUcetnictvi::UdrzbaOverRadky(const QString &rada, const QString &cisl
                 if (!sloupecDPH && qstrcmp(pole, "CaSloupecDPH") == 0)
                     continue;
                 const QString sloupec = Txt(d, pole);
-                if (chyba.isEmpty() && !Najdi(m_kurzory->sloupce.get(), m_kurzory->sloupceNalezene, sloupec))
+                if (chyba.isEmpty() && !chybi(pole) &&
+                    !Najdi(m_kurzory->sloupce.get(), m_kurzory->sloupceNalezene, sloupec))
                     chyba =
                         TdmL::JeDomacnost()
                             ? QStringLiteral("Skupina %1 není v seznamu skupin příjmů a výdajů.").arg(sloupec)

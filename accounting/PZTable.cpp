@@ -103,7 +103,10 @@ void TTabulkaPZ::PripravPole() {
     AddCalcField(this, ftString, QStringLiteral("CaNazevTypuPZ"), 40);
     AddCalcField(this, ftString, QStringLiteral("CaZpusUctNazev"), 12);
     AddCalcField(this, ftString, QStringLiteral("CaUctovanoNazev"), 15);
-    AddCalcField(this, ftString, QStringLiteral("CaStavUhrad"), 80);
+    // The grid's column of the state: the text runs on past the column's width.
+    TField *stav = AddCalcField(this, ftString, QStringLiteral("CaStavUhrad"), 80);
+    stav->SetDisplayLabel(QStringLiteral("Stav úhrad"));
+    stav->SetDisplayWidth(40);
     AddCalcField(this, ftString, QStringLiteral("CaKurzMnTxt"), 8);
     AddCalcField(this, ftString, QStringLiteral("CaKurzTxt"), 10);
     for (const char *name : {"CaCelkemV", "CaSazbaDPHz", "CaSazbaDPHs"})

@@ -15,6 +15,7 @@
 #include "lib/SqlTexts.h"
 #include "lib/StoreEvents.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/TNumericFields.h"
 #include "platform/db/TTable.h"
 #include "platform/sql/TQuery.h"
 #include "registers/DmL.h"
@@ -54,9 +55,14 @@ void TdmC::InstallPaymentState() {
     taPZ->BeforeOpen = [this, priprava](TDataSet *d) {
         if (priprava)
             priprava(d);
-        if (!d->FindField(QStringLiteral("CaVyrovnano")))
-            for (const char *name : {"CaVyrovnano", "CaVyrovnanoVlastni", "CaKUhrade", "CaKUhradeVlastni"})
-                AddCalcField(d, ftFloat, QLatin1String(name), 0);
+        if (d->FindField(QStringLiteral("CaVyrovnano")))
+            return;
+        for (const char *name : {"CaVyrovnano", "CaVyrovnanoVlastni", "CaKUhrade", "CaKUhradeVlastni"})
+            if (auto *castka =
+                    qobject_cast<TNumericField *>(AddCalcField(d, ftFloat, QLatin1String(name), 0)))
+                castka->SetDisplayFormat(QStringLiteral("#0.00"));
+        // What is settled, paid before the year-end included, is what the grid calls paid.
+        d->FieldByName(QStringLiteral("CaVyrovnanoVlastni"))->SetDisplayLabel(QStringLiteral("Uhrazeno"));
     };
     const auto vypocet = taPZ->OnCalcFields;
     taPZ->OnCalcFields = [vypocet](TDataSet *d) {

@@ -112,8 +112,9 @@ void TfmCPZ::SetupDetail(QWidget *contents) {
     // The height at which the detail shows whole; the household layout, under the series tree,
     // fits in it too.
     m_vyskaDetailu = DesignSplit();
+    // What is settled and its state, paid before the year-end included.
     FDBGrid1()->SetColumns({"DokladS", "KdyVystaveno", "DatumSpl", "Text", "Firma", "CelkemVlastni",
-                            "UhrazVlastni", "VarSym", "Uctovano"});
+                            "CaVyrovnanoVlastni", "VarSym", "Uctovano", "CaStavUhrad"});
     QTabBar *tabs = m_detail->TabSetDPHCizi;
     tabs->addTab(QStringLiteral("DP&H"));
     tabs->addTab(QStringLiteral("M&ěna"));

@@ -319,6 +319,11 @@ std::vector<TField *> TCsvImport::PlnenaPole() const {
     return pole;
 }
 
+QString TCsvImport::Dopln(TdmAbs &module) {
+    const QString chyba = module.CompleteImportedRecord(m_table);
+    return chyba.isEmpty() ? QString() : QStringLiteral("- ") + chyba;
+}
+
 void TCsvImport::Generuj(bool all) {
     for (std::size_t i = 0; i < m_generator.size(); ++i)
         if (!m_vazba[i] && (all || !m_generator[i].Supplied))
@@ -356,7 +361,7 @@ QString TCsvImport::Kolize(TdmAbs &module, const std::vector<QStringView> &value
                                   "duplicitní.")
                 .arg(duplicitni);
         m_table->Edit();
-        if (!Napln(values, reason)) {
+        if (!Napln(values, reason) || !(reason = Dopln(module)).isEmpty()) {
             m_table->Cancel();
             return reason;
         }
@@ -377,7 +382,7 @@ QString TCsvImport::Kolize(TdmAbs &module, const std::vector<QStringView> &value
     }
     case TKolize::VytvoritNovy:
         m_table->Insert();
-        if (!Napln(values, reason)) {
+        if (!Napln(values, reason) || !(reason = Dopln(module)).isEmpty()) {
             m_table->Cancel();
             return reason;
         }
@@ -421,7 +426,7 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
         // New records written straight into the table while the run's conditions hold; a line
         // that collides goes on through the dataset as before.
         std::optional<TRowWriter> zapis;
-        if (hromadne && LzeZapisovatPrimo())
+        if (hromadne && module.ImportRequiredFields(m_table).isEmpty() && LzeZapisovatPrimo())
             zapis.emplace(m_table);
         // Else the dataset inserts and posts each record with all its rules, and the values are
         // stored into its record past the fields where they allow it.
@@ -456,7 +461,8 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
                 m_table->Insert();
                 if (vypln)
                     vypln->BeginInsert();
-                if (!Napln(values, reason, vypln ? &*vypln : nullptr, true)) {
+                if (!Napln(values, reason, vypln ? &*vypln : nullptr, true) ||
+                    !(reason = Dopln(module)).isEmpty()) {
                     m_table->Cancel();
                 } else {
                     Generuj(false);

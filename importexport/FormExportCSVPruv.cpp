@@ -14,6 +14,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TTable.h"
 #include "platform/ui/DialogService.h"
+#include "system/DmAbs.h"
 #include "system/DmG.h"
 
 #include "ui_FormExportCSVPruv.h"
@@ -131,15 +132,19 @@ void TfmExportCSVPruv::NactiNastaveni() {
     const QString listSep = csv::SeparatorPosty();
     m_ui->cbSeparator->setCurrentText(listSep);
     m_ui->cbDelimiter->setCurrentText(QStringLiteral("\""));
-    // The fields an import of the table cannot do without (its keys, the link to its master and
-    // those the window requires) go with what the grid shows, so that the file of an export with
-    // the proposed fields comes back.
+    // The fields an import of the table cannot do without (its keys, the link to its master,
+    // those its records need and those the window requires) go with what the grid shows, so that
+    // the file of an export with the proposed fields comes back.
     std::vector<TField *> potrebne;
     if (auto *table = qobject_cast<TTable *>(m_dataSet)) {
         GetUniqueIndexFields(table, potrebne);
         std::vector<TField *> vazby;
         GetMasterLinkFields(table, vazby);
         potrebne.insert(potrebne.end(), vazby.begin(), vazby.end());
+        if (TdmAbs *modul = DataModuleOf(table))
+            for (const QString &name : modul->ImportRequiredFields(table))
+                if (TField *field = table->FindField(name))
+                    potrebne.push_back(field);
     }
     bool potrebneSystemove = false;
     const auto vychozi = [&](TCSVUdajInfo &u) {

@@ -28,19 +28,6 @@
 
 Q_LOGGING_CATEGORY(lcCsvWizard, "varnel.importexport.csv")
 
-namespace {
-
-// The data module that owns the table fills and advances its unique values; a table of no
-// module takes the base rules.
-TdmAbs *ModulTabulky(TTable *table) {
-    for (QObject *o = table; o; o = o->parent())
-        if (auto *dm = qobject_cast<TdmAbs *>(o))
-            return dm;
-    return nullptr;
-}
-
-} // namespace
-
 TfmImportCSVPruv::TfmImportCSVPruv(QWidget *parent)
     : TfmAbsCsvPruv(QStringLiteral("Opravdu chcete přerušit import dat?"), parent),
       m_ui(std::make_unique<Ui::fmImportCSVPruv>()) {
@@ -339,8 +326,10 @@ void TfmImportCSVPruv::NextStep() {
 
     m_ui->tsUdaje->setEnabled(false);
     m_ui->tsNastaveni->setEnabled(false);
+    // The data module that owns the table fills and advances its unique values and completes its
+    // records; a table of no module takes the base rules.
     TdmAbs zaklad;
-    TdmAbs *modul = ModulTabulky(m_table);
+    TdmAbs *modul = DataModuleOf(m_table);
     csv::TVysledekImportu vysledek;
     bool probehl = false;
     m_prubeh.Zacni(m_ui->pbImport, pocet);

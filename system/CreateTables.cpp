@@ -250,15 +250,16 @@ bool hasTables(const QStringList &files, std::span<const TableDefinition> defini
 }
 
 // The images of the kinds of book-keeping: the tables a new unit of that kind takes filled
-// in place of the common image's empty ones. Every kind has the home currency; a household
-// also its agendas, series, groups and kinds of incomes and expenses.
+// in place of the common image's empty ones. Every kind has the home currency, in its list of
+// currencies and in its settings; a household also its agendas, series, groups and kinds of
+// incomes and expenses.
 struct KindTables {
     const char *sub;
     QStringList files;
 };
 
 std::vector<KindTables> kindTables(const QString &typ) {
-    std::vector<KindTables> tables{{"LDATA/S", {QStringLiteral("Lmeny.DB")}}};
+    std::vector<KindTables> tables{{"LDATA/S", {QStringLiteral("Lmeny.DB"), QStringLiteral("LFirma.DB")}}};
     if (TypFolderWord(typ) == u"DU") {
         tables.front().files << QStringLiteral("Ldoklady.DB") << QStringLiteral("LSloupce.DB")
                              << QStringLiteral("Ldruhy.DB");
@@ -289,6 +290,7 @@ void buildKindImages(const QString &rootDir) {
         }
         const QString s = kindImageFolder(rootDir, typ, "LDATA/S");
         FillMenyRows(s);
+        FillFirmaRows(s);
         if (TypFolderWord(typ) == u"DU") {
             FillDomacnostRows(s);
             FillDomacnostAgendyRows(kindImageFolder(rootDir, typ, "LDATA/L"));

@@ -226,6 +226,14 @@ bool TdmAbs::NextUniqueValues(TTable *, TGenUniqueFields &fields, bool all) {
     return true;
 }
 
+QStringList TdmAbs::ImportRequiredFields(const TTable *) const {
+    return {};
+}
+
+QString TdmAbs::CompleteImportedRecord(TTable *) {
+    return {};
+}
+
 void TdmAbs::InstallPostErrorHandlers() {
     for (TTable *table : Tables())
         table->OnPostError = [this](TDataSet *dataSet, EDatabaseError &error, TDataAction &action) {
@@ -578,6 +586,13 @@ bool TdmAbsSL::ReopenAllDatasets() {
 void TdmAbsSL::ClearMarks() {
     TdmAbsS::ClearMarks();
     ClearMarksOf(dbL);
+}
+
+TdmAbs *DataModuleOf(const TDataSet *dataSet) {
+    for (const QObject *o = dataSet; o; o = o->parent())
+        if (auto *module = qobject_cast<const TdmAbs *>(o))
+            return const_cast<TdmAbs *>(module);
+    return nullptr;
 }
 
 bool FillLookupList(TField *field, QStringList &list, int &index) {

@@ -117,6 +117,13 @@ public:
     // Advances Next of each item (all of them, or those the caller did not supply); false at
     // once when an item has no next value or its next value equals its Value.
     virtual bool NextUniqueValues(TTable *table, TGenUniqueFields &fields, bool all);
+    // Records written by an import of separated values, past the table's handlers: the fields a
+    // record of the table cannot be saved without that its rules derive from other values as the
+    // user types (none in the base). An export proposes them, so that its file comes back whole.
+    virtual QStringList ImportRequiredFields(const TTable *table) const;
+    // A record of such a table filled from its line: the module fills what its rules derive from
+    // the values imported and answers why the record cannot be saved (empty: it can).
+    virtual QString CompleteImportedRecord(TTable *table);
 
     virtual void SetDatabasePath(TDatabase *, const QString &) {}
     virtual void InstallPostErrorHandlers();
@@ -279,6 +286,9 @@ protected:
 private:
     std::optional<std::vector<QPointer<TDataSet>>> m_closedList;
 };
+
+// The data module that owns the dataset (its parent, or further up); null for none.
+TdmAbs *DataModuleOf(const TDataSet *dataSet);
 
 // The allowed values of a field: the list is cleared and the index set to -1, then the data
 // module that owns the field's dataset fills them (its GetLookupValues, whose answer is

@@ -184,6 +184,10 @@ void FillMenyRows(const QString &folder) {
          {{"Kč", "Koruna česká", 1.0, 1.0, "CZ", "Česká republika", 0.0}});
 }
 
+void FillFirmaRows(const QString &folder) {
+    fill(folder, "LFirma.DB", {"Mena", "TypMeny"}, {{"Kč", "K"}});
+}
+
 void FillDomacnostRows(const QString &folder) {
     fill(folder, "Ldoklady.DB", {"Rada", "Nazev", "PristiCislo", "Agenda", "Mena", "PS", "Prijem", "Vydej"},
          {

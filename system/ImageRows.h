@@ -14,6 +14,9 @@
 // - agendas ("Lagendy.DB", list level): every agenda of the program; a household's image
 //   holds the four agendas a household keeps, named as a household says them;
 // - currencies ("Lmeny.DB"): the home currency "Kč", for every kind of book-keeping;
+// - the unit's settings ("LFirma.DB"): its one row naming that home currency (and its kind, the
+//   koruna), for every kind of book-keeping, so that the unit counts "Kč" as its own currency
+//   before its settings are first written;
 // - a household's document series ("Ldoklady.DB": one for each agenda of its menu, cash, bank
 //   account, planned payments and payment orders, each starting at its next number "0001"), its
 //   groups of incomes and expenses ("LSloupce.DB") and its kinds of incomes and expenses in those
@@ -33,6 +36,7 @@ void FillPravniFormyRows(const QString &folder);
 void FillAgendyRows(const QString &folder);
 void FillDomacnostAgendyRows(const QString &folder);
 void FillMenyRows(const QString &folder);
+void FillFirmaRows(const QString &folder);
 // The household's series, groups and kinds (the folder of its LDATA\S image).
 void FillDomacnostRows(const QString &folder);
 // The household's kind (and group) of the opening balances: the unit's DruhPS.

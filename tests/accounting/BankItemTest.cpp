@@ -2,10 +2,12 @@
 // documents and their amounts, the posting decision, the header's lock and a failed save.
 
 #include "BankFixture.h"
+#include "MaintenanceItem.h"
 #include "PaymentDatesCheck.h"
 
 #include "platform/paradox/LockFile.h"
 #include "platform/ui/MessageService.h"
+#include "system/DictionaryRows.h"
 #include "tests/support/OtherStationEdit.h"
 #include "tests/support/OtherStationWrite.h"
 
@@ -892,4 +894,40 @@ TEST_F(BankTest, FourStationsSavingIntoOneStatementSeriesAndSummaryDocumentKeepE
                         QStringLiteral("P0001"), "CastkaVlastni")
                     .toDouble(),
                 soucet, 0.005);
+}
+
+// A household's item without a kind has no group to post into: its save keeps no journal row
+// (the user saves the item alone), and the maintenance, posting every household item again,
+// keeps none either and names the group as missing.
+TEST_F(BankTest, AHouseholdItemWithoutAKindKeepsNoJournalRowAndItsGroupIsNamedMissing) {
+    typ = QStringLiteral("H");
+    l->NactiTextyVarianty();
+    g->taFields->Close();
+    g->taTables->Close();
+    FillDictionaryRows(Param().GetGDataLDir(), {QStringLiteral("CDENIK.DB")});
+    Vypis("B1");
+    m_boxes.push(IDYES); // save the item without its related tables
+    m_boxes.push(IDOK);
+    c->taBankaP->Append();
+    P("SmerPlatby")->SetAsString(QStringLiteral("P"));
+    P("ZpusobUctovani")->SetAsString(QStringLiteral("A"));
+    P("CastkaVlastni")->SetAsFloat(100);
+    c->taBankaP->Post();
+    ASSERT_EQ(Polozky("CBANKAP.DB"), QStringList{QStringLiteral("B1")});
+    EXPECT_TRUE(Polozky("CDENIK.DB").isEmpty());
+    EXPECT_EQ(P("Uctovano")->AsString(), QStringLiteral("N"));
+
+    // The run holds the series alone: the navigator's table lets go of it.
+    c->taBanka->SetMasterSource(nullptr);
+    m_rady->Close();
+    ProtokolUdrzby item;
+    c->RunMaintenance(&item);
+    EXPECT_TRUE(item.kriticke.isEmpty()) << item.kriticke.join(u'\n').toStdString();
+    EXPECT_TRUE(Polozky("CDENIK.DB").isEmpty());
+    ASSERT_EQ(item.chyby.size(), 1) << item.chyby.join(u'\n').toStdString();
+    EXPECT_TRUE(item.chyby[0].endsWith(
+        QStringLiteral(": Nezadaná hodnota údaje Skupina. Údaj musí obsahovat nějakou hodnotu, zadejte ji.")))
+        << item.chyby[0].toStdString();
+    c->taBankaP->Refresh();
+    EXPECT_EQ(P("Uctovano")->AsString(), QStringLiteral("N"));
 }

@@ -305,6 +305,50 @@ TEST_F(IntDoklTest, ADeleteWhosePaidDocumentIsHeldAsksOnceAndYesDeletesTheDocume
     EXPECT_EQ(holder.Release(), 0);
 }
 
+// Another station writing the document's journal row, or an account its row changes: the
+// question names the holder; No keeps the document and its row, Yes deletes the document alone.
+TEST_F(IntDoklTest, ADeleteWhoseJournalOrChartIsHeldNamesTheHolder) {
+    const struct {
+        const char *what, *cislo, *folder, *table, *field, *value;
+    } cases[] = {
+        {"journal row", "8", "/CDATA/S", "CDENIK.DB", "DoklCislo", "8"},
+        {"account", "9", "/LDATA/S", "LROZVRH.DB", "Ucet", "321100"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        Novy((QByteArray("ID") + k.cislo).constData(), 200);
+        c->taIntDokl->Post();
+        ASSERT_EQ(Radky(QString::fromLatin1(k.cislo)).size(), 1u);
+        OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")),
+                                unit + QString::fromLatin1(k.folder), QString::fromLatin1(k.table),
+                                QString::fromLatin1(k.field), QString::fromLatin1(k.value));
+        ASSERT_TRUE(holder.Held());
+        for (const int odpoved : {IDNO, IDYES}) {
+            SCOPED_TRACE(odpoved == IDYES ? "Yes" : "No");
+            Najdi(k.cislo);
+            const int pred = int(m_boxes.shown().size());
+            m_boxes.push(odpoved);
+            if (odpoved == IDYES)
+                m_boxes.push(IDOK); // the warning that the maintenance must repair the rest
+            if (odpoved == IDNO) {
+                EXPECT_THROW(c->taIntDokl->Delete(), EAbort);
+                EXPECT_EQ(Doklad(k.cislo, "Castka").toDouble(), 200);
+            } else {
+                c->taIntDokl->Delete();
+                EXPECT_EQ(Doklad(k.cislo, "Castka").toString(), QStringLiteral("<none>"));
+            }
+            EXPECT_EQ(Radky(QString::fromLatin1(k.cislo)).size(), 1u) << "the held rows stay";
+            ASSERT_GT(int(m_boxes.shown().size()), pred);
+            EXPECT_TRUE(
+                m_boxes.shown()[pred].text.contains(QStringLiteral("Záznam uzamčen uživatelem petr.")))
+                << m_boxes.shown()[pred].text.toStdString();
+            EXPECT_FALSE(c->dbS->InTransaction());
+            EXPECT_FALSE(l->dbS->InTransaction());
+        }
+        EXPECT_EQ(holder.Release(), 0);
+    }
+}
+
 TEST_F(IntDoklTest, RightsOnInternalDocumentsGuardInsertEditAndDelete) {
     Novy("ID9", 100);
     c->taIntDokl->Post();

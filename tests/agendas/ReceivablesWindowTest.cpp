@@ -53,6 +53,50 @@ TEST_F(ReceivablesWindowTest, TheLayoutFollowsTheKindOfBooks) {
     }
 }
 
+// Planned payments carried into the next year partly paid, as the year-end stores them (the
+// paid part in the amounts paid before, nothing paid this year): the household's detail and
+// grid show what is settled and what remains.
+TEST_F(ReceivablesWindowTest, ACarriedPartlyPaidRecordShowsWhatWasPaidBeforeAndWhatRemains) {
+    Ucetnictvi("H");
+    RowsC(QStringLiteral("CPZ.DB"),
+          {"DoklSRada", "DoklSCislo", "DokladS", "Agenda", "TypDokladu", "SmerPlatby", "KdyVystaveno",
+           "DatumSpl", "Text", "Celkem", "CelkemVlastni", "Uhrazeno", "UhrazVlastni", "UhrazenoDrive",
+           "UhrazenoDriveVlastni", "Mena", "Stornovano", "Uctovano"},
+          {{"F", "0005", "F0005", "PZ", "", "P", "2.1.2025", "31.12.2099", "Příjem", "10000", "10000", "0",
+            "0", "6000", "6000", "CZK", "False", "M"},
+           {"F", "0006", "F0006", "PZ", "", "V", "2.1.2025", "31.12.2099", "Výdaj", "4000", "4000", "0", "0",
+            "1500", "1500", "CZK", "False", "M"}});
+    TfmCPZ *f = OknoRady("F0005");
+    ASSERT_NE(f, nullptr);
+    const auto edit = [f](const char *name) {
+        auto *e = f->findChild<QLineEdit *>(QLatin1String(name));
+        return e ? e->text() : QStringLiteral("<none>");
+    };
+    TFDBGrid *grid = f->FDBGrid1();
+    const auto sloupec = [grid](const QString &titulek) {
+        const TDBGridModel *model = grid->GridModel();
+        for (int i = 0; i < model->ColumnCount(); ++i)
+            if (model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString() == titulek)
+                return model->index(model->CurrentRow(), i).data().toString();
+        return QStringLiteral("<no column %1>").arg(titulek);
+    };
+    const struct {
+        const char *dokladS, *uhrazeno, *stav;
+    } cases[] = {
+        {"F0005", "6000,00", "Částečně uhrazeno, zbývá 4000,00 CZK (placeno v dřívějším období)"},
+        {"F0006", "1500,00", "Částečně uhrazeno, zbývá 2500,00 CZK (placeno v dřívějším období)"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.dokladS);
+        ASSERT_TRUE(Najdi(k.dokladS));
+        EXPECT_TRUE(Videt(f->findChild<QWidget *>(QStringLiteral("fedCaStavUhradH"))));
+        EXPECT_EQ(edit("fedCaVyrovnanoVlastniH"), QString::fromUtf8(k.uhrazeno));
+        EXPECT_EQ(edit("fedCaStavUhradH"), QString::fromUtf8(k.stav));
+        EXPECT_EQ(sloupec(QStringLiteral("Uhrazeno")), QString::fromUtf8(k.uhrazeno));
+        EXPECT_EQ(sloupec(QStringLiteral("Stav úhrad")), QString::fromUtf8(k.stav));
+    }
+}
+
 TEST_F(ReceivablesWindowTest, RowsAreColouredByPaymentStateAndCancelledOnesStruckOut) {
     TfmCPZ *f = Okno();
     ASSERT_NE(f, nullptr);

@@ -4,6 +4,8 @@
 // and listed; and a file in the wrong encoding refused with its Czech message before any wizard
 // opens, the table untouched.
 
+#include "CsvWizardDriver.h"
+
 #include "forms/FormShowRTF.h"
 #include "forms/FormsProviders.h"
 #include "importexport/FormCsvExAskUdaj.h"
@@ -173,23 +175,7 @@ TEST_F(CsvWizardTest, ADefaultExportComesBackThroughTheImport) {
     TfmTestData *f = Okno();
     f->FDBGrid1()->SetColumns({QStringLiteral("Odberatel"), QStringLiteral("Castka")});
     const QString path = folder() + QStringLiteral("/vychozi.csv");
-    DialogDriver driver([&](QWidget &w) -> int {
-        if (qobject_cast<QFileDialog *>(&w))
-            return Vyber(w, path);
-        if (auto *wizard = dynamic_cast<TfmExportCSVPruv *>(&w)) {
-            ScriptedResponder done{IDOK};
-            wizard->bibDalsiClick();
-            return wizard->ModalResult();
-        }
-        if (auto *wizard = dynamic_cast<TfmImportCSVPruv *>(&w)) {
-            ScriptedResponder done{IDOK};
-            wizard->bibDalsiClick();
-            EXPECT_EQ(done.texts(), QStringList{QStringLiteral("Import dat byl proveden.")});
-            return wizard->ModalResult();
-        }
-        ADD_FAILURE() << "unexpected window " << w.metaObject()->className();
-        return mrCancel;
-    });
+    DialogDriver driver = PruvodceSNavrhem(path);
     f->RecordCommand(QStringLiteral("miDataExport"));
     const QString obsah = cp1250::decode(Soubor(QStringLiteral("vychozi.csv")));
     EXPECT_TRUE(obsah.section(u'\r', 0, 0).contains(QStringLiteral("Id"))) << obsah.toStdString();

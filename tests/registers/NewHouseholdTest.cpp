@@ -17,8 +17,12 @@ namespace {
 
 class NewHouseholdTest : public DmLTest {
 protected:
+    // The kind of the unit made, and whether the wizard's end gives its settings their defaults.
+    virtual QString Typ() const { return QStringLiteral("H"); }
+    virtual bool VychoziNastaveni() const { return true; }
+
     void SetUp() override {
-        typ = QStringLiteral("H");
+        typ = Typ();
         DmLTest::SetUp();
         if (HasFailure())
             return;
@@ -33,8 +37,8 @@ protected:
         TBoFirmy firmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy());
         QString msg;
         firmaId = firmy.NovaFirmaZeSablony(QStringLiteral("Rodina"), QStringLiteral("Rodina"), false, {}, msg,
-                                           false, false, TDateTime::encodeDate(2025, 1, 1),
-                                           QStringLiteral("H"), QStringLiteral("rodina"));
+                                           false, false, TDateTime::encodeDate(2025, 1, 1), typ,
+                                           QStringLiteral("rodina"));
         ASSERT_GT(firmaId, 0) << msg.toStdString();
         const auto firma = firmy.CreateFirma(firmaId);
         ASSERT_TRUE(g->OtevriDataFirmy(firma->GetLocalDataDir(), firma->GetDataDir(), false, msg))
@@ -43,7 +47,8 @@ protected:
         l->taDoklRady->SetConfirmUsrPost(false);
         l->FirmaChanged();
         // What the wizard's end does for an empty unit.
-        ASSERT_TRUE(l->InicializujNastaveni());
+        if (VychoziNastaveni())
+            ASSERT_TRUE(l->InicializujNastaveni());
     }
     static QStringList Rows(TTable *table, std::initializer_list<const char *> fields) {
         QStringList rows;
@@ -133,6 +138,27 @@ TEST_F(NewHouseholdTest, ANewSeriesOpensWithTheHomeCurrencyAndSaves) {
     ASSERT_EQ(m_lists.shown.size(), 1u);
     EXPECT_TRUE(m_lists.shown[0].lines.value(0).contains(QStringLiteral("Měna USD není v seznamu měn.")));
     l->taDoklRady->Cancel();
+}
+
+// A double-entry unit made from the program's image whose settings nobody wrote yet (a unit
+// that took only lists of another one): "Kč" is its home currency, and a series in it saves.
+class NewDoubleEntryUnitTest : public NewHouseholdTest {
+protected:
+    QString Typ() const override { return QStringLiteral("P"); }
+    bool VychoziNastaveni() const override { return false; }
+};
+
+TEST_F(NewDoubleEntryUnitTest, ItsImageNamesTheHomeCurrencyAndASeriesInItSaves) {
+    EXPECT_EQ(Rows(l->taFirma, {"Mena", "TypMeny"}), QStringList{QStringLiteral("Kč|K")});
+    l->taDoklRady->Append();
+    Rada("Rada")->SetAsString(QStringLiteral("BU"));
+    Rada("Nazev")->SetAsString(QStringLiteral("Běžný účet"));
+    Rada("Agenda")->SetAsString(QStringLiteral("B"));
+    Rada("Mena")->SetAsString(QStringLiteral("Kč"));
+    l->taDoklRady->Post();
+    EXPECT_EQ(l->taDoklRady->State(), dsBrowse);
+    EXPECT_TRUE(m_lists.shown.empty()) << m_lists.shown.front().lines.join(u'|').toStdString();
+    EXPECT_EQ(Rows(l->taDoklRady, {"Rada", "Mena"}), QStringList{QStringLiteral("BU|Kč")});
 }
 
 TEST_F(NewHouseholdTest, ThePublicVatRatesAnswerForADate) {

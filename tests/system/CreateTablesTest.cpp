@@ -322,6 +322,9 @@ TEST(CreateTables, ImageBuilderMakesTheImagesOfAFreshRoot) {
         {"DataPrg/OBRAZY/DU/NOVA/DU/LDATA/S/Ldruhy.DB", 15},
         {"DataPrg/OBRAZY/DU/NOVA/JU/LDATA/S/Lmeny.DB", 1},
         {"DataPrg/OBRAZY/DU/NOVA/PURozPri/LDATA/S/Lmeny.DB", 1},
+        {"DataPrg/OBRAZY/DU/NOVA/SPOLECNE/LDATA/S/LFirma.DB", 0},
+        {"DataPrg/OBRAZY/DU/NOVA/DU/LDATA/S/LFirma.DB", 1},
+        {"DataPrg/OBRAZY/DU/NOVA/PURozPri/LDATA/S/LFirma.DB", 1},
     };
     for (const auto &[path, rows] : filled)
         EXPECT_EQ(px::Table::open(root.path() + u'/' + QLatin1String(path))->recordCount(), rows) << path;

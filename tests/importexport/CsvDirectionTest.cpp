@@ -1,0 +1,175 @@
+// A table whose records are incomes or expenses through the CSV wizards: a household's cash
+// exported with the fields the wizard proposes, deleted and imported back comes back whole, its
+// directions and its balance as before; a file without a direction takes each record's from its
+// kind, as typing the kind does, and a record whose kind gives none is refused and named.
+
+#include "CsvWizardDriver.h"
+
+#include "tests/agendas/AgendasFixture.h"
+
+#include "agendas/AgendasSetup.h"
+#include "agendas/FormCPokladna.h"
+#include "forms/FormsProviders.h"
+#include "forms/StatusPanels.h"
+#include "importexport/CsvImport.h"
+#include "importexport/ImportExportProviders.h"
+#include "lib/FDBGrid.h"
+#include "platform/core/Cp1250.h"
+#include "registers/AgendaServices.h"
+#include "registers/SeriesNavigator.h"
+#include "system/DictionaryRows.h"
+
+#include <QtCore/QFile>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QTreeWidget>
+
+namespace {
+
+class CsvDirectionTest : public AgendasTest {
+protected:
+    void SetUp() override {
+        typ = QStringLiteral("H");
+        AgendasTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        SystemApp().BoUser().SetPrihlasen(true);
+        // The files' captions are the dictionary's labels, as in an installation.
+        g->taFields->Close();
+        g->taTables->Close();
+        FillDictionaryRows(Param().GetGDataLDir(), {QStringLiteral("CPOKL.DB")});
+        g->NastavPopiskyModulu();
+        QFile::remove(FormsHost().UserIniFileName());
+        FormsHost().Settings().SetConfPost(false);
+        FormsHost().Settings().SetDirIE(unit);
+        SetFirma("Mena", QStringLiteral("Kč"));
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDRUHY.DB"),
+             {"Druh", "Nazev", "SmerPlatby", "Sloupec"},
+             {{"VYD", "Výdaj", "V", "02"}, {"BEZ", "Bez směru", "", "02"}});
+        l->taDruhy->Refresh();
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LSLOUPCE.DB"), {"Sloupec", "Nazev"},
+             {{"01", "Příjmy"}, {"02", "Výdaje"}});
+        l->taSloupce->Refresh();
+        c->taPokladna->SetMasterFields(QString());
+        m_previous = FormsProviders().ImportExport.Register(nullptr);
+        RegisterCsvServices();
+        RegisterCPokladnaForm(FormsHost());
+        RegisterAgendas();
+    }
+    void TearDown() override {
+        ZavriOkna();
+        RegisterAgendyProvider(nullptr);
+        if (m_previous)
+            FormsProviders().ImportExport.Register(std::move(m_previous));
+        AgendasTest::TearDown();
+    }
+
+    // The cash window on the series P, its grid holding the focus.
+    TfmCPokladna *Okno() {
+        FormsHost().FindAgendaForm(QStringLiteral("TfmCPokladna"), true);
+        TfmCPokladna *f = fmCPokladna();
+        if (!f)
+            return nullptr;
+        f->show();
+        f->activateWindow();
+        QApplication::setActiveWindow(f);
+        RadaP(f);
+        return f;
+    }
+    // The series P selected afresh (its balance counted anew), the grid holding the focus.
+    static void RadaP(TfmCPokladna *f) {
+        f->twNavig()->setCurrentItem(f->NodeAt(0));
+        for (int i = 0; QTreeWidgetItem *node = f->NodeAt(i); ++i)
+            if (RadaUzlu(node) == u"P")
+                f->twNavig()->setCurrentItem(node);
+        f->FDBGrid1()->setFocus();
+    }
+    QStringList Doklady() {
+        QStringList out;
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        t.SetTableName(QStringLiteral("CPOKL.DB"));
+        t.Open();
+        for (t.First(); !t.Eof(); t.Next()) {
+            QStringList row;
+            for (const char *field : {"Doklad", "SmerPlatby", "Druh", "CastkaVlastni", "Text"})
+                row << t.FieldByName(QLatin1String(field))->AsString();
+            out << row.join(u'|');
+        }
+        return out;
+    }
+    void Vymaz() {
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        t.SetTableName(QStringLiteral("CPOKL.DB"));
+        t.Open();
+        while (!t.IsEmpty()) {
+            t.First();
+            t.Delete();
+        }
+        c->taPokladna->Refresh();
+    }
+    std::unique_ptr<TImportExportProvider> m_previous;
+};
+
+TEST_F(CsvDirectionTest, ADefaultExportOfTheCashComesBackWithItsDirectionsAndBalance) {
+    RowsC(QStringLiteral("CPOKL.DB"),
+          {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "SmerPlatby", "Druh", "Sloupec",
+           "Castka", "CastkaVlastni", "Text"},
+          {{"P", "0001", "P0001", "2.1.2025", "2.1.2025", "P", "PRI", "01", "35165,5", "35165,5", "Výplata"},
+           {"P", "0002", "P0002", "3.1.2025", "3.1.2025", "V", "VYD", "02", "1200", "1200", "Nákup"},
+           {"P", "0003", "P0003", "4.1.2025", "4.1.2025", "V", "PRI", "01", "100", "100", "Vratka"}});
+    TfmCPokladna *f = Okno();
+    ASSERT_NE(f, nullptr);
+    const QStringList pred = Doklady();
+    const QString zustatek = f->StatusPanel(2)->text();
+    ASSERT_TRUE(zustatek.contains(QStringLiteral("33\u00A0865,50"))) << zustatek.toStdString();
+
+    const QString path = unit + QStringLiteral("/hotovost.csv");
+    {
+        DialogDriver driver = PruvodceSNavrhem(path);
+        f->RecordCommand(QStringLiteral("miDataExport"));
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString zahlavi = cp1250::decode(file.readLine()).trimmed();
+    EXPECT_TRUE(zahlavi.split(u';').contains(QStringLiteral("Směr platby"))) << zahlavi.toStdString();
+
+    Vymaz();
+    {
+        DialogDriver driver = PruvodceSNavrhem(path);
+        ScriptedResponder maintenance{IDNO};
+        f->RecordCommand(QStringLiteral("miDataImport"));
+    }
+    EXPECT_EQ(Doklady(), pred);
+    RadaP(f);
+    EXPECT_EQ(f->StatusPanel(2)->text(), zustatek);
+}
+
+// A file of another program, or an export without the direction: each record takes its kind's
+// direction, which a payment of a credit note turns round; a kind without one refuses the line.
+TEST_F(CsvDirectionTest, AnImportWithoutTheDirectionTakesTheKindsOrRefusesTheLine) {
+    TTable *t = c->taPokladna;
+    if (!t->Active())
+        t->Open();
+    csv::TCsvImport import(t);
+    import.SetRadky({QStringLiteral("Řada;Číslo;Doklad;Druh;Typ uhraz. dokladu;Částka"),
+                     QStringLiteral("P;0001;P0001;PRI;;100"), QStringLiteral("P;0002;P0002;VYD;;200"),
+                     QStringLiteral("P;0003;P0003;VYD;D;300"), QStringLiteral("P;0004;P0004;BEZ;;400"),
+                     QStringLiteral("P;0005;P0005;;;500")});
+    import.SetFormat(u';', u'"');
+    for (const csv::TImportPair &pair : import.Pary())
+        ASSERT_NE(pair.Pole, nullptr) << pair.Titulek.toStdString();
+    ASSERT_TRUE(import.Zkontroluj(false, QString(), {}));
+    const csv::TVysledekImportu vysledek = import.Importuj(*c, 5, csv::TKolize::PonechatPuvodni, false);
+    EXPECT_EQ(vysledek.Importovano, 3);
+    const QString chybi = QStringLiteral(
+        "- Nezadaná hodnota údaje Směr platby. Údaj musí obsahovat nějakou hodnotu, zadejte ji.");
+    EXPECT_EQ(vysledek.Chyby,
+              (QStringList{QStringLiteral("Řádek nebyl importován \"P;0004;P0004;BEZ;;400\""), chybi,
+                           QStringLiteral("Řádek nebyl importován \"P;0005;P0005;;;500\""), chybi}));
+    EXPECT_EQ(Doklady(), (QStringList{QStringLiteral("P0001|P|PRI|100|"), QStringLiteral("P0002|V|VYD|200|"),
+                                      QStringLiteral("P0003|P|VYD|300|")}));
+}
+
+} // namespace

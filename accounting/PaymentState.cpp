@@ -61,8 +61,11 @@ void TdmC::InstallPaymentState() {
             if (auto *castka =
                     qobject_cast<TNumericField *>(AddCalcField(d, ftFloat, QLatin1String(name), 0)))
                 castka->SetDisplayFormat(QStringLiteral("#0.00"));
-        // What is settled, paid before the year-end included, is what the grid calls paid.
-        d->FieldByName(QStringLiteral("CaVyrovnanoVlastni"))->SetDisplayLabel(QStringLiteral("Uhrazeno"));
+        // What is settled, paid before the year-end included, is what the grid shows as paid;
+        // its label differs from the stored paid amount's, so a CSV file that carries this
+        // column is never paired back onto that field.
+        d->FieldByName(QStringLiteral("CaVyrovnanoVlastni"))
+            ->SetDisplayLabel(QStringLiteral("Uhrazeno celkem"));
     };
     const auto vypocet = taPZ->OnCalcFields;
     taPZ->OnCalcFields = [vypocet](TDataSet *d) {

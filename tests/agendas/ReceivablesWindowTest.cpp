@@ -92,7 +92,7 @@ TEST_F(ReceivablesWindowTest, ACarriedPartlyPaidRecordShowsWhatWasPaidBeforeAndW
         EXPECT_TRUE(Videt(f->findChild<QWidget *>(QStringLiteral("fedCaStavUhradH"))));
         EXPECT_EQ(edit("fedCaVyrovnanoVlastniH"), QString::fromUtf8(k.uhrazeno));
         EXPECT_EQ(edit("fedCaStavUhradH"), QString::fromUtf8(k.stav));
-        EXPECT_EQ(sloupec(QStringLiteral("Uhrazeno")), QString::fromUtf8(k.uhrazeno));
+        EXPECT_EQ(sloupec(QStringLiteral("Uhrazeno celkem")), QString::fromUtf8(k.uhrazeno));
         EXPECT_EQ(sloupec(QStringLiteral("Stav úhrad")), QString::fromUtf8(k.stav));
     }
 }

@@ -215,10 +215,11 @@ TEST_F(DosJournalTest, MoneyJournalRowsBecomeDocumentsOfTheirAgendas) {
               (QStringList{"BV|0001|3|300|300|P", "BV|0002|4|200|200|V"}));
     EXPECT_EQ(Radky("CINTDOKL.DB", {"Doklad", "Castka", "SmerPlatby", "Druh", "Sloupec"}),
               (QStringList{"ID0042|100|||", "ID0043|101|||", "ID0044|102|V|PT|"}));
+    // The new receivable is numbered after FP0009 of the receivables and the two rows before it.
     EXPECT_EQ(Radky("CPZ.DB", {"DokladS", "UcetMD", "UcetD", "Uctovano", "ZpusobUctovani", "SmerPlatby",
                                "Druh", "Celkem", "ParZnak", "Agenda"}),
-              (QStringList{"FP0003|504000|321000|R|A|V|V|70|FP0003|PZ", "FP0009|311000|602000|R|A|P|P|0||",
-                           "FP0009-b|311000|343000|R|A|P|P|0||"}));
+              (QStringList{"FP0009|311000|602000|R|A|P|P|0||", "FP0009-b|311000|343000|R|A|P|P|0||",
+                           "FP0012|504000|321000|R|A|V|V|70|FP0012|PZ"}));
     EXPECT_EQ(c->taPokladna->MarkedRows()->Count(), 3); // the user sees what the import brought
     EXPECT_TRUE(
         Log().startsWith(QStringLiteral("Import peněžního deníku\r\n"
@@ -584,16 +585,16 @@ TEST_F(DosJournalTest, TheBatchWritesTheWindowsTablesOnTheApplicationsThread) {
     EXPECT_EQ(pohledavky.mimoAplikaci, 0);
 }
 
-// A statement whose designation is taken keeps its header, and the row's item joins it; a
-// record that fails is cancelled, written to the protocol with its error, and the next goes on.
-TEST_F(DosJournalTest, ExistingHeaderJoinsAndAFailingRecordIsCancelled) {
+// A statement series whose last header has no journal rows goes on after that header; a record
+// that fails is cancelled, written to the protocol with its error, and the next goes on.
+TEST_F(DosJournalTest, StatementsFollowTheLastHeaderAndAFailingRecordIsCancelled) {
     RowsC(QStringLiteral("CBANKA.DB"), {"DoklRada", "DoklCislo", "Doklad"}, {{"BV", "0001", "BV0001"}});
     DavkaDen({{"BV0003", "", "221000", "311000", 300}});
     const auto [banka, nic] = Import();
     EXPECT_EQ(banka.Preneseno, 1);
     EXPECT_EQ(banka.Chyb, 0);
-    EXPECT_EQ(Radky("CBANKA.DB", {"Doklad"}), QStringList{"BV0001"});
-    EXPECT_EQ(Radky("CBANKAP.DB", {"DoklRada", "DoklCislo", "Klic", "Castka"}), QStringList{"BV|0001|1|300"});
+    EXPECT_EQ(Radky("CBANKA.DB", {"Doklad"}), (QStringList{"BV0001", "BV0002"}));
+    EXPECT_EQ(Radky("CBANKAP.DB", {"DoklRada", "DoklCislo", "Klic", "Castka"}), QStringList{"BV|0002|1|300"});
 
     // Without RozúčVět in the description every record that needs it fails.
     ASSERT_TRUE(g->taIeTables->FindKey({QStringLiteral("Varnel8"), QStringLiteral("DAVDEN")}));

@@ -470,7 +470,8 @@ public:
     bool RunPSSaldoChecks(TField *pole);
     // The batches of the DOS-era version: DAVPZ into the receivables and payables, DAVDEN and
     // DAVDEN1 into the journal, through the import of older tables; what became of each table
-    // (nothing opened when the import is not available).
+    // (nothing opened when the import is not available). A stop asked for through the progress
+    // (EAbort) ends the step with the summaries of the tables read so far.
     TImportSouhrn ImportDAVPZ(const QString &catalog, int version, const TImportProgress &progress,
                               const TImportSlozky &slozky = {});
     std::pair<TImportSouhrn, TImportSouhrn> ImportDAVDEN(const QString &catalog, int version,

@@ -184,8 +184,13 @@ TImportSouhrn TdmC::ImportDAVPZ(const QString &catalog, int version, const TImpo
         MsgError(QString(), ImportNedostupnyText());
         return {};
     }
-    return provider.ImportTabulkySeSouhrnem(catalog, version, slozky, QStringLiteral("DAVPZ"),
-                                            TImportRutina::DavkaPZ, progress);
+    try {
+        return provider.ImportTabulkySeSouhrnem(catalog, version, slozky, QStringLiteral("DAVPZ"),
+                                                TImportRutina::DavkaPZ, progress);
+    } catch (const EAbort &) {
+        // Stopped before the table was handed to its routine: nothing of it was read.
+        return {};
+    }
 }
 
 std::pair<TImportSouhrn, TImportSouhrn> TdmC::ImportDAVDEN(const QString &catalog, int version,
@@ -196,10 +201,16 @@ std::pair<TImportSouhrn, TImportSouhrn> TdmC::ImportDAVDEN(const QString &catalo
         MsgError(QString(), ImportNedostupnyText());
         return {};
     }
-    // The distribution is matched against the journal rows of this same run.
-    const TImportSouhrn denik = provider.ImportTabulkySeSouhrnem(
-        catalog, version, slozky, QStringLiteral("DAVDEN"), TImportRutina::DavkaDeniku, progress);
-    const TImportSouhrn rozuctovani = provider.ImportTabulkySeSouhrnem(
-        catalog, version, slozky, QStringLiteral("DAVDEN1"), TImportRutina::DavkaDeniku1, progress);
-    return {denik, rozuctovani};
+    // The distribution is matched against the journal rows of this same run. A stop between
+    // the tables ends the step with what the journal's import did; the distribution is then
+    // not read.
+    std::pair<TImportSouhrn, TImportSouhrn> souhrny;
+    try {
+        souhrny.first = provider.ImportTabulkySeSouhrnem(catalog, version, slozky, QStringLiteral("DAVDEN"),
+                                                         TImportRutina::DavkaDeniku, progress);
+        souhrny.second = provider.ImportTabulkySeSouhrnem(catalog, version, slozky, QStringLiteral("DAVDEN1"),
+                                                          TImportRutina::DavkaDeniku1, progress);
+    } catch (const EAbort &) {
+    }
+    return souhrny;
 }

@@ -32,24 +32,28 @@ void ImportujDavku(bool sKatalogem) {
     TZdrojDavky zdroj;
     if (!UrciZdrojDavky(link.DosProgramFolder().trimmed(), DosPodslozkaJednotky(), sKatalogem, zdroj))
         return;
-    if (!JeDavka(zdroj.SlozkaDavky)) {
-        // The unit named as the user knows it here.
-        MsgInfo(QString(), ZpravaBezDavky(link.UnitName()));
-        return;
-    }
     // The batch's lines go into the import log of the work folder unless a log is open already.
     const bool vlastniProtokol = GetLogFile().isEmpty();
     if (vlastniProtokol)
         SetLogFile(QStringLiteral("LogImport.txt"));
-    TVysledekDavky vysledek;
-    SpustImportDavky(zdroj, vysledek);
-    const QStringList radky = UklidDavky(zdroj.SlozkaDavky, vysledek, ApplicationNow());
-    for (const QString &radek : radky)
+    // What an earlier run left halfway is finished or put back first.
+    const QDateTime kdy = ApplicationNow();
+    QStringList radky = DokonciPreruseneDavky(zdroj.SlozkaDavky, kdy);
+    const bool davka = JeDavka(zdroj.SlozkaDavky);
+    if (davka) {
+        TVysledekDavky vysledek;
+        SpustImportDavky(zdroj, kdy, vysledek);
+        radky << RadkyDavky(zdroj.SlozkaDavky, vysledek);
+    }
+    for (const QString &radek : std::as_const(radky))
         WriteLog(radek);
     if (vlastniProtokol)
         ClearLogFile();
     if (!radky.isEmpty())
         MsgInfo(QString(), radky.join(u'\n'));
+    // The unit named as the user knows it here.
+    if (!davka)
+        MsgInfo(QString(), ZpravaBezDavky(link.UnitName()));
 }
 
 } // namespace
@@ -155,9 +159,9 @@ bool TfmPrgsImpDavky::CloseQuery() {
     return !m_vlakno || m_vlakno->Skonceno();
 }
 
-void SpustImportDavky(const TZdrojDavky &zdroj, TVysledekDavky &vysledek) {
+void SpustImportDavky(const TZdrojDavky &zdroj, const QDateTime &kdy, TVysledekDavky &vysledek) {
     TfmPrgsImpDavky *okno = CreateForm<TfmPrgsImpDavky>();
-    okno->Spust(TIeDavkaDBThread::FazeModulu(zdroj, vysledek));
+    okno->Spust(TIeDavkaDBThread::FazeModulu(zdroj, kdy, vysledek));
     okno->ShowModal();
     ReleaseOneCallDialog(okno);
 }

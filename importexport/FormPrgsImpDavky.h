@@ -5,9 +5,11 @@
 // counter follow the current table. "&Storno" stops the run at its next record; the result line
 // says how it ended.
 //
-// ImportDavkyPoSpusteni and ImportDavkyZMenu locate the batch of the open unit, run the window,
-// and then delete the files of each table imported whole, keep those of which nothing was written
-// and move aside those imported partly; one box names each table kept or moved aside, and why.
+// ImportDavkyPoSpusteni and ImportDavkyZMenu locate the batch of the open unit, finish or undo
+// what an earlier run left halfway, and run the window, whose phases commit each unit of the
+// batch together with what becomes of its files: those of a table imported whole go, those of
+// which nothing was written stay and those imported partly go aside; one box names each table
+// kept or moved aside, and why.
 
 #include "forms/FormAbs.h"
 #include "importexport/ImportDavky.h"
@@ -52,8 +54,9 @@ private:
     bool m_naplanovano = false; // the start of the run is posted
 };
 
-// Runs the window over the batch of the source, modally; what became of its tables.
-void SpustImportDavky(const TZdrojDavky &zdroj, TVysledekDavky &vysledek);
+// Runs the window over the batch of the source, modally; what became of its tables (files set
+// aside go into a folder named after the time given).
+void SpustImportDavky(const TZdrojDavky &zdroj, const QDateTime &kdy, TVysledekDavky &vysledek);
 // After the DOS program ran for the open unit: imports its batch without asking.
 void ImportDavkyPoSpusteni();
 // The main window's command: asks first.

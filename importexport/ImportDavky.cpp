@@ -3,11 +3,18 @@
 #include "accounting/DmC.h"
 #include "importexport/DosZdroj.h"
 #include "lib/DataSetUtils.h"
+#include "lib/EngineSettings.h"
 #include "lib/FTable.h"
+#include "lib/FilePaths.h"
 #include "lib/IniFiles.h"
 #include "lib/MessageBoxes.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/VFile.h"
+#include "platform/db/SharedTable.h"
+#include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
+#include "platform/db/TFieldDefs.h"
+#include "platform/db/TTable.h"
 #include "registers/DmL.h"
 #include "system/DataModules.h"
 #include "system/DmG.h"
@@ -20,6 +27,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
 
+#include <algorithm>
 #include <tuple>
 #include <vector>
 
@@ -28,19 +36,23 @@ Q_LOGGING_CATEGORY(lcDavky, "varnel.importexport.davky")
 namespace {
 
 // The groups of batch files: a table's data file first, then its companions.
-struct TSkupinaDavky {
+struct TSouboryDavky {
     const char *Nazev;
     std::vector<const char *> Soubory;
 };
-const TSkupinaDavky kSkupiny[] = {{"DAVPZ", {"DAVPZ.000", "DAVPZ.t00", "DAVPZ.x00"}},
+const TSouboryDavky kSkupiny[] = {{"DAVPZ", {"DAVPZ.000", "DAVPZ.t00", "DAVPZ.x00"}},
                                   {"DAVDEN", {"DAVDEN.000", "DAVDEN.t00", "DAVDEN.x00"}},
                                   {"DAVDEN1", {"DAVDEN1.000", "DAVDEN1.x00"}}};
 
 // The folder, under the batch folder, of the files of a run that were imported only partly.
 const char *const kNeprenesene = "Neprenesene";
+// The folder, under the batch folder, of the units of work being committed, and their mark.
+const char *const kZpracovani = "Zpracovani";
+const char *const kZnacka = "PRENOS.DB";
 
-TNalozeniDavky NalozeniTabulky(const TImportSouhrn &souhrn) {
-    if (souhrn.Dokoncena && souhrn.Nepreneseno == 0 && souhrn.Chyb == 0)
+TNalozeniDavky NalozeniTabulky(const TImportSouhrn &souhrn, bool data) {
+    // Companions left without their table hold nothing to import.
+    if (!data || (souhrn.Dokoncena && souhrn.Nepreneseno == 0 && souhrn.Chyb == 0))
         return TNalozeniDavky::Smazat;
     return souhrn.Preneseno == 0 ? TNalozeniDavky::Ponechat : TNalozeniDavky::Odlozit;
 }
@@ -60,6 +72,199 @@ QString Spoj(const QString &slozka, const QString &nazev) {
     while (n.startsWith(u'/') || n.startsWith(u'\\'))
         n.remove(0, 1);
     return n.isEmpty() ? s : s + u'/' + n;
+}
+
+QString Nazev(int skupina) {
+    return QLatin1String(kSkupiny[skupina].Nazev);
+}
+
+// The group a batch file's name belongs to; -1 for any other file.
+int SkupinaSouboru(const QString &nazev) {
+    for (int i = 0; i < 3; ++i)
+        for (const char *soubor : kSkupiny[i].Soubory)
+            if (nazev.compare(QLatin1String(soubor), Qt::CaseInsensitive) == 0)
+                return i;
+    return -1;
+}
+
+// The files of a group in the folder, the data file first when there is one.
+QStringList SouborySkupiny(const QString &slozka, int skupina) {
+    QStringList soubory;
+    for (const char *nazev : kSkupiny[skupina].Soubory)
+        if (const QString soubor = Soubor(slozka, QLatin1String(nazev)); !soubor.isEmpty())
+            soubory << soubor;
+    return soubory;
+}
+
+// A message on one line, without its closing full stop: "Datový soubor je porušen
+// (/x/DAVPZ.000)".
+QString JednaRadka(const QString &text) {
+    QStringList radky = text.split(u'\n', Qt::SkipEmptyParts);
+    QString radek = radky.isEmpty() ? QString() : radky.takeFirst().trimmed();
+    if (!radky.isEmpty())
+        radek += QStringLiteral(" (") + QDir::toNativeSeparators(radky.join(u' ').trimmed()) + u')';
+    while (radek.endsWith(u'.'))
+        radek.chop(1);
+    return radek;
+}
+
+// The line of a group after the rule; empty for a group whose files went.
+QString RadekSkupiny(int i, const std::array<TNalozeniDavky, 3> &nalozeni, const TVysledekDavky &v,
+                     const QString &odlozene) {
+    const std::array<const TImportSouhrn *, 3> souhrny = {&v.PZ, &v.Den, &v.Den1};
+    const TImportSouhrn &s = *souhrny[size_t(i)];
+    const QString nazev = Nazev(i);
+    switch (nalozeni[size_t(i)]) {
+    case TNalozeniDavky::Smazat:
+        return {};
+    case TNalozeniDavky::Ponechat:
+        if (!s.Otevrena && !s.Chyba.isEmpty())
+            return QStringLiteral("%1: soubory zůstaly ve složce dávky, tabulka nebyla načtena: %2.")
+                .arg(nazev, JednaRadka(s.Chyba));
+        if (i == SkupinaDen1 && v.Data[SkupinaDen] && nalozeni[SkupinaDen] == TNalozeniDavky::Ponechat)
+            return QStringLiteral("%1: soubory zůstaly ve složce dávky spolu s dávkou DAVDEN.").arg(nazev);
+        if (!s.Otevrena)
+            return QStringLiteral("%1: soubory zůstaly ve složce dávky, tabulka nebyla načtena.").arg(nazev);
+        if (s.Preneseno > 0)
+            return QStringLiteral(
+                       "%1: import nedoběhl do konce, z dávky nebylo nic zapsáno (načteno záznamů: "
+                       "%2); soubory zůstaly ve složce dávky.")
+                .arg(nazev)
+                .arg(s.Preneseno);
+        return QStringLiteral("%1: soubory zůstaly ve složce dávky, nebyl zapsán žádný záznam.").arg(nazev);
+    case TNalozeniDavky::Odlozit:
+        return s.Dokoncena
+                   ? QStringLiteral("%1: soubory byly přesunuty do složky %2, nebyly přeneseny všechny "
+                                    "záznamy (přeneseno: %3, nepřeneseno: %4, chyb: %5).")
+                         .arg(nazev, QDir::toNativeSeparators(odlozene))
+                         .arg(s.Preneseno)
+                         .arg(s.Nepreneseno)
+                         .arg(s.Chyb)
+                   : QStringLiteral("%1: soubory byly přesunuty do složky %2, import tabulky nedoběhl "
+                                    "do konce (přeneseno: %3).")
+                         .arg(nazev, QDir::toNativeSeparators(odlozene))
+                         .arg(s.Preneseno);
+    }
+    return {};
+}
+
+// The folder of a run's files set aside, relative to the batch folder: named after the run's
+// time, with a number added when files of those names lie there already.
+QString Odlozene(const QString &slozka, const QDateTime &kdy, const QStringList &soubory) {
+    const QString zaklad = QStringLiteral("%1/%2").arg(QLatin1String(kNeprenesene),
+                                                       kdy.toString(QStringLiteral("yyyy-MM-dd_HHmmss")));
+    for (int n = 1;; ++n) {
+        const QString odlozene = n == 1 ? zaklad : QStringLiteral("%1-%2").arg(zaklad).arg(n);
+        const QString cil = JoinPath(slozka, odlozene);
+        if (std::none_of(soubory.begin(), soubory.end(), [&](const QString &soubor) {
+                return QFileInfo::exists(JoinPath(cil, QFileInfo(soubor).fileName()));
+            }))
+            return odlozene;
+    }
+}
+
+// A new folder made durable in its parent.
+bool VytvorSlozku(const QString &slozka) {
+    if (QFileInfo(slozka).isDir())
+        return true;
+    if (!QDir().mkpath(slozka))
+        return false;
+    SharedTable::FileSystemInUse().syncDir(QFileInfo(slozka).absolutePath());
+    return true;
+}
+
+// The mark table of a processing folder, made empty.
+void VytvorZnacku(const QString &cesta) {
+    TTable t;
+    t.SetTableName(cesta);
+    TFieldDefs &definice = *t.FieldDefs();
+    definice.Add(QStringLiteral("Skupina"), ftString, 8);
+    definice.Add(QStringLiteral("Nalozeni"), ftString, 1);
+    definice.Add(QStringLiteral("Slozka"), ftString, 60);
+    definice.Add(QStringLiteral("Radek"), ftString, 255);
+    t.CreateTable();
+}
+
+// A row of a committed mark.
+struct TRadekZnacky {
+    int Skupina = -1;
+    TNalozeniDavky Nalozeni = TNalozeniDavky::Ponechat;
+    QString Slozka;
+    QString Radek;
+};
+
+// Finishes a committed unit: the files of its groups in the processing folder are deleted or
+// moved aside as its mark says; each row's line (or why its files could not be moved), with the
+// row's group. Idempotent: what is done already is not there any more.
+std::vector<std::pair<int, QString>> DokonciZnacku(const QString &slozka, const QString &zpracovani,
+                                                   const std::vector<TRadekZnacky> &radky) {
+    vfs::FileSystem &fs = SharedTable::FileSystemInUse();
+    std::vector<std::pair<int, QString>> vysledek;
+    for (const TRadekZnacky &r : radky) {
+        const QStringList soubory = SouborySkupiny(zpracovani, r.Skupina);
+        if (r.Nalozeni == TNalozeniDavky::Odlozit && !soubory.isEmpty()) {
+            const QString cil = JoinPath(slozka, r.Slozka);
+            // A file set aside is never replaced: the group then waits where it is.
+            const bool obsazeno = std::any_of(soubory.begin(), soubory.end(), [&](const QString &soubor) {
+                return fs.exists(JoinPath(cil, QFileInfo(soubor).fileName()));
+            });
+            if (obsazeno || !VytvorSlozku(cil)) {
+                vysledek.emplace_back(
+                    r.Skupina,
+                    QStringLiteral("%1: soubory nelze přesunout do složky %2, zůstaly ve složce %3.")
+                        .arg(Nazev(r.Skupina), QDir::toNativeSeparators(r.Slozka),
+                             QDir::toNativeSeparators(zpracovani)));
+                continue;
+            }
+            for (const QString &soubor : soubory)
+                fs.rename(soubor, JoinPath(cil, QFileInfo(soubor).fileName()));
+            fs.syncDir(cil);
+        } else if (r.Nalozeni == TNalozeniDavky::Smazat) {
+            for (const QString &soubor : soubory)
+                fs.remove(soubor);
+        }
+        if (!r.Radek.isEmpty())
+            vysledek.emplace_back(r.Skupina, r.Radek);
+    }
+    fs.syncDir(zpracovani);
+    return vysledek;
+}
+
+// The processing folder without its mark, emptied of the engine's files and removed, with the
+// folder of the processing folders when that is empty then.
+void OdstranZpracovani(const QString &zpracovani) {
+    TTable znacka;
+    znacka.SetTableName(JoinPath(zpracovani, QLatin1String(kZnacka)));
+    try {
+        if (znacka.Exists())
+            znacka.DeleteTable();
+    } catch (const std::exception &e) {
+        qCWarning(lcDavky) << "the mark of a batch unit was not deleted:" << zpracovani << MessageOf(e);
+        return;
+    }
+    // The folder's lock file went stale with its last table: the test removes it.
+    if (IsDirInUse(zpracovani))
+        return;
+    const QString nadrazena = QFileInfo(zpracovani).absolutePath();
+    if (QDir().rmdir(zpracovani))
+        QDir().rmdir(nadrazena); // only when it is empty
+    SharedTable::FileSystemInUse().syncDir(QFileInfo(nadrazena).absolutePath());
+}
+
+QChar ZnakNalozeni(TNalozeniDavky nalozeni) {
+    return nalozeni == TNalozeniDavky::Odlozit ? u'O' : u'S';
+}
+
+// The batch folder is joined of names the installation's files give (its data subfolder, its
+// server folder); its files are deleted and moved, so it must lie in the program folder.
+bool SlozkaVInstalaci(const TZdrojDavky &zdroj) {
+    const QString prg = zdroj.SlozkaPrg;
+    if (!prg.isEmpty() && (IsSamePath(zdroj.SlozkaDavky, prg) || IsPathInside(zdroj.SlozkaDavky, prg)))
+        return true;
+    MsgError(QString(), QStringLiteral("Složka dávky %1 neleží ve složce programu Varnel pro DOS %2.\n"
+                                       "Dávka nebyla převedena.")
+                            .arg(QDir::toNativeSeparators(zdroj.SlozkaDavky), QDir::toNativeSeparators(prg)));
+    return false;
 }
 
 } // namespace
@@ -96,7 +301,7 @@ bool UrciZdrojDavky(const QString &prgSlozka, const QString &podslozkaJednotky, 
         zdroj.Verze = IsVarnelDos7(prgSlozka) ? 7 : 8;
         zdroj.SlozkaDat = Spoj(prgSlozka, podslozkaJednotky);
         zdroj.SlozkaDavky = zdroj.SlozkaDat;
-        return true;
+        return SlozkaVInstalaci(zdroj);
     }
     zdroj.Verze = VerzeZdrojeDavky(prgSlozka);
     int verzeKatalogu = 0;
@@ -116,7 +321,7 @@ bool UrciZdrojDavky(const QString &prgSlozka, const QString &podslozkaJednotky, 
         return false;
     zdroj.SlozkaDat = Spoj(prgSlozka, podslozka);
     zdroj.SlozkaDavky = server.isEmpty() ? zdroj.SlozkaDat : Spoj(server, podslozka);
-    return true;
+    return SlozkaVInstalaci(zdroj);
 }
 
 bool JeDavka(const QString &slozka) {
@@ -125,100 +330,325 @@ bool JeDavka(const QString &slozka) {
 }
 
 std::array<TNalozeniDavky, 3> NalozeniDavky(const TVysledekDavky &vysledek) {
-    const TNalozeniDavky pz = NalozeniTabulky(vysledek.PZ);
-    const TNalozeniDavky den = NalozeniTabulky(vysledek.Den);
-    // The distribution without its journal rows of this run cannot be matched any more.
-    const TNalozeniDavky den1 = den == TNalozeniDavky::Ponechat ? TNalozeniDavky::Ponechat
-                                : NalozeniTabulky(vysledek.Den1) == TNalozeniDavky::Smazat
-                                    ? TNalozeniDavky::Smazat
-                                    : TNalozeniDavky::Odlozit;
+    const TNalozeniDavky pz = NalozeniTabulky(vysledek.PZ, vysledek.Data[SkupinaPZ]);
+    TNalozeniDavky den = NalozeniTabulky(vysledek.Den, vysledek.Data[SkupinaDen]);
+    TNalozeniDavky den1 = NalozeniTabulky(vysledek.Den1, vysledek.Data[SkupinaDen1]);
+    if (vysledek.Data[SkupinaDen1]) {
+        if (!vysledek.Data[SkupinaDen] || den == TNalozeniDavky::Ponechat) {
+            // The distribution without its journal rows of this run cannot be matched.
+            den1 = TNalozeniDavky::Ponechat;
+        } else if (!vysledek.Den1.Dokoncena) {
+            // Documents of the journal without all the rows of their distribution: neither is
+            // kept.
+            den = den1 = TNalozeniDavky::Ponechat;
+        } else if (den1 != TNalozeniDavky::Smazat) {
+            den1 = TNalozeniDavky::Odlozit;
+        }
+    }
     return {pz, den, den1};
 }
 
-QStringList UklidDavky(const QString &slozka, const TVysledekDavky &vysledek, const QDateTime &kdy) {
-    const std::array<TNalozeniDavky, 3> nalozeni = NalozeniDavky(vysledek);
-    const std::array<const TImportSouhrn *, 3> souhrny = {&vysledek.PZ, &vysledek.Den, &vysledek.Den1};
-    const QString odlozene = QStringLiteral("%1/%2").arg(QLatin1String(kNeprenesene),
-                                                         kdy.toString(QStringLiteral("yyyy-MM-dd_HHmmss")));
-    struct TNalezena {
-        const TSkupinaDavky *Skupina;
-        TNalozeniDavky Nalozeni;
-        const TImportSouhrn *Souhrn;
-        QStringList Soubory;
-        bool SData; // the table's data file is there
-    };
-    std::vector<TNalezena> skupiny;
-    bool menit = false;
-    for (size_t i = 0; i < 3; ++i) {
-        TNalezena n{&kSkupiny[i], nalozeni[i], souhrny[i], {}, false};
-        for (const char *nazev : kSkupiny[i].Soubory)
-            if (const QString soubor = Soubor(slozka, QLatin1String(nazev)); !soubor.isEmpty()) {
-                n.Soubory << soubor;
-                n.SData = n.SData || nazev == kSkupiny[i].Soubory.front();
-            }
-        // Companions left without their table hold nothing to import.
-        if (!n.SData)
-            n.Nalozeni = TNalozeniDavky::Smazat;
-        menit = menit || (!n.Soubory.isEmpty() && n.Nalozeni != TNalozeniDavky::Ponechat);
-        skupiny.push_back(n);
-    }
-    if (menit && !QFileInfo(slozka).isWritable())
-        return {
-            QStringLiteral("Do složky dávky %1 nelze zapisovat: soubory dávky nebyly smazány ani přesunuty.")
-                .arg(QDir::toNativeSeparators(slozka))};
+// ---- the unit of work ------------------------------------------------------------------------
 
-    QStringList radky;
-    for (const TNalezena &n : skupiny) {
-        if (n.Soubory.isEmpty())
+TPrenosDavky::TPrenosDavky(QString slozkaDavky, std::vector<int> skupiny, QDateTime kdy)
+    : m_slozka(std::move(slozkaDavky)), m_skupiny(std::move(skupiny)), m_kdy(std::move(kdy)) {
+    for (int i : m_skupiny) {
+        m_soubory[size_t(i)] = SouborySkupiny(m_slozka, i);
+        m_data[size_t(i)] = !Soubor(m_slozka, QLatin1String(kSkupiny[i].Soubory.front())).isEmpty();
+    }
+}
+
+TPrenosDavky::~TPrenosDavky() {
+    Vrat();
+}
+
+bool TPrenosDavky::MaSoubory() const {
+    return std::any_of(m_skupiny.begin(), m_skupiny.end(),
+                       [this](int i) { return !m_soubory[size_t(i)].isEmpty(); });
+}
+
+bool TPrenosDavky::MaData(int skupina) const {
+    return m_data[size_t(skupina)];
+}
+
+QString TPrenosDavky::Zpracovani() const {
+    return JoinPath(JoinPath(m_slozka, QLatin1String(kZpracovani)), Nazev(m_skupiny.front()));
+}
+
+void TPrenosDavky::Zacni(const std::vector<TDatabase *> &databaze) {
+    const QString zpracovani = Zpracovani();
+    const QString znacka = JoinPath(zpracovani, QLatin1String(kZnacka));
+    if (QFileInfo::exists(znacka))
+        throw Exception(QStringLiteral("%1: dávku právě přenáší jiný import (%2).")
+                            .arg(Nazev(m_skupiny.front()), QDir::toNativeSeparators(zpracovani)));
+    if (!QFileInfo(m_slozka).isWritable() || !VytvorSlozku(zpracovani))
+        throw Exception(QStringLiteral("Do složky dávky %1 nelze zapisovat: dávka nebyla převedena.")
+                            .arg(QDir::toNativeSeparators(m_slozka)));
+    try {
+        VytvorZnacku(znacka);
+        m_dbZnacky = std::make_unique<TDatabase>();
+        m_dbZnacky->SetDatabaseName(QStringLiteral("VarnelPrenosDavky"));
+        m_dbZnacky->SetParams({QStringLiteral("PATH=") + zpracovani});
+        m_dbZnacky->Open();
+        // Held exclusively while the unit runs: another run leaves it alone.
+        m_znacka = std::make_unique<TTable>();
+        m_znacka->SetDatabaseName(m_dbZnacky->DatabaseName());
+        m_znacka->SetTableName(QLatin1String(kZnacka));
+        m_znacka->SetExclusive(true);
+        m_znacka->Open();
+        for (TDatabase *db : databaze) {
+            db->StartTransaction();
+            m_databaze.push_back(db);
+        }
+        m_dbZnacky->StartTransaction();
+    } catch (...) {
+        Vrat();
+        throw;
+    }
+}
+
+void TPrenosDavky::Vrat() noexcept {
+    const auto zkus = [](const char *co, const auto &krok) {
+        try {
+            krok();
+        } catch (const std::exception &e) {
+            qCWarning(lcDavky).noquote() << co << MessageOf(e);
+        }
+    };
+    // A transaction not committed goes back, with the mark's part.
+    for (TDatabase *db : m_databaze)
+        zkus("rollback of a batch unit:", [db] {
+            if (db->InTransaction())
+                db->Rollback();
+        });
+    if (m_dbZnacky)
+        zkus("rollback of a batch unit's mark:", [this] {
+            if (m_dbZnacky->InTransaction())
+                m_dbZnacky->Rollback();
+        });
+    // The tables show the records as they are again.
+    for (TDatabase *db : m_databaze)
+        for (int i = 0; i < db->DataSetCount(); ++i)
+            zkus("refresh after a batch unit's rollback:", [db, i] {
+                if (db->DataSets(i)->Active())
+                    db->DataSets(i)->Refresh();
+            });
+    m_databaze.clear();
+    // What went into the processing folder before the commit comes back.
+    vfs::FileSystem &fs = SharedTable::FileSystemInUse();
+    for (const QString &soubor : std::as_const(m_presunute))
+        zkus("a batch file was not put back:",
+             [&] { fs.rename(JoinPath(Zpracovani(), QFileInfo(soubor).fileName()), soubor); });
+    if (!m_presunute.isEmpty())
+        zkus("the batch folder was not synced:", [&] { fs.syncDir(m_slozka); });
+    m_presunute.clear();
+    if (m_znacka || m_dbZnacky) {
+        m_znacka.reset();
+        m_dbZnacky.reset();
+        zkus("the processing folder of a batch unit:", [this] { OdstranZpracovani(Zpracovani()); });
+    }
+}
+
+void TPrenosDavky::Dokonci(TVysledekDavky &vysledek) {
+    for (int i : m_skupiny) {
+        vysledek.Data[size_t(i)] = m_data[size_t(i)];
+        vysledek.Zpracovano[size_t(i)] = true;
+        vysledek.Radky[size_t(i)].clear();
+    }
+    const std::array<TNalozeniDavky, 3> nalozeni = NalozeniDavky(vysledek);
+    std::vector<TRadekZnacky> zmeny;
+    for (int i : m_skupiny) {
+        if (m_soubory[size_t(i)].isEmpty())
             continue;
-        const QString nazev = QLatin1String(n.Skupina->Nazev);
-        const TImportSouhrn &s = *n.Souhrn;
-        switch (n.Nalozeni) {
-        case TNalozeniDavky::Smazat:
-            for (const QString &soubor : n.Soubory)
-                if (!QFile::remove(soubor)) {
-                    qCWarning(lcDavky) << "the batch file" << soubor << "was not deleted";
-                    radky << QStringLiteral("%1: soubor %2 nelze smazat.")
-                                 .arg(nazev, QDir::toNativeSeparators(soubor));
-                }
-            break;
-        case TNalozeniDavky::Ponechat:
-            if (&n == &skupiny[2] && skupiny[1].Nalozeni == TNalozeniDavky::Ponechat && skupiny[1].SData)
-                radky << QStringLiteral("%1: soubory zůstaly ve složce dávky spolu s dávkou DAVDEN.")
-                             .arg(nazev);
-            else if (!s.Otevrena)
-                radky << QStringLiteral("%1: soubory zůstaly ve složce dávky, tabulka nebyla načtena.")
-                             .arg(nazev);
-            else
-                radky << QStringLiteral("%1: soubory zůstaly ve složce dávky, nebyl zapsán žádný záznam.")
-                             .arg(nazev);
-            break;
-        case TNalozeniDavky::Odlozit: {
-            const QString cil = JoinPath(slozka, odlozene);
-            if (!QDir().mkpath(cil)) {
-                radky << QStringLiteral("%1: soubory nelze přesunout do složky %2, zůstaly ve složce dávky.")
-                             .arg(nazev, QDir::toNativeSeparators(odlozene));
-                break;
+        const TNalozeniDavky n = nalozeni[size_t(i)];
+        const QString odlozene =
+            n == TNalozeniDavky::Odlozit ? Odlozene(m_slozka, m_kdy, m_soubory[size_t(i)]) : QString();
+        const QString radek = RadekSkupiny(i, nalozeni, vysledek, odlozene);
+        if (n == TNalozeniDavky::Ponechat)
+            vysledek.Radky[size_t(i)] << radek;
+        else
+            zmeny.push_back({i, n, odlozene, radek});
+    }
+    if (zmeny.empty()) {
+        Vrat();
+        return;
+    }
+    vfs::FileSystem &fs = SharedTable::FileSystemInUse();
+    const QString zpracovani = Zpracovani();
+    try {
+        // The mark's rows and the files in the processing folder, then the commit of both
+        // with the books.
+        for (const TRadekZnacky &z : zmeny) {
+            m_znacka->Append();
+            m_znacka->FieldByName(QStringLiteral("Skupina"))->SetAsString(Nazev(z.Skupina));
+            m_znacka->FieldByName(QStringLiteral("Nalozeni"))->SetAsString(QString(ZnakNalozeni(z.Nalozeni)));
+            m_znacka->FieldByName(QStringLiteral("Slozka"))->SetAsString(z.Slozka);
+            m_znacka->FieldByName(QStringLiteral("Radek"))->SetAsString(z.Radek.left(255));
+            m_znacka->Post();
+        }
+        for (const TRadekZnacky &z : zmeny)
+            for (const QString &soubor : m_soubory[size_t(z.Skupina)]) {
+                fs.rename(soubor, JoinPath(zpracovani, QFileInfo(soubor).fileName()));
+                m_presunute << soubor;
             }
-            for (const QString &soubor : n.Soubory)
-                if (!QFile::rename(soubor, JoinPath(cil, QFileInfo(soubor).fileName())))
-                    radky << QStringLiteral("%1: soubor %2 nelze přesunout, zůstal ve složce dávky.")
-                                 .arg(nazev, QDir::toNativeSeparators(soubor));
-            radky << (s.Dokoncena
-                          ? QStringLiteral(
-                                "%1: soubory byly přesunuty do složky %2, nebyly přeneseny všechny "
-                                "záznamy (přeneseno: %3, nepřeneseno: %4, chyb: %5).")
-                                .arg(nazev, QDir::toNativeSeparators(odlozene))
-                                .arg(s.Preneseno)
-                                .arg(s.Nepreneseno)
-                                .arg(s.Chyb)
-                          : QStringLiteral("%1: soubory byly přesunuty do složky %2, import tabulky nedoběhl "
-                                           "do konce (přeneseno: %3).")
-                                .arg(nazev, QDir::toNativeSeparators(odlozene))
-                                .arg(s.Preneseno));
-            break;
+        fs.syncDir(zpracovani);
+        fs.syncDir(m_slozka);
+        m_dbZnacky->Commit();
+        for (TDatabase *db : m_databaze)
+            db->Commit();
+    } catch (const std::exception &e) {
+        // Nothing of the unit is kept: its files come back.
+        Vrat();
+        for (const TRadekZnacky &z : zmeny)
+            vysledek.Radky[size_t(z.Skupina)]
+                << QStringLiteral(
+                       "%1: dávku nelze uložit, nic z ní nebylo zapsáno a soubory zůstaly ve složce "
+                       "dávky: %2.")
+                       .arg(Nazev(z.Skupina), JednaRadka(MessageOf(e)));
+        return;
+    }
+    // Committed: nothing of it goes back any more.
+    m_presunute.clear();
+    m_databaze.clear();
+    try {
+        for (const auto &[skupina, radek] : DokonciZnacku(m_slozka, zpracovani, zmeny))
+            vysledek.Radky[size_t(skupina)] << radek;
+    } catch (const std::exception &e) {
+        // The books have it; the next start finishes what the mark says.
+        m_znacka.reset();
+        m_dbZnacky.reset();
+        vysledek.Radky[size_t(m_skupiny.front())]
+            << QStringLiteral(
+                   "%1: dávka byla přenesena, její soubory zůstaly ve složce %2 (%3); dokončí je příští "
+                   "import.")
+                   .arg(Nazev(m_skupiny.front()), QDir::toNativeSeparators(zpracovani),
+                        JednaRadka(MessageOf(e)));
+        return;
+    }
+    Vrat(); // the mark and the processing folder go
+}
+
+// ---- the next start ------------------------------------------------------------------------
+
+QStringList DokonciPreruseneDavky(const QString &slozkaDavky, const QDateTime &kdy) {
+    QStringList radky;
+    const QString koren = JoinPath(slozkaDavky, QLatin1String(kZpracovani));
+    if (!QFileInfo(koren).isDir())
+        return radky;
+    vfs::FileSystem &fs = SharedTable::FileSystemInUse();
+    for (const QString &podslozka : QDir(koren).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString zpracovani = JoinPath(koren, podslozka);
+        std::vector<TRadekZnacky> znacka;
+        bool zapsana = false;
+        if (const QString soubor = Soubor(zpracovani, QLatin1String(kZnacka)); !soubor.isEmpty()) {
+            try {
+                // Opening it finishes or rolls back its transaction, as the books' tables.
+                TTable t;
+                t.SetTableName(soubor);
+                t.SetExclusive(true);
+                t.Open();
+                for (t.First(); !t.Eof(); t.Next()) {
+                    TRadekZnacky r;
+                    r.Skupina = SkupinaSouboru(t.FieldByName(QStringLiteral("Skupina"))->AsString() +
+                                               QStringLiteral(".000"));
+                    r.Nalozeni = t.FieldByName(QStringLiteral("Nalozeni"))->AsString() == u"O"
+                                     ? TNalozeniDavky::Odlozit
+                                     : TNalozeniDavky::Smazat;
+                    r.Slozka = t.FieldByName(QStringLiteral("Slozka"))->AsString();
+                    r.Radek = t.FieldByName(QStringLiteral("Radek"))->AsString();
+                    // A folder to set aside into lies under the batch folder, whatever the row says.
+                    if (r.Skupina < 0 || (r.Nalozeni == TNalozeniDavky::Odlozit &&
+                                          !IsPathInside(JoinPath(slozkaDavky, r.Slozka),
+                                                        JoinPath(slozkaDavky, QLatin1String(kNeprenesene)))))
+                        throw Exception(QStringLiteral("Vadný záznam značky."));
+                    znacka.push_back(r);
+                }
+                zapsana = true;
+            } catch (const std::exception &e) {
+                // Another run holds it, or it is damaged: a mark is made before any file comes,
+                // so one without files is dropped (unless another run holds it); one with files
+                // is left as it is.
+                qCWarning(lcDavky).noquote()
+                    << "the mark of an interrupted batch unit" << soubor << MessageOf(e);
+                bool soubory = false;
+                for (int i = 0; i < 3; ++i)
+                    soubory = soubory || !SouborySkupiny(zpracovani, i).isEmpty();
+                if (!soubory)
+                    OdstranZpracovani(zpracovani);
+                else
+                    radky << QStringLiteral("Nedokončený import ve složce %1 nelze dokončit: %2.")
+                                 .arg(QDir::toNativeSeparators(zpracovani), JednaRadka(MessageOf(e)));
+                continue;
+            }
         }
+        try {
+            if (zapsana && !znacka.empty()) {
+                qCInfo(lcDavky) << "finishing a batch unit whose records were committed:" << zpracovani;
+                for (const TRadekZnacky &r : znacka)
+                    if (r.Nalozeni == TNalozeniDavky::Smazat &&
+                        !SouborySkupiny(zpracovani, r.Skupina).isEmpty())
+                        radky << QStringLiteral(
+                                     "%1: dávka přenesená při přerušeném importu byla dokončena, její "
+                                     "soubory byly smazány.")
+                                     .arg(Nazev(r.Skupina));
+                for (const auto &radek : DokonciZnacku(slozkaDavky, zpracovani, znacka))
+                    radky << radek.second;
+            } else {
+                // Never committed: the files go back where the batch lies, unless that holds a
+                // file of the name again, when they go aside.
+                qCInfo(lcDavky) << "putting back the files of a batch unit that was not committed:"
+                                << zpracovani;
+                QStringList vedle;
+                for (int i = 0; i < 3; ++i)
+                    for (const QString &soubor : SouborySkupiny(zpracovani, i)) {
+                        const QString zpet = JoinPath(slozkaDavky, QFileInfo(soubor).fileName());
+                        if (Soubor(slozkaDavky, QFileInfo(soubor).fileName()).isEmpty())
+                            fs.rename(soubor, zpet);
+                        else
+                            vedle << soubor;
+                    }
+                fs.syncDir(slozkaDavky);
+                if (!vedle.isEmpty()) {
+                    const QString odlozene = Odlozene(slozkaDavky, kdy, vedle);
+                    const QString cil = JoinPath(slozkaDavky, odlozene);
+                    if (!VytvorSlozku(cil))
+                        throw Exception(
+                            QStringLiteral("Nelze vytvořit složku %1.").arg(QDir::toNativeSeparators(cil)));
+                    for (const QString &soubor : vedle)
+                        fs.rename(soubor, JoinPath(cil, QFileInfo(soubor).fileName()));
+                    fs.syncDir(cil);
+                    radky << QStringLiteral(
+                                 "Soubory nedokončeného importu %1 byly přesunuty do složky %2, ve složce "
+                                 "dávky jsou soubory stejných jmen.")
+                                 .arg(podslozka, QDir::toNativeSeparators(odlozene));
+                }
+            }
+            OdstranZpracovani(zpracovani);
+        } catch (const std::exception &e) {
+            radky << QStringLiteral("Nedokončený import %1 nelze dokončit: %2.")
+                         .arg(podslozka, JednaRadka(MessageOf(e)));
         }
+    }
+    return radky;
+}
+
+QStringList RadkyDavky(const QString &slozkaDavky, const TVysledekDavky &vysledek) {
+    QStringList radky;
+    for (int i = 0; i < 3; ++i) {
+        if (vysledek.Zpracovano[size_t(i)]) {
+            radky << vysledek.Radky[size_t(i)];
+            continue;
+        }
+        // A phase that did not start (a stop, or an error before it) left the files alone.
+        const QStringList soubory = SouborySkupiny(slozkaDavky, i);
+        if (soubory.isEmpty())
+            continue;
+        const bool sDenikem = i == SkupinaDen1 && !vysledek.Zpracovano[SkupinaDen] &&
+                              !Soubor(slozkaDavky, QStringLiteral("DAVDEN.000")).isEmpty();
+        radky << (sDenikem ? QStringLiteral("%1: soubory zůstaly ve složce dávky spolu s dávkou DAVDEN.")
+                                 .arg(Nazev(i))
+                           : QStringLiteral("%1: soubory zůstaly ve složce dávky, tabulka nebyla načtena.")
+                                 .arg(Nazev(i)));
     }
     return radky;
 }
@@ -285,11 +715,18 @@ void TIeDavkaDBThread::Execute() {
     m_stav = TStav::Skonceno;
 }
 
-std::array<TFazeDavky, 3> TIeDavkaDBThread::FazeModulu(const TZdrojDavky &zdroj, TVysledekDavky &vysledek) {
+std::array<TFazeDavky, 3> TIeDavkaDBThread::FazeModulu(const TZdrojDavky &zdroj, const QDateTime &kdy,
+                                                       TVysledekDavky &vysledek) {
     // The tables are found through the catalog of the program folder (below version 7) or as
     // files of the batch folder.
     const TImportSlozky slozky{zdroj.SlozkaDavky, zdroj.SlozkaDat};
     TVysledekDavky *v = &vysledek;
+    const auto modulC = [] {
+        auto *c = qobject_cast<TdmC *>(SystemApp().DataModules().dmC());
+        if (!c)
+            throw Exception(QStringLiteral("Modul účetnictví není k dispozici."));
+        return c;
+    };
     return {
         [zdroj, slozky](const TImportProgress &progress) {
             auto *l = qobject_cast<TdmL *>(SystemApp().DataModules().dmL());
@@ -300,17 +737,26 @@ std::array<TFazeDavky, 3> TIeDavkaDBThread::FazeModulu(const TZdrojDavky &zdroj,
             else
                 l->ImportDAVDR(zdroj.SlozkaPrg, zdroj.Verze, progress, slozky);
         },
-        [zdroj, slozky, v](const TImportProgress &progress) {
-            auto *c = qobject_cast<TdmC *>(SystemApp().DataModules().dmC());
-            if (!c)
-                throw Exception(QStringLiteral("Modul účetnictví není k dispozici."));
+        [zdroj, slozky, kdy, v, modulC](const TImportProgress &progress) {
+            TdmC *c = modulC();
+            TPrenosDavky prenos(zdroj.SlozkaDavky, {SkupinaPZ}, kdy);
+            if (!prenos.MaSoubory())
+                return;
+            prenos.Zacni({c->dbS});
             v->PZ = c->ImportDAVPZ(zdroj.SlozkaPrg, zdroj.Verze, progress, slozky);
+            prenos.Dokonci(*v);
         },
-        [zdroj, slozky, v](const TImportProgress &progress) {
-            auto *c = qobject_cast<TdmC *>(SystemApp().DataModules().dmC());
-            if (!c)
-                throw Exception(QStringLiteral("Modul účetnictví není k dispozici."));
-            std::tie(v->Den, v->Den1) = c->ImportDAVDEN(zdroj.SlozkaPrg, zdroj.Verze, progress, slozky);
+        [zdroj, slozky, kdy, v, modulC](const TImportProgress &progress) {
+            TdmC *c = modulC();
+            // The money journal and its distribution: one unit of work.
+            TPrenosDavky prenos(zdroj.SlozkaDavky, {SkupinaDen, SkupinaDen1}, kdy);
+            if (!prenos.MaSoubory())
+                return;
+            prenos.Zacni({c->dbS});
+            // The distribution matches only the journal's rows of this run.
+            if (prenos.MaData(SkupinaDen))
+                std::tie(v->Den, v->Den1) = c->ImportDAVDEN(zdroj.SlozkaPrg, zdroj.Verze, progress, slozky);
+            prenos.Dokonci(*v);
         },
     };
 }

@@ -166,20 +166,44 @@ private:
     std::unique_ptr<TQuery> m_vlozeni;
 };
 
+// The number part of a document number ("0009" and "0009-b" are 9); 0 without one.
+int CisloDokladu(const QString &cislo) {
+    qsizetype delka = 0;
+    while (delka < cislo.size() && cislo.at(delka).isDigit())
+        ++delka;
+    return cislo.left(delka).toInt();
+}
+
 void TImportDeniku::NactiRady() {
     TTable rady;
     rady.SetDatabaseName(m_cile.L.taDoklRady->DatabaseName());
     rady.SetTableName(m_cile.L.taDoklRady->TableName());
     rady.Open();
+    // The agendas' own tables hold numbers the journal may lack (a document without
+    // distribution has no journal row): the table with its series and number fields.
+    struct TCislovani {
+        TFTable *Tabulka;
+        QString Rada, Cislo;
+    };
+    const QHash<QString, TCislovani> agendy{
+        {QStringLiteral("P"), {&m_cile.Pokladna, QStringLiteral("DoklRada"), QStringLiteral("DoklCislo")}},
+        {QStringLiteral("ID"), {&m_cile.IntDokl, QStringLiteral("DoklRada"), QStringLiteral("DoklCislo")}},
+        {QStringLiteral("B"), {&m_cile.Banka, QStringLiteral("DoklRada"), QStringLiteral("DoklCislo")}},
+        {QStringLiteral("PZ"), {&m_cile.Pz, QStringLiteral("DoklSRada"), QStringLiteral("DoklSCislo")}}};
     for (rady.First(); !rady.Eof(); rady.Next()) {
         const QString rada = rady.FieldByName(QStringLiteral("Rada"))->AsString();
-        m_rady.insert(rada, {rady.FieldByName(QStringLiteral("Agenda"))->AsString().trimmed(),
-                             rady.FieldByName(QStringLiteral("Ucet"))->AsString().trimmed()});
-        // The journal's numbers, read before its table is locked for the batch; the work table's
-        // are the ones given here, counted on.
+        const QString agenda = rady.FieldByName(QStringLiteral("Agenda"))->AsString().trimmed();
+        m_rady.insert(rada, {agenda, rady.FieldByName(QStringLiteral("Ucet"))->AsString().trimmed()});
+        // The highest number of the series in the journal and in its agenda's table, read
+        // before the batch begins; the work table's are the ones given here, counted on.
         QString cislo;
         MaxCisloVRade(&m_cile.Denik, QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), rada, cislo);
-        m_nejvyssi.insert(rada, cislo.toInt());
+        int nejvyssi = CisloDokladu(cislo);
+        if (const auto it = agendy.constFind(agenda); it != agendy.cend()) {
+            MaxCisloVRade(it->Tabulka, it->Rada, it->Cislo, rada, cislo);
+            nejvyssi = std::max(nejvyssi, CisloDokladu(cislo));
+        }
+        m_nejvyssi.insert(rada, nejvyssi);
     }
 }
 

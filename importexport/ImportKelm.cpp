@@ -57,7 +57,8 @@ TFTable *TabulkaModulu(TdmAbs *modul, const QString &nazev) {
 
 } // namespace
 
-std::unique_ptr<TKelmData> OtevriKelmSoubor(int verze, const QString &slozka, const QString &tabulka) {
+std::unique_ptr<TKelmData> OtevriKelmSoubor(int verze, const QString &slozka, const QString &tabulka,
+                                            QString *duvod) {
     const QString soubor = tabulka + QStringLiteral(".000");
     auto data = std::make_unique<TKelmData>(slozka, true, soubor);
     try {
@@ -66,9 +67,13 @@ std::unique_ptr<TKelmData> OtevriKelmSoubor(int verze, const QString &slozka, co
             throw EKelmDataError(QStringLiteral("Chybí popis struktury v metadatech."));
         data->SetActive(true);
     } catch (const std::exception &e) {
+        if (duvod)
+            *duvod = MessageOf(e);
         MsgError(QString(), ChybaPrevodu(soubor, MessageOf(e)));
         return nullptr;
     }
+    if (!data->Active() && duvod)
+        *duvod = data->DuvodNeotevreni();
     return data->Active() ? std::move(data) : nullptr;
 }
 
@@ -77,14 +82,24 @@ bool ImportTabulky(TKelmCatalog *katalog, int verze, const TKelmSlozky &slozky, 
     TImportSouhrn mistni;
     TImportSouhrn &s = souhrn ? *souhrn : mistni;
     s = TImportSouhrn();
+    // A table whose data file is not there has nothing to import: it is skipped without a word,
+    // whatever its description says.
+    QString soubor;
+    if (verze >= 7)
+        soubor = JoinPath(slozky.Data1, tabulka + QStringLiteral(".000"));
+    else if (katalog && katalog->HasEntry(tabulka))
+        soubor = JoinPath(katalog->DataFolder(slozky.Program, slozky.Data1, slozky.Data2),
+                          QFileInfo(katalog->EntryFile().replace(u'\\', u'/')).fileName());
+    if (!soubor.isEmpty() && !QFileInfo::exists(soubor))
+        return false;
     std::unique_ptr<TKelmData> data;
     if (verze < 7) {
         TdmG *g = GlobalDataModule();
         if (katalog && g)
             data = JakoCtenar(g->OtevriKelmTabulku(*katalog, verze, QString(), tabulka, slozky.Program,
-                                                   slozky.Data1, slozky.Data2));
+                                                   slozky.Data1, slozky.Data2, &s.Chyba));
     } else {
-        data = OtevriKelmSoubor(verze, slozky.Data1, tabulka);
+        data = OtevriKelmSoubor(verze, slozky.Data1, tabulka, &s.Chyba);
     }
     if (!data)
         return false;

@@ -48,15 +48,17 @@ struct TKelmSlozky {
 
 // The file "<table>.000" of the folder, indexed, with the layout of the version's metadata;
 // open, or null (after the error box "Chyba při převodu dat z %s.\n%s" when the layout is
-// missing; silently for a file that is missing or damaged).
-std::unique_ptr<TKelmData> OtevriKelmSoubor(int verze, const QString &slozka, const QString &tabulka);
+// missing; silently for a file that is missing or damaged). `duvod`, when given, gets why.
+std::unique_ptr<TKelmData> OtevriKelmSoubor(int verze, const QString &slozka, const QString &tabulka,
+                                            QString *duvod = nullptr);
 
 // Opens the table (through the catalog below version 7), calls progress(0, count), the routine,
-// progress(count, count), and closes it. False when the table did not open, the progress
+// progress(count, count), and closes it. A table whose data file is missing is skipped without
+// a box, whatever its description. False when the table did not open, the progress
 // refused it, there is no routine, or the routine failed or raised (the routine has written
 // its own protocol lines; nothing is raised further). The summary, when given, says whether the
-// table was opened and handed to the routine, whether the routine reached its end, and the
-// routine's counts.
+// table was opened and handed to the routine (and else why not), whether the routine reached its
+// end, and the routine's counts.
 bool ImportTabulky(TKelmCatalog *katalog, int verze, const TKelmSlozky &slozky, const QString &tabulka,
                    const TKelmRutina &rutina, const TKelmProgress &progress, TImportSouhrn *souhrn = nullptr);
 

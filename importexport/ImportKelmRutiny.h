@@ -8,7 +8,9 @@
 #include "lib/MarkedRows.h"
 #include "platform/core/TDateTime.h"
 #include "platform/db/TDataSet.h"
+#include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
+#include "platform/db/TSession.h"
 #include "registers/CalcFieldHelpers.h"
 
 #include <QtCore/QLoggingCategory>
@@ -24,7 +26,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcImportKelm)
 namespace kelmimport {
 
 // The target tables of a routine in batch work for its lifetime, with exclusive access unless
-// said otherwise; a table that cannot be prepared releases the ones already prepared.
+// said otherwise; a table that cannot be prepared releases the ones already prepared. A table
+// whose database is in a transaction (the batch import writes a file's records in one) stays
+// shared and open: reopened exclusively it would leave the transaction, and the transaction's
+// write lock keeps other stations' writes out until it ends.
 class TDavka {
 public:
     TDavka() = default;
@@ -40,17 +45,27 @@ public:
     // With the tables that stay shared.
     bool Zacni(std::initializer_list<TFTable *> tabulky, std::initializer_list<TFTable *> sdilene) {
         for (TFTable *tabulka : tabulky) {
-            const bool sdilena = std::find(sdilene.begin(), sdilene.end(), tabulka) != sdilene.end();
+            const bool vTransakci = VTransakci(*tabulka);
+            const bool sdilena =
+                vTransakci || std::find(sdilene.begin(), sdilene.end(), tabulka) != sdilene.end();
             if (!tabulka->OpenForBatch(!sdilena)) {
                 qCWarning(lcImportKelm) << "no batch work on" << tabulka->TableName();
                 return false;
             }
             m_tabulky.push_back(tabulka);
+            if (vTransakci && !tabulka->Active())
+                tabulka->Open();
         }
         return true;
     }
 
 private:
+    static bool VTransakci(const TFTable &tabulka) {
+        const TDatabase *db =
+            tabulka.Database() ? tabulka.Database() : Session().FindDatabase(tabulka.DatabaseName());
+        return db && db->InTransaction();
+    }
+
     std::vector<TFTable *> m_tabulky;
 };
 

@@ -346,6 +346,12 @@ void TKelmData::SetActive(bool active) {
     First();
 }
 
+QString TKelmData::DuvodNeotevreni() const {
+    if (m_stav == TKelmStav::JinaStruktura)
+        return QStringLiteral("Délka záznamu neodpovídá popisu struktury v metadatech\n") + m_fileName;
+    return m_chyba;
+}
+
 void TKelmData::First() {
     if (!Active())
         return;

@@ -227,6 +227,8 @@ public:
     // "Soubor nenalezen", "Soubor nelze otevřít" or "Datový soubor je porušen", each with a line
     // break and the file name; empty for a table that opened or whose layout did not fit.
     const QString &Chyba() const { return m_chyba; }
+    // Chyba(), and for a layout that does not fit the file a text of its own.
+    QString DuvodNeotevreni() const override;
 
     int GetRecordCount() const { return m_count; }
     void First();

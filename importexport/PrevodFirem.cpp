@@ -245,9 +245,12 @@ qint32 TPrevodFirem::Spust() {
                        "(F10).\n\nV nápovědě naleznete úplný popis jak postupovat při kontrole importovaných "
                        "dat.")
                 << QString()
+                // The menu command of the batch import is hidden in this edition: the batch is
+                // taken over when the DOS program started from the Majetek menu ends.
                 << QStringLiteral(
-                       "Import zaúčtování z programu Varnel pro DOS můžete později provést\npomocí menu "
-                       "Soubor/Import/Zaúčtování ze Varnelu pro DOS.")
+                       "Import zaúčtování z programu Varnel pro DOS proběhne později sám po ukončení "
+                       "programu\nspuštěného z menu Majetek/Spustit Varnel 5.8 - majetek. Firmu nejprve "
+                       "propojte\ns instalací programu v Nastavení firmy na stránce Varnel pro MS DOS.")
                 << QString();
         }
         if (m_druh == DruhZorv) {

@@ -30,13 +30,15 @@ struct TImportSlozky {
 
 // What became of one imported table: whether it was opened and handed to its routine, whether
 // the routine reached the end of it, and the routine's counts (records transferred, records not
-// transferred, errors). A table stopped, refused or never opened has not reached its end.
+// transferred, errors). A table stopped, refused or never opened has not reached its end; one
+// that could not be read says why (the reader's message, or the missing description).
 struct TImportSouhrn {
     bool Otevrena = false;
     bool Dokoncena = false;
     int Preneseno = 0;
     int Nepreneseno = 0;
     int Chyb = 0;
+    QString Chyba;
 };
 
 class TImportTabulekProvider {

@@ -561,7 +561,7 @@ bool TdmG::NactiKelmPolozky(TKelmDataInterface &data, const QString &programKey,
 std::unique_ptr<TKelmDataInterface> TdmG::OtevriKelmTabulku(TKelmCatalogInterface &catalog, int kind,
                                                             const QString &fileName, const QString &tableName,
                                                             const QString &folder1, const QString &folder2,
-                                                            const QString &folder3) {
+                                                            const QString &folder3, QString *duvod) {
     QString file;
     try {
         if (!catalog.HasEntry(tableName))
@@ -575,8 +575,12 @@ std::unique_ptr<TKelmDataInterface> TdmG::OtevriKelmTabulku(TKelmCatalogInterfac
         if (!NactiKelmPolozky(*data, key, tableName))
             throw EKelmDataError(QStringLiteral("Chybí popis struktury v metadatech."));
         data->Open();
+        if (!data->Active() && duvod)
+            *duvod = data->DuvodNeotevreni();
         return data->Active() ? std::move(data) : nullptr;
     } catch (const std::exception &e) {
+        if (duvod)
+            *duvod = MessageOf(e);
         MsgError(QString(), QStringLiteral("Chyba při převodu dat z %1.\n%2").arg(file, MessageOf(e)));
         return nullptr;
     }

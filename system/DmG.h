@@ -147,11 +147,12 @@ public:
     // table has no row.
     bool NactiKelmPolozky(TKelmDataInterface &data, const QString &programKey, const QString &tableName);
     // The reader of one table of an older installation, open and with its layout; null after
-    // the conversion error box when anything fails. Never raises.
+    // the conversion error box when the catalog entry or the layout is missing, silently when
+    // the file cannot be read. Never raises. `duvod`, when given, gets why it is null.
     std::unique_ptr<TKelmDataInterface> OtevriKelmTabulku(TKelmCatalogInterface &catalog, int kind,
                                                           const QString &fileName, const QString &tableName,
                                                           const QString &folder1, const QString &folder2,
-                                                          const QString &folder3);
+                                                          const QString &folder3, QString *duvod = nullptr);
 
     // ---- dictionaries ----
     // The open unit's kind letter; empty with no unit open.

@@ -51,6 +51,8 @@ public:
     // Opens the file; never raises: a file that cannot be read leaves the reader inactive.
     virtual void Open() = 0;
     virtual bool Active() const = 0;
+    // Why the last opening left the reader inactive (empty when it opened or was not tried).
+    virtual QString DuvodNeotevreni() const { return {}; }
 };
 
 // The catalogue of an older installation's tables. HasEntry makes the entry of the name the

@@ -129,6 +129,11 @@ void SharedTable::SetFileSystem(vfs::FileSystem *fileSystem) {
     CurrentApplication().State<Registry>().fileSystem = fileSystem;
 }
 
+vfs::FileSystem &SharedTable::FileSystemInUse() {
+    vfs::FileSystem *fileSystem = CurrentApplication().State<Registry>().fileSystem;
+    return fileSystem ? *fileSystem : vfs::defaultFileSystem();
+}
+
 void SharedTable::SetWorkFolder(const QString &folder) {
     state().workFolder = folder;
 }

@@ -34,6 +34,9 @@ public:
     // real one), kept by the application object: a test puts one in between that fails a chosen
     // write as a full disk would. Tables already open keep theirs.
     static void SetFileSystem(vfs::FileSystem *fileSystem);
+    // The file system the tables opened from now on use (the real one unless a test put one in
+    // between): work on files that must keep step with the tables' commits goes through it too.
+    static vfs::FileSystem &FileSystemInUse();
     // The folder that holds the work folders of the runs (empty: none), kept by the application
     // object. A table in it, at any depth, or in the session's private folder is a work table of
     // a run: it opens without synchronous mode. Its commits still go through the journal, so a

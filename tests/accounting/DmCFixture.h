@@ -55,10 +55,13 @@ protected:
     // (the engine session under the user's name with a private folder of its own, the global
     // module and modules L and C connected as SetUp connects them, then PripojStanici) runs the
     // work. Its exit status is 0 when the work gave true and no expectation failed in it. The
-    // objects this process had are left alone in the child: never closed, never freed.
+    // objects this process had are left alone in the child: never closed, never freed. `nejdriv`,
+    // when given, runs in the new application object before any table opens (a test's file
+    // system put in between).
     std::unique_ptr<ChildProcess> DruhaStanice(const QString &user,
-                                               const std::function<bool(const ChildProcess::Link &)> &prace) {
-        return std::make_unique<ChildProcess>([this, user, prace](const ChildProcess::Link &link) {
+                                               const std::function<bool(const ChildProcess::Link &)> &prace,
+                                               const std::function<void()> &nejdriv = {}) {
+        return std::make_unique<ChildProcess>([this, user, prace, nejdriv](const ChildProcess::Link &link) {
             const int pred =
                 ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
             static_cast<void>(SetSystemApp(NewApp()).release());
@@ -69,6 +72,8 @@ protected:
             TSession::Default().SetNetFileDir(m_root.path());
             TSession::Default().SetPrivateDir(soukroma);
             TSession::Default().SetNetUserName(user);
+            if (nejdriv)
+                nejdriv();
             g = static_cast<TdmG *>(
                 SystemApp().DataModules().Install(TDataModuleKind::G, std::make_unique<TdmG>()));
             g->dmGCreate();

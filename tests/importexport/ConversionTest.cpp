@@ -206,6 +206,19 @@ TEST_F(ConversionTest, CompanyOfVersion25BecomesANewUnitWithItsRowsMaintainedAnd
               (QStringList{QStringLiteral("Data byla převedena."), QString()}));
 }
 
+// The protocol of a DOS installation's conversion tells the user how its postings come later:
+// through the command this edition shows, not the hidden one of the batch import.
+TEST_F(ConversionTest, DosProtocolNamesTheCommandThatTakesTheBatchOver) {
+    TOknoBezOkna okno;
+    TPrevodFirem prevod(okno, *firmy, DruhVarnelDos, Root(QStringLiteral("DOS")) + u'/');
+    prevod.Spust();
+    const QString protokol = prevod.Protokol().join(u'\n');
+    EXPECT_TRUE(protokol.contains(QStringLiteral("Majetek/Spustit Varnel 5.8 - majetek")))
+        << protokol.toStdString();
+    EXPECT_FALSE(protokol.contains(QStringLiteral("Zaúčtování ze Varnelu pro DOS")))
+        << protokol.toStdString();
+}
+
 TEST_F(ConversionTest, CompanyFailingMidwaySaysWhatStandsAndTheNextOneIsConverted) {
     TOknoBezOkna okno;
     TPrevodFirem prevod(okno, *firmy, DruhVarnel25, Stara() + u'/');

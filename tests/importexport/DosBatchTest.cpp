@@ -37,6 +37,20 @@ void SouborDavky(const QString &cesta, const QByteArray &obsah = QByteArray("x")
     f.write(obsah);
 }
 
+// The units of a run over the folder, each ended after the result as the phases end them (here
+// without the unit's databases: only the mark's own transaction).
+QStringList Uklid(const QString &slozka, TVysledekDavky vysledek, const QDateTime &kdy) {
+    for (const std::vector<int> &skupiny :
+         {std::vector<int>{SkupinaPZ}, std::vector<int>{SkupinaDen, SkupinaDen1}}) {
+        TPrenosDavky prenos(slozka, skupiny, kdy);
+        if (!prenos.MaSoubory())
+            continue;
+        prenos.Zacni({});
+        prenos.Dokonci(vysledek);
+    }
+    return RadkyDavky(slozka, vysledek);
+}
+
 // Lets the window's thread work until the condition holds (at most a few seconds).
 template <class F> bool Dokud(F podminka) {
     QDeadlineTimer limit(10000);
@@ -58,7 +72,7 @@ TEST(DosBatchTest, BatchFilesAreFoundAndDeletedWhateverTheirCase) {
     TVysledekDavky vse;
     for (TImportSouhrn *t : {&vse.PZ, &vse.Den, &vse.Den1})
         t->Otevrena = t->Dokoncena = true;
-    EXPECT_EQ(UklidDavky(s, vse, QDateTime::currentDateTime()), QStringList());
+    EXPECT_EQ(Uklid(s, vse, QDateTime::currentDateTime()), QStringList());
     EXPECT_FALSE(JeDavka(s));
     EXPECT_EQ(QDir(s).entryList(QDir::Files), QStringList{"GROZVRH.000"});
 }
@@ -116,6 +130,14 @@ TEST(DosBatchTest, ABatchFileGoesOnlyOnceAllItsRecordsAreInTheUnit) {
          {vse, vse, nicNeproslo},
          {aside + "DAVDEN1.000", aside + "DAVDEN1.x00"},
          {"DAVDEN1: soubory byly přesunuty"}},
+        // Documents of the journal whose distribution was not read to its end are not kept.
+        {"DAVDEN written, DAVDEN1 stopped",
+         {vse, vse, zastavena},
+         {"DAVDEN.000", "DAVDEN.t00", "DAVDEN.x00", "DAVDEN1.000", "DAVDEN1.x00"},
+         {"DAVDEN: import nedoběhl do konce, z dávky nebylo nic zapsáno (načteno záznamů: 3); soubory "
+          "zůstaly "
+          "ve složce dávky.",
+          "DAVDEN1: soubory zůstaly ve složce dávky spolu s dávkou DAVDEN."}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.popis);
@@ -124,7 +146,7 @@ TEST(DosBatchTest, ABatchFileGoesOnlyOnceAllItsRecordsAreInTheUnit) {
                               "DAVDEN1.000", "DAVDEN1.x00"})
             SouborDavky(dir.path() + u'/' + QLatin1String(f));
         SouborDavky(dir.path() + "/GROZVRH.000");
-        const QStringList radky = UklidDavky(dir.path(), c.vysledek, kdy);
+        const QStringList radky = Uklid(dir.path(), c.vysledek, kdy);
         QStringList zustava;
         QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
@@ -146,15 +168,19 @@ TEST(DosBatchTest, ABatchFolderThatCannotBeWrittenIsLeftAsItIs) {
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
     if (QFileInfo(dir.path()).isWritable())
         GTEST_SKIP() << "the user may write into any folder";
-    TVysledekDavky vysledek;
-    vysledek.PZ = {true, true, 1, 0, 0};
-    vysledek.Den = {true, false, 1, 0, 0};
-    const QStringList radky = UklidDavky(dir.path(), vysledek, QDateTime::currentDateTime());
+    // Nothing is read into the unit from a batch whose files could not go after it.
+    TPrenosDavky prenos(dir.path(), {SkupinaPZ}, QDateTime::currentDateTime());
+    QString chyba;
+    try {
+        prenos.Zacni({});
+    } catch (const Exception &e) {
+        chyba = e.Message();
+    }
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    ASSERT_EQ(radky.size(), 1);
-    EXPECT_TRUE(radky[0].startsWith("Do složky dávky ")) << radky[0].toStdString();
-    EXPECT_TRUE(radky[0].endsWith(" nelze zapisovat: soubory dávky nebyly smazány ani přesunuty."));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"DAVDEN.000", "DAVPZ.000"}));
+    EXPECT_TRUE(chyba.startsWith("Do složky dávky ")) << chyba.toStdString();
+    EXPECT_TRUE(chyba.endsWith(" nelze zapisovat: dávka nebyla převedena.")) << chyba.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+              (QStringList{"DAVDEN.000", "DAVPZ.000"}));
 }
 
 TEST(DosBatchTest, SourceVersionAndDataSubfolderOfTheInstallation) {

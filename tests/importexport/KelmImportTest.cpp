@@ -194,10 +194,13 @@ TEST_F(KelmImportTest, TablesThatCannotBeReadAreRefused) {
     EXPECT_EQ(Ucty(), QStringList());
     EXPECT_FALSE(l->taRozvrh->Exclusive());
 
-    // A catalog without the entry, and a version 7 table without its layout.
+    // A catalog without the entry, and a version 7 table without its layout; a table whose file
+    // is not there is passed over without a word.
     m_boxes.push(IDOK);
     m_boxes.push(IDOK);
     EXPECT_FALSE(ImportTabulky(&katalog, 6, slozky, "DAVPZ", rutina, pocitej));
+    EXPECT_FALSE(ImportTabulky(nullptr, 8, slozky, "DAVDR", rutina, pocitej));
+    Zapis(data1 + QStringLiteral("/DAVDR.000"), Soubor({}, 5));
     EXPECT_FALSE(ImportTabulky(nullptr, 8, slozky, "DAVDR", rutina, pocitej));
     EXPECT_EQ(m_boxes.texts().mid(m_boxes.texts().size() - 2),
               (QStringList{"Chyba při převodu dat z .\nChybí záznam o DAVPZ v katalogu.",

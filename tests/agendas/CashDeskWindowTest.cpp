@@ -4,6 +4,7 @@
 
 #include "AgendasFixture.h"
 
+#include "CellEditorSaveKeys.h"
 #include "accounting/AccountingProviders.h"
 
 #include "agendas/FormCPokladna.h"
@@ -623,6 +624,26 @@ TEST_F(FirmCashDeskTest, ASummaryDocumentTakesItsAmountsFromItsItems) {
     // F7 back to the list.
     f->miChangeGrid()->trigger();
     EXPECT_EQ(f->Stranka(), 0);
+}
+
+TEST_F(FirmCashDeskTest, TheItemsCellEditorSavesOrKeepsTheTypedTextByEverySavingKey) {
+    RowsC(QStringLiteral("CPOKL.DB"),
+          {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "SmerPlatby", "Castka",
+           "CastkaVlastni", "Druh", "SlozenyDokl", "UcetMD", "UcetD", "ZpusobUctovani"},
+          {{"P", "0001", "P0001", "15.3.2024", "15.3.2024", "P", "300", "300", "PRI", "True", "221100",
+            "604100", "N"}});
+    RowsC(QStringLiteral("CPOKLSD.DB"), {"DoklRada", "DoklCislo", "Klic", "Text", "Castka", "CastkaVlastni"},
+          {{"P", "0001", "1", "Zboží", "100", "100"}, {"P", "0001", "2", "Služba", "200", "200"}});
+    TfmCPokladna *f = Okno();
+    ASSERT_NE(f, nullptr);
+    Vyber(f, "P");
+    ASSERT_TRUE(c->taPokladna->Locate(QStringLiteral("Doklad"), QStringLiteral("P0001")));
+    ASSERT_TRUE(f->TabSet1Change(1));
+    ASSERT_TRUE(c->taPokladnaSD->Locate(QStringLiteral("Klic"), 2));
+    ZkusUkladaciKlavesy(f->FDBGrid2(), c->taPokladnaSD, "Text", QStringLiteral("Oprava"), [this] {
+        return Hodnota(QStringLiteral("/CDATA/S"), "CPOKLSD.DB", QStringLiteral("Klic"), 2, "Text")
+            .toString();
+    });
 }
 
 TEST_F(FirmCashDeskTest, DoubleEntryShowsThePostingAndRenumbers) {

@@ -7,10 +7,12 @@
 #include "CellEditorSaveKeys.h"
 #include "accounting/AccountingProviders.h"
 
+#include "agendas/FormCPZ.h"
 #include "agendas/FormCPokladna.h"
 #include "agendas/FormZauctovani.h"
 #include "forms/FormMain.h"
 #include "forms/FormsSetup.h"
+#include "forms/GlobalRegisters.h"
 #include "forms/RecordList.h"
 #include "forms/StatusPanels.h"
 #include "lib/AskValue.h"
@@ -31,10 +33,13 @@
 #include <QtGui/QAction>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTreeWidget>
+
+#include <functional>
 
 namespace {
 
@@ -287,6 +292,52 @@ TEST_F(CashDeskTest, TheHouseholdWindowOpensWithItsPanelWhole) {
     Usadit();
     SCOPED_TRACE("restored");
     celyPanel();
+}
+
+// A data window the user left no size of opens with its whole detail and a few rows of its grid,
+// within the workspace; the size a window had when the user closed it is the size it opens at.
+TEST_F(CashDeskTest, DataWindowsOpenWithTheirWholeDetailAndRowsOfTheirGridUnlessASizeIsStored) {
+    RegisterForms();
+    m_main = CreateForm<TfmMainPokladna>(unit + QStringLiteral("/main.ini"));
+    RegisterCPokladnaForm(*m_main);
+    RegisterCPZForm(*m_main);
+    RegisterGFormulare(*m_main);
+    m_main->resize(1600, 1000);
+    m_main->show();
+    m_main->AktualizujMenu();
+    const struct {
+        const char *action;
+        std::function<TfmAbsDb *()> window;
+    } okna[] = {
+        {"miLPokladna", [] { return fmCPokladna(); }},
+        {"miLPZ", [] { return fmCPZ(); }},
+        {"miKKalendar", [] { return fmGKalendar(); }},
+    };
+    for (const auto &o : okna) {
+        SCOPED_TRACE(o.action);
+        m_main->Action(QLatin1String(o.action))->trigger();
+        Usadit();
+        TfmAbsDb *f = o.window();
+        ASSERT_NE(f, nullptr);
+        const int rows = TfmAbsDb::OpeningGridRows * f->FDBGrid1()->verticalHeader()->defaultSectionSize();
+        EXPECT_LE(f->DetailHeightMissing(), 0);
+        EXPECT_GE(f->FDBGrid1()->viewport()->height(), rows);
+        EXPECT_LE(f->PlacementRect().height(), f->PlacementArea().height());
+        // The user makes it lower and closes it: it opens so again.
+        QRect r = f->PlacementRect();
+        r.setHeight(r.height() - 2 * rows);
+        f->SetPlacementRect(r);
+        Usadit();
+        f->CloseForm();
+        Usadit();
+        m_main->Action(QLatin1String(o.action))->trigger();
+        Usadit();
+        f = o.window();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->PlacementRect().size(), r.size());
+        f->CloseForm();
+        Usadit();
+    }
 }
 
 // Ctrl+Up, Ctrl+Tab and Shift+F7 in the household's edits of register entries open the register

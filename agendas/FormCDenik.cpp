@@ -7,6 +7,7 @@
 #include "forms/FormsHost.h"
 #include "forms/FormsProviders.h"
 #include "forms/GlobalRegisters.h"
+#include "forms/Pohledy.h"
 #include "lib/DBControls.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FDBGrid.h"
@@ -30,10 +31,30 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMenu>
 
+#include <algorithm>
+
 namespace {
 
 // Light grey of the alternating rows.
 const QColor kSedaDeniku = QColor(0xF0, 0xF0, 0xF0);
+
+// The grid's columns as designed. The direction of the money beside the amount: without it a
+// household's (or a single-entry unit's) journal shows the amount but not whether it came in or
+// went out.
+const char *const kSloupceDeniku[] = {"Doklad",     "KdyUcPripad", "Druh",    "Text",  "UcetMD",      "UcetD",
+                                      "SmerPlatby", "Celkem",      "DokladS", "Firma", "CaFirmaNazev"};
+
+// The columns that one kind of book-keeping shows and another does not: the accounts are not
+// kept in a household, a double-entry unit's accounts tell the direction of the money.
+struct SloupecDruhu {
+    const char *pole;
+    bool domacnost, jednoduche, podvojne;
+};
+constexpr SloupecDruhu kSloupceDruhu[] = {
+    {"UcetMD", false, true, true},
+    {"UcetD", false, true, true},
+    {"SmerPlatby", true, true, false},
+};
 
 TDokladoveOkno OknoDeniku() {
     return {
@@ -91,10 +112,59 @@ TfmCDenik::~TfmCDenik() = default;
 
 void TfmCDenik::SetupDetail(QWidget *contents) {
     SetupDetailUi(*m_detail, contents);
-    // The direction of the money beside the amount: without it a household's (or a single-entry
-    // unit's) journal shows the amount but not whether it came in or went out.
-    FDBGrid1()->SetColumns({"Doklad", "KdyUcPripad", "Druh", "Text", "UcetMD", "UcetD", "SmerPlatby",
-                            "Celkem", "DokladS", "Firma", "CaFirmaNazev"});
+    QStringList sloupce;
+    for (const char *pole : kSloupceDeniku)
+        sloupce << QLatin1String(pole);
+    FDBGrid1()->SetColumns(sloupce);
+}
+
+void TfmCDenik::PohledColumnsCompleted(TDataPohled &part) {
+    TfmCDoklad::PohledColumnsCompleted(part);
+    TdmC *c = dmC();
+    if (!IsFirmaOpen() || !c || part.DataSet() != c->taDenik)
+        return;
+    // A view stored under another kind of unit (a column left out there is stored as hidden)
+    // neither hides the columns of this kind nor shows those this kind leaves out.
+    const bool domacnost = TdmL::JeDomacnost();
+    const bool podvojne = TdmL::JePodvojne();
+    QStringList pridat;
+    for (const SloupecDruhu &druh : kSloupceDruhu) {
+        TSloupec *s = part.Sloupce.FindColumn(QLatin1String(druh.pole));
+        if (!s)
+            continue;
+        s->Available = domacnost ? druh.domacnost : podvojne ? druh.podvojne : druh.jednoduche;
+        if (s->Available && (!s->Visible || s->ColumnIndex == kNoColumnIndex)) {
+            s->Visible = true;
+            pridat << s->Field;
+        }
+    }
+    if (pridat.isEmpty())
+        return;
+    // The shown columns in their order; a column shown anew goes after the nearest column that
+    // precedes it in the design.
+    std::vector<TSloupec *> shown;
+    for (TSloupec &s : part.Sloupce.Items)
+        if (s.Shown() && !pridat.contains(s.Field))
+            shown.push_back(&s);
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const TSloupec *a, const TSloupec *b) { return a->ColumnIndex < b->ColumnIndex; });
+    for (const char *pole : kSloupceDeniku) {
+        if (!pridat.contains(QLatin1String(pole)))
+            continue;
+        auto at = shown.begin();
+        for (const char *pred : kSloupceDeniku) {
+            if (qstrcmp(pred, pole) == 0)
+                break;
+            const auto it = std::find_if(shown.begin(), shown.end(), [pred](const TSloupec *s) {
+                return s->Field == QLatin1String(pred);
+            });
+            if (it != shown.end())
+                at = it + 1;
+        }
+        shown.insert(at, part.Sloupce.FindColumn(QLatin1String(pole)));
+    }
+    for (int i = 0; i < int(shown.size()); ++i)
+        shown[std::size_t(i)]->ColumnIndex = i;
 }
 
 void TfmCDenik::SetupDesign() {

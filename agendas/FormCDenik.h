@@ -55,6 +55,9 @@ public:
     void GridDblClick() override;
     void ApplyTemplateText(const QString &text) override;
     QWidget *DetailControlOfField(TField *field) const override;
+    // The accounts and the direction of the money shown as the open unit's kind of books needs
+    // them, whatever the stored view says.
+    void PohledColumnsCompleted(TDataPohled &part) override;
 
 protected:
     void SetupDesign() override;

@@ -25,6 +25,7 @@
 #include <QtGui/QAction>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QSplitter>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTreeWidget>
 
@@ -121,11 +122,19 @@ void TfmCPZ::SetupDetail(QWidget *contents) {
     connect(tabs, &QTabBar::currentChanged, this,
             [this](int index) { RunGuarded([this, index] { TabSetDPHCiziChange(index); }); });
     // The household layout has a scroll box of its own beside the form's, which holds the
-    // standard layout.
+    // standard layout (placed by SetupDesign).
     m_scrollBoxDU = new TFScrollBox(paTop());
     m_scrollBoxDU->setObjectName(QStringLiteral("ScrollBoxDU"));
     m_scrollBoxDU->setWidget(m_detail->ScrollBoxDUContents);
-    paTop()->layout()->addWidget(m_scrollBoxDU);
+    m_scrollBoxDU->hide();
+}
+
+void TfmCPZ::SetupDesign() {
+    TfmCDoklad::SetupDesign();
+    // The household layout stands beside ScrollBox1 in the tree's splitter; one of them shows.
+    QSplitter *splitter = Splitter2();
+    splitter->insertWidget(splitter->indexOf(ScrollBox1()) + 1, m_scrollBoxDU);
+    splitter->setStretchFactor(splitter->indexOf(m_scrollBoxDU), 1);
     m_scrollBoxDU->hide();
 }
 

@@ -98,6 +98,7 @@ public:
     int GetDefaultWidth() const override;
 
 protected:
+    void SetupDesign() override;
     void SetupDetail(QWidget *contents) override;
     // The family wires the dictionary's read-only flags after creation; the layout's own rules
     // (the direction only in double entry, the analysis by the unit's settings) come after it.

@@ -47,6 +47,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QShowEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QMenu>
@@ -59,6 +60,27 @@
 #include <cmath>
 
 namespace {
+
+// What the shown scroll boxes of the window lack in one direction for the controls placed on
+// their contents, or for the least size the window set for them; 0 when they fit. Downwards a
+// panel of a fixed height counts whole: the box scrolls as soon as the panel is higher.
+int ScrollBoxesMissing(const QWidget *window, const QList<QScrollArea *> &boxes, Qt::Orientation direction) {
+    int missing = 0;
+    for (const QScrollArea *box : boxes) {
+        const QWidget *contents = box->widget();
+        if (!contents || !box->isVisibleTo(window))
+            continue;
+        const QRect placed = contents->childrenRect();
+        const int need =
+            direction == Qt::Horizontal
+                ? std::max(contents->minimumWidth(), placed.right() + 1) - box->viewport()->width()
+                : std::max({contents->minimumHeight(), placed.bottom() + 1,
+                            box->widgetResizable() ? 0 : contents->height()}) -
+                      box->viewport()->height();
+        missing = std::max(missing, need);
+    }
+    return missing;
+}
 
 bool IsEditState(TDataSet *ds) {
     return ds && (ds->State() == dsEdit || ds->State() == dsInsert || ds->State() == dsSetKey);
@@ -395,7 +417,7 @@ void TfmAbsDb::showEvent(QShowEvent *event) {
         return;
     m_widenOnShow = false;
     // Once the showing window has laid out its controls for the open unit.
-    QTimer::singleShot(0, this, [this] { WidenToDetail(); });
+    QTimer::singleShot(0, this, [this] { FitToDetail(); });
 }
 
 void TfmAbsDb::RestoreActiveControl() {
@@ -551,17 +573,42 @@ void TfmAbsDb::WidenToDetail() {
     KeepOnScreen();
 }
 
+int TfmAbsDb::DetailHeightMissing() const {
+    return ScrollBoxesMissing(this, m_ui->paTop->findChildren<QScrollArea *>(), Qt::Vertical);
+}
+
+void TfmAbsDb::FitToDetail() {
+    WidenToDetail();
+    QSplitter *splitter = m_ui->Splitter1;
+    TFDBGrid *grid = m_ui->FDBGrid1;
+    if (m_viewMode != 5 || !m_ui->paTop->isVisible() || !m_ui->paGrid->isVisible() || !grid->isVisible())
+        return;
+    const auto layOut = [this] {
+        for (QWidget *w : {PlacementWidget(), static_cast<QWidget *>(this)})
+            if (QLayout *l = w->layout())
+                l->activate();
+    };
+    layOut();
+    const int detailMissing = std::max(0, DetailHeightMissing());
+    const int rows = OpeningGridRows * std::max(1, grid->verticalHeader()->defaultSectionSize());
+    const int gridMissing = std::max(0, rows - grid->viewport()->height());
+    if (detailMissing + gridMissing == 0)
+        return;
+    const int detail = DetailHeight();
+    const int gridBeside = splitter->height() - detail - grid->viewport()->height();
+    QRect r = PlacementRect();
+    r.setHeight(
+        std::max(r.height(), std::min(r.height() + detailMissing + gridMissing, PlacementArea().height())));
+    SetPlacementRect(r);
+    KeepOnScreen();
+    layOut();
+    // The detail whole where the room allows it with the grid's rows, else as much as leaves them.
+    const int room = splitter->height() - gridBeside - rows;
+    ApplyViewSizes(std::max(detail, std::min(detail + detailMissing, room)));
+}
+
 int TfmAbsDb::DetailWidthMissing() const {
-    int missing = 0;
-    for (const QScrollArea *box : findChildren<QScrollArea *>()) {
-        const QWidget *contents = box->widget();
-        if (!contents || !box->isVisibleTo(this))
-            continue;
-        // The controls placed on the contents, or the least width the window set for them.
-        const int need = std::max(contents->minimumWidth(), contents->childrenRect().right() + 1);
-        missing = std::max(missing, need - box->viewport()->width());
-    }
-    return missing;
+    return ScrollBoxesMissing(this, findChildren<QScrollArea *>(), Qt::Horizontal);
 }
 
 void TfmAbsDb::SetSplitPos(int height) {

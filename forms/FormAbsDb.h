@@ -125,6 +125,14 @@ public:
     int DetailWidthMissing() const;
     // Widens the window by what DetailWidthMissing says, within the workspace.
     void WidenToDetail();
+    // The height the detail's shown scroll boxes lack for their controls; 0 when they fit.
+    int DetailHeightMissing() const;
+    // The rows of the grid a window shows at least when it opens at a size of its own.
+    static constexpr int OpeningGridRows = 5;
+    // The size a window opens at when the user stored none: wide enough for its detail
+    // (WidenToDetail) and, in the split view, high enough for the whole detail and
+    // OpeningGridRows rows of its grid, within the workspace; the detail comes first.
+    void FitToDetail();
     void SaveToIni(TExIniFile &ini) override;
     QColor DesignGridColor() const override { return m_designGridColor; }
 

@@ -18,6 +18,7 @@
 #include "platform/ui/ControlEvents.h"
 #include "platform/ui/DialogService.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -1215,15 +1216,23 @@ bool TFDBGrid::EditorKey(QWidget *editor, QKeyEvent *event) {
     const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
     auto *line = qobject_cast<QLineEdit *>(editor);
     TField *field = SelectedField();
+    // A box shown while the text goes to the record takes the focus, and a refresh of the model
+    // deletes the editor: every key that saves or moves on closes the editor before the record
+    // is saved or left, and only an editor still there is closed.
+    const QPointer<QWidget> alive(editor);
+    const auto close = [this, &alive] {
+        if (alive)
+            closeEditor(alive, QAbstractItemDelegate::NoHint);
+    };
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter: {
         commitData(editor);
         if (LastEditRefused()) {
-            closeEditor(editor, QAbstractItemDelegate::NoHint); // stays open with the typed text
+            close(); // stays open with the typed text
             return true;
         }
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
+        close();
         setFocus(Qt::OtherFocusReason);
         if (ctrl)
             RunGuarded([this] { Save(); });
@@ -1241,7 +1250,7 @@ bool TFDBGrid::EditorKey(QWidget *editor, QKeyEvent *event) {
         commitData(editor); // the typed text is posted by the insert that follows
         if (LastEditRefused())
             return true;
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
+        close();
         setFocus(Qt::OtherFocusReason);
         RunGuarded([this, ds, ctrl] {
             ctrl ? ds->Append() : ds->Insert();
@@ -1268,12 +1277,13 @@ bool TFDBGrid::EditorKey(QWidget *editor, QKeyEvent *event) {
         commitData(editor);
         if (LastEditRefused())
             return true;
+        close();
+        setFocus(Qt::OtherFocusReason);
         bool saved = false;
         RunGuarded([&] { saved = SaveTableChanges(DataSet()); });
-        if (saved) {
-            closeEditor(editor, QAbstractItemDelegate::NoHint);
-            setFocus(Qt::OtherFocusReason);
-        }
+        // An unsaved record keeps the typed text in the cell's editor.
+        if (!saved && currentIndex().isValid() && DataSet() && DataSet()->State() != dsBrowse)
+            edit(currentIndex());
         return true;
     }
     case Qt::Key_V:

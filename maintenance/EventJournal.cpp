@@ -1,6 +1,7 @@
 #include "maintenance/EventJournal.h"
 
 #include "lib/DBControls.h"
+#include "lib/FSpin.h"
 #include "maintenance/Logging.h"
 #include "platform/core/TDateTime.h"
 #include "platform/core/VFile.h"
@@ -693,6 +694,13 @@ private:
                 return;
             }
             WriteAction(t->defaultAction(), path);
+            // The flat buttons of the data navigator and of the spin controls are speed buttons.
+            if (qobject_cast<TFTimerSpeedButton *>(t)) {
+                TLogEvent e(QStringLiteral("TSpeedButtonEvent"));
+                e.Set(QStringLiteral("WindowName"), path);
+                Write(e);
+                return;
+            }
             TLogEvent e(QStringLiteral("TToolButtonEvent"));
             e.Set(QStringLiteral("WindowName"), path);
             e.Set(QStringLiteral("Action"), QStringLiteral("clicked"));

@@ -162,6 +162,23 @@ void TdmG::DatumSetText(TField *sender, const QString &text) {
 
 TdmG::~TdmG() = default;
 
+void TDataConnection::ConnectGlobalData() {
+    TdmG *g = GlobalDataModule();
+    if (!g)
+        return;
+    const TBoPrgParam &param = SystemApp().PrgParam();
+    QString msg;
+    if (!g->Connect(param.GetDataPrgDir(), param.GetNetDataPrgDir(), false, msg))
+        throw EDatabaseError(msg);
+}
+
+void TDataConnection::DisconnectUnitDatabases() {
+    const TDataModules &modules = SystemApp().DataModules();
+    for (TdmAbs *module : {modules.dmL(), modules.dmC(), modules.dmK()})
+        if (module)
+            module->Disconnect();
+}
+
 void TdmG::dmGCreate() {
     QString msg;
     if (!Connect(SystemApp().PrgParam().GetDataPrgDir(), SystemApp().PrgParam().GetNetDataPrgDir(), false,

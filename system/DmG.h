@@ -19,6 +19,7 @@
 
 #include "system/CheckList.h"
 #include "system/DmAbs.h"
+#include "system/SystemProviders.h"
 
 #include <QtCore/QString>
 
@@ -196,6 +197,18 @@ private:
 
 // The global data module installed in the application object; null when there is none.
 TdmG *GlobalDataModule();
+
+// The data connection of the program: the global data module goes over to the program folders
+// in force (after the shared data root changed), and a unit's modules let go of their folders
+// before tables are made in them.
+class TDataConnection : public TDataConnectionProvider {
+public:
+    // The global data module connected to root/DATAPRG and the shared data root's DATAPRG; a
+    // failure raises its message. Without a global data module nothing is connected.
+    void ConnectGlobalData() override;
+    // Both databases of modules L and K and the company database of module C disconnected.
+    void DisconnectUnitDatabases() override;
+};
 
 // The locale's abbreviated name of the date's day of week; empty for the date 0.
 QString NazevDne(TDateTime date);

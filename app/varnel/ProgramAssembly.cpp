@@ -54,6 +54,7 @@
 #include "reports/ReportDataProvider.h"
 #include "reports/ReportFunctionsSystem.h"
 #include "reports/ReportsSetup.h"
+#include "system/DmG.h"
 #include "system/StartUp.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
@@ -73,8 +74,9 @@
 
 namespace {
 
-// The windows of the start-up: the splash window, the main window and the windows of the last
-// run. The conversion wizard and the reminders are not built yet: the null provider answers them.
+// The windows of the start-up: the splash window, the main window, the windows of the last run,
+// the conversion of an older installation offered at the first start and the calendar's
+// reminders of the day.
 class TProgramStartUpWindows : public TStartUpWindowsProvider {
 public:
     explicit TProgramStartUpWindows(bool headless) : m_headless(headless) {}
@@ -199,6 +201,9 @@ private:
 void AssembleProgram(bool headless) {
     TSystemProviders &system = SystemApp().Providers();
     system.StartUpWindows.Register(std::make_unique<TProgramStartUpWindows>(headless));
+    // The global data module follows a change of the shared data root; a unit's modules let go
+    // of their folders while its tables are made.
+    system.DataConnection.Register(std::make_unique<TDataConnection>());
     RegisterForms();
     RegisterLogonDialog();
     RegisterNesrovnalosti();

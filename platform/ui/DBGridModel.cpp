@@ -8,6 +8,7 @@
 #include "platform/ui/MessageService.h"
 
 #include <QtCore/QMetaProperty>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtWidgets/QHeaderView>
 
@@ -490,16 +491,29 @@ void TCustomDBGrid::FollowCurrentRow(int row) {
 }
 
 void TCustomDBGrid::commitData(QWidget *editor) {
+    if (m_committing)
+        return;
     // The editor's text goes to the model directly: the delegate would not tell a refusal.
     const QModelIndex index = currentIndex();
     const QByteArray property = editor->metaObject()->userProperty().name();
     const QVariant typed = editor->property(property.constData());
-    m_refused = index.isValid() && !m_model->setData(index, typed, Qt::EditRole);
-    if (m_refused) // the record's notifications may have shown the field again meanwhile
-        editor->setProperty(property.constData(), typed);
+    // A box of the refusal takes the focus: the delegate may close the editor meanwhile.
+    const QPointer<QWidget> alive(editor);
+    m_committing = true;
+    try {
+        m_refused = index.isValid() && !m_model->setData(index, typed, Qt::EditRole);
+    } catch (...) {
+        m_committing = false;
+        throw;
+    }
+    m_committing = false;
+    if (m_refused && alive) // the record's notifications may have shown the field again meanwhile
+        alive->setProperty(property.constData(), typed);
 }
 
 void TCustomDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (m_committing) // the focus went to a box of the commit: the commit decides
+        return;
     if (m_refused && hint != QAbstractItemDelegate::RevertModelCache) {
         m_refused = false;
         editor->setFocus();

@@ -186,6 +186,9 @@ private:
     TDBGridModel *m_model;
     bool m_following = false;
     bool m_refused = false;
+    // While the editor's text goes to the model: a box shown meanwhile takes the focus, and the
+    // delegate's commit on that focus loss is the same text again.
+    bool m_committing = false;
     // The column of the last current cell.
     int m_column = 0;
 };

@@ -7,6 +7,7 @@
 #include "accounting/AccountingSetup.h"
 #include "lib/StoreEvents.h"
 #include "registers/RegistersSetup.h"
+#include "system/DmG.h"
 #include "system/NotifyEvents.h"
 #include "system/SystemProviders.h"
 #include "tests/support/LogCapture.h"
@@ -38,6 +39,18 @@ TEST_F(DmCModuleTest, OpeningRaisesOrMakesTheItemKeyGenerators) {
     EXPECT_TRUE(QFileInfo(unit + QStringLiteral("/CDATA/L")).isDir()) << "made for a unit made without it";
     EXPECT_EQ(c->Hub(c->dsDenikZO), nullptr);
     EXPECT_NE(c->Hub(c->dsPSSaldo), nullptr);
+}
+
+// Before a unit's tables are made the program's data connection lets go of the modules' folders:
+// no database of module L or C stays connected.
+TEST_F(DmCModuleTest, TheDataConnectionLetsGoOfTheUnitsModulesBeforeItsTablesAreMade) {
+    ASSERT_TRUE(c->IsConnected());
+    ASSERT_TRUE(l->IsConnected());
+    TDataConnection().DisconnectUnitDatabases();
+    EXPECT_FALSE(c->IsConnected());
+    EXPECT_FALSE(l->dbS->Connected());
+    EXPECT_FALSE(l->dbL->Connected());
+    EXPECT_FALSE(c->taDenik->Active());
 }
 
 TEST_F(DmCModuleTest, TheIntegrityFileHoldsExactlyTheThreeItemRules) {

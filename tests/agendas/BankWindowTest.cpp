@@ -6,6 +6,7 @@
 
 #include "PostingPageFixture.h"
 
+#include "CellEditorSaveKeys.h"
 #include "HomebankingSoubory.h"
 #include "agendas/AgendasSetup.h"
 #include "agendas/BankImportProvider.h"
@@ -191,6 +192,20 @@ TEST_F(BankWindowTest, ThePageOfAllItemsIsGreyAndReadOnlyAndLeavesForTheStatemen
     EXPECT_EQ(H("Doklad")->AsString(), QStringLiteral("B1"));
     EXPECT_EQ(c->taBankaP->MasterSource(), nullptr);
     EXPECT_EQ(P("Klic")->AsInteger(), 2);
+}
+
+TEST_F(BankWindowTest, TheItemsCellEditorSavesOrKeepsTheTypedTextByEverySavingKey) {
+    TfmCBanka *f = Okno();
+    ASSERT_NE(f, nullptr);
+    Vyber(f, QStringLiteral("B"));
+    ASSERT_TRUE(c->taBanka->Locate(QStringLiteral("Doklad"), QStringLiteral("B1")));
+    ASSERT_TRUE(f->TabSet1Change(1));
+    ASSERT_TRUE(c->taBankaP->Locate(QStringLiteral("Klic"), 1));
+    m_lists.answer = mrIgnore; // the item's warnings let it be saved
+    ZkusUkladaciKlavesy(f->FDBGrid2(), c->taBankaP, "Text", QStringLiteral("Uhrada "), [this] {
+        return Hodnota(QStringLiteral("/CDATA/S"), "CBANKAP.DB", QStringLiteral("Klic"), 1, "Text")
+            .toString();
+    });
 }
 
 TEST_F(BankWindowTest, MovingBetweenTheRootAndASeriesKeepsTheItemsLinkedOnTheItemPages) {

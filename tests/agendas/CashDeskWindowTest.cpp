@@ -4,12 +4,15 @@
 
 #include "AgendasFixture.h"
 
+#include "CellEditorSaveKeys.h"
 #include "accounting/AccountingProviders.h"
 
+#include "agendas/FormCPZ.h"
 #include "agendas/FormCPokladna.h"
 #include "agendas/FormZauctovani.h"
 #include "forms/FormMain.h"
 #include "forms/FormsSetup.h"
+#include "forms/GlobalRegisters.h"
 #include "forms/RecordList.h"
 #include "forms/StatusPanels.h"
 #include "lib/AskValue.h"
@@ -30,10 +33,13 @@
 #include <QtGui/QAction>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTreeWidget>
+
+#include <functional>
 
 namespace {
 
@@ -286,6 +292,52 @@ TEST_F(CashDeskTest, TheHouseholdWindowOpensWithItsPanelWhole) {
     Usadit();
     SCOPED_TRACE("restored");
     celyPanel();
+}
+
+// A data window the user left no size of opens with its whole detail and a few rows of its grid,
+// within the workspace; the size a window had when the user closed it is the size it opens at.
+TEST_F(CashDeskTest, DataWindowsOpenWithTheirWholeDetailAndRowsOfTheirGridUnlessASizeIsStored) {
+    RegisterForms();
+    m_main = CreateForm<TfmMainPokladna>(unit + QStringLiteral("/main.ini"));
+    RegisterCPokladnaForm(*m_main);
+    RegisterCPZForm(*m_main);
+    RegisterGFormulare(*m_main);
+    m_main->resize(1600, 1000);
+    m_main->show();
+    m_main->AktualizujMenu();
+    const struct {
+        const char *action;
+        std::function<TfmAbsDb *()> window;
+    } okna[] = {
+        {"miLPokladna", [] { return fmCPokladna(); }},
+        {"miLPZ", [] { return fmCPZ(); }},
+        {"miKKalendar", [] { return fmGKalendar(); }},
+    };
+    for (const auto &o : okna) {
+        SCOPED_TRACE(o.action);
+        m_main->Action(QLatin1String(o.action))->trigger();
+        Usadit();
+        TfmAbsDb *f = o.window();
+        ASSERT_NE(f, nullptr);
+        const int rows = TfmAbsDb::OpeningGridRows * f->FDBGrid1()->verticalHeader()->defaultSectionSize();
+        EXPECT_LE(f->DetailHeightMissing(), 0);
+        EXPECT_GE(f->FDBGrid1()->viewport()->height(), rows);
+        EXPECT_LE(f->PlacementRect().height(), f->PlacementArea().height());
+        // The user makes it lower and closes it: it opens so again.
+        QRect r = f->PlacementRect();
+        r.setHeight(r.height() - 2 * rows);
+        f->SetPlacementRect(r);
+        Usadit();
+        f->CloseForm();
+        Usadit();
+        m_main->Action(QLatin1String(o.action))->trigger();
+        Usadit();
+        f = o.window();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->PlacementRect().size(), r.size());
+        f->CloseForm();
+        Usadit();
+    }
 }
 
 // Ctrl+Up, Ctrl+Tab and Shift+F7 in the household's edits of register entries open the register
@@ -623,6 +675,26 @@ TEST_F(FirmCashDeskTest, ASummaryDocumentTakesItsAmountsFromItsItems) {
     // F7 back to the list.
     f->miChangeGrid()->trigger();
     EXPECT_EQ(f->Stranka(), 0);
+}
+
+TEST_F(FirmCashDeskTest, TheItemsCellEditorSavesOrKeepsTheTypedTextByEverySavingKey) {
+    RowsC(QStringLiteral("CPOKL.DB"),
+          {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "SmerPlatby", "Castka",
+           "CastkaVlastni", "Druh", "SlozenyDokl", "UcetMD", "UcetD", "ZpusobUctovani"},
+          {{"P", "0001", "P0001", "15.3.2024", "15.3.2024", "P", "300", "300", "PRI", "True", "221100",
+            "604100", "N"}});
+    RowsC(QStringLiteral("CPOKLSD.DB"), {"DoklRada", "DoklCislo", "Klic", "Text", "Castka", "CastkaVlastni"},
+          {{"P", "0001", "1", "Zboží", "100", "100"}, {"P", "0001", "2", "Služba", "200", "200"}});
+    TfmCPokladna *f = Okno();
+    ASSERT_NE(f, nullptr);
+    Vyber(f, "P");
+    ASSERT_TRUE(c->taPokladna->Locate(QStringLiteral("Doklad"), QStringLiteral("P0001")));
+    ASSERT_TRUE(f->TabSet1Change(1));
+    ASSERT_TRUE(c->taPokladnaSD->Locate(QStringLiteral("Klic"), 2));
+    ZkusUkladaciKlavesy(f->FDBGrid2(), c->taPokladnaSD, "Text", QStringLiteral("Oprava"), [this] {
+        return Hodnota(QStringLiteral("/CDATA/S"), "CPOKLSD.DB", QStringLiteral("Klic"), 2, "Text")
+            .toString();
+    });
 }
 
 TEST_F(FirmCashDeskTest, DoubleEntryShowsThePostingAndRenumbers) {

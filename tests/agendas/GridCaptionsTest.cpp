@@ -149,8 +149,9 @@ TEST_F(GridCaptionsTest, EveryColumnOfTheAgendaGridsHasItsCzechCaption) {
          "doklad"},
         {"P", "TfmCIntDokl", []() -> TfmCDoklad * { return fmCIntDokl(); }, false,
          "Doklad|Usk.|Text|Částka|Zaúčtováno"},
+        // Double entry: the accounts tell the direction of the money.
         {"P", "TfmCDenik", []() -> TfmCDoklad * { return fmCDenik(); }, false,
-         "Doklad|Datum|Druh|Text|Má dáti|Dal|Směr|Částka|Uhrazovaný doklad|Firma|Jméno"},
+         "Doklad|Datum|Druh|Text|Má dáti|Dal|Částka|Uhrazovaný doklad|Firma|Jméno"},
         // A household has no accounts to post to.
         {"H", "TfmCDenik", []() -> TfmCDoklad * { return fmCDenik(); }, false,
          "Doklad|Datum|Druh|Text|Směr|Částka|Uhrazovaný doklad|Firma|Jméno"},

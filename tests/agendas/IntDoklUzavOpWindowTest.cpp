@@ -3,10 +3,12 @@
 // close themselves, the remembered date, templates, the series check with the real window, the
 // posting command's warning and the settings of the closing operations.
 
+#include "CellEditorSaveKeys.h"
 #include "PostingPageFixture.h"
 
 #include "agendas/FormCIntDokl.h"
 #include "agendas/FormCUzavOp.h"
+#include "agendas/FormZauctovani.h"
 #include "lib/AskValue.h"
 #include "lib/DBControls.h"
 #include "lib/FDBGrid.h"
@@ -150,6 +152,30 @@ TEST_F(IntDoklUzavOpWindowTest, TheInternalDocumentsFollowTheBookKeepingKindAndC
     }
     Ucetnictvi("H");
     EXPECT_EQ(fmCIntDokl(), nullptr);
+}
+
+TEST_F(IntDoklUzavOpWindowTest, TheRowsCellEditorSavesOrKeepsTheTypedTextByEverySavingKey) {
+    TfmCIntDokl *f = IntDokl();
+    ASSERT_NE(f, nullptr);
+    f->show();
+    QApplication::setActiveWindow(f->window());
+    Vyber(f, "ID");
+    ASSERT_TRUE(c->taIntDokl->Locate(QStringLiteral("Doklad"), QStringLiteral("ID1")));
+    ASSERT_TRUE(f->TabSet1Change(f->ZalozkaZauctovani()));
+    TfmZauctovani *stranka = f->Zauctovani();
+    ASSERT_NE(stranka, nullptr);
+    TFTable *radky = stranka->taZauctovani();
+    radky->Append();
+    radky->FieldByName(QStringLiteral("UcetMD"))->SetAsString(QStringLiteral("311100"));
+    radky->FieldByName(QStringLiteral("UcetD"))->SetAsString(QStringLiteral("604100"));
+    radky->FieldByName(QStringLiteral("Celkem"))->SetAsFloat(300);
+    radky->FieldByName(QStringLiteral("Text"))->SetAsString(QStringLiteral("Zápočet"));
+    radky->Post();
+    ZkusUkladaciKlavesy(stranka->FDBGridZauctovani(), radky, "Text", QStringLiteral("Zapocet "), [this] {
+        return Hodnota(QStringLiteral("/CDATA/S"), "CDENIK.DB", QStringLiteral("Doklad"),
+                       QStringLiteral("ID1"), "Text")
+            .toString();
+    });
 }
 
 TEST_F(IntDoklUzavOpWindowTest, ANewDocumentIsIssuedOnTheEventDateTypedLastAlsoAfterReopening) {

@@ -6,6 +6,7 @@
 #include "agendas/FormCDenik.h"
 #include "agendas/Zustatky.h"
 #include "forms/FormsProviders.h"
+#include "forms/Pohledy.h"
 #include "lib/DBControls.h"
 #include "lib/FDBGrid.h"
 #include "lib/IniFiles.h"
@@ -16,6 +17,7 @@
 #include "registers/LFormulare.h"
 #include "registers/RegistersProviders.h"
 #include "tests/support/DialogDriver.h"
+#include "tests/support/ScopedProvider.h"
 
 #include <QtCore/QFile>
 #include <QtGui/QAction>
@@ -138,11 +140,6 @@ TEST_F(JournalWindowTest, TheLayoutFollowsTheKindOfUnit) {
             EXPECT_EQ(f->HelpContext(), p.podvojne ? -20502040 : -20501010) << p.typ;
         }
         EXPECT_EQ(f->BaseCaption(), l->Texty().Denik) << p.typ;
-        // The rows show the direction of the money beside the amount.
-        const QStringList sloupce = f->FDBGrid1()->Columns();
-        EXPECT_EQ(sloupce.indexOf(QStringLiteral("SmerPlatby")) + 1,
-                  sloupce.indexOf(QStringLiteral("Celkem")))
-            << p.typ;
         Zavri(f);
     }
     // Without cost centres their edit is read-only.
@@ -154,6 +151,43 @@ TEST_F(JournalWindowTest, TheLayoutFollowsTheKindOfUnit) {
     SetFirma("Strediska", true);
     f->SettingsChanged();
     EXPECT_FALSE(W<TFDBEdit>(f, "fedStredisko")->IsReadOnly());
+}
+
+// The view each window keeps from its last closing was stored under another kind of unit: the
+// grid still shows the columns of the open unit's kind, the accounts where they are kept and the
+// direction of the money beside the amount where the accounts do not tell it.
+TEST_F(JournalWindowTest, AViewStoredUnderOneKindOfUnitShowsTheColumnsOfTheOpenUnitsKind) {
+    const QStringList domacnost{"Doklad", "KdyUcPripad", "Druh",  "Text",        "SmerPlatby",
+                                "Celkem", "DokladS",     "Firma", "CaFirmaNazev"};
+    const QStringList jednoduche{"Doklad",     "KdyUcPripad", "Druh",    "Text",  "UcetMD",      "UcetD",
+                                 "SmerPlatby", "Celkem",      "DokladS", "Firma", "CaFirmaNazev"};
+    const QStringList podvojne{"Doklad", "KdyUcPripad", "Druh",    "Text",  "UcetMD",
+                               "UcetD",  "Celkem",      "DokladS", "Firma", "CaFirmaNazev"};
+    const struct {
+        const char *typ;
+        QStringList sloupce;
+    } pripady[] = {{"H", domacnost}, {"J", jednoduche}, {"P", podvojne},
+                   {"H", domacnost}, {"P", podvojne},   {"J", jednoduche}};
+    // The installation's dictionary of the journal: a household keeps no accounts.
+    g->taFields->Close();
+    FillDictionaryRows(Param().GetGDataLDir(), {QStringLiteral("CDENIK.DB")});
+    for (const auto &p : pripady) {
+        typ = QString::fromLatin1(p.typ);
+        TfmCDenik *f = Denik();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->FDBGrid1()->Columns(), p.sloupce) << p.typ;
+        Zavri(f);
+    }
+    // The unit changes under the open window: a household's window of a stored household view.
+    const ScopedProvider views(FormsProviders().Views, std::make_unique<TPohledyViews>());
+    typ = QStringLiteral("H");
+    TfmCDenik *f = Denik();
+    ASSERT_NE(f, nullptr);
+    for (const auto &[druh, sloupce] : {std::pair{"P", podvojne}, std::pair{"H", domacnost}}) {
+        typ = QString::fromLatin1(druh);
+        f->CompanyChanged();
+        EXPECT_EQ(f->FDBGrid1()->Columns(), sloupce) << druh;
+    }
 }
 
 TEST_F(JournalWindowTest, TheSourceDocumentOpensInItsAgenda) {

@@ -4,6 +4,7 @@
 
 #include "AgendasFixture.h"
 
+#include "CellEditorSaveKeys.h"
 #include "agendas/ExportPrikazu.h"
 #include "agendas/FormCPrevPrik.h"
 #include "agendas/HomebankingPrikazy.h"
@@ -336,6 +337,19 @@ TEST_F(PaymentOrdersTest, F12OnTheAccountListsOnlyThePayeesAccounts) {
     Sloupec(grid, "DokladS");
     f->OpenListForActiveControl();
     EXPECT_FALSE(caption.startsWith(QStringLiteral("Vyberte účet firmy")));
+}
+
+TEST_F(PaymentOrdersTest, TheItemsCellEditorSavesOrKeepsTheTypedTextByEverySavingKey) {
+    TfmCPrevPrik *f = Okno();
+    ASSERT_NE(f, nullptr);
+    f->show();
+    QApplication::setActiveWindow(f->window());
+    ASSERT_TRUE(f->TabSet1Change(1));
+    ASSERT_TRUE(c->taPrevPrikP->Locate(QStringLiteral("Klic"), 2));
+    ZkusUkladaciKlavesy(f->FDBGrid2(), c->taPrevPrikP, "VarSym", QStringLiteral("700"), [this] {
+        return Hodnota(QStringLiteral("/CDATA/S"), "CPREPRP.DB", QStringLiteral("Klic"), 2, "VarSym")
+            .toString();
+    });
 }
 
 TEST_F(PaymentOrdersTest, EnteringTheItemsGridAfterAHeaderEditSavesTheOrder) {

@@ -6,6 +6,7 @@
 #include "forms/GlobalRegisters.h"
 
 #include "FormsFixture.h"
+#include "forms/FormNastPrg.h"
 #include "forms/MonthCalendar.h"
 #include "lib/DateUtils.h"
 #include "lib/MarkedRows.h"
@@ -14,9 +15,11 @@
 #include "system/DataModules.h"
 #include "system/DmG.h"
 #include "system/Users.h"
+#include "tests/support/DialogDriver.h"
 #include "tests/system/SystemAppFixture.h"
 
 #include <QtCore/QDate>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMenu>
 
 namespace {
@@ -303,6 +306,72 @@ TEST_F(GlobalRegistersTest, ReminderAtStartUpOpensTheCalendarAndMarksTheDay) {
     EXPECT_EQ(fmGKalendar(), f);
     EXPECT_TRUE(g->taKalendar->MarkedRows()->IsCurrentMarked());
     EXPECT_EQ(Datum(), today);
+}
+
+// The shared data root changed in the program settings takes the global registers along: a
+// reminder set in the calendar afterwards and the calendar window's view saved when it closes
+// are stored in the new folder, none in the old one, and the next start finds both there.
+TEST_F(GlobalRegistersTest, TheCalendarAndItsViewFollowTheSharedFolderChangedInTheSettings) {
+    SystemApp().Providers().DataConnection.Register(std::make_unique<TDataConnection>());
+    const QString stara = Param().GetGDataSDir();
+    const QString slozka = Root(QStringLiteral("sdilena"));
+    ASSERT_TRUE(QDir().mkpath(slozka));
+    const QString nova = slozka + QStringLiteral("/DataPrg/GDATA/S");
+    {
+        std::unique_ptr<TfmNastPrg> nastaveni(CreateForm<TfmNastPrg>());
+        nastaveni->Fill(0);
+        DialogDriver vyber([&](QWidget &w) {
+            auto *dialog = qobject_cast<QFileDialog *>(&w);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialog->setDirectory(slozka);
+            dialog->selectFile(slozka);
+            return int(QDialog::Accepted);
+        });
+        m_boxes.push(IDYES); // not reached from other stations: use it anyway
+        m_boxes.push(IDYES); // fill the folder with the program's data
+        m_boxes.push(IDOK);  // the change is made
+        nastaveni->btProchazetSdileneClick();
+        EXPECT_EQ(m_boxes.texts().value(2).section(u'\n', 0, 0),
+                  QStringLiteral("Změna dat programu byla provedena."))
+            << m_boxes.texts().join(u'|').toStdString();
+        nastaveni->CloseForm();
+        nastaveni.release();
+        SettleEvents();
+    }
+    ASSERT_EQ(Param().GetGDataSDir(), nova);
+
+    const QDate den(2031, 5, 12);
+    ZobrazGKalendar();
+    ASSERT_NE(fmGKalendar(), nullptr);
+    Dny(den, 1, {{den, {false, true}}});
+    host->CloseAll();
+
+    const auto ulozeno = [](const QString &folder, const char *file, const char *field, const QVariant &key) {
+        TTable t;
+        t.SetDatabaseName(folder);
+        t.SetTableName(QString::fromLatin1(file));
+        t.Open();
+        return t.Locate(QString::fromLatin1(field), key);
+    };
+    const QString okno = FormSectionName(QStringLiteral("fmGKalendar"));
+    EXPECT_TRUE(ulozeno(nova, "GKALEND.DB", "Datum", den));
+    EXPECT_TRUE(ulozeno(nova, "GZWP.DB", "Form", okno));
+    EXPECT_FALSE(ulozeno(stara, "GKALEND.DB", "Datum", den));
+    EXPECT_FALSE(ulozeno(stara, "GZWP.DB", "Form", okno));
+
+    // The next start: the parameters written at the end, the program's data connected anew.
+    Param().Save();
+    Restart();
+    Param().Load();
+    ASSERT_EQ(Param().GetGDataSDir(), nova);
+    Param().ConnectData(false);
+    auto *dalsi =
+        static_cast<TdmG *>(SystemApp().DataModules().Install(TDataModuleKind::G, std::make_unique<TdmG>()));
+    dalsi->dmGCreate();
+    ASSERT_TRUE(dalsi->IsConnected());
+    EXPECT_TRUE(dalsi->MaUpozorneni(TDateTime::fromDate(den)));
+    EXPECT_TRUE(dalsi->taPohledy->Locate(QStringLiteral("Form"), okno));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/db/TStringField.h"
 #include "platform/ui/DialogService.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ModalResponder.h"
 
 #include <QtCore/QLocale>
 #include <QtGui/QKeyEvent>
@@ -417,6 +418,63 @@ TEST_F(DBGridTest, ARefusedValueKeepsTheCellEditorOpenWithTheTypedText) {
     QApplication::processEvents(); // the delegate commits after the key
     EXPECT_TRUE(!editor || !editor->isVisible());
     EXPECT_DOUBLE_EQ(t.FieldByName("Castka")->AsFloat(), 7.5);
+}
+
+// The keys of an open cell editor that save or move on, with the save question of the table
+// answered in a box that takes the focus from the editor (the editor closes meanwhile): the
+// record is saved with the typed text or stays in edit with it, and the grid goes on working.
+TEST_F(DBGridKeysTest, SavingKeysOfTheCellEditorSaveOrKeepTheTypedTextAfterTheQuestion) {
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int answer; // 0: no question
+        const char *stored;
+        TDataSetState state;
+    };
+    const Case cases[] = {
+        {Qt::Key_F9, Qt::NoModifier, IDYES, "novy", dsBrowse},
+        {Qt::Key_F9, Qt::NoModifier, IDNO, "beta", dsEdit},
+        {Qt::Key_Return, Qt::ControlModifier, IDYES, "novy", dsBrowse},
+        {Qt::Key_Return, Qt::ControlModifier, IDNO, "beta", dsEdit},
+        {Qt::Key_Insert, Qt::ControlModifier, IDYES, "novy", dsInsert},
+        {Qt::Key_Insert, Qt::ControlModifier, IDNO, "beta", dsEdit},
+        {Qt::Key_Escape, Qt::NoModifier, 0, "beta", dsBrowse},
+    };
+    for (const Case &c : cases) {
+        const std::string name =
+            QKeySequence(c.key | c.mods).toString().toStdString() + (c.answer == IDYES  ? " Ano"
+                                                                     : c.answer == IDNO ? " Ne"
+                                                                                        : "");
+        SCOPED_TRACE(name);
+        t.SetConfirmUsrPost(false);
+        Goto(2);
+        t.Edit();
+        t.FieldByName("Nazev")->SetAsString("beta");
+        t.Post();
+        t.SetConfirmUsrPost(true);
+        grid->setFocus();
+        grid->SetSelectedIndex(1);
+        Press(Qt::Key_Insert); // the cell editor
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("novy"));
+        PressAnswered(editor, c.key, c.mods, c.answer);
+        EXPECT_EQ(Stored("Nazev").value(1), QString::fromUtf8(c.stored));
+        EXPECT_EQ(t.State(), c.state);
+        if (c.state == dsEdit)
+            EXPECT_EQ(t.FieldByName("Nazev")->AsString(), QStringLiteral("novy")) << "kept as typed";
+        // The grid goes on: the edit given up, the next record reached by the keyboard.
+        if (auto *open = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+            QTest::keyClick(open, Qt::Key_Escape);
+        if (t.State() != dsBrowse)
+            t.Cancel();
+        Goto(2);
+        grid->setFocus();
+        Press(Qt::Key_Down);
+        EXPECT_EQ(Id(), 3);
+    }
+    t.SetConfirmUsrPost(false);
 }
 
 TEST_F(DBGridTest, F7DropsTheLookupListAndAChoiceWritesTheKey) {

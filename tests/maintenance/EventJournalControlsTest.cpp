@@ -5,6 +5,7 @@
 // and input that is hidden on the screen, which never reaches the file.
 
 #include "lib/DBControls.h"
+#include "lib/DBNav97.h"
 #include "lib/FDBGrid.h"
 #include "lib/FTable.h"
 #include "maintenance/EventJournal.h"
@@ -206,6 +207,8 @@ protected:
         edTicho = Add(new QLineEdit, "edTicho", 5, 2);
         edTicho->setEchoMode(QLineEdit::NoEcho);
         btOK = Add(new QPushButton(QStringLiteral("OK")), "btOK", 6, 0);
+        navNext = Add(new TNavButton97(nbNext, nullptr), "nbnext", 6, 1);
+        tbTisk = Add(new QToolButton, "tbTisk", 6, 2);
     }
 
     // The events of one session in which `action` runs, the ambient ones left out.
@@ -267,6 +270,8 @@ protected:
     QLineEdit *edHeslo = nullptr;
     QLineEdit *edTicho = nullptr;
     QPushButton *btOK = nullptr;
+    TNavButton97 *navNext = nullptr;
+    QToolButton *tbTisk = nullptr;
 };
 
 struct Case {
@@ -469,6 +474,15 @@ TEST_F(EventJournalControlsTest, EachFamilyRecordsItsEventWithItsProperties) {
                  "THotKeyChangeEvent(HotKey=Ctrl+F5; WindowName=fmDenik.hkZkratka)",
                  // the first of the twelve years pushed out of sight: the second one shows whole
                  "TPageScrollerScrollEvent(Direction=Right; Position=1; WindowName=fmDenik.tabRoky)"};
+         }},
+        {"buttons: a navigator's speed button by the mouse and a tool bar's button",
+         [&] {
+             QTest::mouseClick(navNext, Qt::LeftButton);
+             QTest::mouseClick(tbTisk, Qt::LeftButton);
+         },
+         [&] {
+             return QStringList{"TSpeedButtonEvent(WindowName=fmDenik.nbnext)",
+                                "TToolButtonEvent(Action=clicked; WindowName=fmDenik.tbTisk)"};
          }},
     };
     for (const Case &c : cases) {

@@ -1356,6 +1356,9 @@ int main(int argc, char **argv) {
     // The office windows of a household: the car logbook and the consumption book (OfficeShots.cpp).
     bool SaveOfficeWindows(const QString &out, void (*makeGlobalFolders)(const QString &root));
     ok = SaveOfficeWindows(out, MakeGlobalFolders) && ok;
+    // The size a data window opens at (WindowSizeShots.cpp).
+    bool SaveWindowSizes(const QString &out, void (*makeGlobalFolders)(const QString &root));
+    ok = SaveWindowSizes(out, MakeGlobalFolders) && ok;
     // Report data: a household's unpaid planned income and expenses (UnpaidPlannedShot.cpp).
     bool SaveUnpaidPlanned(const QString &out, void (*makeGlobalFolders)(const QString &root));
     ok = SaveUnpaidPlanned(out, MakeGlobalFolders) && ok;

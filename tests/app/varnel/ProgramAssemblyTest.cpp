@@ -1,7 +1,6 @@
 // The program as main() assembles it registers a real provider for every interface of every
-// layer. The subsystems not built yet are listed: each removes its line when it registers its
-// provider, so a provider that the assembly forgets fails here instead of leaving a menu item
-// that only says it is not available.
+// layer, so a provider that the assembly forgets fails here instead of leaving a menu item that
+// only says it is not available.
 
 #include "app/varnel/ProgramAssembly.h"
 #include "platform/report/ReportFunctions.h"
@@ -22,20 +21,18 @@ namespace {
 
 using ProgramAssembly = SystemAppTest;
 
-TEST_F(ProgramAssembly, RegistersAProviderForEveryInterfaceButThoseOfSubsystemsNotBuiltYet) {
+TEST_F(ProgramAssembly, RegistersAProviderForEveryInterface) {
     widgetApp();
-    const QStringList notBuiltYet{// system: module databases
-                                  "TDataConnectionProvider"};
     const QStringList before = UnregisteredProviders();
     for (const char *own :
          {"TStartUpWindowsProvider", "TLogonProvider", "TDataModuleProvider(L)", "TDataModuleProvider(C)",
           "TCompanySettingsProvider", "IOlderModuleLink", "TPouzitiKoduProvider", "TSeznamZaznamuProvider",
           "TDosFirmyProvider", "TViewsProvider", "TFormsDialogsProvider", "TProgramWindowsProvider",
-          "TMenuCommandsProvider"})
+          "TMenuCommandsProvider", "TDataConnectionProvider"})
         EXPECT_TRUE(before.contains(QLatin1String(own))) << own << " is registered before the assembly";
 
     AssembleProgram(true);
-    EXPECT_EQ(UnregisteredProviders(), notBuiltYet);
+    EXPECT_EQ(UnregisteredProviders(), QStringList());
     // The report functions of the library and of the system are there for the templates.
     for (const char16_t *name : {u"IniString", u"CastkaSlovy", u"UctFyICO"})
         EXPECT_TRUE(ReportFunctionLibrary().Find(name)) << QString::fromUtf16(name).toStdString();

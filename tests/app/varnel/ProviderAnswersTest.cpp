@@ -34,6 +34,7 @@
 #include "reportdata/OfficeReportData.h"
 #include "reports/ReportTypes.h"
 #include "system/DataModules.h"
+#include "system/DmG.h"
 #include "system/FirmaServices.h"
 #include "system/Firmy.h"
 #include "system/StartUp.h"
@@ -201,6 +202,12 @@ TEST_F(ProviderAnswers, EveryMethodOfEveryRegisteredProviderGivesARealAnswer) {
          system.Logon.Registered(),
          {{"PrihlaseniUzivatele",
            [&] { return system.Logon().PrihlaseniUzivatele(false, QStringLiteral("Admin")), true; }}}},
+        {"TDataConnectionProvider",
+         system.DataConnection.Registered(),
+         {{"ConnectGlobalData",
+           [&] { return system.DataConnection().ConnectGlobalData(), GlobalDataModule()->IsConnected(); }},
+          {"DisconnectUnitDatabases",
+           [&] { return system.DataConnection().DisconnectUnitDatabases(), true; }}}},
         {"TCompanySettingsProvider",
          system.CompanySettings.Registered(),
          {{"DPHSlovensko", [&] { return system.CompanySettings().DPHSlovensko(), true; }},

@@ -535,10 +535,19 @@ bool TZalohaArchiv::RestoreProgramItems(const QList<int> &codes, TZalohaEvents &
     std::optional<TZalohaTabulky> tabulky;
     if (local || shared)
         tabulky.emplace();
-    const QString inUseFolder = shared && IsDirInUse(param.GetGDataSDir())  ? param.GetGDataSDir()
-                                : local && IsDirInUse(param.GetGDataLDir()) ? param.GetGDataLDir()
-                                                                            : QString();
+    // What an earlier run left is finished or undone first (its register rows are saved into the
+    // global tables, which the hold below would refuse).
+    DokonciPreruseneObnovy();
+    // From the in-use test to the end of the swap no table of the global folders opens, here or
+    // at another station: a row saved meanwhile would go with the files the swap replaces.
+    TDirTreeHold drzeni;
+    QString inUseFolder;
+    if (shared)
+        drzeni.Take(param.GetGDataSDir(), inUseFolder);
+    if (local && inUseFolder.isEmpty())
+        drzeni.Take(param.GetGDataLDir(), inUseFolder);
     if (!inUseFolder.isEmpty()) {
+        drzeni.Release();
         inUse = true;
         MsgError(QString(),
                  QStringLiteral("Data %1 jsou používána.").arg(QDir::toNativeSeparators(inUseFolder)) +
@@ -548,7 +557,6 @@ bool TZalohaArchiv::RestoreProgramItems(const QList<int> &codes, TZalohaEvents &
     }
     // Every file goes beside its target first; the targets are swapped only once all are
     // unpacked, and the files the items replace go with them (all old or all new).
-    DokonciPreruseneObnovy();
     std::vector<std::pair<int, QString>> files; // entry, target
     QStringList removed;
     const auto each = [&](const std::function<bool(const QString &name)> &match,
@@ -640,7 +648,13 @@ bool TZalohaArchiv::RestoreProgramItems(const QList<int> &codes, TZalohaEvents &
         throw;
     }
     try {
-        znacka.Dokonci([&] { DokonciSeznamUzivatelu(znacka); }, &events);
+        znacka.Dokonci(
+            [&] {
+                // Swapped: the global tables may open again (the user list's rows are written).
+                drzeni.Release();
+                DokonciSeznamUzivatelu(znacka);
+            },
+            &events);
     } catch (...) {
         znacka.Vrat();
         throw;

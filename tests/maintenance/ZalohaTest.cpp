@@ -69,6 +69,74 @@ QStringList Tildes(const QString &folder) {
     return found;
 }
 
+// Another station: on a sign, opens the table and saves rows one by one (`row` fills the i-th of
+// them), then keeps the table open until told and answers 's'; a refused opening or save leaves
+// its message in the file `refusal` and answers 'r'.
+std::unique_ptr<ChildProcess> StationSaving(const QString &table, int rows,
+                                            const std::function<void(TTable &, int)> &row,
+                                            const QString &privateDir, const QString &refusal) {
+    return std::make_unique<ChildProcess>([=](const ChildProcess::Link &link) {
+        link.await();
+        try {
+            OtherStation(QStringLiteral("Stanice2"), privateDir);
+            TTable t;
+            t.SetTableName(table);
+            t.Open();
+            for (int i = 1; i <= rows; ++i) {
+                t.Append();
+                row(t, i);
+                t.Post();
+            }
+            link.tell('s');
+            link.await();
+        } catch (const Exception &e) {
+            {
+                QFile file(refusal);
+                if (file.open(QIODevice::WriteOnly))
+                    file.write(e.what());
+            }
+            link.tell('r');
+            link.await();
+        }
+        return 0;
+    });
+}
+
+// Runs `restore` with events that let the station go at the first entry unpacked: its opening
+// of the table is refused, with the reason in the file `refusal`; the station then ends.
+void ExpectRefusedDuring(ChildProcess &station, const std::function<void(TZalohaEvents &)> &restore,
+                         const QString &refusal, const QString &table) {
+    class TAtFirstEntry : public TTestEvents {
+    public:
+        std::function<void()> first;
+        bool StopRequested() override {
+            if (first)
+                std::exchange(first, nullptr)();
+            return false;
+        }
+    } waiting;
+    char answer = 0;
+    waiting.first = [&] {
+        station.tell('g');
+        answer = station.await();
+    };
+    restore(waiting);
+    EXPECT_EQ(answer, 'r');
+    QFile file(refusal);
+    const QString message = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    EXPECT_TRUE(message.contains(QStringLiteral("ze zálohy")) && message.contains(table))
+        << message.toStdString();
+    station.tell('q');
+    EXPECT_EQ(station.wait(), 0);
+}
+
+int Rows(const QString &table) {
+    TTable t;
+    t.SetTableName(table);
+    t.Open();
+    return t.RecordCount();
+}
+
 } // namespace
 
 TEST_F(ZalohaTest, NeedsBackupFollowsTheStampsAndTheInterval) {
@@ -568,34 +636,10 @@ TEST_F(ZalohaTest, NoTableOpensInAUnitWhileItIsRestoredAndNoSavedRowIsLost) {
     ASSERT_TRUE(Build(archive, {&a}, true));
     const TSnapshot archived = UnitFiles(*novakovi);
     const QString refusal = Root(QStringLiteral("odmitnuti.txt"));
-    // Another station: on a sign, opens the table and saves ten rows, each as its own save, then
-    // keeps the table open until told; a refused opening leaves its message.
     const auto station = [&] {
-        return std::make_unique<ChildProcess>([&](const ChildProcess::Link &link) {
-            link.await();
-            try {
-                OtherStation(QStringLiteral("Stanice2"), Root(QStringLiteral("pri2")));
-                TTable t;
-                t.SetTableName(table);
-                t.Open();
-                for (int i = 1; i <= 10; ++i) {
-                    t.Append();
-                    t.FieldByName(QStringLiteral("Cislo"))->SetAsInteger(i);
-                    t.Post();
-                }
-                link.tell('s');
-                link.await();
-            } catch (const Exception &e) {
-                {
-                    QFile file(refusal);
-                    if (file.open(QIODevice::WriteOnly))
-                        file.write(e.what());
-                }
-                link.tell('r');
-                link.await();
-            }
-            return 0;
-        });
+        return StationSaving(
+            table, 10, [](TTable &t, int i) { t.FieldByName(QStringLiteral("Cislo"))->SetAsInteger(i); },
+            Root(QStringLiteral("pri2")), refusal);
     };
     const auto restore = [&](TZalohaEvents &ev) {
         TZalohaArchiv read(archive, Temp());
@@ -606,43 +650,13 @@ TEST_F(ZalohaTest, NoTableOpensInAUnitWhileItIsRestoredAndNoSavedRowIsLost) {
         item.ExistLocalDir = novakovi->GetLocalDataDir();
         read.RestoreUnit(*novakovi, item, ev);
     };
-    const auto rows = [&] {
-        TTable t;
-        t.SetTableName(table);
-        t.Open();
-        return t.RecordCount();
-    };
 
     // The station comes while the restore waits after its first entry: its opening is refused
     // with the reason, the restore goes on.
-    {
-        auto other = station();
-        class TAtFirstEntry : public TTestEvents {
-        public:
-            std::function<void()> first;
-            bool StopRequested() override {
-                if (first)
-                    std::exchange(first, nullptr)();
-                return false;
-            }
-        } waiting;
-        char answer = 0;
-        waiting.first = [&] {
-            other->tell('g');
-            answer = other->await();
-        };
-        restore(waiting);
-        EXPECT_EQ(answer, 'r');
-        const QString message = QString::fromUtf8(Bytes(QStringLiteral("odmitnuti.txt")));
-        EXPECT_TRUE(message.contains(QStringLiteral("ze zálohy")) &&
-                    message.contains(QStringLiteral("POKUS")))
-            << message.toStdString();
-        other->tell('q');
-        EXPECT_EQ(other->wait(), 0);
-        EXPECT_EQ(FirstDifference(UnitFiles(*novakovi), archived), QString());
-        // The folders are free again.
-        EXPECT_EQ(rows(), 0);
-    }
+    ExpectRefusedDuring(*station(), restore, refusal, QStringLiteral("POKUS"));
+    EXPECT_EQ(FirstDifference(UnitFiles(*novakovi), archived), QString());
+    // The folders are free again.
+    EXPECT_EQ(Rows(table), 0);
     // The station came first and keeps the table: the restore is refused, its rows stay.
     {
         auto other = station();
@@ -657,8 +671,59 @@ TEST_F(ZalohaTest, NoTableOpensInAUnitWhileItIsRestoredAndNoSavedRowIsLost) {
         }
         other->tell('q');
         EXPECT_EQ(other->wait(), 0);
-        EXPECT_EQ(rows(), 10);
+        EXPECT_EQ(Rows(table), 10);
         EXPECT_EQ(Tildes(Root(QStringLiteral("DATA"))), QStringList());
+    }
+}
+
+TEST_F(ZalohaTest, NoGlobalTableOpensWhileProgramItemsAreRestoredAndNoSavedRowIsLost) {
+    TArchivaceItem p20(zcSeznamyProgramu);
+    const QString archive = Archive(QStringLiteral("seznamy.zip"));
+    ASSERT_TRUE(Build(archive, {&p20}, true));
+    const TSnapshot archived = ProgramFiles();
+    const QString kalendar =
+        Session().FindTableFile(JoinPath(Param().GetGDataSDir(), QStringLiteral("GKALEND.DB")));
+    ASSERT_FALSE(kalendar.isEmpty());
+    const QString refusal = Root(QStringLiteral("odmitnuti.txt"));
+    // A station saving fifteen rows of the calendar.
+    const auto station = [&] {
+        return StationSaving(
+            kalendar, 15,
+            [](TTable &t, int i) {
+                t.FieldByName(QStringLiteral("Datum"))->SetAsDateTime(TDateTime(45000 + i));
+                t.FieldByName(QStringLiteral("Akce"))->SetAsString(QStringLiteral("Porada %1").arg(i));
+            },
+            Root(QStringLiteral("pri2")), refusal);
+    };
+    const auto restore = [&](TZalohaEvents &ev) {
+        TZalohaArchiv read(archive, Temp());
+        bool inUse = false;
+        EXPECT_TRUE(read.RestoreProgramItems({zcSeznamyProgramu}, ev, inUse));
+    };
+
+    // The station comes while the lists are unpacked: its opening is refused with the reason.
+    ExpectRefusedDuring(*station(), restore, refusal, QStringLiteral("GKALEND"));
+    EXPECT_EQ(FirstDifference(ProgramFiles(), archived), QString());
+    // The folders are free again.
+    EXPECT_EQ(Rows(kalendar), 0);
+    // The station came first and keeps the calendar: the restore is refused, its rows stay.
+    {
+        auto other = station();
+        other->tell('g');
+        ASSERT_EQ(other->await(), 's');
+        m_boxes.push(IDOK);
+        TZalohaArchiv read(archive, Temp());
+        bool inUse = false;
+        EXPECT_FALSE(read.RestoreProgramItems({zcSeznamyProgramu}, events, inUse));
+        EXPECT_TRUE(inUse);
+        EXPECT_EQ(m_boxes.texts().last(),
+                  QStringLiteral("Data %1 jsou používána.\nObnova dat programu nebude "
+                                 "provedena.")
+                      .arg(Param().GetGDataSDir()));
+        other->tell('q');
+        EXPECT_EQ(other->wait(), 0);
+        EXPECT_EQ(Rows(kalendar), 15);
+        EXPECT_EQ(Tildes(Root(QString())), QStringList());
     }
 }
 

@@ -266,6 +266,20 @@ void TObnovaZnacka::Odstran(TZalohaEvents *events) {
     m_zamek.reset();
 }
 
+// Once the marks of earlier runs were followed (DokonciPreruseneObnovy), whatever lies at a name
+// the swap puts beside a target is no run's leftover (another unit's folder, say): it is never
+// deleted, and the restore is refused.
+static void RefuseWhatLiesBeside(const TObnovaZnacka &znacka) {
+    for (const TObnovaZnacka::TPresun &presun : znacka.Presuny)
+        for (const QString &beside : {presun.Cil + kStaging, presun.Cil + kOld})
+            if (ExistsAny(beside))
+                throw EInOutError(
+                    QStringLiteral("Obnovu nelze provést: %1 již existuje a nepatří k žádné "
+                                   "nedokončené obnově.\nPřesuňte tento soubor nebo složku jinam "
+                                   "a spusťte obnovu znovu.")
+                        .arg(QDir::toNativeSeparators(beside)));
+}
+
 // A restored user list: the station takes the archive's identifier (the units' registrations
 // name it), the data get a new creation stamp with the user rows re-sealed under it, and no
 // session of the archive stays open.
@@ -621,13 +635,9 @@ bool TZalohaArchiv::RestoreProgramItems(const QList<int> &codes, TZalohaEvents &
         if (std::none_of(znacka.Presuny.begin(), znacka.Presuny.end(),
                          [&](const auto &p) { return IsSamePath(p.Cil, file); }))
             znacka.Presuny.push_back({file, false});
-    for (const auto &presun : znacka.Presuny)
-        for (const QString &leftover : {presun.Cil + kStaging, presun.Cil + kOld})
-            if (!RemoveAny(leftover))
-                throw EInOutError(
-                    QStringLiteral("Soubor %1 nelze smazat.").arg(QDir::toNativeSeparators(leftover)));
     if (!znacka.Drz())
         throw EInOutError(QStringLiteral("Data programu se již obnovují."));
+    RefuseWhatLiesBeside(znacka);
     znacka.Zapis();
     try {
         std::vector<std::pair<QString, qint64>> needs;
@@ -723,11 +733,6 @@ void TZalohaArchiv::RestoreUnit(TBoFirma &firma, TObnovaItem &item, TZalohaEvent
     std::vector<QString> targets{localTarget};
     if (!IsSamePath(sharedTarget, localTarget))
         targets.push_back(sharedTarget);
-    for (const QString &target : targets)
-        for (const QString &leftover : {target + kStaging, target + kOld})
-            if (!RemoveAny(leftover))
-                throw EInOutError(QStringLiteral("Nepodařilo se smazat adresář %1.")
-                                      .arg(QDir::toNativeSeparators(leftover)));
 
     // The mark first: a crash from here on is finished or undone by the next start.
     TObnovaZnacka znacka;
@@ -748,13 +753,14 @@ void TZalohaArchiv::RestoreUnit(TBoFirma &firma, TObnovaItem &item, TZalohaEvent
     znacka.Oznaceni = firma.Oznaceni;
     znacka.Adresar = item.Cil;
     znacka.Sdilena = item.Sdilena;
+    if (!znacka.Drz())
+        throw EInOutError(
+            QStringLiteral("Data %1 se již obnovují.").arg(QDir::toNativeSeparators(localTarget)));
+    RefuseWhatLiesBeside(znacka);
     QFile::remove(znacka.FirmaIni);
     if (!QFile::copy(item.FirmaIni, znacka.FirmaIni))
         throw EInOutError(
             QStringLiteral("Soubor %1 nelze zapsat.").arg(QDir::toNativeSeparators(znacka.FirmaIni)));
-    if (!znacka.Drz())
-        throw EInOutError(
-            QStringLiteral("Data %1 se již obnovují.").arg(QDir::toNativeSeparators(localTarget)));
     znacka.Zapis();
 
     // 1. Unpack beside the targets, once the disks are known to hold what the entries declare.

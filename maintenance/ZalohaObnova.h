@@ -59,7 +59,8 @@ public:
 // unit's register row is saved, the old data are deleted and the mark goes last. A mark left
 // by a run that ended halfway is finished when complete, else undone, by the next start or
 // restore of this station, unless its run still holds its lock file (the mark's name with
-// ".lck"). Format: UTF-8 lines "VARNEL-OBNOVA 1", then "key=value" with the value
+// ".lck"). Whatever lies at those names beside a target that no mark names is never deleted: the
+// restore is refused. Format: UTF-8 lines "VARNEL-OBNOVA 1", then "key=value" with the value
 // percent-encoded (stav=rozbaluje|hotovo; cil=<path> and smazat=<path>, repeated, in order;
 // for a unit firma.ini, firma.archiv, firma.oznaceni, firma.adresar, firma.sdilena; for a
 // restored user list uzivatele=1 and stanice), then "konec".

@@ -567,11 +567,11 @@ TEST_F(ZalohaTest, AFolderNameOfTheArchiveThatLeavesTheDataFolderRefusesTheUnit)
     const QString names[] = {QStringLiteral("../x"),
                              QStringLiteral("../../") + QDir(Root(QString())).dirName() +
                                  QStringLiteral("/y"),
-                             Root(QStringLiteral("abs")),
-                             QStringLiteral("a/b"),
-                             QStringLiteral("."),
-                             QStringLiteral(".."),
-                             QStringLiteral(" Novakovi")};
+                             Root(QStringLiteral("abs")), QStringLiteral("a/b"), QStringLiteral("."),
+                             QStringLiteral(".."), QStringLiteral(" Novakovi"),
+                             // The names a restore gives the data beside a unit's folder.
+                             QStringLiteral("Novakovi.puvodni~"), QStringLiteral("Novakovi.obnova~"),
+                             QStringLiteral("Novakovi.OBNOVA~.ini")};
     // Every file of the installation but the run's private folder and the lock files.
     const auto state = [&] {
         TSnapshot files = Snapshot(Root(QString()));
@@ -625,6 +625,65 @@ TEST_F(ZalohaTest, AFolderNameOfTheArchiveThatLeavesTheDataFolderRefusesTheUnit)
     ASSERT_NE(firmy.FindByOznaceni(QStringLiteral("Cizí")), nullptr);
     EXPECT_EQ(FirstDifference(UnitFiles(*firmy.FindByOznaceni(QStringLiteral("Cizí"))), UnitFiles(*novakovi)),
               QString());
+}
+
+// What lies beside a unit's folder under a name the restore uses for its own data is deleted
+// only when a restore's mark names it: a folder made otherwise stays and the restore is refused;
+// what a killed restore left is swept by the next one.
+TEST_F(ZalohaTest, ALeftoverBesideAUnitGoesOnlyWhenARestoresMarkNamesIt) {
+    auto novakovi = unitWithData(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), false);
+    TArchivaceItem a(novakovi.get());
+    const QString archive = Archive(QStringLiteral("novakovi.zip"));
+    ASSERT_TRUE(Build(archive, {&a}, true));
+    const TSnapshot archived = UnitFiles(*novakovi);
+    const auto restore = [&](TZalohaEvents &ev) {
+        TZalohaArchiv read(archive, Root(QStringLiteral("pri2/obnova")));
+        TObnovaItem &item = *read.Items()[0];
+        item.Prepsat = true;
+        item.Cil = novakovi->Adresar;
+        item.ExistDataDir = novakovi->GetDataDir();
+        item.ExistLocalDir = novakovi->GetLocalDataDir();
+        read.RestoreUnit(*novakovi, item, ev);
+    };
+    const QString vzor = JoinPath(novakovi->GetVzoryDir(), QStringLiteral("Faktura.txt"));
+    WriteFile(vzor, "změněný vzor");
+    const TSnapshot changed = UnitFiles(*novakovi);
+
+    for (const char *name : {"Novakovi.puvodni~", "Novakovi.obnova~"}) {
+        const QString beside = JoinPath(Param().GetLocalDataDir(), QLatin1String(name));
+        WriteFile(JoinPath(beside, QStringLiteral("LDATA/S/jina.txt")), "data jiné jednotky");
+        try {
+            restore(events);
+            ADD_FAILURE() << name << " was deleted";
+        } catch (const EInOutError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Obnovu nelze provést: %1 již existuje a nepatří k žádné "
+                                                  "nedokončené obnově.\nPřesuňte tento soubor nebo složku "
+                                                  "jinam a spusťte obnovu znovu.")
+                                       .arg(beside));
+        }
+        EXPECT_EQ(Bytes(QStringLiteral("DATA/") + QLatin1String(name) + QStringLiteral("/LDATA/S/jina.txt")),
+                  QByteArray("data jiné jednotky"));
+        EXPECT_EQ(FirstDifference(UnitFiles(*novakovi), changed), QString());
+        ASSERT_TRUE(DeleteDirTree(beside));
+    }
+
+    // A restore killed before its first rename leaves its unpacked data and its mark; the next
+    // restore follows the mark first and goes through.
+    ChildProcess killed([&](const ChildProcess::Link &) {
+        OtherStation(QStringLiteral("Stanice1"), Root(QStringLiteral("pri2")));
+        class TKill : public TTestEvents {
+        public:
+            void PredZmenou() override { ::_exit(9); }
+        } killing;
+        restore(killing);
+        return 0;
+    });
+    ASSERT_EQ(killed.wait(), 9);
+    ASSERT_NE(Tildes(Param().GetLocalDataDir()), QStringList());
+    WriteFile(vzor, "změněný vzor");
+    restore(events);
+    EXPECT_EQ(FirstDifference(UnitFiles(*novakovi), archived), QString());
+    EXPECT_EQ(Tildes(Param().GetLocalDataDir()), QStringList());
 }
 
 TEST_F(ZalohaTest, NoTableOpensInAUnitWhileItIsRestoredAndNoSavedRowIsLost) {

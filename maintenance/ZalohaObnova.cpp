@@ -47,6 +47,10 @@ bool HasSuffix(const QString &name, std::initializer_list<const char *> suffixes
 
 const QString kStaging = QStringLiteral(".obnova~");
 const QString kOld = QStringLiteral(".puvodni~");
+// A mark being written, beside its name.
+const QString kZapisovana = QStringLiteral(".novy");
+// A unit's register data copied beside its mark ("<target>.obnova~.firma.ini").
+const QString kFirmaIni = QStringLiteral(".firma.ini");
 
 // Removes a file or a folder with its contents; true when nothing is left at the path.
 bool RemoveAny(const QString &path) {
@@ -144,7 +148,7 @@ void TObnovaZnacka::Zapis() {
         line("stanice", IdStanice);
     text += "konec\n";
     vfs::FileSystem &fs = vfs::defaultFileSystem();
-    const QString beside = Soubor + QStringLiteral(".novy");
+    const QString beside = Soubor + kZapisovana;
     {
         auto file = fs.open(beside, vfs::OpenMode::Truncate);
         file->writeAt(0, text.constData(), text.size());
@@ -359,6 +363,24 @@ void DokonciPreruseneObnovy() {
                 qCWarning(lcMaintenance)
                     << "a restore that ended halfway could not be finished:" << name << e.what();
             }
+        }
+        // What a run wrote before its mark was in place (the mark being written, a unit's register
+        // data copied beside it): the run unpacked nothing yet, and it goes unless a mark names it
+        // or the run still works.
+        const QStringList early =
+            QDir(folder).entryList({QStringLiteral("*") + kStaging + QStringLiteral(".ini") + kZapisovana,
+                                    QStringLiteral("*") + kStaging + kFirmaIni},
+                                   QDir::Files);
+        for (const QString &name : early) {
+            const QString path = JoinPath(folder, name);
+            TObnovaZnacka znacka;
+            znacka.Soubor = path.endsWith(kZapisovana)
+                                ? path.chopped(kZapisovana.size())
+                                : path.chopped(kFirmaIni.size()) + QStringLiteral(".ini");
+            if (QFileInfo::exists(znacka.Soubor) || !znacka.Drz())
+                continue;
+            if (!QFile::remove(path))
+                qCWarning(lcMaintenance) << "what a restore left could not be deleted:" << path;
         }
     }
 }
@@ -748,7 +770,7 @@ void TZalohaArchiv::RestoreUnit(TBoFirma &firma, TObnovaItem &item, TZalohaEvent
                 std::none_of(znacka.Presuny.begin(), znacka.Presuny.end(),
                              [&](const auto &p) { return IsSamePath(p.Cil, existing); }))
                 znacka.Presuny.push_back({existing, false});
-    znacka.FirmaIni = JoinPath(param.GetLocalDataDir(), item.Cil + kStaging + QStringLiteral(".firma.ini"));
+    znacka.FirmaIni = JoinPath(param.GetLocalDataDir(), item.Cil + kStaging + kFirmaIni);
     znacka.FirmaArchiv = item.FirmaID;
     znacka.Oznaceni = firma.Oznaceni;
     znacka.Adresar = item.Cil;

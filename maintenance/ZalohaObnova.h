@@ -105,7 +105,9 @@ private:
 };
 
 // Finishes or undoes the restores whose marks lie in this station's folders and whose runs
-// are gone (see TObnovaZnacka), and removes what a killed backup left beside its archives.
+// are gone (see TObnovaZnacka), and removes what such a run wrote before its mark was in place
+// (the mark half written, a unit's register data copied beside it). What a killed backup in
+// parts left is finished where its parts lie (DokonciPreruseneZalohy).
 void DokonciPreruseneObnovy();
 
 // The message of an archive of another version.

@@ -887,6 +887,27 @@ TEST_F(ZalohaTest, ARestoreKilledAtAnyRenameOrRemovalIsFinishedOrUndoneByTheNext
     EXPECT_TRUE(QFileInfo::exists(JoinPath(outside.path(), QStringLiteral("cizi.txt"))));
 }
 
+// A run killed while it wrote its mark leaves the mark beside its name, cut short, and a unit's
+// register data copied before it: the next start removes them, unless their run still works.
+TEST_F(ZalohaTest, WhatARestoreWroteBeforeItsMarkGoesUnlessItsRunStillWorks) {
+    const QString program = JoinPath(Param().GetGDataLDir(), QStringLiteral("program.obnova~.ini.novy"));
+    const QString unit = JoinPath(Param().GetLocalDataDir(), QStringLiteral("Novakovi.obnova~.ini.novy"));
+    const QString firmaIni =
+        JoinPath(Param().GetLocalDataDir(), QStringLiteral("Novakovi.obnova~.firma.ini"));
+    for (const QString &path : {program, unit})
+        WriteFile(path, "VARNEL-OBNOVA 1\nstav=rozbaluje\ncil=");
+    WriteFile(firmaIni, "[7]\r\nOznaceni=Novákovi\r\n");
+    const QString live = JoinPath(Param().GetLocalDataDir(), QStringLiteral("Dvorakovi.obnova~.ini.novy"));
+    WriteFile(live, "VARNEL-OBNOVA 1\n");
+    TObnovaZnacka running;
+    running.Soubor = live.chopped(5);
+    ASSERT_TRUE(running.Drz());
+    DokonciPreruseneObnovy();
+    for (const QString &path : {program, unit, firmaIni})
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(live));
+}
+
 TEST_F(ZalohaTest, ProgramItemsComeBackAllOldOrAllNew) {
     TArchivaceItem p10(zcSestavy), p50(zcPohledyAFiltry), p20(zcSeznamyProgramu);
     const QString archive = Archive(QStringLiteral("program.zip"));

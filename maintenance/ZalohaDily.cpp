@@ -133,9 +133,9 @@ QString Kb(qint64 bytes) {
 // over the older part of that number, the older set's parts of higher numbers go, the folder is
 // synced and the mark goes last. Whoever finds the mark (the next backup or restore in the
 // folder) finishes the swap the same way; parts beside their names without a mark are those of
-// a run that never came to its swap, and go. A run holds the lock file "<name>.dily~.lck" while
-// it works, and a set whose lock is held is left alone. Format: UTF-8 lines "VARNEL-DILY 1",
-// "sada=<the set's name, percent-encoded>", "dilu=<the number of parts>", "konec".
+// a run that never came to its swap, and the next backup of the set removes them. A run holds
+// the lock file "<name>.dily~.lck" while it works, and a set whose lock is held is left alone. Format: UTF-8
+// lines "VARNEL-DILY 1", "sada=<the set's name, percent-encoded>", "dilu=<the number of parts>", "konec".
 class TDilyZnacka {
 public:
     TDilyZnacka(QString slozka, QString sada, int dilu = 0)
@@ -203,7 +203,7 @@ public:
         fs.syncDir(m_slozka);
     }
 
-    // What a run wrote before its swap: the parts beside their names and a half-written mark.
+    // What a run of the set wrote before its swap: parts beside their names, a half-written mark.
     void Zahod(vfs::FileSystem &fs) const {
         const QRegularExpression beside(QStringLiteral("^") + QRegularExpression::escape(m_sada) +
                                             QStringLiteral("\\.\\d{3}") +
@@ -248,11 +248,12 @@ bool EndsZipArchive(const QString &file) {
 }
 
 void DokonciPreruseneZalohy(const QString &folder, vfs::FileSystem &fs) {
-    // The sets with a trace of a run: a mark, a half-written one, parts beside their names, a lock.
-    const QRegularExpression trace(QStringLiteral("^(.+)(\\.\\d{3}") + QRegularExpression::escape(kBeside) +
-                                       QStringLiteral("|") + QRegularExpression::escape(kZnacka) +
+    // The sets with a mark of a run: the mark, a half-written one, its lock. (Files named as parts
+    // beside their names without a mark may be anyone's, a download's say: only the next backup of
+    // that set removes them.)
+    const QRegularExpression trace(QStringLiteral("^(.+)") + QRegularExpression::escape(kZnacka) +
                                        QStringLiteral("(") + QRegularExpression::escape(kNovy) +
-                                       QStringLiteral("|\\.lck)?)$"),
+                                       QStringLiteral("|\\.lck)?$"),
                                    QRegularExpression::CaseInsensitiveOption);
     QStringList sady;
     for (const QString &name : fs.fileNames(folder))
@@ -268,8 +269,9 @@ void DokonciPreruseneZalohy(const QString &folder, vfs::FileSystem &fs) {
             if (znacka.Nacti()) {
                 qCInfo(lcMaintenance) << "finishing a backup in parts that ended halfway:" << znacka.Soubor();
                 znacka.Dokonci(fs);
-            } else {
                 znacka.Zahod(fs);
+            } else {
+                fs.remove(znacka.Soubor() + kNovy);
             }
         } catch (const std::exception &e) {
             qCWarning(lcMaintenance) << "a backup in parts that ended halfway was left as it is:"
@@ -300,6 +302,8 @@ QStringList CutIntoBlocks(const QString &file, const QString &archive, qint64 fi
         throw EInOutError(
             QStringLiteral("Zálohu %1 nelze vytvořit: stejné soubory právě zapisuje jiná záloha.")
                 .arg(Shown(archive)));
+    // The names this run writes beside its parts: what a killed run of the set left there goes.
+    znacka.Zahod(fs);
 
     // 1. The new set beside the older one, every part synced; the older set is not touched.
     QStringList parts;

@@ -40,14 +40,16 @@ bool EndsZipArchive(const QString &file);
 QStringList CutIntoBlocks(const QString &file, const QString &archive, qint64 firstBytes, qint64 nextBytes,
                           TZalohaEvents &events);
 
-// Finishes every swap of a set in the folder whose mark a run left (see CutIntoBlocks), and
-// removes the parts beside their names of a run that never came to its swap; a set whose run
-// still works (holds "<name>.dily~.lck") is left alone.
+// Finishes every swap of a set in the folder whose mark a run left (see CutIntoBlocks); a set
+// whose run still works (holds "<name>.dily~.lck") is left alone. The parts beside their names
+// of a run that never came to its swap stay until the next backup of that set.
 void DokonciPreruseneZalohy(const QString &folder, vfs::FileSystem &fs = vfs::defaultFileSystem());
 
 // Spreads the file over removable media: the medium in the drive gets part 1, every further one
-// (after "Vložte prosím disketu č.%d") the next part, each as large as the medium's free space.
-// False when the user answered Storno (the part being written does not stay).
+// (after "Vložte prosím disketu č.%d") the next part, each as large as the medium's free space
+// (an older part of its name counted free). Each part is written beside its name, synced and
+// renamed over it; the older part goes first only when the new one needs its room. False when the
+// user answered Storno (the part being written does not stay).
 bool SpanOverMedia(const QString &file, const QString &archive, TZalohaEvents &events,
                    const QString &caption);
 

@@ -342,13 +342,19 @@ TEST_F(ZalohaDilyTest, ABackupInPartsKilledAtAnyCallLeavesTheOlderOrTheNewSetWho
             faults += whole ? 0 : 1;
             EXPECT_TRUE(whole) << "killed at " << kill;
             EXPECT_TRUE(status == 9 || read == newer);
-            // Nothing of the run is left beside the set.
+            // Beside the set, at most the parts of a run that never came to its swap; the next
+            // backup of the set clears them.
             for (const QString &name : QDir(folder).entryList(QDir::Files))
-                EXPECT_TRUE(QRegularExpression(QStringLiteral("^dily\\.\\d{3}$")).match(name).hasMatch())
+                EXPECT_TRUE(
+                    QRegularExpression(QStringLiteral("^dily\\.\\d{3}(\\.part)?$")).match(name).hasMatch())
                     << name.toStdString() << " killed at " << kill;
             if (status == 0)
                 break;
             ++points;
+            cut(newer, events);
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(),
+                      (newer.size() + 100 * 1024 - 1) / (100 * 1024))
+                << kill;
         }
         // Each new part's write, sync and rename at least was a kill point.
         const int parts = int((newer.size() + 100 * 1024 - 1) / (100 * 1024));

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -419,6 +420,16 @@ bool SameFileContents(const QString &a, const QString &b) {
             break;
     }
     return true;
+}
+
+void ForgetCachedPages(const QString &fileName) {
+    const int fd = ::open(QFile::encodeName(ExpandLongPath(fileName)).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // Only clean pages can be dropped.
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
 }
 
 void SaveBytesToFile(const QString &fileName, const QByteArray &bytes) {

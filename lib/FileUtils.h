@@ -80,6 +80,9 @@ qint64 FileSizeOf(const QString &fileName);
 bool FileSizeAndTime(const QString &fileName, qint64 &size, TDateTime &time);
 // Whether both files have the same size and bytes. Throws EInOutError when one cannot be read.
 bool SameFileContents(const QString &a, const QString &b);
+// The pages the system keeps of the file are written out and dropped, so that the next read
+// comes from the medium itself (a check of what was written there). Nothing for a missing file.
+void ForgetCachedPages(const QString &fileName);
 // Writes the bytes as the whole file: into a new file beside it, which replaces the old one
 // only once complete, so a failed write leaves the old file whole. Throws EInOutError.
 void SaveBytesToFile(const QString &fileName, const QByteArray &bytes);

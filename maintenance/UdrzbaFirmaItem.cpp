@@ -242,10 +242,18 @@ void TUdrzbaFirmaItem::CheckTables() {
             CheckState = usStopped;
             Message(QString(), QStringLiteral("Proces byl přerušen uživatelem"));
             stopped = true;
+        } catch (const EDatabaseInUse &) {
+            // Another program came to the folder after the test above (a station that opened a
+            // table meanwhile): the data are not accessible, the run itself did not fail.
+            CheckResult = uchNotAccessible;
+            Message(
+                QString(),
+                QStringLiteral("K datům %1 přistupuje jiný program.").arg(QDir::toNativeSeparators(folder)));
         } catch (const std::exception &e) {
             qCWarning(lcMaintenance).noquote() << "table check of" << folder << "failed:" << MessageOf(e);
             CheckResult = uchSystemError;
-            Message(QString(), MessageOf(e));
+            // The table in hand, when the failure came with one, and the engine's message.
+            Message(m_currentFile, MessageOf(e));
         }
         CheckResult = std::max(CheckResult, m_tableResult);
         if (m_events)

@@ -10,6 +10,7 @@
 #include "maintenance/Logging.h"
 #include "maintenance/ZalohaDily.h"
 #include "platform/core/Application.h"
+#include "platform/core/VFile.h"
 #include "platform/core/ZipWriter.h"
 #include "system/DataModules.h"
 #include "system/DmG.h"
@@ -515,4 +516,8 @@ qint64 TZalohaEvents::VolneMisto(const QString &folder) {
         existing = QFileInfo(existing).path();
     const QStorageInfo disk(existing);
     return disk.isValid() ? disk.bytesAvailable() : std::numeric_limits<qint64>::max();
+}
+
+vfs::FileSystem &TZalohaEvents::Disk() {
+    return vfs::defaultFileSystem();
 }

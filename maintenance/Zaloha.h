@@ -23,6 +23,9 @@
 #include <vector>
 
 class TBoFirma;
+namespace vfs {
+class FileSystem;
+}
 
 // The program items' codes, in the order in which the wizards list them.
 enum TZalohaCode {
@@ -109,6 +112,9 @@ public:
     virtual void PredZmenou() {}
     // The bytes free on the disk of the folder (of its nearest existing parent).
     virtual qint64 VolneMisto(const QString &folder);
+    // The file system the parts of a backup are written, synced, renamed and deleted through:
+    // the real one (a test puts one in between that fails or stops at a chosen call).
+    virtual vfs::FileSystem &Disk();
 };
 
 struct TZalohaOptions {

@@ -6,18 +6,24 @@
 #include "lib/WaitCursor.h"
 #include "maintenance/Logging.h"
 #include "maintenance/Zaloha.h"
+#include "platform/core/VFile.h"
+#include "platform/db/FolderHold.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QUrl>
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 namespace {
 
 const QString kBeside = QStringLiteral(".part");
+const QString kZnacka = QStringLiteral(".dily~");
+const QString kNovy = QStringLiteral(".novy");
 constexpr qint64 kChunk = 1 << 20;
 
 // The archive's path without its extension.
@@ -26,55 +32,76 @@ QString SetBase(const QString &archive) {
     return QDir(info.absolutePath()).filePath(info.completeBaseName());
 }
 
+QString Shown(const QString &path) {
+    return QDir::toNativeSeparators(path);
+}
+
 [[noreturn]] void ReadFailed(const QString &file, const QFile &handle) {
-    throw EInOutError(QStringLiteral("Soubor %1 nelze přečíst.\n%2")
-                          .arg(QDir::toNativeSeparators(file), handle.errorString()));
+    throw EInOutError(QStringLiteral("Soubor %1 nelze přečíst.\n%2").arg(Shown(file), handle.errorString()));
+}
+
+// A write the system refused, with its reason (a full disk named as such).
+[[noreturn]] void WriteFailed(const QString &file, const vfs::EInOutError &e) {
+    if (e.errorNumber() != 0)
+        throw EInOutError(vfs::writeFailureMessage(file, e.errorNumber()));
+    throw EInOutError(QStringLiteral("Chyba při zápisu do souboru %1\n%2").arg(Shown(file), e.Message()));
 }
 
 [[noreturn]] void WriteFailed(const QString &file, const QFile &handle) {
-    throw EInOutError(QStringLiteral("Chyba při zápisu do souboru %1\n%2")
-                          .arg(QDir::toNativeSeparators(file), handle.errorString()));
+    if (handle.error() == QFileDevice::ResourceError)
+        throw EInOutError(vfs::writeFailureMessage(file, ENOSPC));
+    throw EInOutError(
+        QStringLiteral("Chyba při zápisu do souboru %1\n%2").arg(Shown(file), handle.errorString()));
 }
 
-// Copies `size` bytes of the open source into the file (created anew).
-void CopyBytes(QFile &in, qint64 size, const QString &target, TZalohaEvents &events) {
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        WriteFailed(target, out);
-    QByteArray buffer;
-    while (size > 0) {
-        buffer = in.read(std::min(size, kChunk));
-        if (buffer.isEmpty())
-            ReadFailed(in.fileName(), in);
-        if (out.write(buffer) != buffer.size())
-            WriteFailed(target, out);
-        size -= buffer.size();
-        if (events.StopRequested())
-            throw EUserCancelled();
+// Writes `size` bytes of the open source into the file `beside` (made anew) and syncs it; a
+// message names the file as `shown`. EUserCancelled when a stop is asked for.
+void WritePart(vfs::FileSystem &fs, QFile &in, qint64 size, const QString &beside, const QString &shown,
+               TZalohaEvents &events) {
+    try {
+        const std::unique_ptr<vfs::File> out = fs.open(beside, vfs::OpenMode::Truncate);
+        QByteArray buffer;
+        for (qint64 at = 0; at < size;) {
+            buffer = in.read(std::min(size - at, kChunk));
+            if (buffer.isEmpty())
+                ReadFailed(in.fileName(), in);
+            out->writeAt(at, buffer.constData(), buffer.size());
+            at += buffer.size();
+            if (events.StopRequested())
+                throw EUserCancelled();
+        }
+        out->sync();
+    } catch (const vfs::EInOutError &e) {
+        WriteFailed(shown, e);
     }
-    if (!out.flush())
-        WriteFailed(target, out);
 }
 
-// The file written beside its name goes over it.
-void RenameOver(const QString &beside, const QString &target) {
-    if (QFileInfo::exists(target) && !QFile::remove(target))
-        throw EInOutError(QStringLiteral("Soubor %1 nelze přepsat.").arg(QDir::toNativeSeparators(target)));
-    if (!QFile::rename(beside, target))
-        throw EInOutError(QStringLiteral("Soubor %1 nelze vytvořit.").arg(QDir::toNativeSeparators(target)));
+// Removes the file; a failure is only logged (what is left is a file beside, never data).
+void RemoveQuietly(vfs::FileSystem &fs, const QString &path) {
+    try {
+        fs.remove(path);
+    } catch (const std::exception &e) {
+        qCWarning(lcMaintenance) << "could not be removed:" << path << e.what();
+    }
 }
 
-// Copies the whole file over the target, written beside it first.
+// The whole file copied over the target: written beside it and synced, then renamed over it
+// in one step, so the target is the old file or the new one, never a part of either.
 void CopyOver(const QString &source, const QString &target, TZalohaEvents &events) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         ReadFailed(source, in);
+    vfs::FileSystem &fs = events.Disk();
     const QString beside = target + kBeside;
     try {
-        CopyBytes(in, in.size(), beside, events);
-        RenameOver(beside, target);
+        WritePart(fs, in, in.size(), beside, target, events);
+        fs.rename(beside, target);
+        fs.syncDir(QFileInfo(target).absolutePath());
+    } catch (const vfs::EInOutError &e) {
+        RemoveQuietly(fs, beside);
+        WriteFailed(target, e);
     } catch (...) {
-        QFile::remove(beside);
+        RemoveQuietly(fs, beside);
         throw;
     }
 }
@@ -99,6 +126,100 @@ std::vector<std::pair<int, QString>> NumberedParts(const QString &archive) {
 QString Kb(qint64 bytes) {
     return QString::number((bytes + 1023) / 1024);
 }
+
+// The mark of a set of parts being swapped in, beside the parts ("<name>.dily~"). It is written
+// (synced) only once every new part lies complete and synced beside its name ("<part>.part"),
+// and names the set and its number of parts. Each new part then takes its name by rename(2)
+// over the older part of that number, the older set's parts of higher numbers go, the folder is
+// synced and the mark goes last. Whoever finds the mark (the next backup or restore in the
+// folder) finishes the swap the same way; parts beside their names without a mark are those of
+// a run that never came to its swap, and the next backup of the set removes them. A run holds
+// the lock file "<name>.dily~.lck" while it works, and a set whose lock is held is left alone. Format: UTF-8
+// lines "VARNEL-DILY 1", "sada=<the set's name, percent-encoded>", "dilu=<the number of parts>", "konec".
+class TDilyZnacka {
+public:
+    TDilyZnacka(QString slozka, QString sada, int dilu = 0)
+        : m_slozka(std::move(slozka)), m_sada(std::move(sada)), m_dilu(dilu) {}
+
+    QString Soubor() const { return QDir(m_slozka).filePath(m_sada + kZnacka); }
+    QString Zamek() const { return Soubor() + QStringLiteral(".lck"); }
+    QString Dil(int n) const {
+        return ZalohaDilName(QDir(m_slozka).filePath(m_sada + QStringLiteral(".zip")), n);
+    }
+
+    // The mark of the set in the folder; nothing for a missing, foreign or unfinished file.
+    bool Nacti() {
+        QFile file(Soubor());
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        if (lines.value(0) != "VARNEL-DILY 1" || !lines.contains("konec"))
+            return false;
+        QString sada;
+        int dilu = 0;
+        for (const QByteArray &line : lines) {
+            if (line.startsWith("sada="))
+                sada = QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(5)));
+            else if (line.startsWith("dilu="))
+                dilu = line.mid(5).toInt();
+        }
+        if (sada.compare(m_sada, Qt::CaseInsensitive) != 0 || dilu < 1 || dilu > 999)
+            return false;
+        m_dilu = dilu;
+        return true;
+    }
+
+    // Written beside, synced and renamed into place (`naMiste` from then on), the folder synced.
+    void Zapis(vfs::FileSystem &fs, bool &naMiste) const {
+        QByteArray text = "VARNEL-DILY 1\n";
+        text += "sada=" + QUrl::toPercentEncoding(m_sada) + '\n';
+        text += "dilu=" + QByteArray::number(m_dilu) + '\n';
+        text += "konec\n";
+        const QString beside = Soubor() + kNovy;
+        try {
+            {
+                const std::unique_ptr<vfs::File> file = fs.open(beside, vfs::OpenMode::Truncate);
+                file->writeAt(0, text.constData(), text.size());
+                file->sync();
+            }
+            fs.rename(beside, Soubor());
+            naMiste = true;
+            fs.syncDir(m_slozka);
+        } catch (const vfs::EInOutError &e) {
+            WriteFailed(Soubor(), e);
+        }
+    }
+
+    // The swap, from wherever a run left it: idempotent.
+    void Dokonci(vfs::FileSystem &fs) const {
+        for (int n = 1; n <= m_dilu; ++n)
+            if (fs.exists(Dil(n) + kBeside))
+                fs.rename(Dil(n) + kBeside, Dil(n));
+        for (const auto &[n, path] : NumberedParts(Dil(1)))
+            if (n > m_dilu)
+                fs.remove(path);
+        fs.syncDir(m_slozka);
+        fs.remove(Soubor());
+        fs.syncDir(m_slozka);
+    }
+
+    // What a run of the set wrote before its swap: parts beside their names, a half-written mark.
+    void Zahod(vfs::FileSystem &fs) const {
+        const QRegularExpression beside(QStringLiteral("^") + QRegularExpression::escape(m_sada) +
+                                            QStringLiteral("\\.\\d{3}") +
+                                            QRegularExpression::escape(kBeside) + QStringLiteral("$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+        for (const QString &name : fs.fileNames(m_slozka))
+            if (beside.match(name).hasMatch())
+                fs.remove(QDir(m_slozka).filePath(name));
+        fs.remove(Soubor() + kNovy);
+    }
+
+private:
+    QString m_slozka;
+    QString m_sada;
+    int m_dilu;
+};
 
 } // namespace
 
@@ -126,6 +247,39 @@ bool EndsZipArchive(const QString &file) {
     return false;
 }
 
+void DokonciPreruseneZalohy(const QString &folder, vfs::FileSystem &fs) {
+    // The sets with a mark of a run: the mark, a half-written one, its lock. (Files named as parts
+    // beside their names without a mark may be anyone's, a download's say: only the next backup of
+    // that set removes them.)
+    const QRegularExpression trace(QStringLiteral("^(.+)") + QRegularExpression::escape(kZnacka) +
+                                       QStringLiteral("(") + QRegularExpression::escape(kNovy) +
+                                       QStringLiteral("|\\.lck)?$"),
+                                   QRegularExpression::CaseInsensitiveOption);
+    QStringList sady;
+    for (const QString &name : fs.fileNames(folder))
+        if (const QRegularExpressionMatch match = trace.match(name);
+            match.hasMatch() && !sady.contains(match.captured(1), Qt::CaseInsensitive))
+            sady << match.captured(1);
+    for (const QString &sada : std::as_const(sady)) {
+        TDilyZnacka znacka(folder, sada);
+        try {
+            TFolderHold zamek;
+            if (!zamek.Take(znacka.Zamek()))
+                continue; // a live run
+            if (znacka.Nacti()) {
+                qCInfo(lcMaintenance) << "finishing a backup in parts that ended halfway:" << znacka.Soubor();
+                znacka.Dokonci(fs);
+                znacka.Zahod(fs);
+            } else {
+                fs.remove(znacka.Soubor() + kNovy);
+            }
+        } catch (const std::exception &e) {
+            qCWarning(lcMaintenance) << "a backup in parts that ended halfway was left as it is:"
+                                     << znacka.Soubor() << e.what();
+        }
+    }
+}
+
 QStringList CutIntoBlocks(const QString &file, const QString &archive, qint64 firstBytes, qint64 nextBytes,
                           TZalohaEvents &events) {
     if (firstBytes < 1 || nextBytes < 1)
@@ -133,37 +287,59 @@ QStringList CutIntoBlocks(const QString &file, const QString &archive, qint64 fi
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         ReadFailed(file, in);
+    qint64 left = in.size();
+    const qint64 count = left <= firstBytes ? 1 : 1 + (left - firstBytes + nextBytes - 1) / nextBytes;
+    if (count > 999)
+        throw EInOutError(QStringLiteral("Záloha by měla více než 999 částí.\nZvětšete velikost bloků."));
+    vfs::FileSystem &fs = events.Disk();
+    const QString folder = QFileInfo(archive).absolutePath();
+    QDir().mkpath(folder);
+    // What an earlier run left here is finished or cleared first.
+    DokonciPreruseneZalohy(folder, fs);
+    const TDilyZnacka znacka(folder, QFileInfo(archive).completeBaseName(), int(count));
+    TFolderHold zamek;
+    if (!zamek.Take(znacka.Zamek()))
+        throw EInOutError(
+            QStringLiteral("Zálohu %1 nelze vytvořit: stejné soubory právě zapisuje jiná záloha.")
+                .arg(Shown(archive)));
+    // The names this run writes beside its parts: what a killed run of the set left there goes.
+    znacka.Zahod(fs);
+
+    // 1. The new set beside the older one, every part synced; the older set is not touched.
     QStringList parts;
     QStringList written;
-    QDir().mkpath(QFileInfo(archive).absolutePath());
+    bool oznaceno = false;
     try {
-        qint64 left = in.size();
-        do {
-            const QString part = ZalohaDilName(archive, int(parts.size()) + 1);
-            const qint64 size = std::min(left, parts.isEmpty() ? firstBytes : nextBytes);
+        for (int n = 1; n <= count; ++n) {
+            const QString part = znacka.Dil(n);
+            const qint64 size = std::min(left, n == 1 ? firstBytes : nextBytes);
             written << part + kBeside;
-            CopyBytes(in, size, written.last(), events);
+            WritePart(fs, in, size, written.last(), part, events);
             parts << part;
             left -= size;
             if (events.Step())
                 throw EUserCancelled();
-        } while (left > 0);
-        if (parts.size() > 999)
-            throw EInOutError(QStringLiteral("Záloha by měla více než 999 částí.\nZvětšete velikost bloků."));
-        for (qsizetype i = 0; i < parts.size(); ++i)
-            RenameOver(written[i], parts[i]);
+        }
+        try {
+            fs.syncDir(folder);
+        } catch (const vfs::EInOutError &e) {
+            WriteFailed(folder, e);
+        }
+        znacka.Zapis(fs, oznaceno);
     } catch (...) {
         for (const QString &beside : std::as_const(written))
-            QFile::remove(beside);
-        // A part already renamed over belongs to this run too.
-        for (qsizetype i = 0; i < parts.size(); ++i)
-            if (!QFileInfo::exists(written.value(i)))
-                QFile::remove(parts[i]);
+            RemoveQuietly(fs, beside);
+        RemoveQuietly(fs, znacka.Soubor() + kNovy);
+        if (oznaceno)
+            RemoveQuietly(fs, znacka.Soubor());
         throw;
     }
-    for (const auto &[n, path] : NumberedParts(archive))
-        if (n > parts.size() && !QFile::remove(path))
-            qCWarning(lcMaintenance) << "a part of an older set could not be deleted:" << path;
+    // 2. The swap. Should it fail midway, the mark stays and the next run here finishes it.
+    try {
+        znacka.Dokonci(fs);
+    } catch (const vfs::EInOutError &e) {
+        WriteFailed(e.path(), e);
+    }
     return parts;
 }
 
@@ -202,18 +378,25 @@ bool SpanOverMedia(const QString &file, const QString &archive, TZalohaEvents &e
             QStringLiteral("Probíhá kopírování %1 na disketu č.%2").arg(QFileInfo(part).fileName()).arg(n),
             part);
         const QString beside = part + kBeside;
+        vfs::FileSystem &fs = events.Disk();
         try {
             const WaitCursor wait;
-            if (QFileInfo::exists(part))
-                QFile::remove(part);
-            CopyBytes(in, size, beside, events);
-            RenameOver(beside, part);
+            // The older part of this name stays until the new one is complete, unless the new
+            // one needs its room.
+            if (size > DiskFreeBytes(folder) && QFileInfo::exists(part))
+                fs.remove(part);
+            WritePart(fs, in, size, beside, part, events);
+            fs.rename(beside, part);
+            fs.syncDir(folder);
         } catch (const EUserCancelled &) {
-            QFile::remove(beside);
+            RemoveQuietly(fs, beside);
             MsgError(caption, QStringLiteral("Záloha nebyla vytvořena."));
             return false;
+        } catch (const vfs::EInOutError &e) {
+            RemoveQuietly(fs, beside);
+            WriteFailed(part, e);
         } catch (...) {
-            QFile::remove(beside);
+            RemoveQuietly(fs, beside);
             throw;
         }
         left -= size;
@@ -283,6 +466,8 @@ void CopyToDiskettes(const QString &archive, const QString &workFolder, bool ask
             do
                 insert(i + 1, false);
             while (!QFileInfo::exists(target(files[i])));
+            // What the medium holds, not what the system keeps of what was written.
+            ForgetCachedPages(target(files[i]));
             events.Label(QStringLiteral("Probíhá kontrola diskety č.%1").arg(i + 1), target(files[i]));
             bool same = false;
             try {
@@ -326,15 +511,21 @@ QString JoinArchiveParts(const QString &chosen, const QString &joinedFile, TZalo
     const QString firstOld = isPart ? QString() : chosen;
     const bool removable = IsRemovableDrive(chosen);
     QStringList folders{info.absolutePath()};
+    // A swap of parts that a run left halfway is finished before any part is read.
+    DokonciPreruseneZalohy(info.absolutePath());
     const auto find = [&](int n) -> QString {
-        for (auto it = folders.crbegin(); it != folders.crend(); ++it) {
-            const QString candidate = ZalohaDilName(QDir(*it).filePath(base + QStringLiteral(".zip")), n);
-            for (const QFileInfo &entry : QDir(*it).entryInfoList(QDir::Files))
-                if (entry.fileName().compare(QFileInfo(candidate).fileName(), Qt::CaseInsensitive) == 0)
-                    return entry.absoluteFilePath();
-            if (n == 1 && !firstOld.isEmpty() && IsSamePath(*it, info.absolutePath()))
-                return firstOld;
-        }
+        // Part 1 of an older set may carry the archive's own name.
+        QStringList names{QFileInfo(ZalohaDilName(base + QStringLiteral(".zip"), n)).fileName()};
+        if (n == 1)
+            names << base + QStringLiteral(".zip");
+        for (const QString &name : std::as_const(names))
+            for (auto it = folders.crbegin(); it != folders.crend(); ++it) {
+                for (const QFileInfo &entry : QDir(*it).entryInfoList(QDir::Files))
+                    if (entry.fileName().compare(name, Qt::CaseInsensitive) == 0)
+                        return entry.absoluteFilePath();
+                if (n == 1 && !firstOld.isEmpty() && IsSamePath(*it, info.absolutePath()))
+                    return firstOld;
+            }
         return {};
     };
 
@@ -354,6 +545,7 @@ QString JoinArchiveParts(const QString &chosen, const QString &joinedFile, TZalo
                 return {};
             folders.removeAll(folder);
             folders << folder;
+            DokonciPreruseneZalohy(folder);
             continue;
         }
         QFile in(part);

@@ -8,12 +8,17 @@
 //
 // The way back finds the parts of a set from any one of them, checks that they run from 001
 // without a gap up to the part that ends the zip, and joins them into one file. Sets whose first
-// part is named "<name>.zip" (with "<name>.002" ... after it) are read too.
+// part is named "<name>.zip" (with "<name>.002" ... after it) are read too, from any of their
+// parts.
 //
-// Every part is written beside its name and renamed over it once complete; a failed or stopped
-// run removes the parts it wrote, nothing else.
+// A set in a folder replaces an older set of its name only once the whole new set lies
+// complete and synced beside it, through a mark that lets the next backup or restore there
+// finish a swap that a run left halfway (see CutIntoBlocks); a failed or stopped run removes the
+// parts it wrote, nothing else. Writes go through the file system of the events (TZalohaEvents::
+// Disk), a full disk is told as such.
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/VFile.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -26,16 +31,25 @@ QString ZalohaDilName(const QString &archive, int n);
 bool EndsZipArchive(const QString &file);
 
 // Cuts the file into parts of firstBytes, then nextBytes (both at least 1), named after the
-// archive. The parts are written beside their names and renamed over only once all are
-// complete; parts of the name with higher numbers (an older, longer set) are deleted then.
-// EUserCancelled when a step reports a stop, EInOutError on a failed read or write; either way
-// nothing this call wrote stays. Returns the parts in order.
+// archive. Every part is written beside its name ("<part>.part") and synced, and the folder
+// synced; only then a synced mark names the set ("<name>.dily~"), each part is renamed over the
+// older part of its number, the parts of higher numbers (an older, longer set) are deleted, the
+// folder is synced and the mark removed. EUserCancelled when a step reports a stop, EInOutError
+// on a failed read or write (a full disk named as such); before the swap either leaves the older
+// set as it was and nothing this call wrote. Returns the parts in order.
 QStringList CutIntoBlocks(const QString &file, const QString &archive, qint64 firstBytes, qint64 nextBytes,
                           TZalohaEvents &events);
 
+// Finishes every swap of a set in the folder whose mark a run left (see CutIntoBlocks); a set
+// whose run still works (holds "<name>.dily~.lck") is left alone. The parts beside their names
+// of a run that never came to its swap stay until the next backup of that set.
+void DokonciPreruseneZalohy(const QString &folder, vfs::FileSystem &fs = vfs::defaultFileSystem());
+
 // Spreads the file over removable media: the medium in the drive gets part 1, every further one
-// (after "Vložte prosím disketu č.%d") the next part, each as large as the medium's free space.
-// False when the user answered Storno (the part being written does not stay).
+// (after "Vložte prosím disketu č.%d") the next part, each as large as the medium's free space
+// (an older part of its name counted free). Each part is written beside its name, synced and
+// renamed over it; the older part goes first only when the new one needs its room. False when the
+// user answered Storno (the part being written does not stay).
 bool SpanOverMedia(const QString &file, const QString &archive, TZalohaEvents &events,
                    const QString &caption);
 
@@ -71,6 +85,7 @@ public:
 
 // The file to read for the chosen one: itself when it is a whole archive, else its set joined
 // into joinedFile (the parts searched in the chosen file's folder and in every folder the user
-// gives). Empty when the user gave up. When the user reads an incomplete set as damaged, the
-// chosen file is handed back as it is (reading it then fails).
+// gives, each folder swept first with DokonciPreruseneZalohy). Empty when the user gave up. When
+// the user reads an incomplete set as damaged, the chosen file is handed back as it is (reading
+// it then fails).
 QString JoinArchiveParts(const QString &chosen, const QString &joinedFile, TZalohaDilyDotazy &ask);

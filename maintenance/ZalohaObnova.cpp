@@ -47,6 +47,10 @@ bool HasSuffix(const QString &name, std::initializer_list<const char *> suffixes
 
 const QString kStaging = QStringLiteral(".obnova~");
 const QString kOld = QStringLiteral(".puvodni~");
+// A mark being written, beside its name.
+const QString kZapisovana = QStringLiteral(".novy");
+// A unit's register data copied beside its mark ("<target>.obnova~.firma.ini").
+const QString kFirmaIni = QStringLiteral(".firma.ini");
 
 // Removes a file or a folder with its contents; true when nothing is left at the path.
 bool RemoveAny(const QString &path) {
@@ -144,7 +148,7 @@ void TObnovaZnacka::Zapis() {
         line("stanice", IdStanice);
     text += "konec\n";
     vfs::FileSystem &fs = vfs::defaultFileSystem();
-    const QString beside = Soubor + QStringLiteral(".novy");
+    const QString beside = Soubor + kZapisovana;
     {
         auto file = fs.open(beside, vfs::OpenMode::Truncate);
         file->writeAt(0, text.constData(), text.size());
@@ -266,6 +270,20 @@ void TObnovaZnacka::Odstran(TZalohaEvents *events) {
     m_zamek.reset();
 }
 
+// Once the marks of earlier runs were followed (DokonciPreruseneObnovy), whatever lies at a name
+// the swap puts beside a target is no run's leftover (another unit's folder, say): it is never
+// deleted, and the restore is refused.
+static void RefuseWhatLiesBeside(const TObnovaZnacka &znacka) {
+    for (const TObnovaZnacka::TPresun &presun : znacka.Presuny)
+        for (const QString &beside : {presun.Cil + kStaging, presun.Cil + kOld})
+            if (ExistsAny(beside))
+                throw EInOutError(
+                    QStringLiteral("Obnovu nelze provést: %1 již existuje a nepatří k žádné "
+                                   "nedokončené obnově.\nPřesuňte tento soubor nebo složku jinam "
+                                   "a spusťte obnovu znovu.")
+                        .arg(QDir::toNativeSeparators(beside)));
+}
+
 // A restored user list: the station takes the archive's identifier (the units' registrations
 // name it), the data get a new creation stamp with the user rows re-sealed under it, and no
 // session of the archive stays open.
@@ -345,6 +363,24 @@ void DokonciPreruseneObnovy() {
                 qCWarning(lcMaintenance)
                     << "a restore that ended halfway could not be finished:" << name << e.what();
             }
+        }
+        // What a run wrote before its mark was in place (the mark being written, a unit's register
+        // data copied beside it): the run unpacked nothing yet, and it goes unless a mark names it
+        // or the run still works.
+        const QStringList early =
+            QDir(folder).entryList({QStringLiteral("*") + kStaging + QStringLiteral(".ini") + kZapisovana,
+                                    QStringLiteral("*") + kStaging + kFirmaIni},
+                                   QDir::Files);
+        for (const QString &name : early) {
+            const QString path = JoinPath(folder, name);
+            TObnovaZnacka znacka;
+            znacka.Soubor = path.endsWith(kZapisovana)
+                                ? path.chopped(kZapisovana.size())
+                                : path.chopped(kFirmaIni.size()) + QStringLiteral(".ini");
+            if (QFileInfo::exists(znacka.Soubor) || !znacka.Drz())
+                continue;
+            if (!QFile::remove(path))
+                qCWarning(lcMaintenance) << "what a restore left could not be deleted:" << path;
         }
     }
 }
@@ -535,10 +571,19 @@ bool TZalohaArchiv::RestoreProgramItems(const QList<int> &codes, TZalohaEvents &
     std::optional<TZalohaTabulky> tabulky;
     if (local || shared)
         tabulky.emplace();
-    const QString inUseFolder = shared && IsDirInUse(param.GetGDataSDir())  ? param.GetGDataSDir()
-                                : local && IsDirInUse(param.GetGDataLDir()) ? param.GetGDataLDir()
-                                                                            : QString();
+    // What an earlier run left is finished or undone first (its register rows are saved into the
+    // global tables, which the hold below would refuse).
+    DokonciPreruseneObnovy();
+    // From the in-use test to the end of the swap no table of the global folders opens, here or
+    // at another station: a row saved meanwhile would go with the files the swap replaces.
+    TDirTreeHold drzeni;
+    QString inUseFolder;
+    if (shared)
+        drzeni.Take(param.GetGDataSDir(), inUseFolder);
+    if (local && inUseFolder.isEmpty())
+        drzeni.Take(param.GetGDataLDir(), inUseFolder);
     if (!inUseFolder.isEmpty()) {
+        drzeni.Release();
         inUse = true;
         MsgError(QString(),
                  QStringLiteral("Data %1 jsou používána.").arg(QDir::toNativeSeparators(inUseFolder)) +
@@ -548,7 +593,6 @@ bool TZalohaArchiv::RestoreProgramItems(const QList<int> &codes, TZalohaEvents &
     }
     // Every file goes beside its target first; the targets are swapped only once all are
     // unpacked, and the files the items replace go with them (all old or all new).
-    DokonciPreruseneObnovy();
     std::vector<std::pair<int, QString>> files; // entry, target
     QStringList removed;
     const auto each = [&](const std::function<bool(const QString &name)> &match,
@@ -613,13 +657,9 @@ bool TZalohaArchiv::RestoreProgramItems(const QList<int> &codes, TZalohaEvents &
         if (std::none_of(znacka.Presuny.begin(), znacka.Presuny.end(),
                          [&](const auto &p) { return IsSamePath(p.Cil, file); }))
             znacka.Presuny.push_back({file, false});
-    for (const auto &presun : znacka.Presuny)
-        for (const QString &leftover : {presun.Cil + kStaging, presun.Cil + kOld})
-            if (!RemoveAny(leftover))
-                throw EInOutError(
-                    QStringLiteral("Soubor %1 nelze smazat.").arg(QDir::toNativeSeparators(leftover)));
     if (!znacka.Drz())
         throw EInOutError(QStringLiteral("Data programu se již obnovují."));
+    RefuseWhatLiesBeside(znacka);
     znacka.Zapis();
     try {
         std::vector<std::pair<QString, qint64>> needs;
@@ -640,7 +680,13 @@ bool TZalohaArchiv::RestoreProgramItems(const QList<int> &codes, TZalohaEvents &
         throw;
     }
     try {
-        znacka.Dokonci([&] { DokonciSeznamUzivatelu(znacka); }, &events);
+        znacka.Dokonci(
+            [&] {
+                // Swapped: the global tables may open again (the user list's rows are written).
+                drzeni.Release();
+                DokonciSeznamUzivatelu(znacka);
+            },
+            &events);
     } catch (...) {
         znacka.Vrat();
         throw;
@@ -709,11 +755,6 @@ void TZalohaArchiv::RestoreUnit(TBoFirma &firma, TObnovaItem &item, TZalohaEvent
     std::vector<QString> targets{localTarget};
     if (!IsSamePath(sharedTarget, localTarget))
         targets.push_back(sharedTarget);
-    for (const QString &target : targets)
-        for (const QString &leftover : {target + kStaging, target + kOld})
-            if (!RemoveAny(leftover))
-                throw EInOutError(QStringLiteral("Nepodařilo se smazat adresář %1.")
-                                      .arg(QDir::toNativeSeparators(leftover)));
 
     // The mark first: a crash from here on is finished or undone by the next start.
     TObnovaZnacka znacka;
@@ -729,18 +770,19 @@ void TZalohaArchiv::RestoreUnit(TBoFirma &firma, TObnovaItem &item, TZalohaEvent
                 std::none_of(znacka.Presuny.begin(), znacka.Presuny.end(),
                              [&](const auto &p) { return IsSamePath(p.Cil, existing); }))
                 znacka.Presuny.push_back({existing, false});
-    znacka.FirmaIni = JoinPath(param.GetLocalDataDir(), item.Cil + kStaging + QStringLiteral(".firma.ini"));
+    znacka.FirmaIni = JoinPath(param.GetLocalDataDir(), item.Cil + kStaging + kFirmaIni);
     znacka.FirmaArchiv = item.FirmaID;
     znacka.Oznaceni = firma.Oznaceni;
     znacka.Adresar = item.Cil;
     znacka.Sdilena = item.Sdilena;
+    if (!znacka.Drz())
+        throw EInOutError(
+            QStringLiteral("Data %1 se již obnovují.").arg(QDir::toNativeSeparators(localTarget)));
+    RefuseWhatLiesBeside(znacka);
     QFile::remove(znacka.FirmaIni);
     if (!QFile::copy(item.FirmaIni, znacka.FirmaIni))
         throw EInOutError(
             QStringLiteral("Soubor %1 nelze zapsat.").arg(QDir::toNativeSeparators(znacka.FirmaIni)));
-    if (!znacka.Drz())
-        throw EInOutError(
-            QStringLiteral("Data %1 se již obnovují.").arg(QDir::toNativeSeparators(localTarget)));
     znacka.Zapis();
 
     // 1. Unpack beside the targets, once the disks are known to hold what the entries declare.

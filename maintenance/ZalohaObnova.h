@@ -59,7 +59,8 @@ public:
 // unit's register row is saved, the old data are deleted and the mark goes last. A mark left
 // by a run that ended halfway is finished when complete, else undone, by the next start or
 // restore of this station, unless its run still holds its lock file (the mark's name with
-// ".lck"). Format: UTF-8 lines "VARNEL-OBNOVA 1", then "key=value" with the value
+// ".lck"). Whatever lies at those names beside a target that no mark names is never deleted: the
+// restore is refused. Format: UTF-8 lines "VARNEL-OBNOVA 1", then "key=value" with the value
 // percent-encoded (stav=rozbaluje|hotovo; cil=<path> and smazat=<path>, repeated, in order;
 // for a unit firma.ini, firma.archiv, firma.oznaceni, firma.adresar, firma.sdilena; for a
 // restored user list uzivatele=1 and stanice), then "konec".
@@ -104,7 +105,9 @@ private:
 };
 
 // Finishes or undoes the restores whose marks lie in this station's folders and whose runs
-// are gone (see TObnovaZnacka), and removes what a killed backup left beside its archives.
+// are gone (see TObnovaZnacka), and removes what such a run wrote before its mark was in place
+// (the mark half written, a unit's register data copied beside it). What a killed backup in
+// parts left is finished where its parts lie (DokonciPreruseneZalohy).
 void DokonciPreruseneObnovy();
 
 // The message of an archive of another version.
@@ -132,8 +135,9 @@ public:
 
     // Restores the program items of the codes (the user settings first, then the rest once
     // their folders are free). False, with inUse set and "Data %s jsou používána." shown, when
-    // another program uses them. EInOutError on a failed write; EUserCancelled when a step
-    // reports a stop.
+    // another program uses them; else the global folders concerned are held (TDirTreeHold) until
+    // the swap is done, so no table opens there meanwhile. EInOutError on a failed write; EUserCancelled when
+    // a step reports a stop.
     bool RestoreProgramItems(const QList<int> &codes, TZalohaEvents &events, bool &inUse);
     // Restores the unit's data into its target folders (item.Cil, item.Sdilena), then its
     // register data from the per-unit file into `firma` (its network flag the chosen one),

@@ -358,14 +358,37 @@ bool TDbFirma::CreateFromFirma(const QString &kind, int year, bool overwrite, co
 
 // ---- TBoFirma: the unit's folders ------------------------------------------------------------
 
-bool TBoFirma::IsValidAdresar(const QString &adresar) {
+namespace {
+
+// One folder's name: not empty, not "." or "..", no separator, no control character, no blank
+// at either end.
+bool PlainFolderName(const QString &adresar) {
     static const QString bad = QStringLiteral("/\\:");
     return !adresar.isEmpty() && adresar != u"." && adresar != u".." && adresar.trimmed() == adresar &&
            std::none_of(adresar.cbegin(), adresar.cend(),
                         [](QChar c) { return bad.contains(c) || c.unicode() < 0x20; });
 }
 
+// The ending of the names a restore gives the data it swaps beside a unit's folder, and its
+// mark; a unit's own folder of such a name would be taken for them. Empty for any other name.
+QString RestoreEnding(const QString &adresar) {
+    for (const char *ending : {".obnova~", ".puvodni~", ".obnova~.ini"})
+        if (adresar.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
+            return QLatin1String(ending);
+    return {};
+}
+
+} // namespace
+
+bool TBoFirma::IsValidAdresar(const QString &adresar) {
+    return PlainFolderName(adresar) && RestoreEnding(adresar).isEmpty();
+}
+
 QString TBoFirma::InvalidAdresarMessage(const QString &adresar) {
+    if (PlainFolderName(adresar))
+        return QStringLiteral("Název složky dat \"%1\" není platný: názvy končící \"%2\" používá program při "
+                              "obnově dat ze zálohy.")
+            .arg(adresar, RestoreEnding(adresar));
     return QStringLiteral("Název složky dat \"%1\" není platný: musí to být jediný název složky bez "
                           "oddělovačů cesty.")
         .arg(adresar);

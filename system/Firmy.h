@@ -261,7 +261,9 @@ public:
     std::unique_ptr<TBoFirma> CloneFirma() const;
 
     // ---- the unit's folders (FirmaData.cpp) ----
-    // Whether Adresar is a plain folder name (not empty, ".", "..", no separator).
+    // Whether Adresar is a plain folder name (not empty, ".", "..", no separator) that does not
+    // end as the names a restore gives the data beside a unit's folder (".obnova~", ".puvodni~",
+    // ".obnova~.ini").
     bool HasValidAdresar() const {
         return IsValidAdresar(Adresar);
     }

@@ -6,6 +6,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+#include <QtCore/QStorageInfo>
 
 #include <algorithm>
 #include <atomic>
@@ -411,6 +412,20 @@ PosixFileSystem &posixFileSystem() {
 
 FileSystem &defaultFileSystem() {
     return posixFileSystem();
+}
+
+QString writeFailureMessage(const QString &file, int errorNumber) {
+    const QString shown = QDir::toNativeSeparators(file);
+    if (errorNumber == ENOSPC || errorNumber == EDQUOT) {
+        // The folder's disk; a folder not made yet lies on the disk of its nearest parent.
+        QString folder = QFileInfo(file).absolutePath();
+        while (!QFileInfo(folder).isDir() && QFileInfo(folder).path() != folder)
+            folder = QFileInfo(folder).path();
+        const QStorageInfo disk(folder);
+        return QStringLiteral("Soubor %1 nelze zapsat: disk %2 je plný.")
+            .arg(shown, QDir::toNativeSeparators(disk.isValid() ? disk.rootPath() : folder));
+    }
+    return QStringLiteral("Soubor %1 nelze zapsat: %2.").arg(shown, systemText(errorNumber));
 }
 
 quint64 syncCount() {

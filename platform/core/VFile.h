@@ -105,6 +105,11 @@ public:
 // The real file system (POSIX calls).
 FileSystem &defaultFileSystem();
 
+// Why the file could not be written, in Czech, by the system's error number: a full disk (or
+// quota) as "Soubor <file> nelze zapsat: disk <its mount point> je plný.", anything else as
+// "Soubor <file> nelze zapsat: <the reason>."
+QString writeFailureMessage(const QString &file, int errorNumber);
+
 // The syncs of files and folders the real file system has made for the current application
 // object (a file counts for the object current when it was opened): the figure a test of a
 // commit pins, so that no change adds a wait for the disk unseen.

@@ -1,16 +1,18 @@
 #include "platform/core/ZipReader.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/VFile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QSaveFile>
-#include <QtCore/QStorageInfo>
 #include <QtCore/QStringDecoder>
 
 #include <zip.h>
+
+#include <cerrno>
 
 struct TZipReader::Handle {
     zip_t *zip = nullptr;
@@ -70,11 +72,8 @@ QString ZipErrorCzech(zip_error_t *error, const QString &archive) {
 // resource error), anything else with the system's words.
 [[noreturn]] void ThrowWriteError(const QFileDevice &file) {
     const QString target = QDir::toNativeSeparators(file.fileName());
-    if (file.error() == QFileDevice::ResourceError) {
-        const QStorageInfo disk(QFileInfo(file.fileName()).absolutePath());
-        throw EInOutError(QStringLiteral("Soubor %1 nelze zapsat: disk %2 je plný.")
-                              .arg(target, QDir::toNativeSeparators(disk.rootPath())));
-    }
+    if (file.error() == QFileDevice::ResourceError)
+        throw EInOutError(vfs::writeFailureMessage(file.fileName(), ENOSPC));
     throw EInOutError(QStringLiteral("Soubor %1 nelze zapsat.\n%2").arg(target, file.errorString()));
 }
 

@@ -1,6 +1,7 @@
 #include "platform/core/ZipWriter.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/VFile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -55,16 +56,24 @@ public:
         if (zip_close(zip) == 0)
             return true;
         m_closeError = ZipErrorText(zip);
+        zip_error_t *error = zip_get_error(zip);
+        const int code = zip_error_code_zip(error);
+        if ((code == ZIP_ER_WRITE || code == ZIP_ER_TMPOPEN || code == ZIP_ER_CLOSE) &&
+            zip_error_system_type(error) == ZIP_ET_SYS)
+            m_systemError = zip_error_code_system(error);
         zip_discard(zip);
         return false;
     }
     const QString &CloseError() const { return m_closeError; }
+    // The system's error number of a failed write (0 when the library's own check failed).
+    int SystemError() const { return m_systemError; }
     void Keep() { m_fileName.clear(); }
 
 private:
     zip_t *m_zip;
     QString m_fileName;
     QString m_closeError;
+    int m_systemError = 0;
 };
 
 } // namespace
@@ -135,6 +144,10 @@ void WriteZipEntries(const QString &archive, const std::vector<TZipEntry> &entri
     if (!partial.Close()) {
         if (options.stopRequested && options.stopRequested())
             throw EUserCancelled();
+        // A write the system refused (a full disk) in this program's words; the library's
+        // English text is of no use to the user.
+        if (partial.SystemError() != 0)
+            ThrowZipError(archive, vfs::writeFailureMessage(archive, partial.SystemError()));
         ThrowZipError(archive, partial.CloseError());
     }
     // rename(2) replaces an older archive in one step.

@@ -206,6 +206,9 @@ void Table::moveTable(const QString &from, const QString &to, vfs::FileSystem *f
             f.rename(moved.ixd, staged.ixd);
         f.rename(moved.db, staged.db);
         rewrite.swap(!moved.mb.isEmpty(), !moved.ixd.isEmpty(), stale);
+        // The block chain kept beside the source was of its file under its name: derived data
+        // that nothing reads any more.
+        f.remove(moved.index);
     });
 }
 

@@ -303,7 +303,8 @@ public:
     // Moves a closed table family (.DB, .MB, .IXD) over `to` in the same folder, replacing the
     // table there (which must not be open, as for deleteTable) through the staged renames of
     // W9: a crash leaves either the old or the new table whole. A table is thus written under
-    // another name and takes the place of the old one only when it is complete.
+    // another name and takes the place of the old one only when it is complete. The block chain
+    // kept beside the source (NAME.DB-index) goes.
     static void moveTable(const QString &from, const QString &to, vfs::FileSystem *fs = nullptr);
 
     ~Table(); // an open transaction is rolled back

@@ -1,7 +1,8 @@
 // The maintenance of the program's own data: its work item checks GDATA/L and GDATA/S with the
 // global data module's rules, repairs a damaged global table although the module held it open,
 // connects the module again with its tables; a folder another program holds is left untouched
-// with the in-use message, and the logged-on user stays.
+// with the in-use message, also when that program comes during the run, and the logged-on user
+// stays.
 
 #include "tests/system/SystemAppFixture.h"
 
@@ -118,4 +119,34 @@ TEST_F(DataPrgMaintenanceTest, AFolderAnotherProgramHoldsIsLeftAsItWas) {
     EXPECT_TRUE(g->IsConnected());
     EXPECT_TRUE(g->taKalendar->Active());
     EXPECT_TRUE(SystemApp().BoUser().Prihlasen());
+}
+
+// Another program comes to the shared folder after the item found it free (a station that starts
+// to write the calendar just after the start): the protocol names the folder in use, and the run
+// is not taken for a fault of the program.
+TEST_F(DataPrgMaintenanceTest, AProgramComingToTheDataDuringTheRunIsNamedAsSuch) {
+    const auto before = Files(Param().GetGDataSDir());
+    class TComing : public TProtokolUdrzby {
+    public:
+        QString folder;
+        std::unique_ptr<OtherProcessLock> other;
+        void OnFolderStart(TUdrzbaFirmaItem &item, const QString &started) override {
+            if (started == folder)
+                other = std::make_unique<OtherProcessLock>(JoinPath(folder, QStringLiteral("PDOXUSRS.LCK")));
+            TProtokolUdrzby::OnFolderStart(item, started);
+        }
+    } protokol;
+    protokol.folder = Param().GetGDataSDir();
+    TUdrzbaDataPrgItem item;
+    item.Run(options, &protokol);
+    ASSERT_TRUE(protokol.other && protokol.other->Held());
+    EXPECT_EQ(item.CheckResult, uchNotAccessible);
+    const QString text = protokol.Text();
+    EXPECT_TRUE(text.contains(QStringLiteral("K datům %1 přistupuje jiný program.")
+                                  .arg(QDir::toNativeSeparators(Param().GetGDataSDir()))))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("systémová chyba"))) << text.toStdString();
+    EXPECT_EQ(item.CalcState, usNotStarted);
+    EXPECT_EQ(Files(Param().GetGDataSDir()), before);
+    EXPECT_TRUE(g->IsConnected());
 }

@@ -4,6 +4,7 @@
 // Password-protected tables (written by pxlib) are checked with the password asked once a run
 // and never written.
 
+#include "platform/db/TableCheck.h"
 #include "maintenance/CheckDatabaseTables.h"
 #include "maintenance/FormPswd.h"
 #include "maintenance/PxHeader.h"
@@ -341,6 +342,18 @@ TEST_F(TableCheckTest, ASoundTableIsVerifiedOrRebuiltByTheMode) {
         EXPECT_EQ(rec.records.front().Percent, 100);
         EXPECT_EQ(ReadBack(), Expected(Range(1, kInvoices)));
     }
+}
+
+// A table large enough for the engine to keep its block chain beside it is rebuilt with nothing
+// of the rebuild left in the folder.
+TEST_F(TableCheckTest, ARebuiltLargeTableLeavesNothingOfTheRebuildBeside) {
+    Invoices(Path(QStringLiteral("VELKE.DB")), 6000);
+    Check(cmRebuildAll);
+    const QStringList files = QDir(m_dir.path()).entryList(QDir::Files);
+    for (const QString &file : files)
+        EXPECT_FALSE(tablecheck::IsRebuildLeftover(file)) << file.toStdString();
+    EXPECT_TRUE(files.contains(QStringLiteral("VELKE.DB")));
+    EXPECT_EQ(ReadBack(QStringLiteral("VELKE.DB")).size(), 6000);
 }
 
 // The validity file's byte, the autoincrement generator, an old version and a protected

@@ -8,12 +8,21 @@
 
 #include "lib/FileUtils.h"
 #include "maintenance/ZalohaDily.h"
+#include "platform/core/ZipWriter.h"
 #include "platform/ui/MessageService.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FaultyFileSystem.h"
 
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStorageInfo>
 
 #include <functional>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zaloha_test;
 
@@ -30,6 +39,28 @@ QByteArray RandomBytes(qint64 size, quint32 seed) {
 QByteArray ReadAll(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// How many pages of the file the system keeps in memory.
+qint64 CachedPages(const QString &path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    qint64 cached = -1;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        void *map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+        if (map != MAP_FAILED) {
+            const long page = ::sysconf(_SC_PAGESIZE);
+            std::vector<unsigned char> resident(size_t((st.st_size + page - 1) / page));
+            if (::mincore(map, size_t(st.st_size), resident.data()) == 0)
+                cached =
+                    std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; });
+            ::munmap(map, size_t(st.st_size));
+        }
+    }
+    ::close(fd);
+    return cached;
 }
 
 // The joining asked by a script: read as damaged or not, and where a missing part lies.
@@ -64,6 +95,14 @@ protected:
         o.VcetneIndexu = true;
         o.Komprese = 5;
         o.Poznamka = kZalohaPoznamkaPlaceholder;
+        return o;
+    }
+    // The same, cut into blocks of the sizes in kB.
+    TZalohaOptions bloky(int first, int next) const {
+        TZalohaOptions o = options();
+        o.Bloky = true;
+        o.PrvniBlok = first;
+        o.DalsiBlok = next;
         return o;
     }
 
@@ -186,13 +225,148 @@ TEST_F(ZalohaDilyTest, AStoppedCutLeavesTheOlderSetAsItWas) {
     EXPECT_EQ(FirstDifference(Snapshot(Archive(QString())), before), QString());
 }
 
+// A backup in parts over an older set of its name, stopped at each step of the window or on a
+// disk that fills after each part: the older set stays as it was, nothing beside it.
+TEST_F(ZalohaDilyTest, AStoppedOrFailedBackupInPartsLeavesTheOlderSetAsItWas) {
+    auto novakovi = bigUnit(250 * 1024);
+    TArchivaceItem item(novakovi.get());
+    const TZalohaOptions o = bloky(100, 100);
+    const QString archive = Archive(QStringLiteral("dily.zip"));
+    ASSERT_TRUE(BuildArchive(archive, {&item}, o, events, QStringLiteral("Zálohování")));
+    const TSnapshot older = Snapshot(Archive(QString()));
+    ASSERT_EQ(older.size(), 3u);
+    // The new set is longer: five parts.
+    WriteFile(novakovi->GetLogoFile(), RandomBytes(450 * 1024, 8));
+    novakovi->KdyZaloha = TDateTime();
+
+    // The steps of the window: the contents, the item, then one per part written.
+    class TStopAt : public TTestEvents {
+    public:
+        int at = 0, steps = 0;
+        bool Step() override { return ++steps == at; }
+    };
+    for (int at = 1; at <= 7; ++at) {
+        TStopAt stopping;
+        stopping.at = at;
+        m_boxes.push(IDYES); // the older first part exists
+        m_boxes.push(IDOK);
+        EXPECT_FALSE(BuildArchive(archive, {&item}, o, stopping, QStringLiteral("Zálohování"))) << at;
+        EXPECT_EQ(m_boxes.texts().last(),
+                  QStringLiteral("Uživatel přerušil zálohování.\nZáloha nebyla vytvořena."))
+            << at;
+        EXPECT_EQ(FirstDifference(Snapshot(Archive(QString())), older), QString()) << "stopped at " << at;
+        EXPECT_EQ(double(novakovi->KdyZaloha), 0) << at;
+    }
+
+    // The disk fills at the write of each part after the first, and at the mark's: the message
+    // names the file and the full disk.
+    const std::pair<const char *, const char *> full[] = {{"dily.002.part", "dily.002"},
+                                                          {"dily.003.part", "dily.003"},
+                                                          {"dily.004.part", "dily.004"},
+                                                          {"dily.005.part", "dily.005"},
+                                                          {"dily.dily~.novy", "dily.dily~"}};
+    for (const auto &[written, named] : full) {
+        class TFullDisk : public TTestEvents {
+        public:
+            FaultyFileSystem disk;
+            vfs::FileSystem &Disk() override { return disk; }
+        } filling;
+        const QString path = Archive(QLatin1String(written));
+        filling.disk.before = [&](const QString &op) {
+            if (op == QStringLiteral("write ") + path)
+                throw vfs::EInOutError(QStringLiteral("disk full"), path, ENOSPC);
+        };
+        m_boxes.push(IDYES);
+        try {
+            BuildArchive(archive, {&item}, o, filling, QStringLiteral("Zálohování"));
+            ADD_FAILURE() << written << " was written";
+        } catch (const EInOutError &e) {
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("Soubor %1 nelze zapsat: disk %2 je plný.")
+                          .arg(Archive(QLatin1String(named)), QStorageInfo(Archive(QString())).rootPath()));
+        }
+        EXPECT_EQ(FirstDifference(Snapshot(Archive(QString())), older), QString()) << written;
+        EXPECT_EQ(double(novakovi->KdyZaloha), 0);
+    }
+}
+
+// A backup in parts over an older set, killed before each of its writes, syncs, renames and
+// removals; then the next restore there: it reads the older set or the new one whole.
+TEST_F(ZalohaDilyTest, ABackupInPartsKilledAtAnyCallLeavesTheOlderOrTheNewSetWhole) {
+    const QString folder = Archive(QString());
+    const QString archive = Archive(QStringLiteral("dily.zip"));
+    // Whole archives of 250 kB and 450 kB, stored: three and five parts of 100 kB.
+    const auto zip = [&](const QString &name, qint64 kb) {
+        const QString content = Root(QStringLiteral("obsah/") + name + QStringLiteral(".bin"));
+        WriteFile(content, RandomBytes(kb * 1024, quint32(kb)));
+        const QString path = Root(QStringLiteral("cele/") + name + QStringLiteral(".zip"));
+        QDir().mkpath(Root(QStringLiteral("cele")));
+        TZipOptions stored;
+        stored.level = 0;
+        WriteZipArchive(path, {content}, stored);
+        return ReadAll(path);
+    };
+    const QByteArray small = zip(QStringLiteral("male"), 250), large = zip(QStringLiteral("velke"), 450);
+    const auto cut = [&](const QByteArray &bytes, TZalohaEvents &ev) {
+        const QString whole = Root(QStringLiteral("cele/k.zip"));
+        WriteFile(whole, bytes);
+        CutIntoBlocks(whole, archive, 100 * 1024, 100 * 1024, ev);
+    };
+    for (const auto &[older, newer] : {std::pair{small, large}, std::pair{large, small}}) {
+        int points = 0, faults = 0;
+        for (int kill = 1;; ++kill) {
+            DeleteDirTree(folder);
+            cut(older, events);
+            ChildProcess backup([&](const ChildProcess::Link &) {
+                class TKill : public TTestEvents {
+                public:
+                    FaultyFileSystem disk;
+                    vfs::FileSystem &Disk() override { return disk; }
+                } killing;
+                int left = kill;
+                killing.disk.before = [&](const QString &op) {
+                    for (const char *call :
+                         {"write ", "truncate ", "sync ", "syncdir ", "rename ", "remove "})
+                        if (op.startsWith(QLatin1String(call)) && --left == 0)
+                            ::_exit(9);
+                };
+                cut(newer, killing);
+                return 0;
+            });
+            const int status = backup.wait();
+            ASSERT_TRUE(status == 0 || status == 9) << status;
+            TDotazy dotazy;
+            const QByteArray read = ReadAll(
+                JoinArchiveParts(ZalohaDilName(archive, 1), Root(QStringLiteral("spojeno/d.zip")), dotazy));
+            const bool whole = (read == older || read == newer) && dotazy.incomplete == 0;
+            faults += whole ? 0 : 1;
+            EXPECT_TRUE(whole) << "killed at " << kill;
+            EXPECT_TRUE(status == 9 || read == newer);
+            // Beside the set, at most the parts of a run that never came to its swap; the next
+            // backup of the set clears them.
+            for (const QString &name : QDir(folder).entryList(QDir::Files))
+                EXPECT_TRUE(
+                    QRegularExpression(QStringLiteral("^dily\\.\\d{3}(\\.part)?$")).match(name).hasMatch())
+                    << name.toStdString() << " killed at " << kill;
+            if (status == 0)
+                break;
+            ++points;
+            cut(newer, events);
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(),
+                      (newer.size() + 100 * 1024 - 1) / (100 * 1024))
+                << kill;
+        }
+        // Each new part's write, sync and rename at least was a kill point.
+        const int parts = int((newer.size() + 100 * 1024 - 1) / (100 * 1024));
+        EXPECT_GE(points, 3 * parts);
+        EXPECT_EQ(faults, 0);
+    }
+}
+
 TEST_F(ZalohaDilyTest, ABackupInBlocksRestoresFromAnyPartAsTheWholeArchiveDoes) {
     auto novakovi = bigUnit(300 * 1024);
     TArchivaceItem item(novakovi.get());
-    TZalohaOptions o = options();
-    o.Bloky = true;
-    o.PrvniBlok = 100;
-    o.DalsiBlok = 150;
+    const TZalohaOptions o = bloky(100, 150);
     const QString archive = Archive(QStringLiteral("novakovi.zip"));
     ASSERT_TRUE(BuildArchive(archive, {&item}, o, events, QStringLiteral("Zálohování")));
     const TSnapshot archived = UnitFiles(*novakovi);
@@ -217,10 +391,13 @@ TEST_F(ZalohaDilyTest, ABackupInBlocksRestoresFromAnyPartAsTheWholeArchiveDoes) 
     RestoreFrom(joined, *novakovi);
     EXPECT_EQ(FirstDifference(UnitFiles(*novakovi), archived), QString());
 
-    // An older set, its first part named as the archive, reads the same; a whole archive is read
-    // as it is.
+    // An older set, its first part named as the archive, reads the same, chosen by that part or
+    // by another; a whole archive is read as it is.
     QFile::rename(Archive(QStringLiteral("novakovi.001")), archive);
     EXPECT_EQ(ReadAll(JoinArchiveParts(archive, Root(QStringLiteral("spojeno/o.zip")), dotazy)),
+              ReadAll(joined));
+    EXPECT_EQ(ReadAll(JoinArchiveParts(Archive(QStringLiteral("novakovi.002")),
+                                       Root(QStringLiteral("spojeno/p.zip")), dotazy)),
               ReadAll(joined));
     const QString whole = Root(QStringLiteral("spojeno/n.zip"));
     EXPECT_EQ(JoinArchiveParts(whole, Root(QStringLiteral("spojeno/x.zip")), dotazy), whole);
@@ -230,10 +407,7 @@ TEST_F(ZalohaDilyTest, ABackupInBlocksRestoresFromAnyPartAsTheWholeArchiveDoes) 
 TEST_F(ZalohaDilyTest, AMissingPartIsAskedForAndAForeignPartIsRefused) {
     auto novakovi = bigUnit(300 * 1024);
     TArchivaceItem item(novakovi.get());
-    TZalohaOptions o = options();
-    o.Bloky = true;
-    o.PrvniBlok = 100;
-    o.DalsiBlok = 100;
+    const TZalohaOptions o = bloky(100, 100);
     const auto build = [&](const QString &name) {
         EXPECT_TRUE(BuildArchive(Archive(name + QStringLiteral(".zip")), {&item}, o, events,
                                  QStringLiteral("Zálohování")));
@@ -350,8 +524,20 @@ TEST_F(ZalohaDilyTest, TheWriteCheckWritesAgainAMediumThatDiffers) {
         }
         return 0;
     };
-    ASSERT_TRUE(BuildArchive(JoinPath(drive, QStringLiteral("zaloha.zip")), {&item}, o, events,
+    // Each medium is read back from itself: when its check begins, no page of its part is kept
+    // in memory from the writing.
+    class TReadBack : public TTestEvents {
+    public:
+        void Label(const QString &text, const QString &hint) override {
+            if (text.startsWith(QStringLiteral("Probíhá kontrola diskety")))
+                cached << CachedPages(hint);
+            TTestEvents::Label(text, hint);
+        }
+        QList<qint64> cached;
+    } readBack;
+    ASSERT_TRUE(BuildArchive(JoinPath(drive, QStringLiteral("zaloha.zip")), {&item}, o, readBack,
                              QStringLiteral("Zálohování")));
+    EXPECT_EQ(readBack.cached, (QList<qint64>{0, 0, 0, 0}));
     const QString vyjmete = QStringLiteral("Vyjměte prosím disketu.\nProběhne kontrola zápisu na disketu.");
     const QString vlozte = QStringLiteral("Vložte prosím  disketu č.%1");
     const QString lisiSe = QStringLiteral("Soubor na disketě %1\nse liší od svého obrazu ")

@@ -114,7 +114,7 @@ protected:
         return files;
     }
 
-    // The program items' files.
+    // The program items' files, without the lock files no backup holds.
     TSnapshot ProgramFiles() {
         TSnapshot files;
         for (const QString &folder :
@@ -126,6 +126,8 @@ protected:
         for (const auto &[name, bytes] : Snapshot(Param().GetGDataSDir()))
             if (name.startsWith(QLatin1String("GZWP")) || name.startsWith(QLatin1String("GKALEND")))
                 files[QStringLiteral("S:") + name] = bytes;
+        for (auto it = files.begin(); it != files.end();)
+            it = it->first.endsWith(QLatin1String(".LCK")) ? files.erase(it) : std::next(it);
         return files;
     }
 

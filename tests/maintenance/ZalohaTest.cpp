@@ -69,6 +69,74 @@ QStringList Tildes(const QString &folder) {
     return found;
 }
 
+// Another station: on a sign, opens the table and saves rows one by one (`row` fills the i-th of
+// them), then keeps the table open until told and answers 's'; a refused opening or save leaves
+// its message in the file `refusal` and answers 'r'.
+std::unique_ptr<ChildProcess> StationSaving(const QString &table, int rows,
+                                            const std::function<void(TTable &, int)> &row,
+                                            const QString &privateDir, const QString &refusal) {
+    return std::make_unique<ChildProcess>([=](const ChildProcess::Link &link) {
+        link.await();
+        try {
+            OtherStation(QStringLiteral("Stanice2"), privateDir);
+            TTable t;
+            t.SetTableName(table);
+            t.Open();
+            for (int i = 1; i <= rows; ++i) {
+                t.Append();
+                row(t, i);
+                t.Post();
+            }
+            link.tell('s');
+            link.await();
+        } catch (const Exception &e) {
+            {
+                QFile file(refusal);
+                if (file.open(QIODevice::WriteOnly))
+                    file.write(e.what());
+            }
+            link.tell('r');
+            link.await();
+        }
+        return 0;
+    });
+}
+
+// Runs `restore` with events that let the station go at the first entry unpacked: its opening
+// of the table is refused, with the reason in the file `refusal`; the station then ends.
+void ExpectRefusedDuring(ChildProcess &station, const std::function<void(TZalohaEvents &)> &restore,
+                         const QString &refusal, const QString &table) {
+    class TAtFirstEntry : public TTestEvents {
+    public:
+        std::function<void()> first;
+        bool StopRequested() override {
+            if (first)
+                std::exchange(first, nullptr)();
+            return false;
+        }
+    } waiting;
+    char answer = 0;
+    waiting.first = [&] {
+        station.tell('g');
+        answer = station.await();
+    };
+    restore(waiting);
+    EXPECT_EQ(answer, 'r');
+    QFile file(refusal);
+    const QString message = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    EXPECT_TRUE(message.contains(QStringLiteral("ze zálohy")) && message.contains(table))
+        << message.toStdString();
+    station.tell('q');
+    EXPECT_EQ(station.wait(), 0);
+}
+
+int Rows(const QString &table) {
+    TTable t;
+    t.SetTableName(table);
+    t.Open();
+    return t.RecordCount();
+}
+
 } // namespace
 
 TEST_F(ZalohaTest, NeedsBackupFollowsTheStampsAndTheInterval) {
@@ -499,11 +567,11 @@ TEST_F(ZalohaTest, AFolderNameOfTheArchiveThatLeavesTheDataFolderRefusesTheUnit)
     const QString names[] = {QStringLiteral("../x"),
                              QStringLiteral("../../") + QDir(Root(QString())).dirName() +
                                  QStringLiteral("/y"),
-                             Root(QStringLiteral("abs")),
-                             QStringLiteral("a/b"),
-                             QStringLiteral("."),
-                             QStringLiteral(".."),
-                             QStringLiteral(" Novakovi")};
+                             Root(QStringLiteral("abs")), QStringLiteral("a/b"), QStringLiteral("."),
+                             QStringLiteral(".."), QStringLiteral(" Novakovi"),
+                             // The names a restore gives the data beside a unit's folder.
+                             QStringLiteral("Novakovi.puvodni~"), QStringLiteral("Novakovi.obnova~"),
+                             QStringLiteral("Novakovi.OBNOVA~.ini")};
     // Every file of the installation but the run's private folder and the lock files.
     const auto state = [&] {
         TSnapshot files = Snapshot(Root(QString()));
@@ -559,6 +627,65 @@ TEST_F(ZalohaTest, AFolderNameOfTheArchiveThatLeavesTheDataFolderRefusesTheUnit)
               QString());
 }
 
+// What lies beside a unit's folder under a name the restore uses for its own data is deleted
+// only when a restore's mark names it: a folder made otherwise stays and the restore is refused;
+// what a killed restore left is swept by the next one.
+TEST_F(ZalohaTest, ALeftoverBesideAUnitGoesOnlyWhenARestoresMarkNamesIt) {
+    auto novakovi = unitWithData(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), false);
+    TArchivaceItem a(novakovi.get());
+    const QString archive = Archive(QStringLiteral("novakovi.zip"));
+    ASSERT_TRUE(Build(archive, {&a}, true));
+    const TSnapshot archived = UnitFiles(*novakovi);
+    const auto restore = [&](TZalohaEvents &ev) {
+        TZalohaArchiv read(archive, Root(QStringLiteral("pri2/obnova")));
+        TObnovaItem &item = *read.Items()[0];
+        item.Prepsat = true;
+        item.Cil = novakovi->Adresar;
+        item.ExistDataDir = novakovi->GetDataDir();
+        item.ExistLocalDir = novakovi->GetLocalDataDir();
+        read.RestoreUnit(*novakovi, item, ev);
+    };
+    const QString vzor = JoinPath(novakovi->GetVzoryDir(), QStringLiteral("Faktura.txt"));
+    WriteFile(vzor, "změněný vzor");
+    const TSnapshot changed = UnitFiles(*novakovi);
+
+    for (const char *name : {"Novakovi.puvodni~", "Novakovi.obnova~"}) {
+        const QString beside = JoinPath(Param().GetLocalDataDir(), QLatin1String(name));
+        WriteFile(JoinPath(beside, QStringLiteral("LDATA/S/jina.txt")), "data jiné jednotky");
+        try {
+            restore(events);
+            ADD_FAILURE() << name << " was deleted";
+        } catch (const EInOutError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Obnovu nelze provést: %1 již existuje a nepatří k žádné "
+                                                  "nedokončené obnově.\nPřesuňte tento soubor nebo složku "
+                                                  "jinam a spusťte obnovu znovu.")
+                                       .arg(beside));
+        }
+        EXPECT_EQ(Bytes(QStringLiteral("DATA/") + QLatin1String(name) + QStringLiteral("/LDATA/S/jina.txt")),
+                  QByteArray("data jiné jednotky"));
+        EXPECT_EQ(FirstDifference(UnitFiles(*novakovi), changed), QString());
+        ASSERT_TRUE(DeleteDirTree(beside));
+    }
+
+    // A restore killed before its first rename leaves its unpacked data and its mark; the next
+    // restore follows the mark first and goes through.
+    ChildProcess killed([&](const ChildProcess::Link &) {
+        OtherStation(QStringLiteral("Stanice1"), Root(QStringLiteral("pri2")));
+        class TKill : public TTestEvents {
+        public:
+            void PredZmenou() override { ::_exit(9); }
+        } killing;
+        restore(killing);
+        return 0;
+    });
+    ASSERT_EQ(killed.wait(), 9);
+    ASSERT_NE(Tildes(Param().GetLocalDataDir()), QStringList());
+    WriteFile(vzor, "změněný vzor");
+    restore(events);
+    EXPECT_EQ(FirstDifference(UnitFiles(*novakovi), archived), QString());
+    EXPECT_EQ(Tildes(Param().GetLocalDataDir()), QStringList());
+}
+
 TEST_F(ZalohaTest, NoTableOpensInAUnitWhileItIsRestoredAndNoSavedRowIsLost) {
     auto novakovi = unitWithData(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), false);
     const QString table = JoinPath(novakovi->GetDataDir(), QStringLiteral("LDATA/S/POKUS.DB"));
@@ -568,34 +695,10 @@ TEST_F(ZalohaTest, NoTableOpensInAUnitWhileItIsRestoredAndNoSavedRowIsLost) {
     ASSERT_TRUE(Build(archive, {&a}, true));
     const TSnapshot archived = UnitFiles(*novakovi);
     const QString refusal = Root(QStringLiteral("odmitnuti.txt"));
-    // Another station: on a sign, opens the table and saves ten rows, each as its own save, then
-    // keeps the table open until told; a refused opening leaves its message.
     const auto station = [&] {
-        return std::make_unique<ChildProcess>([&](const ChildProcess::Link &link) {
-            link.await();
-            try {
-                OtherStation(QStringLiteral("Stanice2"), Root(QStringLiteral("pri2")));
-                TTable t;
-                t.SetTableName(table);
-                t.Open();
-                for (int i = 1; i <= 10; ++i) {
-                    t.Append();
-                    t.FieldByName(QStringLiteral("Cislo"))->SetAsInteger(i);
-                    t.Post();
-                }
-                link.tell('s');
-                link.await();
-            } catch (const Exception &e) {
-                {
-                    QFile file(refusal);
-                    if (file.open(QIODevice::WriteOnly))
-                        file.write(e.what());
-                }
-                link.tell('r');
-                link.await();
-            }
-            return 0;
-        });
+        return StationSaving(
+            table, 10, [](TTable &t, int i) { t.FieldByName(QStringLiteral("Cislo"))->SetAsInteger(i); },
+            Root(QStringLiteral("pri2")), refusal);
     };
     const auto restore = [&](TZalohaEvents &ev) {
         TZalohaArchiv read(archive, Temp());
@@ -606,43 +709,13 @@ TEST_F(ZalohaTest, NoTableOpensInAUnitWhileItIsRestoredAndNoSavedRowIsLost) {
         item.ExistLocalDir = novakovi->GetLocalDataDir();
         read.RestoreUnit(*novakovi, item, ev);
     };
-    const auto rows = [&] {
-        TTable t;
-        t.SetTableName(table);
-        t.Open();
-        return t.RecordCount();
-    };
 
     // The station comes while the restore waits after its first entry: its opening is refused
     // with the reason, the restore goes on.
-    {
-        auto other = station();
-        class TAtFirstEntry : public TTestEvents {
-        public:
-            std::function<void()> first;
-            bool StopRequested() override {
-                if (first)
-                    std::exchange(first, nullptr)();
-                return false;
-            }
-        } waiting;
-        char answer = 0;
-        waiting.first = [&] {
-            other->tell('g');
-            answer = other->await();
-        };
-        restore(waiting);
-        EXPECT_EQ(answer, 'r');
-        const QString message = QString::fromUtf8(Bytes(QStringLiteral("odmitnuti.txt")));
-        EXPECT_TRUE(message.contains(QStringLiteral("ze zálohy")) &&
-                    message.contains(QStringLiteral("POKUS")))
-            << message.toStdString();
-        other->tell('q');
-        EXPECT_EQ(other->wait(), 0);
-        EXPECT_EQ(FirstDifference(UnitFiles(*novakovi), archived), QString());
-        // The folders are free again.
-        EXPECT_EQ(rows(), 0);
-    }
+    ExpectRefusedDuring(*station(), restore, refusal, QStringLiteral("POKUS"));
+    EXPECT_EQ(FirstDifference(UnitFiles(*novakovi), archived), QString());
+    // The folders are free again.
+    EXPECT_EQ(Rows(table), 0);
     // The station came first and keeps the table: the restore is refused, its rows stay.
     {
         auto other = station();
@@ -657,8 +730,59 @@ TEST_F(ZalohaTest, NoTableOpensInAUnitWhileItIsRestoredAndNoSavedRowIsLost) {
         }
         other->tell('q');
         EXPECT_EQ(other->wait(), 0);
-        EXPECT_EQ(rows(), 10);
+        EXPECT_EQ(Rows(table), 10);
         EXPECT_EQ(Tildes(Root(QStringLiteral("DATA"))), QStringList());
+    }
+}
+
+TEST_F(ZalohaTest, NoGlobalTableOpensWhileProgramItemsAreRestoredAndNoSavedRowIsLost) {
+    TArchivaceItem p20(zcSeznamyProgramu);
+    const QString archive = Archive(QStringLiteral("seznamy.zip"));
+    ASSERT_TRUE(Build(archive, {&p20}, true));
+    const TSnapshot archived = ProgramFiles();
+    const QString kalendar =
+        Session().FindTableFile(JoinPath(Param().GetGDataSDir(), QStringLiteral("GKALEND.DB")));
+    ASSERT_FALSE(kalendar.isEmpty());
+    const QString refusal = Root(QStringLiteral("odmitnuti.txt"));
+    // A station saving fifteen rows of the calendar.
+    const auto station = [&] {
+        return StationSaving(
+            kalendar, 15,
+            [](TTable &t, int i) {
+                t.FieldByName(QStringLiteral("Datum"))->SetAsDateTime(TDateTime(45000 + i));
+                t.FieldByName(QStringLiteral("Akce"))->SetAsString(QStringLiteral("Porada %1").arg(i));
+            },
+            Root(QStringLiteral("pri2")), refusal);
+    };
+    const auto restore = [&](TZalohaEvents &ev) {
+        TZalohaArchiv read(archive, Temp());
+        bool inUse = false;
+        EXPECT_TRUE(read.RestoreProgramItems({zcSeznamyProgramu}, ev, inUse));
+    };
+
+    // The station comes while the lists are unpacked: its opening is refused with the reason.
+    ExpectRefusedDuring(*station(), restore, refusal, QStringLiteral("GKALEND"));
+    EXPECT_EQ(FirstDifference(ProgramFiles(), archived), QString());
+    // The folders are free again.
+    EXPECT_EQ(Rows(kalendar), 0);
+    // The station came first and keeps the calendar: the restore is refused, its rows stay.
+    {
+        auto other = station();
+        other->tell('g');
+        ASSERT_EQ(other->await(), 's');
+        m_boxes.push(IDOK);
+        TZalohaArchiv read(archive, Temp());
+        bool inUse = false;
+        EXPECT_FALSE(read.RestoreProgramItems({zcSeznamyProgramu}, events, inUse));
+        EXPECT_TRUE(inUse);
+        EXPECT_EQ(m_boxes.texts().last(),
+                  QStringLiteral("Data %1 jsou používána.\nObnova dat programu nebude "
+                                 "provedena.")
+                      .arg(Param().GetGDataSDir()));
+        other->tell('q');
+        EXPECT_EQ(other->wait(), 0);
+        EXPECT_EQ(Rows(kalendar), 15);
+        EXPECT_EQ(Tildes(Root(QString())), QStringList());
     }
 }
 
@@ -761,6 +885,27 @@ TEST_F(ZalohaTest, ARestoreKilledAtAnyRenameOrRemovalIsFinishedOrUndoneByTheNext
                   "\nkonec\n");
     DokonciPreruseneObnovy();
     EXPECT_TRUE(QFileInfo::exists(JoinPath(outside.path(), QStringLiteral("cizi.txt"))));
+}
+
+// A run killed while it wrote its mark leaves the mark beside its name, cut short, and a unit's
+// register data copied before it: the next start removes them, unless their run still works.
+TEST_F(ZalohaTest, WhatARestoreWroteBeforeItsMarkGoesUnlessItsRunStillWorks) {
+    const QString program = JoinPath(Param().GetGDataLDir(), QStringLiteral("program.obnova~.ini.novy"));
+    const QString unit = JoinPath(Param().GetLocalDataDir(), QStringLiteral("Novakovi.obnova~.ini.novy"));
+    const QString firmaIni =
+        JoinPath(Param().GetLocalDataDir(), QStringLiteral("Novakovi.obnova~.firma.ini"));
+    for (const QString &path : {program, unit})
+        WriteFile(path, "VARNEL-OBNOVA 1\nstav=rozbaluje\ncil=");
+    WriteFile(firmaIni, "[7]\r\nOznaceni=Novákovi\r\n");
+    const QString live = JoinPath(Param().GetLocalDataDir(), QStringLiteral("Dvorakovi.obnova~.ini.novy"));
+    WriteFile(live, "VARNEL-OBNOVA 1\n");
+    TObnovaZnacka running;
+    running.Soubor = live.chopped(5);
+    ASSERT_TRUE(running.Drz());
+    DokonciPreruseneObnovy();
+    for (const QString &path : {program, unit, firmaIni})
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(live));
 }
 
 TEST_F(ZalohaTest, ProgramItemsComeBackAllOldOrAllNew) {

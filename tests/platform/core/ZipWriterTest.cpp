@@ -3,6 +3,7 @@
 
 #include "platform/core/ZipWriter.h"
 #include "platform/core/Exceptions.h"
+#include "tests/support/ChildProcess.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -10,6 +11,9 @@
 
 #include <gtest/gtest.h>
 #include <zip.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -93,4 +97,44 @@ TEST(ZipWriter, FailuresLeaveNoHalfArchive) {
     EXPECT_THROW(WriteZipArchive(dir.filePath(QStringLiteral("neni/x.zip")), {present}), EInOutError);
     EXPECT_THROW(WriteZipArchive(dir.filePath(QStringLiteral("prazdny.zip")), {}), EInOutError);
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files).size(), 2) << "no partial files";
+}
+
+// A write the system refuses (here a file larger than the process may write, as a full disk
+// refuses one) is told in this program's words, not the library's, and the older archive stays.
+TEST(ZipWriter, AWriteTheSystemRefusesIsToldInCzech) {
+    QTemporaryDir tmp;
+    const QDir dir(tmp.path());
+    const QString archive = Write(dir, QStringLiteral("stary.zip"), QByteArray("puvodni"));
+    QByteArray noise(300000, Qt::Uninitialized);
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919) ^ (i >> 5));
+    const QString file = Write(dir, QStringLiteral("a.db"), noise);
+    const QString told = dir.filePath(QStringLiteral("zprava.txt"));
+    ChildProcess child([&](const ChildProcess::Link &) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100000, 100000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        TZipOptions stored;
+        stored.level = 0;
+        try {
+            WriteZipArchive(archive, {file}, stored);
+        } catch (const EInOutError &e) {
+            QFile out(told);
+            if (out.open(QIODevice::WriteOnly))
+                out.write(e.Message().toUtf8());
+            return 1;
+        }
+        return 0;
+    });
+    EXPECT_EQ(child.wait(), 1);
+    QFile message(told);
+    ASSERT_TRUE(message.open(QIODevice::ReadOnly));
+    EXPECT_EQ(
+        QString::fromUtf8(message.readAll()),
+        QStringLiteral("Archiv %1 nelze vytvořit.\nSoubor %1 nelze zapsat: soubor by překročil největší "
+                       "povolenou velikost.")
+            .arg(archive));
+    QFile old(archive);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("puvodni"));
 }

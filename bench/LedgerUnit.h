@@ -23,6 +23,9 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace ledger {
 
@@ -47,6 +50,99 @@ inline std::vector<Par> Pary(int radku) {
                        n % 10 == 0 ? celkem - 0.01 : celkem});
     }
     return out;
+}
+
+// The journal rows of the pairs straight into the unit's journal, in one transaction.
+inline void ZapisDenik(const QString &unit, int radku) {
+    TTable denik;
+    denik.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+    denik.SetTableName(QStringLiteral("CDENIK.DB"));
+    denik.Open();
+    const auto set = [&denik](const char *pole, const QVariant &v) {
+        denik.FieldByName(QLatin1String(pole))->SetAsVariant(v);
+    };
+    int klic = 0;
+    TDatabase *db = denik.Database();
+    db->StartTransaction();
+    for (const Par &d : Pary(radku)) {
+        for (const bool faktura : {true, false}) {
+            denik.Append();
+            set("DoklRada", faktura ? QStringLiteral("FV") : QStringLiteral("B"));
+            set("DoklCislo", d.cislo);
+            set("Doklad", (faktura ? QStringLiteral("FV") : QStringLiteral("B")) + d.cislo);
+            set("Klic", ++klic);
+            set("Poradi", 0);
+            denik.FieldByName(QStringLiteral("KdyUcPripad"))->SetAsDateTime(TDateTime::fromDate(d.datum));
+            set("UcetMD", faktura ? QStringLiteral("311100") : QStringLiteral("221100"));
+            set("UcetD", faktura ? QStringLiteral("604100") : QStringLiteral("311100"));
+            set("Celkem", faktura ? d.celkem : d.uhrada);
+            set("Druh", QStringLiteral("PRI"));
+            set("ParZnak", d.parZnak);
+            set("Firma", d.firma);
+            denik.Post();
+        }
+    }
+    db->Commit();
+}
+
+// The payments of the pairs as bank items, each on a statement of its own dated as its row, paying
+// the invoice's receivable; the series "B" of the bank on account 221100. In one transaction.
+inline void ZapisBanku(const QString &unit, int radku) {
+    TTable vypisy, polozky, pz, rady;
+    for (auto [t, slozka, soubor] :
+         {std::tuple{&vypisy, "/CDATA/S", "CBANKA.DB"}, std::tuple{&polozky, "/CDATA/S", "CBANKAP.DB"},
+          std::tuple{&pz, "/CDATA/S", "CPZ.DB"}, std::tuple{&rady, "/LDATA/S", "LDOKLADY.DB"}}) {
+        t->SetDatabaseName(unit + QLatin1String(slozka));
+        t->SetTableName(QLatin1String(soubor));
+        t->Open();
+    }
+    const auto zapis = [](TTable &t, std::initializer_list<std::pair<const char *, QVariant>> pole) {
+        t.Append();
+        for (const auto &[nazev, hodnota] : pole)
+            t.FieldByName(QLatin1String(nazev))->SetAsVariant(hodnota);
+        t.Post();
+    };
+    zapis(
+        rady,
+        {{"Rada", QStringLiteral("B")}, {"Agenda", QStringLiteral("B")}, {"Ucet", QStringLiteral("221100")}});
+    TDatabase *db = vypisy.Database();
+    db->StartTransaction();
+    int klic = 0;
+    for (const Par &d : Pary(radku)) {
+        klic += 2; // the payment's journal row
+        zapis(vypisy, {{"DoklRada", QStringLiteral("B")},
+                       {"DoklCislo", d.cislo},
+                       {"Doklad", QStringLiteral("B") + d.cislo},
+                       {"KdyVystaveno", d.datum}});
+        zapis(polozky, {{"DoklRada", QStringLiteral("B")},
+                        {"DoklCislo", d.cislo},
+                        {"Klic", klic},
+                        {"DoklSRada", QStringLiteral("FV")},
+                        {"DoklSCislo", d.cislo},
+                        {"ParZnak", d.parZnak},
+                        {"Druh", QStringLiteral("PRI")},
+                        {"Firma", d.firma},
+                        {"UcetMD", QStringLiteral("221100")},
+                        {"UcetD", QStringLiteral("311100")},
+                        {"Castka", d.uhrada},
+                        {"CastkaVlastni", d.uhrada},
+                        {"SmerPlatby", QStringLiteral("P")},
+                        {"ZpusobUctovani", QStringLiteral("A")},
+                        {"Uctovano", QStringLiteral("A")},
+                        {"KdyUcPripad", d.datum}});
+        zapis(pz, {{"DoklSRada", QStringLiteral("FV")},
+                   {"DoklSCislo", d.cislo},
+                   {"DokladS", QStringLiteral("FV") + d.cislo},
+                   {"KdyVystaveno", d.datum},
+                   {"KdyUcPripad", d.datum},
+                   {"SmerPlatby", QStringLiteral("P")},
+                   {"Firma", d.firma},
+                   {"Celkem", d.celkem},
+                   {"CelkemVlastni", d.celkem},
+                   {"Uhrazeno", d.uhrada},
+                   {"UhrazVlastni", d.uhrada}});
+    }
+    db->Commit();
 }
 
 class Unit : public JournalTest {
@@ -82,35 +178,7 @@ public:
               std::pair{"UcetZiskuAZtrat", "710"}, std::pair{"UcetHV", "431"}})
             SetFirma(pole, QString::fromLatin1(ucet));
 
-        TTable denik;
-        denik.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
-        denik.SetTableName(QStringLiteral("CDENIK.DB"));
-        denik.Open();
-        const auto set = [&denik](const char *pole, const QVariant &v) {
-            denik.FieldByName(QLatin1String(pole))->SetAsVariant(v);
-        };
-        int klic = 0;
-        TDatabase *db = denik.Database();
-        db->StartTransaction();
-        for (const Par &d : Pary(radku)) {
-            for (const bool faktura : {true, false}) {
-                denik.Append();
-                set("DoklRada", faktura ? QStringLiteral("FV") : QStringLiteral("B"));
-                set("DoklCislo", d.cislo);
-                set("Doklad", (faktura ? QStringLiteral("FV") : QStringLiteral("B")) + d.cislo);
-                set("Klic", ++klic);
-                set("Poradi", 0);
-                denik.FieldByName(QStringLiteral("KdyUcPripad"))->SetAsDateTime(TDateTime::fromDate(d.datum));
-                set("UcetMD", faktura ? QStringLiteral("311100") : QStringLiteral("221100"));
-                set("UcetD", faktura ? QStringLiteral("604100") : QStringLiteral("311100"));
-                set("Celkem", faktura ? d.celkem : d.uhrada);
-                set("Druh", QStringLiteral("PRI"));
-                set("ParZnak", d.parZnak);
-                set("Firma", d.firma);
-                denik.Post();
-            }
-        }
-        db->Commit();
+        ZapisDenik(unit, radku);
         c->taDenik->Refresh();
         return true;
     }
@@ -153,12 +221,12 @@ inline void Naplnit(sqlite3 *db, int radku) {
 }
 
 // Runs the work on a fresh unit of the size (the arguments' first), timing only the work; the
-// syncs of the work become the counter "syncs".
-template <typename Work> void Varnel(benchmark::State &state, int radku, Work work) {
+// syncs of the work become the counter "syncs". A unit kind of its own opens by Open(rows).
+template <typename Work, typename TUnit = Unit> void Varnel(benchmark::State &state, int radku, Work work) {
     quint64 syncs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto unit = std::make_unique<Unit>();
+        auto unit = std::make_unique<TUnit>();
         if (!unit->Open(radku)) {
             state.SkipWithError("the unit did not open");
             return;
@@ -176,13 +244,16 @@ template <typename Work> void Varnel(benchmark::State &state, int radku, Work wo
     state.SetItemsProcessed(state.iterations() * radku);
 }
 
-inline void Sqlite(benchmark::State &state, int radku, const char *sql) {
+// The SQL on a fresh database that naplnit filled (the journal of the pairs by default), in one
+// transaction; only the SQL is timed.
+using TNaplneni = void (*)(sqlite3 *, int);
+inline void Sqlite(benchmark::State &state, int radku, const char *sql, TNaplneni naplnit = Naplnit) {
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
         sqlite3 *db = nullptr;
         sqlite3_open((dir.path() + QStringLiteral("/ucto.sqlite")).toUtf8().constData(), &db);
-        Naplnit(db, radku);
+        naplnit(db, radku);
         state.ResumeTiming();
         SqliteExec(db, "BEGIN");
         SqliteExec(db, sql);
@@ -194,62 +265,80 @@ inline void Sqlite(benchmark::State &state, int radku, const char *sql) {
     state.SetItemsProcessed(state.iterations() * radku);
 }
 
-// Prints as the console reporter does, then per size Varnel/SQLite and the growth exponent of
-// Varnel's time between the two sizes.
+// Prints as the console reporter does, then per work and size Varnel/SQLite and the growth
+// exponent of Varnel's time between the two sizes.
 class Reporter : public MeanReporter {
 public:
-    explicit Reporter(std::string name) : m_name(std::move(name)) {}
+    explicit Reporter(std::vector<std::string> names, double aim = 5)
+        : m_names(std::move(names)), m_aim(aim) {}
     void Finalize() override {
         ConsoleReporter::Finalize();
         const int velke = rows(), male = rows() / 10;
-        const auto cas = [this](const char *kdo, int n) {
-            return mean(m_name + "/" + kdo + "/" + std::to_string(n));
-        };
-        for (const int n : {male, velke}) {
-            if (cas("sqlite", n) <= 0)
-                continue;
-            char text[160];
-            std::snprintf(text, sizeof text, "%s %d rows: Varnel/SQLite %.2f (aim: at most 5)",
-                          m_name.c_str(), n, cas("Varnel", n) / cas("sqlite", n));
-            GetOutputStream() << text << std::endl;
-        }
-        if (cas("Varnel", male) > 0 && cas("Varnel", velke) > 0) {
-            char text[160];
-            std::snprintf(text, sizeof text, "%s growth exponent %.2f (aim: at most 1.1)", m_name.c_str(),
-                          std::log(cas("Varnel", velke) / cas("Varnel", male)) /
-                              std::log(double(velke) / male));
-            GetOutputStream() << text << std::endl;
+        for (const std::string &name : m_names) {
+            const auto cas = [&](const char *kdo, int n) {
+                return mean(name + "/" + kdo + "/" + std::to_string(n));
+            };
+            for (const int n : {male, velke}) {
+                if (cas("sqlite", n) <= 0)
+                    continue;
+                char text[160];
+                std::snprintf(text, sizeof text, "%s %d rows: Varnel/SQLite %.2f (aim: at most %g)",
+                              name.c_str(), n, cas("Varnel", n) / cas("sqlite", n), m_aim);
+                GetOutputStream() << text << std::endl;
+            }
+            if (cas("Varnel", male) > 0 && cas("Varnel", velke) > 0) {
+                char text[160];
+                std::snprintf(text, sizeof text, "%s growth exponent %.2f (aim: at most 1.1)", name.c_str(),
+                              std::log(cas("Varnel", velke) / cas("Varnel", male)) /
+                                  std::log(double(velke) / male));
+                GetOutputStream() << text << std::endl;
+            }
         }
     }
 
 private:
-    std::string m_name;
+    std::vector<std::string> m_names;
+    double m_aim;
 };
 
-// Registers name/Varnel and name/sqlite at both sizes and runs them.
-template <typename Work> int Run(int argc, char **argv, const std::string &name, Work work, const char *sql) {
-    if (!widgetApp())
-        return 1;
+// Registers name/Varnel and name/sqlite at both sizes.
+template <typename Work, typename TUnit = Unit>
+void Registruj(const std::string &name, Work work, const char *sql, TNaplneni naplnit = Naplnit) {
     for (const int n : {rows() / 10, rows()}) {
         const std::string velikost = "/" + std::to_string(n);
-        benchmark::RegisterBenchmark((name + "/Varnel" + velikost).c_str(),
-                                     [work, n](benchmark::State &state) { Varnel(state, n, work); })
+        benchmark::RegisterBenchmark(
+            (name + "/Varnel" + velikost).c_str(),
+            [work, n](benchmark::State &state) { Varnel<Work, TUnit>(state, n, work); })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(1);
-        benchmark::RegisterBenchmark((name + "/sqlite" + velikost).c_str(),
-                                     [sql, n](benchmark::State &state) { Sqlite(state, n, sql); })
+        benchmark::RegisterBenchmark(
+            (name + "/sqlite" + velikost).c_str(),
+            [sql, n, naplnit](benchmark::State &state) { Sqlite(state, n, sql, naplnit); })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(1);
     }
+}
+
+// Runs what is registered and prints the closing lines of the works.
+inline int Spust(int argc, char **argv, std::vector<std::string> names, double aim = 5) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    Reporter reporter(name);
+    Reporter reporter(std::move(names), aim);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
+}
+
+// Registers name/Varnel and name/sqlite at both sizes and runs them.
+template <typename Work>
+int Run(int argc, char **argv, const std::string &name, Work work, const char *sql, double aim = 5) {
+    if (!widgetApp())
+        return 1;
+    Registruj(name, work, sql);
+    return Spust(argc, argv, {name}, aim);
 }
 
 } // namespace ledger

@@ -42,5 +42,6 @@ int main(int argc, char **argv) {
         "INSERT INTO vf SELECT firma, parznak FROM pol GROUP BY firma, parznak"
         " HAVING abs(SUM(md) - SUM(d)) < 0.001;"
         "CREATE TABLE nf AS SELECT * FROM pol WHERE NOT EXISTS (SELECT 1 FROM vf WHERE vf.firma = pol.firma"
-        " AND vf.parznak = pol.parznak) ORDER BY firma, parznak, datum, rada, cislo;");
+        " AND vf.parznak = pol.parznak) ORDER BY firma, parznak, datum, rada, cislo;",
+        10);
 }

@@ -129,7 +129,7 @@ QString VytvorPenezniDenik(TRozlozeniDeniku rozlozeni) {
 
     const QString tabulka = TempTablePath();
     VytvorTabulku(tabulka, sloupce);
-    TVkladaniRadku vloz(tabulka, sloupce);
+    TVkladaniDoTabulky vloz(tabulka);
 
     // The columns every row fills from its radek, then its amounts.
     const auto zapis = [&](int trideni, const TDataSet &zdroj, const TRadekPenDeniku &radek) {
@@ -159,31 +159,31 @@ QString VytvorPenezniDenik(TRozlozeniDeniku rozlozeni) {
             vloz.Set(QStringLiteral("Druh"), typ);
             zapis(1, u, radek);
         });
-    if (!uzaverkyCele)
-        return tabulka;
-    ProjdiZdroj(denik, QStringLiteral("Příprava sestavy peněžního deníku"), [&](TDataSet &d) {
-        TRadekPenDeniku radek;
-        radek.Agenda = Text(d, "Agenda");
-        radek.SmerPlatby = Text(d, "SmerPlatby");
-        radek.Celkem = d.FieldByName(QStringLiteral("Celkem"))->AsFloat();
-        radek.DPH = platceDPH ? d.FieldByName(QStringLiteral("DPH"))->AsFloat() : 0.0;
-        radek.TypDokladuS = Text(d, "TypDokladuS");
-        radek.Sloupec = Text(d, "Sloupec");
-        radek.TypSloupce = GetSloupecTyp(radek.Sloupec);
-        radek.DoklRada = Text(d, "DoklRada");
-        const QString druh = Text(d, "Druh");
-        if (rozlozeni == TRozlozeniDeniku::B)
-            radek.Zdanovany = Zdanovany(l, druh);
-        QString partner = Text(d, "AdrNazev");
-        if (partner.isEmpty())
-            partner = Text(d, "AdrPrijmeni");
-        vloz.Set(QStringLiteral("DokladS"), Hodnota(d, "DokladS"));
-        vloz.Set(QStringLiteral("CaFirmaNazev"), partner.left(50));
-        vloz.Set(QStringLiteral("Druh"), druh);
-        if (rozlozeni == TRozlozeniDeniku::A)
-            vloz.Set(QStringLiteral("TypPrijmu"), TypPrijmuDruhu(druh));
-        zapis(0, d, radek);
-    });
+    if (uzaverkyCele)
+        ProjdiZdroj(denik, QStringLiteral("Příprava sestavy peněžního deníku"), [&](TDataSet &d) {
+            TRadekPenDeniku radek;
+            radek.Agenda = Text(d, "Agenda");
+            radek.SmerPlatby = Text(d, "SmerPlatby");
+            radek.Celkem = d.FieldByName(QStringLiteral("Celkem"))->AsFloat();
+            radek.DPH = platceDPH ? d.FieldByName(QStringLiteral("DPH"))->AsFloat() : 0.0;
+            radek.TypDokladuS = Text(d, "TypDokladuS");
+            radek.Sloupec = Text(d, "Sloupec");
+            radek.TypSloupce = GetSloupecTyp(radek.Sloupec);
+            radek.DoklRada = Text(d, "DoklRada");
+            const QString druh = Text(d, "Druh");
+            if (rozlozeni == TRozlozeniDeniku::B)
+                radek.Zdanovany = Zdanovany(l, druh);
+            QString partner = Text(d, "AdrNazev");
+            if (partner.isEmpty())
+                partner = Text(d, "AdrPrijmeni");
+            vloz.Set(QStringLiteral("DokladS"), Hodnota(d, "DokladS"));
+            vloz.Set(QStringLiteral("CaFirmaNazev"), partner.left(50));
+            vloz.Set(QStringLiteral("Druh"), druh);
+            if (rozlozeni == TRozlozeniDeniku::A)
+                vloz.Set(QStringLiteral("TypPrijmu"), TypPrijmuDruhu(druh));
+            zapis(0, d, radek);
+        });
+    vloz.Zavri();
     return tabulka;
 }
 

@@ -2,6 +2,7 @@
 
 #include "accounting/DmC.h"
 #include "accounting/WorkingChart.h"
+#include "lib/Cleanup.h"
 #include "lib/DateUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -9,6 +10,7 @@
 #include "lib/SqlTexts.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDataSource.h"
+#include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TTable.h"
 #include "platform/sql/SqlEngine.h"
@@ -22,6 +24,10 @@
 #include "system/ReportWindows.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QUuid>
 
 #include <exception>
 
@@ -48,30 +54,68 @@ void VytvorTabulku(const QString &path, const QStringList &columns) {
                               columns.join(QStringLiteral(", ")) + u')');
 }
 
-TVkladaniRadku::TVkladaniRadku(const QString &path, const QStringList &columns)
-    : m_query(std::make_unique<TQuery>()) {
-    for (const QString &column : columns)
-        m_columns << column.section(u' ', 0, 0);
-    QStringList parameters;
-    for (const QString &column : m_columns)
-        parameters << QStringLiteral(":A") + column;
-    m_query->SQL().SetText(QStringLiteral("INSERT INTO ") + StrToSQL(path) + QStringLiteral(" VALUES(") +
-                           parameters.join(QStringLiteral(", ")) + u')');
-    for (const QString &column : m_columns)
-        m_query->ParamByName(QStringLiteral("A") + column).Clear();
-    m_query->Prepare();
+TVkladaniDoTabulky::TVkladaniDoTabulky(const QString &path) {
+    m_table.SetDatabaseName(QFileInfo(path).absolutePath());
+    m_table.SetTableName(QFileInfo(path).fileName());
 }
 
-TVkladaniRadku::~TVkladaniRadku() = default;
-
-void TVkladaniRadku::Set(const QString &column, const QVariant &value) {
-    m_query->ParamByName(QStringLiteral("A") + column).SetValue(value);
+TVkladaniDoTabulky::~TVkladaniDoTabulky() {
+    if (!m_db)
+        return;
+    RunLogged(
+        [this] {
+            if (m_table.State() == dsInsert)
+                m_table.Cancel();
+            m_hromadne.reset();
+            if (m_db->InTransaction())
+                m_db->Rollback();
+            m_table.Close();
+        },
+        QStringLiteral("rolling back the rows of the work table ") + m_table.TableName());
 }
 
-void TVkladaniRadku::Zapis() {
-    m_query->ExecSQL();
-    for (const QString &column : m_columns)
-        m_query->ParamByName(QStringLiteral("A") + column).Clear();
+void TVkladaniDoTabulky::Zacni() {
+    if (m_db)
+        return;
+    m_db = std::make_unique<TDatabase>();
+    m_db->SetDatabaseName(QStringLiteral("VarnelPraceSestavy") + QUuid::createUuid().toString(QUuid::Id128));
+    m_db->SetParams({QStringLiteral("PATH=") + QDir::toNativeSeparators(m_table.DatabaseName())});
+    m_db->Open();
+    m_db->StartTransaction();
+    m_table.Open();
+    // The posted rows are not read back one by one.
+    m_hromadne.emplace(&m_table);
+}
+
+void TVkladaniDoTabulky::Set(const QString &column, const QVariant &value) {
+    Zacni();
+    if (m_table.State() != dsInsert)
+        m_table.Append();
+    if (!value.isValid())
+        return;
+    TField *&pole = m_pole[column];
+    if (!pole)
+        pole = m_table.FieldByName(column);
+    pole->SetAsVariant(value);
+}
+
+void TVkladaniDoTabulky::Zapis() {
+    Zacni();
+    if (m_table.State() != dsInsert)
+        m_table.Append();
+    m_table.Post();
+}
+
+void TVkladaniDoTabulky::Zavri() {
+    if (!m_db)
+        return;
+    if (m_table.State() == dsInsert)
+        m_table.Cancel();
+    m_hromadne.reset();
+    m_db->Commit();
+    m_table.Close();
+    m_db.reset();
+    m_pole.clear();
 }
 
 QString PripravaDatText() {

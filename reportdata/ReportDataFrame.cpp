@@ -87,16 +87,25 @@ void TVkladaniDoTabulky::Zacni() {
     m_hromadne.emplace(&m_table);
 }
 
-void TVkladaniDoTabulky::Set(const QString &column, const QVariant &value) {
+TField *TVkladaniDoTabulky::Pole(const QString &column) {
     Zacni();
     if (m_table.State() != dsInsert)
         m_table.Append();
-    if (!value.isValid())
-        return;
     TField *&pole = m_pole[column];
     if (!pole)
         pole = m_table.FieldByName(column);
-    pole->SetAsVariant(value);
+    return pole;
+}
+
+void TVkladaniDoTabulky::Set(const QString &column, const QVariant &value) {
+    TField *pole = Pole(column);
+    if (value.isValid())
+        pole->SetAsVariant(value);
+}
+
+void TVkladaniDoTabulky::SetZkraceny(const QString &column, const QString &text) {
+    TField *pole = Pole(column);
+    pole->SetAsString(pole->Size() > 0 ? text.left(pole->Size()) : text);
 }
 
 void TVkladaniDoTabulky::Zapis() {
@@ -271,8 +280,10 @@ TVsechnyZaznamy::~TVsechnyZaznamy() {
 bool ZapisKontrolyZaznamu(TDataSet &table, const QString &tabulkaChyb, const QString &action,
                           const std::function<void(TCheckList &chyby, TCheckList &varovani)> &kontroly,
                           const std::function<TZaznamKontroly(const TDataSet &)> &zaznam) {
-    TQuery vloz;
-    return ProjdiZdroj(table, action, [&](TDataSet &d) {
+    // A text longer than its column is cut to the column's width, so that a long message or an
+    // item's designation from series and number is written instead of failing the run.
+    TVkladaniDoTabulky vloz(tabulkaChyb);
+    const bool cele = ProjdiZdroj(table, action, [&](TDataSet &d) {
         TCheckList chyby, varovani;
         kontroly(chyby, varovani);
         if (chyby.empty() && varovani.empty())
@@ -280,11 +291,22 @@ bool ZapisKontrolyZaznamu(TDataSet &table, const QString &tabulkaChyb, const QSt
         const TZaznamKontroly z = zaznam(d);
         const auto zapis = [&](const TCheckList &zpravy, const QString &typ) {
             // A line begins with its code and a blank.
-            for (const TCheckLine &zprava : zpravy)
-                InsertChyba(vloz, tabulkaChyb, z.Datum, z.Doklad, z.DoklRada, z.DokladS, z.VarSym,
-                            z.FirmaNazev, z.Text, z.Castka, typ, zprava.Text.mid(5));
+            for (const TCheckLine &zprava : zpravy) {
+                vloz.Set(QStringLiteral("Datum"), z.Datum.toDate());
+                for (const auto &[sloupec, text] :
+                     {std::pair{"Doklad", &z.Doklad}, std::pair{"DoklRada", &z.DoklRada},
+                      std::pair{"DokladS", &z.DokladS}, std::pair{"VarSym", &z.VarSym},
+                      std::pair{"FirmaNazev", &z.FirmaNazev}, std::pair{"Text", &z.Text}})
+                    vloz.SetZkraceny(QLatin1String(sloupec), *text);
+                vloz.Set(QStringLiteral("Castka"), z.Castka);
+                vloz.Set(QStringLiteral("TypChyby"), typ);
+                vloz.SetZkraceny(QStringLiteral("Chyba"), zprava.Text.mid(5));
+                vloz.Zapis();
+            }
         };
         zapis(chyby, QStringLiteral("Ch"));
         zapis(varovani, QStringLiteral("V"));
     });
+    vloz.Zavri();
+    return cele;
 }

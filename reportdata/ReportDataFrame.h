@@ -58,11 +58,14 @@ public:
     TVkladaniDoTabulky(const TVkladaniDoTabulky &) = delete;
     TVkladaniDoTabulky &operator=(const TVkladaniDoTabulky &) = delete;
     void Set(const QString &column, const QVariant &value);
+    // The text cut to the width of the column.
+    void SetZkraceny(const QString &column, const QString &text);
     void Zapis();
     void Zavri();
 
 private:
     void Zacni();
+    TField *Pole(const QString &column);
     TTable m_table;
     std::unique_ptr<TDatabase> m_db;
     std::optional<TTable::TBulkInsert> m_hromadne;

@@ -1,6 +1,7 @@
 #pragma once
-// The double-entry unit of the benchmarks of the statements, the year-end and the open-item
-// ledger: the journal's test unit with the accounts of a closing (opening and closing balance,
+// The double-entry unit of the benchmarks of the statements and the journal reports (the
+// year-end and the open-item ledger take a whole firm's year from bench/BooksFirm.h on it): the
+// journal's test unit with the accounts of a closing (opening and closing balance,
 // profit and loss, result) and receivables kept with open items, filled straight into its
 // journal in one transaction: per document an invoice (311100 / 604100) and its payment
 // (221100 / 311100) with one pairing mark, of 50 partners, every tenth paid short by 0.01.
@@ -19,12 +20,18 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+// Under callgrind (--instr-atstart=no) only the timed work is counted.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define VARNEL_CALLGRIND(macro) macro
+#else
+#define VARNEL_CALLGRIND(macro)
+#endif
 
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace ledger {
@@ -85,70 +92,23 @@ inline void ZapisDenik(const QString &unit, int radku) {
     db->Commit();
 }
 
-// The payments of the pairs as bank items, each on a statement of its own dated as its row, paying
-// the invoice's receivable; the series "B" of the bank on account 221100. In one transaction.
-inline void ZapisBanku(const QString &unit, int radku) {
-    TTable vypisy, polozky, pz, rady;
-    for (auto [t, slozka, soubor] :
-         {std::tuple{&vypisy, "/CDATA/S", "CBANKA.DB"}, std::tuple{&polozky, "/CDATA/S", "CBANKAP.DB"},
-          std::tuple{&pz, "/CDATA/S", "CPZ.DB"}, std::tuple{&rady, "/LDATA/S", "LDOKLADY.DB"}}) {
-        t->SetDatabaseName(unit + QLatin1String(slozka));
-        t->SetTableName(QLatin1String(soubor));
-        t->Open();
-    }
-    const auto zapis = [](TTable &t, std::initializer_list<std::pair<const char *, QVariant>> pole) {
-        t.Append();
-        for (const auto &[nazev, hodnota] : pole)
-            t.FieldByName(QLatin1String(nazev))->SetAsVariant(hodnota);
-        t.Post();
-    };
-    zapis(
-        rady,
-        {{"Rada", QStringLiteral("B")}, {"Agenda", QStringLiteral("B")}, {"Ucet", QStringLiteral("221100")}});
-    TDatabase *db = vypisy.Database();
-    db->StartTransaction();
-    int klic = 0;
-    for (const Par &d : Pary(radku)) {
-        klic += 2; // the payment's journal row
-        zapis(vypisy, {{"DoklRada", QStringLiteral("B")},
-                       {"DoklCislo", d.cislo},
-                       {"Doklad", QStringLiteral("B") + d.cislo},
-                       {"KdyVystaveno", d.datum}});
-        zapis(polozky, {{"DoklRada", QStringLiteral("B")},
-                        {"DoklCislo", d.cislo},
-                        {"Klic", klic},
-                        {"DoklSRada", QStringLiteral("FV")},
-                        {"DoklSCislo", d.cislo},
-                        {"ParZnak", d.parZnak},
-                        {"Druh", QStringLiteral("PRI")},
-                        {"Firma", d.firma},
-                        {"UcetMD", QStringLiteral("221100")},
-                        {"UcetD", QStringLiteral("311100")},
-                        {"Castka", d.uhrada},
-                        {"CastkaVlastni", d.uhrada},
-                        {"SmerPlatby", QStringLiteral("P")},
-                        {"ZpusobUctovani", QStringLiteral("A")},
-                        {"Uctovano", QStringLiteral("A")},
-                        {"KdyUcPripad", d.datum}});
-        zapis(pz, {{"DoklSRada", QStringLiteral("FV")},
-                   {"DoklSCislo", d.cislo},
-                   {"DokladS", QStringLiteral("FV") + d.cislo},
-                   {"KdyVystaveno", d.datum},
-                   {"KdyUcPripad", d.datum},
-                   {"SmerPlatby", QStringLiteral("P")},
-                   {"Firma", d.firma},
-                   {"Celkem", d.celkem},
-                   {"CelkemVlastni", d.celkem},
-                   {"Uhrazeno", d.uhrada},
-                   {"UhrazVlastni", d.uhrada}});
-    }
-    db->Commit();
-}
-
 class Unit : public JournalTest {
 public:
     void TestBody() override {}
     bool Open(int radku) {
+        if (!Priprav())
+            return false;
+        ZapisDenik(unit, radku);
+        c->taDenik->Refresh();
+        return true;
+    }
+    void Close() { TearDown(); }
+    TdmC &Modul() { return *c; }
+
+protected:
+    // The unit with the accounts of a closing and its receivables kept with open items, without
+    // documents.
+    bool Priprav() {
         vfs::setSyncsToDisk(false);
         SetUp();
         if (HasFatalFailure())
@@ -159,31 +119,28 @@ public:
                {"702", "Konečný účet rozvažný"},
                {"710", "Účet zisků a ztrát"},
                {"431", "Výsledek hospodaření ve schvalovacím řízení"}});
-        {
-            TTable rozvrh;
-            rozvrh.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
-            rozvrh.SetTableName(QStringLiteral("LROZVRH.DB"));
-            rozvrh.Open();
-            for (const char *ucet : {"311", "311100"})
-                if (rozvrh.Locate(QStringLiteral("Ucet"), QString::fromLatin1(ucet))) {
-                    rozvrh.Edit();
-                    rozvrh.FieldByName(QStringLiteral("Saldokontni"))->SetAsBoolean(true);
-                    rozvrh.Post();
-                }
-        }
-        l->taRozvrh->Refresh();
+        Saldokontni({"311", "311100"});
         SetFirma("DruhPS", QStringLiteral("PS"));
         for (const auto &[pole, ucet] :
              {std::pair{"UcetPocatecniRozvazny", "701"}, std::pair{"UcetKonecnyRozvazny", "702"},
               std::pair{"UcetZiskuAZtrat", "710"}, std::pair{"UcetHV", "431"}})
             SetFirma(pole, QString::fromLatin1(ucet));
-
-        ZapisDenik(unit, radku);
-        c->taDenik->Refresh();
         return true;
     }
-    void Close() { TearDown(); }
-    TdmC &Modul() { return *c; }
+    // The accounts kept with open items.
+    void Saldokontni(std::initializer_list<const char *> ucty) {
+        TTable rozvrh;
+        rozvrh.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+        rozvrh.SetTableName(QStringLiteral("LROZVRH.DB"));
+        rozvrh.Open();
+        for (const char *ucet : ucty)
+            if (rozvrh.Locate(QStringLiteral("Ucet"), QString::fromLatin1(ucet))) {
+                rozvrh.Edit();
+                rozvrh.FieldByName(QStringLiteral("Saldokontni"))->SetAsBoolean(true);
+                rozvrh.Post();
+            }
+        l->taRozvrh->Refresh();
+    }
 };
 
 // The same journal in SQLite (rollback journal, synchronous=FULL), with the chart.
@@ -231,9 +188,13 @@ template <typename Work, typename TUnit = Unit> void Varnel(benchmark::State &st
             state.SkipWithError("the unit did not open");
             return;
         }
+        if constexpr (requires { unit->Modul(); })
+            state.counters["journal"] = double(unit->Modul().taDenik->RecordCount());
         const quint64 pred = vfs::syncCount();
         state.ResumeTiming();
+        VARNEL_CALLGRIND(CALLGRIND_START_INSTRUMENTATION);
         work(*unit);
+        VARNEL_CALLGRIND(CALLGRIND_STOP_INSTRUMENTATION);
         state.PauseTiming();
         syncs += vfs::syncCount() - pred;
         unit->Close();

@@ -227,6 +227,21 @@ public:
     // end takes them to send after the commit (or to drop after the rollback).
     void OdlozZmeny();
     QStringList UvolniZmeny();
+    // A run of postings (a year-end step's removals) stamps the unit's last journal change once,
+    // by Zapis when its work ends, instead of at each posting; a run that fails before stamps
+    // nothing of its own. Runs nest: the outermost one stamps.
+    class TJednoRazitkoDeniku {
+    public:
+        explicit TJednoRazitkoDeniku(TdmC &dm);
+        ~TJednoRazitkoDeniku();
+        TJednoRazitkoDeniku(const TJednoRazitkoDeniku &) = delete;
+        TJednoRazitkoDeniku &operator=(const TJednoRazitkoDeniku &) = delete;
+        void Zapis();
+
+    private:
+        TdmC &m_dm;
+        bool m_vnejsi;
+    };
     // The first and the last payment date of every receivable and payable whose payments a save
     // changed, from the payments naming it once the save's rows are written: the save
     // transaction's outermost commit sets them; its rollback drops the list. A record to which
@@ -527,6 +542,11 @@ private:
     void PrepocetUhrady(TDataSet *denik, const QVariant &stareHodnoty, bool odebrat);
     QString NazevAgendy(const QString &agenda) const;
 
+    // The stamp of the journal's last change after a posting (TdmL::ZapisZmenuDeniku), or only
+    // noted while a run holds it back.
+    void RazitkoDeniku();
+    bool m_razitkoOdlozene = false;
+    bool m_denikZmenen = false;
     // The change notices of the running save transaction (its outermost scope sends or drops them).
     bool m_zmenyOdlozene = false;
     QStringList m_zmeny;

@@ -29,6 +29,9 @@ bool JeZmenaSouctu(long double zmena) {
 
 const QString kPoleUhrazeno = QStringLiteral("Uhrazeno");
 const QString kPoleUhrazVlastni = QStringLiteral("UhrazVlastni");
+// The paid-before amounts (a year-end carries payments into them): they count in the letter.
+const QString kPoleDrive = QStringLiteral("UhrazenoDrive");
+const QString kPoleDriveVlastni = QStringLiteral("UhrazenoDriveVlastni");
 
 } // namespace
 
@@ -96,10 +99,13 @@ void TSouctyUlozeni::Pripoj(TSber sber) {
         radek.mustExist = radek.mustExist || vlastni.mustExist;
         // Its payment steps came after what the rows around it gathered by then.
         const long double uhrazeno = Zmena(radek, kPoleUhrazeno),
-                          uhrazVlastni = Zmena(radek, kPoleUhrazVlastni);
+                          uhrazVlastni = Zmena(radek, kPoleUhrazVlastni), drive = Zmena(radek, kPoleDrive),
+                          driveVlastni = Zmena(radek, kPoleDriveVlastni);
         for (TKrokStavu &krok : vlastni.stav) {
             krok.uhrazeno += uhrazeno;
             krok.vlastni += uhrazVlastni;
+            krok.drive += drive;
+            krok.driveVlastni += driveVlastni;
             radek.stav.push_back(std::move(krok));
         }
         for (const auto &[pole, zmena] : vlastni.zmeny)
@@ -219,6 +225,8 @@ void TSouctyUlozeni::StavUhrady(TTable *master, const QString &rada, const QStri
         krok.datum = *datum;
     krok.uhrazeno = Zmena(radek, kPoleUhrazeno);
     krok.vlastni = Zmena(radek, kPoleUhrazVlastni);
+    krok.drive = Zmena(radek, kPoleDrive);
+    krok.driveVlastni = Zmena(radek, kPoleDriveVlastni);
     radek.stav.push_back(std::move(krok));
 }
 
@@ -296,13 +304,22 @@ void TSouctyUlozeni::ZapisRadek(const TRadek &radek) {
             puvodni.emplace_back(pole, castka(pole));
         if (!radek.stav.empty()) {
             // Each step sees the paid amounts as they stood when it was asked for.
-            const long double uhrazeno = castka(kPoleUhrazeno), vlastni = castka(kPoleUhrazVlastni);
+            const long double uhrazeno = castka(kPoleUhrazeno), vlastni = castka(kPoleUhrazVlastni),
+                              drive = castka(kPoleDrive), driveVlastni = castka(kPoleDriveVlastni);
+            // Paid-before amounts are set only when some step moved them: a Null stays Null.
+            const bool sDrive = std::any_of(radek.stav.begin(), radek.stav.end(), [](const TKrokStavu &k) {
+                return k.drive != 0 || k.driveVlastni != 0;
+            });
             TField *prvni = t->FieldByName(QStringLiteral("DatumPrvniUhrady"));
             TField *datum = t->FieldByName(QStringLiteral("DatumPoslUhrady"));
             QString pismeno;
             for (const TKrokStavu &krok : radek.stav) {
                 nastav(kPoleUhrazeno, uhrazeno + krok.uhrazeno);
                 nastav(kPoleUhrazVlastni, vlastni + krok.vlastni);
+                if (sDrive) {
+                    nastav(kPoleDrive, drive + krok.drive);
+                    nastav(kPoleDriveVlastni, driveVlastni + krok.driveVlastni);
+                }
                 if (krok.sDatem) {
                     const double u = t->FieldByName(kPoleUhrazeno)->AsFloat();
                     const double v = t->FieldByName(kPoleUhrazVlastni)->AsFloat();
@@ -314,6 +331,10 @@ void TSouctyUlozeni::ZapisRadek(const TRadek &radek) {
             t->FieldByName(QStringLiteral("StavUhrad"))->SetAsString(pismeno);
             nastav(kPoleUhrazeno, uhrazeno);
             nastav(kPoleUhrazVlastni, vlastni);
+            if (sDrive) {
+                nastav(kPoleDrive, drive);
+                nastav(kPoleDriveVlastni, driveVlastni);
+            }
         }
         for (size_t i = 0; i < radek.zmeny.size(); ++i)
             nastav(radek.zmeny[i].first, puvodni[i].second + radek.zmeny[i].second);

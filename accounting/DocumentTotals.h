@@ -69,7 +69,8 @@ public:
     void Syntetika(const QString &ucet, const QString &etapa);
     // The payment state of the receivable or payable (rada, cislo) in master (CPZ) as it stands
     // now: its letter, and with datum the date of its last payment after a payment so dated
-    // (Null: a removed payment). Replayed in order on the row's amounts at that moment.
+    // (Null: a removed payment). Replayed in order on the row's amounts at that moment, paid and
+    // paid before.
     void StavUhrady(TTable *master, const QString &rada, const QString &cislo, const QVariant *datum,
                     const QString &etapa);
 
@@ -85,7 +86,8 @@ private:
     struct TKrokStavu {
         bool sDatem = false;
         QVariant datum;
-        long double uhrazeno = 0, vlastni = 0; // the gathered changes of the paid amounts by then
+        // the gathered changes of the paid and the paid-before amounts by then
+        long double uhrazeno = 0, vlastni = 0, drive = 0, driveVlastni = 0;
     };
     struct TRadek {
         TTable *master = nullptr;

@@ -125,6 +125,34 @@ QStringList TdmC::UvolniZmeny() {
     return std::exchange(m_zmeny, {});
 }
 
+void TdmC::RazitkoDeniku() {
+    if (m_razitkoOdlozene)
+        m_denikZmenen = true;
+    else if (TdmL *l = dmL())
+        l->ZapisZmenuDeniku();
+}
+
+TdmC::TJednoRazitkoDeniku::TJednoRazitkoDeniku(TdmC &dm) : m_dm(dm), m_vnejsi(!dm.m_razitkoOdlozene) {
+    if (!m_vnejsi)
+        return;
+    m_dm.m_razitkoOdlozene = true;
+    m_dm.m_denikZmenen = false;
+}
+
+TdmC::TJednoRazitkoDeniku::~TJednoRazitkoDeniku() {
+    if (!m_vnejsi)
+        return;
+    m_dm.m_razitkoOdlozene = false;
+    m_dm.m_denikZmenen = false;
+}
+
+void TdmC::TJednoRazitkoDeniku::Zapis() {
+    if (!m_vnejsi || !std::exchange(m_dm.m_denikZmenen, false))
+        return;
+    if (TdmL *l = dmL())
+        l->ZapisZmenuDeniku();
+}
+
 bool TdmC::BeziUkladaciTransakce() const {
     TdmL *l = dmL();
     return dbS->InTransaction() || (l && l->dbS->InTransaction());
@@ -488,8 +516,7 @@ TVysledekUctovani TdmC::RamecUctovani(bool batch, const QString &agenda, bool ob
             *this, {.titulekPriSelhani = [this, &agenda] { return NazevAgendy(agenda); }, .navrat = konec});
         zapsano = ramec.Proved([&] {
             prace();
-            if (TdmL *l = dmL())
-                l->ZapisZmenuDeniku();
+            RazitkoDeniku();
         });
         selhani.Dismiss();
     }

@@ -6,6 +6,8 @@
 #include "accounting/YearEnd.h"
 
 #include "accounting/DmC.h"
+#include "accounting/DocumentTotals.h"
+#include "accounting/SaveFrame.h"
 #include "accounting/YearEndHelpers.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
@@ -20,6 +22,7 @@ using namespace uzaverka;
 namespace {
 
 const QString kRadaCislo = QStringLiteral("DoklRada;DoklCislo");
+const QString kSRadaSCislo = QStringLiteral("DoklSRada;DoklSCislo");
 
 // The carried balance of a series: in its currency and in the home currency.
 struct TZustatekRady {
@@ -115,6 +118,19 @@ void OdeberUctovani(TdmC &dm, const QString &rada, const QString &cislo, int kli
         throw Exception(QStringLiteral("Doklad %1 nelze odúčtovat.").arg(rada + cislo));
 }
 
+// Runs the removals of a step in one save frame inside the step's transaction: the totals of
+// every posting removed (the accounts with their synthetic rows, the kinds, the paid amounts) and
+// the payments carried are gathered and written once when the work ends, each row once, and the
+// journal's change is stamped once. A failure goes up as it came, to the step's rollback.
+void JednimZapisem(TdmC &dm, const std::function<void()> &prace) {
+    TdmC::TJednoRazitkoDeniku razitko(dm);
+    TUkladaciRamec ramec(dm, {.poSelhani = TPoSelhani::Vyhodit});
+    ramec.Proved([&] {
+        prace();
+        razitko.Zapis();
+    });
+}
+
 } // namespace
 
 void TUzaverkaRoku::KontrolaNastaveniUzaverky() {
@@ -162,23 +178,28 @@ void TUzaverkaRoku::CarryPaymentToPZ(const QString &doklSRada, const QString &do
         m_pz->Open();
     }
     TTable *pz = m_pz.get();
-    if (!pz->Locate(QStringLiteral("DoklSRada;DoklSCislo"), QVariantList{doklSRada, doklSCislo}))
+    const QVariantList klic{doklSRada, doklSCislo};
+    if (!pz->Locate(kSRadaSCislo, klic))
         return;
     // The payment counted into the paid amount with its sign: money going the record's own way
-    // pays it, the other way pays it back.
+    // pays it, the other way pays it back. Moved with the totals of the postings removed: inside
+    // a step's frame the record is written once, and the payment state of each removal counts
+    // what the documents before it carried.
     const int s = Text(pz, "SmerPlatby") == smerPlatby ? 1 : -1;
-    const auto presun = [pz, s](const char *drive, const char *uhrazeno, double castka) {
-        Nastav(pz, drive, Halere((long double)Cislo(pz, drive) + s * (long double)castka));
-        Nastav(pz, uhrazeno, Halere((long double)Cislo(pz, uhrazeno) - s * (long double)castka));
+    TSouctyUlozeni &soucty = m_dm.SouctyUlozeni();
+    const QString etapa = dmL() ? dmL()->Texty().PohledavkyAZavazky : QString();
+    const auto presun = [&](const QString &drive, const QString &uhrazeno, double castka) {
+        soucty.Pridej(m_dm.taPZ, kSRadaSCislo, klic, drive, s * (long double)castka, etapa, false);
+        soucty.Pridej(m_dm.taPZ, kSRadaSCislo, klic, uhrazeno, -s * (long double)castka, etapa, false);
     };
-    pz->Edit();
     const QString mena = Text(pz, "Mena");
     if (mena == menaRady)
-        presun("UhrazenoDrive", "Uhrazeno", castkaRady);
+        presun(QStringLiteral("UhrazenoDrive"), QStringLiteral("Uhrazeno"), castkaRady);
     else if (!menaCizi.isEmpty() && menaCizi == mena)
-        presun("UhrazenoDrive", "Uhrazeno", castkaCizi);
-    presun("UhrazenoDriveVlastni", "UhrazVlastni", castkaVlastni);
-    pz->Post();
+        presun(QStringLiteral("UhrazenoDrive"), QStringLiteral("Uhrazeno"), castkaCizi);
+    presun(QStringLiteral("UhrazenoDriveVlastni"), QStringLiteral("UhrazVlastni"), castkaVlastni);
+    if (!soucty.Sbira())
+        soucty.Zapis();
 }
 
 void TUzaverkaRoku::CloseYearPokladna(TDateTime x) {
@@ -193,22 +214,24 @@ void TUzaverkaRoku::CloseYearPokladna(TDateTime x) {
     std::unique_ptr<TTable> polozky = CreateTableLike(m_dm.taPokladnaSD);
     doklady->Open();
     polozky->Open();
-    doklady->First();
-    while (!doklady->Eof()) {
-        TTable *d = doklady.get();
-        if (ZustavaPoUzaverce(*l, d, double(x))) {
-            d->Next();
-            continue;
+    JednimZapisem(m_dm, [&] {
+        doklady->First();
+        while (!doklady->Eof()) {
+            TTable *d = doklady.get();
+            if (ZustavaPoUzaverce(*l, d, double(x))) {
+                d->Next();
+                continue;
+            }
+            const QString rada = Text(d, "DoklRada"), cislo = Text(d, "DoklCislo");
+            TZustatekRady &zustatek = rady[rada];
+            Pricti(zustatek, Text(d, "SmerPlatby"), Cislo(d, "Castka"), Cislo(d, "CastkaVlastni"));
+            SmazRadkyDokladu(*polozky, rada, cislo);
+            OdeberUctovani(m_dm, rada, cislo, 0);
+            CarryPaymentToPZ(Text(d, "DoklSRada"), Text(d, "DoklSCislo"), Text(d, "SmerPlatby"), 0, QString(),
+                             Cislo(d, "CastkaVlastni"), Cislo(d, "Castka"), zustatek.Mena);
+            d->Delete();
         }
-        const QString rada = Text(d, "DoklRada"), cislo = Text(d, "DoklCislo");
-        TZustatekRady &zustatek = rady[rada];
-        Pricti(zustatek, Text(d, "SmerPlatby"), Cislo(d, "Castka"), Cislo(d, "CastkaVlastni"));
-        SmazRadkyDokladu(*polozky, rada, cislo);
-        OdeberUctovani(m_dm, rada, cislo, 0);
-        CarryPaymentToPZ(Text(d, "DoklSRada"), Text(d, "DoklSCislo"), Text(d, "SmerPlatby"), 0, QString(),
-                         Cislo(d, "CastkaVlastni"), Cislo(d, "Castka"), zustatek.Mena);
-        d->Delete();
-    }
+    });
 
     const TDateTime otevreni(double(x) + 1);
     for (auto r = rady.cbegin(); r != rady.cend(); ++r) {
@@ -243,24 +266,26 @@ void TUzaverkaRoku::CloseYearBanka(TDateTime x) {
     std::unique_ptr<TTable> polozky = CreateTableLike(m_dm.taBankaP);
     vypisy->Open();
     polozky->Open();
-    polozky->First();
-    while (!polozky->Eof()) {
-        TTable *p = polozky.get();
-        const QString rada = Text(p, "DoklRada"), cislo = Text(p, "DoklCislo");
-        if (vypisy->Locate(kRadaCislo, QVariantList{rada, cislo})) {
-            if (Datum(vypisy.get(), "KdyVystaveno") > double(x) && !l->JeDruhPS(Text(p, "Druh"))) {
-                p->Next();
-                continue;
+    JednimZapisem(m_dm, [&] {
+        polozky->First();
+        while (!polozky->Eof()) {
+            TTable *p = polozky.get();
+            const QString rada = Text(p, "DoklRada"), cislo = Text(p, "DoklCislo");
+            if (vypisy->Locate(kRadaCislo, QVariantList{rada, cislo})) {
+                if (Datum(vypisy.get(), "KdyVystaveno") > double(x) && !l->JeDruhPS(Text(p, "Druh"))) {
+                    p->Next();
+                    continue;
+                }
+                TZustatekRady &zustatek = rady[rada];
+                Pricti(zustatek, Text(p, "SmerPlatby"), Cislo(p, "Castka"), Cislo(p, "CastkaVlastni"));
+                OdeberUctovani(m_dm, rada, cislo, p->FieldByName(QStringLiteral("Klic"))->AsInteger());
+                CarryPaymentToPZ(Text(p, "DoklSRada"), Text(p, "DoklSCislo"), Text(p, "SmerPlatby"),
+                                 Cislo(p, "CastkaCizi"), Text(p, "MenaCizi"), Cislo(p, "CastkaVlastni"),
+                                 Cislo(p, "Castka"), zustatek.Mena);
             }
-            TZustatekRady &zustatek = rady[rada];
-            Pricti(zustatek, Text(p, "SmerPlatby"), Cislo(p, "Castka"), Cislo(p, "CastkaVlastni"));
-            OdeberUctovani(m_dm, rada, cislo, p->FieldByName(QStringLiteral("Klic"))->AsInteger());
-            CarryPaymentToPZ(Text(p, "DoklSRada"), Text(p, "DoklSCislo"), Text(p, "SmerPlatby"),
-                             Cislo(p, "CastkaCizi"), Text(p, "MenaCizi"), Cislo(p, "CastkaVlastni"),
-                             Cislo(p, "Castka"), zustatek.Mena);
+            p->Delete();
         }
-        p->Delete();
-    }
+    });
     SmazRadky(*vypisy, [x](TTable &t) { return Datum(&t, "KdyVystaveno") <= double(x); });
 
     const TDateTime otevreni(double(x) + 1);

@@ -19,7 +19,7 @@
 #pragma GCC diagnostic ignored "-Wunused-function" // the fixture's printer of rows for test failures
 #include "tests/accounting/JournalFixture.h"
 #pragma GCC diagnostic pop
-#include "system/UdrzbaItem.h"
+#include "bench/QuietMaintenance.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -53,19 +53,6 @@ std::vector<Dvojice> VsechnyDvojice() {
 }
 
 const char *const kAgendy[] = {"P", "B", "ID"};
-
-// A work item that never stops and keeps nothing.
-struct TichaUdrzba : TUdrzbaItem {
-    QStringList a, b, k;
-    void BeginDataCheck(const QString &, QStringList *&l1, QStringList *&l2, QStringList *&l3) override {
-        l1 = &a;
-        l2 = &b;
-        l3 = &k;
-    }
-    bool SetProgressTotal(const QString &, const QString &, int) override { return false; }
-    bool StepProgress(const QString &, const QString &) override { return false; }
-    void EndDataCheck() override {}
-};
 
 // The journal's test unit (double entry, VAT payer, a chart, kinds) opened outside a test and
 // filled with the documents straight into its tables.

@@ -15,7 +15,7 @@
 #include "system/WindowNames.h"
 
 #include <QtCore/QDate>
-#include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 
 namespace {
 
@@ -114,8 +114,7 @@ QStringList Kopirovane(const TDataSet &zdroj, const QStringList &sloupce) {
 }
 
 // The debit and the credit side of the journal row, each after kopiruj has set the copied columns.
-template <typename TVkladani>
-void ZapisStrany(const TDataSet &d, TVkladani &vloz, const std::function<void()> &kopiruj) {
+void ZapisStrany(const TDataSet &d, TVkladaniDoTabulky &vloz, const std::function<void()> &kopiruj) {
     const double celkem = d.FieldByName(QStringLiteral("Celkem"))->AsFloat();
     for (const bool md : {true, false}) {
         const QString ucet = Text(d, md ? QStringLiteral("UcetMD") : QStringLiteral("UcetD"));
@@ -161,7 +160,7 @@ bool Denik(TrppInfo &info, TDenik druh) {
     TQuery zdroj;
     zdroj.SQL().SetText(ZdrojDeniku(stavy, kSloupceZdroje, true));
     zdroj.Open();
-    TVkladaniRadku vloz(tabulka, sloupce);
+    TVkladaniDoTabulky vloz(tabulka);
     const QStringList kopirovane = Kopirovane(zdroj, sloupce);
     ProjdiZdroj(zdroj, PripravaDatText(), [&](TDataSet &d) {
         const auto kopiruj = [&] {
@@ -179,6 +178,7 @@ bool Denik(TrppInfo &info, TDenik druh) {
         }
         ZapisStrany(d, vloz, kopiruj);
     });
+    vloz.Zavri();
 
     const QString poradi = druh == TDenik::PodleUctu
                                ? QStringLiteral(" ORDER BY Ucet, KdyUcPripad, DoklRada, DoklCislo")
@@ -206,28 +206,6 @@ bool Zustatky(TrppInfo &info, bool podrozvahove) {
 }
 
 } // namespace
-
-TVkladaniDoTabulky::TVkladaniDoTabulky(const QString &path) {
-    m_table.SetDatabaseName(QFileInfo(path).absolutePath());
-    m_table.SetTableName(QFileInfo(path).fileName());
-}
-
-void TVkladaniDoTabulky::Set(const QString &column, const QVariant &value) {
-    if (!m_table.Active())
-        m_table.Open();
-    if (m_table.State() != dsInsert)
-        m_table.Append();
-    if (value.isValid())
-        m_table.FieldByName(column)->SetAsVariant(value);
-}
-
-void TVkladaniDoTabulky::Zapis() {
-    if (!m_table.Active())
-        m_table.Open();
-    if (m_table.State() != dsInsert)
-        m_table.Append();
-    m_table.Post();
-}
 
 static QStringList VytvorenaTabulka(const QString &tabulka, const QStringList &sloupce) {
     VytvorTabulku(tabulka, sloupce);
@@ -316,9 +294,18 @@ bool HlavniKniha(TrppInfo &info) {
                        "AS NazevUctuMD, tRMD.TypUctu AS TypUctuMD, t1.UcetD, tRD.Nazev AS NazevUctuD, "
                        "tRD.TypUctu AS TypUctuD, t1.Celkem")));
     zdroj.Open();
-    TVkladaniRadku vloz(tabulka, sloupce);
+    TVkladaniDoTabulky vloz(tabulka);
     const QString druhPS = Firma("DruhPS");
     const TDateTime od = info.DatumOd;
+    // The name of each synthetic account looked up once for the run.
+    QHash<QString, QString> nazvySyntetik;
+    const auto nazevSyntetiky = [&nazvySyntetik](const QString &ucet) {
+        const QString syntetika = ucet.left(3);
+        auto it = nazvySyntetik.constFind(syntetika);
+        if (it == nazvySyntetik.cend())
+            it = nazvySyntetik.insert(syntetika, GetNazevSyntUctu(syntetika));
+        return *it;
+    };
     ProjdiZdroj(zdroj, PripravaDatText(), [&](TDataSet &d) {
         const TField *datum = d.FieldByName(kKdyUcPripad);
         if (od.value() != 0 && (datum->IsNull() || datum->AsDateTime().value() < od.value()))
@@ -336,7 +323,7 @@ bool HlavniKniha(TrppInfo &info) {
             vloz.Set(QStringLiteral("MesRok"), PrvniDenMesice(datum));
             vloz.Set(QStringLiteral("Trida"), ucet.left(1));
             vloz.Set(QStringLiteral("Ucet"), ucet.left(3));
-            vloz.Set(QStringLiteral("Nazev"), GetNazevSyntUctu(ucet));
+            vloz.Set(QStringLiteral("Nazev"), nazevSyntetiky(ucet));
             vloz.Set(QStringLiteral("TypUctu"), typ);
             vloz.Set(QStringLiteral("TypUctuRV"), GetTypUctuRVZ(typ));
             vloz.Set(QStringLiteral("CelkemMD"), md ? celkem : 0.0);
@@ -344,6 +331,7 @@ bool HlavniKniha(TrppInfo &info) {
             vloz.Zapis();
         }
     });
+    vloz.Zavri();
 
     polozky->SetDataSource(&AuxDataSource());
     return OtevriVysledek(
@@ -409,7 +397,7 @@ bool ObratyUctu(TrppInfo &info) {
     const QString pripravaZ = QStringLiteral("Příprava z %1 ");
     bool cele;
     {
-        TVkladaniRadku vloz(pohyby, sloupcePohybu);
+        TVkladaniDoTabulky vloz(pohyby);
         cele = ProjdiZdroj(zdroj, pripravaZ.arg(QStringLiteral("deníku")), [&](TDataSet &d) {
             const bool pocatek = Text(d, QStringLiteral("Druh")) == druhPS;
             const double celkem = d.FieldByName(QStringLiteral("Celkem"))->AsFloat();
@@ -440,6 +428,7 @@ bool ObratyUctu(TrppInfo &info) {
                 vloz.Zapis();
             }
         });
+        vloz.Zavri();
     }
     if (cele) {
         TQuery rozvrhZdroj;
@@ -448,7 +437,7 @@ bool ObratyUctu(TrppInfo &info) {
                            "CAST(Ucet AS CHAR(1)) AS Trida FROM ") +
             StrToSQL(stavy) + Where(rozsah) + QStringLiteral(" ORDER BY Ucet"));
         rozvrhZdroj.Open();
-        TVkladaniRadku vloz(seznam, sloupceUctu);
+        TVkladaniDoTabulky vloz(seznam);
         ProjdiZdroj(rozvrhZdroj, pripravaZ.arg(QStringLiteral("rozvrhu")), [&](TDataSet &d) {
             const QString ucet = Text(d, QStringLiteral("Ucet"));
             bool stav = false;
@@ -465,6 +454,7 @@ bool ObratyUctu(TrppInfo &info) {
             vloz.Set(QStringLiteral("TypUctuRV"), GetTypUctuRVZ(Text(d, QStringLiteral("TypUctu"))));
             vloz.Zapis();
         });
+        vloz.Zavri();
     }
 
     const QString poradi = info.Report->SourceName == u"AnEvid"

@@ -12,27 +12,14 @@
 // that table. A stop keeps what was prepared ("Byla přerušena příprava dat"); in 2432 a stop in
 // the journal's pass leaves the accounts out.
 
-#include "platform/db/TTable.h"
 #include "platform/sql/TQuery.h"
+#include "reportdata/ReportDataFrame.h"
 
 #include <QtCore/QStringList>
 
 #include <memory>
 
 struct TrppInfo;
-
-// Rows appended to the table at the path through a cursor: Set fills a column of the new row,
-// Zapis posts it (columns not set stay Null). Faster than a statement per row for many rows.
-class TVkladaniDoTabulky {
-public:
-    explicit TVkladaniDoTabulky(const QString &path);
-    void Set(const QString &column, const QVariant &value);
-    void Zapis();
-    void Zavri() { m_table.Close(); }
-
-private:
-    TTable m_table;
-};
 
 // The side table of 2430 at the path: the journal source (the address names, the account types
 // of both sides from the states table) under the condition, each row written as its debit and its

@@ -83,9 +83,10 @@ bool AdresniRadky(TrppInfo &info, bool stitky) {
         }
         vysledek = TempTablePath(QStringLiteral("s.DB"));
         VytvorTabulku(vysledek, sloupce);
-        TVkladaniRadku prazdny(vysledek, sloupce);
+        TVkladaniDoTabulky prazdny(vysledek);
         for (int i = 0; i < vynechat; ++i)
             prazdny.Zapis();
+        prazdny.Zavri();
         TQuery vloz;
         ExecSqlText(vloz, QStringLiteral("INSERT INTO ") + StrToSQL(vysledek) +
                               QStringLiteral(" SELECT * FROM ") + StrToSQL(radky));

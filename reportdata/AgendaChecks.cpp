@@ -151,7 +151,7 @@ bool KontrolaZauctovani(TrppInfo &info, TAgendaZauctovani agenda, const QString 
                               ZnakyJako(QStringLiteral("Text"), c.taDenik, QStringLiteral("Text")),
                               QStringLiteral("Castka FLOAT(12,2)"), QStringLiteral("Chyba CHARACTER (80)")};
     VytvorTabulku(tabulka, sloupce);
-    TVkladaniRadku vloz(tabulka, sloupce);
+    TVkladaniDoTabulky vloz(tabulka);
 
     const bool banka = agenda == TAgendaZauctovani::Banka;
     TQuery pocet;
@@ -182,6 +182,7 @@ bool KontrolaZauctovani(TrppInfo &info, TAgendaZauctovani agenda, const QString 
             vloz.Zapis();
         }
     });
+    vloz.Zavri();
     return OtevriVysledek(info, *query,
                           QStringLiteral("SELECT * FROM ") + StrToSQL(tabulka) +
                               QStringLiteral(" UNION ALL ") + castky);

@@ -193,7 +193,7 @@ QString TabulkaDokladu(const TdmL &l, const TdmC &c, TDateTime od, TDateTime doD
     PripocitejUhrady(doklady, Tabulka(c.taIntDokl), false, meny, od, doDne);
     PripocitejUhrady(doklady, Tabulka(c.taBankaP), true, meny, od, doDne);
 
-    TVkladaniRadku vloz(tabulka, sloupce);
+    TVkladaniDoTabulky vloz(tabulka);
     for (auto &[klic, d] : doklady) {
         const bool pohledavka = d.SmerPlatby == u"P";
         const double zacatek = Neuhrazeno(d, d.UhrazZac, d.UhrazVlZac);
@@ -227,6 +227,7 @@ QString TabulkaDokladu(const TdmL &l, const TdmC &c, TDateTime od, TDateTime doD
             vloz.Set(QLatin1String(sloupec), hodnota);
         vloz.Zapis();
     }
+    vloz.Zavri();
     return tabulka;
 }
 

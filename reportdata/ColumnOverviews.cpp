@@ -142,7 +142,7 @@ bool SloupcePrijmyVydaje(TrppInfo &info) {
         zdroj.SQL().SetText(QStringLiteral("SELECT t1.Sloupec, t1.Nazev, t2.SmerPlatby, t2.Celkem, t2.DPH") +
                             ZdrojSloupcu(TabulkaDeniku()) + Where(podminka));
         zdroj.Open();
-        TVkladaniRadku vloz(tabulka, sloupce);
+        TVkladaniDoTabulky vloz(tabulka);
         const auto zapis = [&vloz](const QVariant &sloupec, const QVariant &nazev, const QString &smer,
                                    double castka) {
             vloz.Set(QStringLiteral("Sloupec"), sloupec);
@@ -168,6 +168,7 @@ bool SloupcePrijmyVydaje(TrppInfo &info) {
             else
                 zapis(QStringLiteral("25"), c25, smer, dph);
         });
+        vloz.Zavri();
     }
     const auto sql = [&tabulka](const char *smer) {
         return QStringLiteral("SELECT Sloupec, Nazev, SmerPlatby, SUM(Celkem) FROM ") + StrToSQL(tabulka) +

@@ -98,7 +98,7 @@ void VytvorTabulkuVyvoje(const QString &path) {
                               QStringLiteral("Prijem NUMERIC(12, 2)"),
                               QStringLiteral("Vydej NUMERIC(12, 2)")};
     VytvorTabulku(path, sloupce);
-    TVkladaniRadku vloz(path, sloupce);
+    TVkladaniDoTabulky vloz(path);
     ProjdiZdroj(zdroj, PripravaDatText(), [&](TDataSet &d) {
         const TField *kdy = d.FieldByName(QStringLiteral("KdyUcPripad"));
         const QDate den = kdy->IsNull() ? QDate() : kdy->AsDateTime().toDate();
@@ -116,6 +116,7 @@ void VytvorTabulkuVyvoje(const QString &path) {
         vloz.Set(QStringLiteral("Vydej"), smer == u"V" ? celkem : 0.0);
         vloz.Zapis();
     });
+    vloz.Zavri();
 }
 
 bool SeznamPrvotnichDokladu(TrppInfo &info) {

@@ -158,7 +158,7 @@ bool SpotrebyPodleMesicu(TrppInfo &info) {
                                   QStringLiteral("Celkem NUMERIC(12,2)"),
                                   QStringLiteral("Zalohy NUMERIC(12,2)")};
         VytvorTabulku(mesice, sloupce);
-        TVkladaniRadku vloz(mesice, sloupce);
+        TVkladaniDoTabulky vloz(mesice);
         for (odecty.First(); !odecty.Eof(); odecty.Next()) {
             const QDate datum = odecty.FieldByName(QStringLiteral("Datum"))->AsDateTime().toDate();
             vloz.Set(QStringLiteral("Spotreba"), odecty.FieldByName(QStringLiteral("Spotreba"))->AsString());
@@ -176,6 +176,7 @@ bool SpotrebyPodleMesicu(TrppInfo &info) {
             vloz.Set(QStringLiteral("Zalohy"), Cislo(odecty, "Zaloha"));
             vloz.Zapis();
         }
+        vloz.Zavri();
     }
     const QString navigace = Navigace(info, TKancelarOkno::Spotreby);
     return Vyber(

@@ -19,6 +19,8 @@
 #include "system/FolderLayout.h"
 #include "system/WindowNames.h"
 
+#include <QtCore/QHash>
+
 namespace {
 
 QString Text(const TDataSet &d, const char *field) {
@@ -117,11 +119,17 @@ QString VytvorPenezniDenik(TRozlozeniDeniku rozlozeni) {
     const bool platceDPH = JePlatceDPH();
     const QVariant zmenaDeniku = l.taFirma->FieldByName(QStringLiteral("DatumCasZmenyDeniku"))->AsVariant();
 
+    // Only the columns a row of the table takes: every further one would be read and kept for
+    // each row of the journal.
     TQuery denik;
     denik.SQL().SetText(
-        QStringLiteral("SELECT t1.*, tA.Nazev AS AdrNazev, tA.Prijmeni AS AdrPrijmeni FROM ") +
+        QStringLiteral("SELECT t1.KdyUcPripad, t1.DoklRada, t1.DoklCislo, t1.Doklad, t1.DokladS, t1.Text, "
+                       "t1.Agenda, t1.SmerPlatby, t1.Celkem, t1.DPH, t1.TypDokladuS, t1.Sloupec, t1.Druh, "
+                       "tA.Nazev AS AdrNazev, tA.Prijmeni AS AdrPrijmeni FROM ") +
         Tabulka(c.taDenik) + QStringLiteral(" t1 LEFT OUTER JOIN ") + Tabulka(l.taAdresy) +
         QStringLiteral(" tA ON (t1.Firma = tA.Firma)"));
+    // Read once, forward: the rows come from the running statement, none kept aside.
+    denik.SetUniDirectional(true);
     denik.Open();
     TQuery uzaverky;
     uzaverky.SQL().SetText(QStringLiteral("SELECT * FROM ") + Tabulka(c.taUzavOp));
@@ -129,7 +137,22 @@ QString VytvorPenezniDenik(TRozlozeniDeniku rozlozeni) {
 
     const QString tabulka = TempTablePath();
     VytvorTabulku(tabulka, sloupce);
-    TVkladaniRadku vloz(tabulka, sloupce);
+    TVkladaniDoTabulky vloz(tabulka);
+    // A column's type and a kind's taxation looked up once each: a journal uses a few of them.
+    QHash<QString, QString> typySloupcu;
+    const auto typSloupce = [&](const QString &sloupec) {
+        auto it = typySloupcu.constFind(sloupec);
+        if (it == typySloupcu.constEnd())
+            it = typySloupcu.insert(sloupec, GetSloupecTyp(sloupec));
+        return *it;
+    };
+    QHash<QString, bool> zdanovaneDruhy;
+    const auto zdanovany = [&](const QString &druh) {
+        auto it = zdanovaneDruhy.constFind(druh);
+        if (it == zdanovaneDruhy.constEnd())
+            it = zdanovaneDruhy.insert(druh, Zdanovany(l, druh));
+        return *it;
+    };
 
     // The columns every row fills from its radek, then its amounts.
     const auto zapis = [&](int trideni, const TDataSet &zdroj, const TRadekPenDeniku &radek) {
@@ -154,36 +177,36 @@ QString VytvorPenezniDenik(TRozlozeniDeniku rozlozeni) {
             radek.Agenda = QStringLiteral("UO");
             radek.Celkem = u.FieldByName(QStringLiteral("Castka"))->AsFloat();
             radek.Sloupec = Text(u, "Sloupec");
-            radek.TypSloupce = GetSloupecTyp(radek.Sloupec);
+            radek.TypSloupce = typSloupce(radek.Sloupec);
             radek.DoklRada = Text(u, "DoklRada");
             vloz.Set(QStringLiteral("Druh"), typ);
             zapis(1, u, radek);
         });
-    if (!uzaverkyCele)
-        return tabulka;
-    ProjdiZdroj(denik, QStringLiteral("Příprava sestavy peněžního deníku"), [&](TDataSet &d) {
-        TRadekPenDeniku radek;
-        radek.Agenda = Text(d, "Agenda");
-        radek.SmerPlatby = Text(d, "SmerPlatby");
-        radek.Celkem = d.FieldByName(QStringLiteral("Celkem"))->AsFloat();
-        radek.DPH = platceDPH ? d.FieldByName(QStringLiteral("DPH"))->AsFloat() : 0.0;
-        radek.TypDokladuS = Text(d, "TypDokladuS");
-        radek.Sloupec = Text(d, "Sloupec");
-        radek.TypSloupce = GetSloupecTyp(radek.Sloupec);
-        radek.DoklRada = Text(d, "DoklRada");
-        const QString druh = Text(d, "Druh");
-        if (rozlozeni == TRozlozeniDeniku::B)
-            radek.Zdanovany = Zdanovany(l, druh);
-        QString partner = Text(d, "AdrNazev");
-        if (partner.isEmpty())
-            partner = Text(d, "AdrPrijmeni");
-        vloz.Set(QStringLiteral("DokladS"), Hodnota(d, "DokladS"));
-        vloz.Set(QStringLiteral("CaFirmaNazev"), partner.left(50));
-        vloz.Set(QStringLiteral("Druh"), druh);
-        if (rozlozeni == TRozlozeniDeniku::A)
-            vloz.Set(QStringLiteral("TypPrijmu"), TypPrijmuDruhu(druh));
-        zapis(0, d, radek);
-    });
+    if (uzaverkyCele)
+        ProjdiZdroj(denik, QStringLiteral("Příprava sestavy peněžního deníku"), [&](TDataSet &d) {
+            TRadekPenDeniku radek;
+            radek.Agenda = Text(d, "Agenda");
+            radek.SmerPlatby = Text(d, "SmerPlatby");
+            radek.Celkem = d.FieldByName(QStringLiteral("Celkem"))->AsFloat();
+            radek.DPH = platceDPH ? d.FieldByName(QStringLiteral("DPH"))->AsFloat() : 0.0;
+            radek.TypDokladuS = Text(d, "TypDokladuS");
+            radek.Sloupec = Text(d, "Sloupec");
+            radek.TypSloupce = typSloupce(radek.Sloupec);
+            radek.DoklRada = Text(d, "DoklRada");
+            const QString druh = Text(d, "Druh");
+            if (rozlozeni == TRozlozeniDeniku::B)
+                radek.Zdanovany = zdanovany(druh);
+            QString partner = Text(d, "AdrNazev");
+            if (partner.isEmpty())
+                partner = Text(d, "AdrPrijmeni");
+            vloz.Set(QStringLiteral("DokladS"), Hodnota(d, "DokladS"));
+            vloz.Set(QStringLiteral("CaFirmaNazev"), partner.left(50));
+            vloz.Set(QStringLiteral("Druh"), druh);
+            if (rozlozeni == TRozlozeniDeniku::A)
+                vloz.Set(QStringLiteral("TypPrijmu"), TypPrijmuDruhu(druh));
+            zapis(0, d, radek);
+        });
+    vloz.Zavri();
     return tabulka;
 }
 

@@ -12,15 +12,35 @@ int CisloSloupce(const QString &sloupec) {
     return ok ? n : 0;
 }
 
-// Amounts by column name over the layout's list.
+// The row's amounts in the layout's order (SloupceRozlozeni), a column found by its number
+// (S(n)) or its name without building either.
 class TCastky {
 public:
-    explicit TCastky(const QStringList &sloupce) : m_sloupce(sloupce), m_castky(sloupce.size(), 0.0) {}
-    double &operator[](const QString &sloupec) { return m_castky[std::size_t(m_sloupce.indexOf(sloupec))]; }
-    std::vector<double> Hodnoty() const { return m_castky; }
+    explicit TCastky(TRozlozeniDeniku rozlozeni)
+        : m_rozlozeni(rozlozeni), m_castky(rozlozeni == TRozlozeniDeniku::A   ? 28
+                                           : rozlozeni == TRozlozeniDeniku::B ? 38
+                                                                              : 10,
+                                           0.0) {}
+    // The column Snn of the layout.
+    double &S(int n) {
+        switch (m_rozlozeni) {
+        case TRozlozeniDeniku::A: // S0105, S0206, S03, S04, S07, S08, S09 .. S30
+            return m_castky[std::size_t(n <= 4 ? n - 1 : n - 3)];
+        case TRozlozeniDeniku::B: // S05 .. S42
+            return m_castky[std::size_t(n - 5)];
+        case TRozlozeniDeniku::C: // S01 .. S08
+            break;
+        }
+        return m_castky[std::size_t(n - 1)];
+    }
+    double &S0105() { return m_castky[0]; }
+    double &S0206() { return m_castky[1]; }
+    double &Prijem() { return m_castky[8]; }
+    double &Vydaj() { return m_castky[9]; }
+    std::vector<double> Hodnoty() && { return std::move(m_castky); }
 
 private:
-    const QStringList &m_sloupce;
+    TRozlozeniDeniku m_rozlozeni;
     std::vector<double> m_castky;
 };
 
@@ -55,8 +75,7 @@ double ZakladRadku(const TRadekPenDeniku &radek) {
 
 std::vector<double> CastkyRadku(TRozlozeniDeniku rozlozeni, const TRadekPenDeniku &radek,
                                 const QString &hlavniRada) {
-    const QStringList sloupce = SloupceRozlozeni(rozlozeni);
-    TCastky castky(sloupce);
+    TCastky castky(rozlozeni);
     const bool prijem = radek.SmerPlatby == u"P";
     const bool vydej = radek.SmerPlatby == u"V";
     const bool pokladna = radek.Agenda == u"P";
@@ -68,57 +87,57 @@ std::vector<double> CastkyRadku(TRozlozeniDeniku rozlozeni, const TRadekPenDenik
     switch (rozlozeni) {
     case TRozlozeniDeniku::A: {
         if (pokladna && prijem)
-            castky[QStringLiteral("S0105")] = radek.Celkem;
+            castky.S0105() = radek.Celkem;
         if (pokladna && vydej)
-            castky[QStringLiteral("S0206")] = radek.Celkem;
+            castky.S0206() = radek.Celkem;
         if (banka && prijem)
-            castky[S(3)] = radek.Celkem;
+            castky.S(3) = radek.Celkem;
         if (banka && vydej)
-            castky[S(4)] = radek.Celkem;
+            castky.S(4) = radek.Celkem;
         if (radek.TypSloupce == u"P")
-            castky[S(7)] = zaklad;
+            castky.S(7) = zaklad;
         if (radek.TypSloupce == u"V")
-            castky[S(8)] = zaklad;
+            castky.S(8) = zaklad;
         if (cislo >= 9 && cislo <= 30) {
             if (cislo == 18 || cislo == 25)
-                castky[S(cislo)] += zaklad;
+                castky.S(cislo) += zaklad;
             else
-                castky[S(cislo)] = zaklad;
+                castky.S(cislo) = zaklad;
         }
         const bool dobropis = radek.TypDokladuS == u"D";
         if (prijem)
-            castky[dobropis ? S(25) : S(18)] += radek.DPH;
+            castky.S(dobropis ? 25 : 18) += radek.DPH;
         if (vydej)
-            castky[dobropis ? S(18) : S(25)] += radek.DPH;
+            castky.S(dobropis ? 18 : 25) += radek.DPH;
         break;
     }
     case TRozlozeniDeniku::B: {
         const int penize = pokladna ? 5 : hlavniBanka ? 7 : banka ? 9 : 0;
         if (penize && (prijem || vydej))
-            castky[S(penize + (vydej ? 1 : 0))] = radek.Celkem;
+            castky.S(penize + (vydej ? 1 : 0)) = radek.Celkem;
         if (cislo > 16 && (prijem || vydej))
-            castky[S((radek.Zdanovany ? 11 : 13) + (vydej ? 1 : 0))] += radek.Celkem;
+            castky.S((radek.Zdanovany ? 11 : 13) + (vydej ? 1 : 0)) += radek.Celkem;
         // The column comes last: it replaces a money amount of its own column.
         if ((cislo >= 5 && cislo <= 10) || (cislo >= 15 && cislo <= 42))
-            castky[S(cislo)] = zaklad;
+            castky.S(cislo) = zaklad;
         else if (cislo >= 11 && cislo <= 14)
-            castky[S(cislo)] += zaklad;
+            castky.S(cislo) += zaklad;
         break;
     }
     case TRozlozeniDeniku::C: {
         const int penize = pokladna ? 1 : hlavniBanka ? 3 : banka ? 5 : 0;
         if (penize && (prijem || vydej))
-            castky[S(penize + (vydej ? 1 : 0))] = radek.Celkem;
+            castky.S(penize + (vydej ? 1 : 0)) = radek.Celkem;
         if (radek.TypSloupce == u"P")
-            castky[S(7)] = zaklad;
+            castky.S(7) = zaklad;
         if (radek.TypSloupce == u"V")
-            castky[S(8)] = zaklad;
+            castky.S(8) = zaklad;
         if (prijem)
-            castky[QStringLiteral("Prijem")] = zaklad;
+            castky.Prijem() = zaklad;
         if (vydej)
-            castky[QStringLiteral("Vydaj")] = zaklad;
+            castky.Vydaj() = zaklad;
         break;
     }
     }
-    return castky.Hodnoty();
+    return std::move(castky).Hodnoty();
 }

@@ -4,7 +4,6 @@
 #include "accounting/WorkingChart.h"
 #include "lib/FTable.h"
 #include "lib/SqlTexts.h"
-#include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TFieldDefs.h"
 #include "platform/db/TTable.h"
@@ -19,7 +18,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
-#include <QtCore/QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -51,16 +49,6 @@ void Navaz(TQuery &query, const QList<QPair<QString, QVariant>> &hodnoty) {
     for (const auto &[nazev, hodnota] : hodnoty)
         if (TParam *p = query.Params().FindParam(nazev))
             p->SetValue(hodnota);
-}
-
-// Runs the work in one transaction over the tables of the folder: the one running (the year-end's),
-// which decides on its end, else one of its own.
-void VTransakciSlozky(const QString &slozka, const std::function<void()> &prace) {
-    TDatabase db;
-    db.SetDatabaseName(QStringLiteral("VarnelSaldokonto") + QUuid::createUuid().toString(QUuid::Id128));
-    db.SetParams({QStringLiteral("PATH=") + QDir::toNativeSeparators(slozka)});
-    db.Open();
-    VTransakci(&db, prace);
 }
 
 // A pass over the source: under the run's step loop for a report, else reported to the callback.
@@ -119,12 +107,9 @@ bool SaldokontoPolozky(TrppInfo &info, const QString &tabulka, const TPrubehPolo
     TStranyDeniku denik(strany, stavy, podminkaZdroje);
     Navaz(denik.Zdroj, hodnoty);
     denik.Otevri();
-    bool cele = true;
-    VTransakciSlozky(QFileInfo(strany).absolutePath(), [&] {
-        cele = Pruchod(sestava, denik.Zdroj, PripravaDatText(), 1, prubeh,
-                       [&](TDataSet &d) { denik.ZapisRadek(d); });
-        if (!cele)
-            return;
+    bool cele = Pruchod(sestava, denik.Zdroj, PripravaDatText(), 1, prubeh,
+                        [&](TDataSet &d) { denik.ZapisRadek(d); });
+    if (cele) {
         // The opening items have no lower bound.
         TQuery ps;
         ps.SQL().SetText(
@@ -154,7 +139,7 @@ bool SaldokontoPolozky(TrppInfo &info, const QString &tabulka, const TPrubehPolo
             vloz.Set(QStringLiteral("CelkemD"), md ? 0.0 : castka);
             vloz.Zapis();
         });
-    });
+    }
     denik.Zavri();
     // A part of the items would make wrong opening items of a closing.
     if (!cele && !sestava)
@@ -211,27 +196,28 @@ void VyberSkupin(const QString &polozky, const QString &cil, const QString &klic
     }
 
     const QString vybrane = TempTablePath();
-    TTable tabulka;
-    tabulka.SetDatabaseName(QFileInfo(vybrane).absolutePath());
-    tabulka.SetTableName(QFileInfo(vybrane).fileName());
-    for (const TField *f : zdroj.Fields())
-        tabulka.FieldDefs()->Add(f->FieldName(), f->DataType(), f->DataType() == ftString ? f->Size() : 0);
-    tabulka.CreateTable();
-    tabulka.Open();
-    const int poli = zdroj.Fields().Count();
-    zdroj.Close();
-    VTransakciSlozky(tabulka.Database()->Directory(), [&] {
-        for (const TRadek &radek : radky) {
-            if ((std::fabs(double(rozdily[std::size_t(radek.skupina)])) < 0.001) != vyrovnane)
-                continue;
-            tabulka.Append();
-            for (int i = 0; i < poli; ++i)
-                if (radek.hodnoty[i].isValid())
-                    tabulka.Fields()[i]->SetAsVariant(radek.hodnoty[i]);
-            tabulka.Post();
+    QStringList nazvy;
+    {
+        TTable tabulka;
+        tabulka.SetDatabaseName(QFileInfo(vybrane).absolutePath());
+        tabulka.SetTableName(QFileInfo(vybrane).fileName());
+        for (const TField *f : zdroj.Fields()) {
+            tabulka.FieldDefs()->Add(f->FieldName(), f->DataType(),
+                                     f->DataType() == ftString ? f->Size() : 0);
+            nazvy << f->FieldName();
         }
-    });
-    tabulka.Close();
+        tabulka.CreateTable();
+    }
+    zdroj.Close();
+    TVkladaniDoTabulky vloz(vybrane);
+    for (const TRadek &radek : radky) {
+        if ((std::fabs(double(rozdily[std::size_t(radek.skupina)])) < 0.001) != vyrovnane)
+            continue;
+        for (qsizetype i = 0; i < nazvy.size(); ++i)
+            vloz.Set(nazvy[i], radek.hodnoty[i]);
+        vloz.Zapis();
+    }
+    vloz.Zavri();
     CreateTableFromSQL(QString(), cil,
                        QStringLiteral("SELECT * FROM ") + StrToSQL(vybrane) + QStringLiteral(" ORDER BY ") +
                            klic + QStringLiteral(", ParZnak, KdyUcPripad, Doklad"));

@@ -2,6 +2,7 @@
 
 #include "accounting/DmC.h"
 #include "accounting/WorkingChart.h"
+#include "lib/Cleanup.h"
 #include "lib/DateUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -9,6 +10,7 @@
 #include "lib/SqlTexts.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDataSource.h"
+#include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TTable.h"
 #include "platform/sql/SqlEngine.h"
@@ -22,6 +24,10 @@
 #include "system/ReportWindows.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QUuid>
 
 #include <exception>
 
@@ -48,30 +54,77 @@ void VytvorTabulku(const QString &path, const QStringList &columns) {
                               columns.join(QStringLiteral(", ")) + u')');
 }
 
-TVkladaniRadku::TVkladaniRadku(const QString &path, const QStringList &columns)
-    : m_query(std::make_unique<TQuery>()) {
-    for (const QString &column : columns)
-        m_columns << column.section(u' ', 0, 0);
-    QStringList parameters;
-    for (const QString &column : m_columns)
-        parameters << QStringLiteral(":A") + column;
-    m_query->SQL().SetText(QStringLiteral("INSERT INTO ") + StrToSQL(path) + QStringLiteral(" VALUES(") +
-                           parameters.join(QStringLiteral(", ")) + u')');
-    for (const QString &column : m_columns)
-        m_query->ParamByName(QStringLiteral("A") + column).Clear();
-    m_query->Prepare();
+TVkladaniDoTabulky::TVkladaniDoTabulky(const QString &path) {
+    m_table.SetDatabaseName(QFileInfo(path).absolutePath());
+    m_table.SetTableName(QFileInfo(path).fileName());
 }
 
-TVkladaniRadku::~TVkladaniRadku() = default;
-
-void TVkladaniRadku::Set(const QString &column, const QVariant &value) {
-    m_query->ParamByName(QStringLiteral("A") + column).SetValue(value);
+TVkladaniDoTabulky::~TVkladaniDoTabulky() {
+    if (!m_db)
+        return;
+    RunLogged(
+        [this] {
+            if (m_table.State() == dsInsert)
+                m_table.Cancel();
+            m_hromadne.reset();
+            if (m_db->InTransaction())
+                m_db->Rollback();
+            m_table.Close();
+        },
+        QStringLiteral("rolling back the rows of the work table ") + m_table.TableName());
 }
 
-void TVkladaniRadku::Zapis() {
-    m_query->ExecSQL();
-    for (const QString &column : m_columns)
-        m_query->ParamByName(QStringLiteral("A") + column).Clear();
+void TVkladaniDoTabulky::Zacni() {
+    if (m_db)
+        return;
+    m_db = std::make_unique<TDatabase>();
+    m_db->SetDatabaseName(QStringLiteral("VarnelPraceSestavy") + QUuid::createUuid().toString(QUuid::Id128));
+    m_db->SetParams({QStringLiteral("PATH=") + QDir::toNativeSeparators(m_table.DatabaseName())});
+    m_db->Open();
+    m_db->StartTransaction();
+    m_table.Open();
+    // The posted rows are not read back one by one.
+    m_hromadne.emplace(&m_table);
+}
+
+TField *TVkladaniDoTabulky::Pole(const QString &column) {
+    Zacni();
+    if (m_table.State() != dsInsert)
+        m_table.Append();
+    TField *&pole = m_pole[column];
+    if (!pole)
+        pole = m_table.FieldByName(column);
+    return pole;
+}
+
+void TVkladaniDoTabulky::Set(const QString &column, const QVariant &value) {
+    TField *pole = Pole(column);
+    if (value.isValid())
+        pole->SetAsVariant(value);
+}
+
+void TVkladaniDoTabulky::SetZkraceny(const QString &column, const QString &text) {
+    TField *pole = Pole(column);
+    pole->SetAsString(pole->Size() > 0 ? text.left(pole->Size()) : text);
+}
+
+void TVkladaniDoTabulky::Zapis() {
+    Zacni();
+    if (m_table.State() != dsInsert)
+        m_table.Append();
+    m_table.Post();
+}
+
+void TVkladaniDoTabulky::Zavri() {
+    if (!m_db)
+        return;
+    if (m_table.State() == dsInsert)
+        m_table.Cancel();
+    m_hromadne.reset();
+    m_db->Commit();
+    m_table.Close();
+    m_db.reset();
+    m_pole.clear();
 }
 
 QString PripravaDatText() {
@@ -227,8 +280,10 @@ TVsechnyZaznamy::~TVsechnyZaznamy() {
 bool ZapisKontrolyZaznamu(TDataSet &table, const QString &tabulkaChyb, const QString &action,
                           const std::function<void(TCheckList &chyby, TCheckList &varovani)> &kontroly,
                           const std::function<TZaznamKontroly(const TDataSet &)> &zaznam) {
-    TQuery vloz;
-    return ProjdiZdroj(table, action, [&](TDataSet &d) {
+    // A text longer than its column is cut to the column's width, so that a long message or an
+    // item's designation from series and number is written instead of failing the run.
+    TVkladaniDoTabulky vloz(tabulkaChyb);
+    const bool cele = ProjdiZdroj(table, action, [&](TDataSet &d) {
         TCheckList chyby, varovani;
         kontroly(chyby, varovani);
         if (chyby.empty() && varovani.empty())
@@ -236,11 +291,22 @@ bool ZapisKontrolyZaznamu(TDataSet &table, const QString &tabulkaChyb, const QSt
         const TZaznamKontroly z = zaznam(d);
         const auto zapis = [&](const TCheckList &zpravy, const QString &typ) {
             // A line begins with its code and a blank.
-            for (const TCheckLine &zprava : zpravy)
-                InsertChyba(vloz, tabulkaChyb, z.Datum, z.Doklad, z.DoklRada, z.DokladS, z.VarSym,
-                            z.FirmaNazev, z.Text, z.Castka, typ, zprava.Text.mid(5));
+            for (const TCheckLine &zprava : zpravy) {
+                vloz.Set(QStringLiteral("Datum"), z.Datum.toDate());
+                for (const auto &[sloupec, text] :
+                     {std::pair{"Doklad", &z.Doklad}, std::pair{"DoklRada", &z.DoklRada},
+                      std::pair{"DokladS", &z.DokladS}, std::pair{"VarSym", &z.VarSym},
+                      std::pair{"FirmaNazev", &z.FirmaNazev}, std::pair{"Text", &z.Text}})
+                    vloz.SetZkraceny(QLatin1String(sloupec), *text);
+                vloz.Set(QStringLiteral("Castka"), z.Castka);
+                vloz.Set(QStringLiteral("TypChyby"), typ);
+                vloz.SetZkraceny(QStringLiteral("Chyba"), zprava.Text.mid(5));
+                vloz.Zapis();
+            }
         };
         zapis(chyby, QStringLiteral("Ch"));
         zapis(varovani, QStringLiteral("V"));
     });
+    vloz.Zavri();
+    return cele;
 }

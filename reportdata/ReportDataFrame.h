@@ -5,18 +5,21 @@
 // handing the result query to the run.
 //
 // Work tables live in the run's work folder (TempTablePath) and stay until the folder goes at
-// shutdown. Values of the unit reach the statements as bound parameters of a prepared INSERT or
-// through the one quoting routine.
+// shutdown. Rows are written through the work table itself (TVkladaniDoTabulky); values of the
+// unit reach the statements as bound parameters or through the one quoting routine.
 
 #include "platform/core/TDateTime.h"
+#include "platform/db/TTable.h"
 #include "system/CheckList.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TAuxQuery;
@@ -24,10 +27,10 @@ class TdmC;
 class TPracovniRozvrh;
 class TdmL;
 class TDataSet;
+class TDatabase;
 class TDataSource;
 class TField;
 class TQuery;
-class TTable;
 struct TrppInfo;
 
 // The caption line of the series chosen in an agenda window's tree.
@@ -43,18 +46,30 @@ QString ZnakyJako(const QString &name, const TTable *table, const QString &field
 // CREATE TABLE of the columns at the path, with the Czech language driver.
 void VytvorTabulku(const QString &path, const QStringList &columns);
 
-// A prepared "INSERT INTO <path> VALUES(:A<column>, ...)" over the columns; Set fills a column's
-// parameter, Zapis writes the row and leaves every parameter Null for the next one.
-class TVkladaniRadku {
+// Rows appended to the work table at the path through the table opened once for the writing, in
+// one transaction over the work folder (or in the one running, which then decides on its end):
+// Set fills a column of the new row, Zapis posts it (columns not set stay Null), Zavri commits
+// and closes, so that the statements of the run read a complete table. Without Zavri (an error
+// on the way) the rows are rolled back.
+class TVkladaniDoTabulky {
 public:
-    TVkladaniRadku(const QString &path, const QStringList &columns);
-    ~TVkladaniRadku();
+    explicit TVkladaniDoTabulky(const QString &path);
+    ~TVkladaniDoTabulky();
+    TVkladaniDoTabulky(const TVkladaniDoTabulky &) = delete;
+    TVkladaniDoTabulky &operator=(const TVkladaniDoTabulky &) = delete;
     void Set(const QString &column, const QVariant &value);
+    // The text cut to the width of the column.
+    void SetZkraceny(const QString &column, const QString &text);
     void Zapis();
+    void Zavri();
 
 private:
-    std::unique_ptr<TQuery> m_query;
-    QStringList m_columns;
+    void Zacni();
+    TField *Pole(const QString &column);
+    TTable m_table;
+    std::unique_ptr<TDatabase> m_db;
+    std::optional<TTable::TBulkInsert> m_hromadne;
+    QHash<QString, TField *> m_pole;
 };
 
 // Runs the row for every record of the source from its first, under the run's step loop

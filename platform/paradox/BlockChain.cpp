@@ -235,6 +235,13 @@ Slot BlockChain::slotOf(qint64 ordinal) const {
     return {link, int(ordinal - m_starts[std::size_t(link)])};
 }
 
+Slot BlockChain::lastSlot() const {
+    for (std::size_t i = m_view->size(); i-- > 0;)
+        if ((*m_view)[i].count > 0)
+            return {int(i), (*m_view)[i].count - 1};
+    return slotOf(0);
+}
+
 // ----------------------------------------------------------------------------------------
 // Blocks
 

@@ -49,6 +49,8 @@ public:
     // Ordinal of the first record of a link.
     qint64 startOf(int link) const;
     Slot slotOf(qint64 ordinal) const;
+    // The slot of the last record (of a chain that holds one).
+    Slot lastSlot() const;
     qint64 ordinalOf(const Slot &s) const { return startOf(s.link) + s.slot; }
 
     // --- loading

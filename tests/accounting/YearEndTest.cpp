@@ -177,6 +177,94 @@ TEST_F(YearEndTest, BankItemsGoWithTheirStatementsUpToTheDate) {
         (QStringList{"BU|0000|PS|221000|1.1.2025|205|Počáteční stav", "BU|0002|VYD|||20|b"}));
 }
 
+// Items posted by the engine leave with their rows: the accounts with their synthetic rows and
+// the kinds lose their amounts, each receivable loses the payments from its paid amounts and gains
+// them in its paid-before amounts, and its payment state follows each payment row removed as the
+// amounts stood at that moment, whatever the items before it carried; the journal's change is
+// stamped. Two items pay one receivable, so a payment carried before the next item is removed
+// shows in that item's state.
+TEST_F(YearEndTest, BankItemsLeaveTheTotalsAndCarryTheirPaymentsItemByItem) {
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LROZVRH.DB"), {"Ucet", "Nazev", "TypUctu", "PocetAU"},
+         {{"221", "Banky", "A", "1"}, {"311", "Pohledávky", "A", "1"}, {"602", "Tržby", "V", "1"}});
+    l->taRozvrh->Refresh();
+    RowsC(QStringLiteral("CBANKA.DB"), {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno"},
+          {{"BU", "0001", "BU0001", "20.12.2024"},
+           {"BU", "0002", "BU0002", "30.12.2024"},
+           {"BU", "0003", "BU0003", "02.01.2025"}});
+    RowsC(QStringLiteral("CPZ.DB"),
+          {"DoklSRada", "DoklSCislo", "DokladS", "SmerPlatby", "Mena", "TypDokladu", "KdyUcPripad", "Celkem",
+           "CelkemVlastni"},
+          {{"FV", "0001", "FV0001", "P", "CZK", "F", "01.12.2024", "300", "300"},
+           {"FV", "0002", "FV0002", "P", "CZK", "F", "01.12.2024", "80", "80"}});
+    // The work list of the documents paid: a payment row counts in their paid amounts.
+    RowsC(QStringLiteral("CPZZ.DB"), {"DoklSRada", "DoklSCislo", "SmerPlatby", "Mena"},
+          {{"FV", "0001", "P", "CZK"}, {"FV", "0002", "P", "CZK"}});
+    if (!c->taPZZ->Active())
+        c->taPZZ->Open();
+    c->taPZZ->Refresh();
+    SetFirma("Mena", QStringLiteral("CZK"));
+    struct Polozka {
+        const char *cislo;
+        int klic;
+        QDate datum;
+        const char *pz, *smer, *md, *dal;
+        double castka;
+        bool uhrada;
+    };
+    const Polozka polozky[] = {{"0001", 1, QDate(2024, 12, 20), "0001", "P", "221000", "311000", 100, true},
+                               {"0001", 2, QDate(2024, 12, 20), "0002", "P", "221000", "311000", 80, true},
+                               {"0002", 3, QDate(2024, 12, 30), "0001", "P", "221000", "311000", 100, true},
+                               {"0002", 4, QDate(2024, 12, 30), "", "V", "602000", "221000", 10, false},
+                               {"0003", 5, QDate(2025, 1, 2), "0001", "P", "221000", "311000", 100, true}};
+    for (const Polozka &p : polozky) {
+        const QString pz = QString::fromLatin1(p.pz);
+        RowsC(QStringLiteral("CBANKAP.DB"),
+              {"DoklRada", "DoklCislo", "Klic", "Druh", "SmerPlatby", "Castka", "CastkaVlastni", "DoklSRada",
+               "DoklSCislo", "UcetMD", "UcetD", "ZpusobUctovani", "Uctovano"},
+              {{"BU", p.cislo, QByteArray::number(p.klic).constData(), p.uhrada ? "PRI" : "VYD", p.smer,
+                QByteArray::number(p.castka).constData(), QByteArray::number(p.castka).constData(),
+                pz.isEmpty() ? "" : "FV", p.pz, p.md, p.dal, "A", "A"}});
+        TPodvojnyRadekUctovani r;
+        r.StaraRada = r.DoklRada = QStringLiteral("BU");
+        r.StareCislo = r.DoklCislo = QString::fromLatin1(p.cislo);
+        r.StaryKlic = r.Klic = p.klic;
+        r.Doklad = r.DoklRada + r.DoklCislo;
+        r.KdyUcPripad = TDateTime::fromDate(p.datum);
+        r.Agenda = QStringLiteral("B");
+        r.Druh = p.uhrada ? QStringLiteral("PRI") : QStringLiteral("VYD");
+        r.SmerPlatby = QString::fromLatin1(p.smer);
+        if (!pz.isEmpty()) {
+            r.DoklSRada = QStringLiteral("FV");
+            r.DoklSCislo = pz;
+            r.DokladS = r.DoklSRada + pz;
+        }
+        r.UcetMD = QString::fromLatin1(p.md);
+        r.UcetD = QString::fromLatin1(p.dal);
+        r.Celkem = p.castka;
+        r.Uhrada = p.uhrada;
+        ASSERT_TRUE(c->Zauctuj(r).JeZapsano()) << p.klic;
+    }
+    const auto pz = [this] {
+        return Radky("CPZ.DB", {"DokladS", "Uhrazeno", "UhrazenoDrive", "UhrazVlastni",
+                                "UhrazenoDriveVlastni", "StavUhrad", "DatumPrvniUhrady", "DatumPoslUhrady"});
+    };
+    EXPECT_EQ(pz(), (QStringList{"FV0001|300||300||U|20.12.2024|2.1.2025",
+                                 "FV0002|80||80||U|20.12.2024|20.12.2024"}));
+    SetFirma("DatumCasZmenyDeniku", QVariant());
+
+    c->CloseYearBanka(x);
+
+    EXPECT_EQ(Radky("CDENIK.DB", {"Doklad", "Klic"}), QStringList{"BU0003|5"});
+    EXPECT_EQ(Radky("LROZVRH.DB", {"Ucet", "ObratMD", "ObratD"}, "/LDATA/S")
+                  .filter(QRegularExpression("^(221|311|602)")),
+              (QStringList{"221|100|0", "221000|100|0", "311|0|100", "311000||100", "602|0|0", "602000|0|"}));
+    EXPECT_EQ(Radky("LDRUHY.DB", {"Druh", "Obrat"}, "/LDATA/S"), (QStringList{"PRI|100", "PS|", "VYD|0"}));
+    // The paid amounts lose each payment twice (its row, then the carry); the letter of the second
+    // item's removal counts the first item's carried payment.
+    EXPECT_EQ(pz(), (QStringList{"FV0001|-100|200|-100|200|C||", "FV0002|-80|80|-80|80|N||"}));
+    EXPECT_FALSE(l->taFirma->FieldByName(QStringLiteral("DatumCasZmenyDeniku"))->IsNull());
+}
+
 TEST_F(YearEndTest, SettledReceivablesGoTheOpenStayPostedEarlierMarked) {
     // rest = Celkem - Uhrazeno - UhrazenoDrive - Zalohy, in both currencies
     RowsC(

@@ -200,6 +200,15 @@ TEST_F(AccountingJournalTest, StopKeepsWholeRowsAndTheTurnoversSkipTheAccounts) 
     EXPECT_EQ(AuxDataSource().DataSet()->RecordCount(), 0);
 }
 
+// Every work table of the journal reports is written in one commit, however many rows it gets.
+TEST_F(AccountingJournalTest, WorkTablesAreWrittenInOneCommit) {
+    OcekavejJedenCommit({{&UcetniDenikStrany, "quDenik"},
+                         {&HlavniKniha, "quHlKniha"},
+                         {&ObratyUctu, "quObraty"},
+                         {&UcetniDenikUcty, "quDenik"},
+                         {&DenikPodleUctu, "quDenik"}});
+}
+
 // A cancelled recalculation of the account states gives no report and no message.
 TEST_F(AccountingJournalTest, CancelledAccountStatesStopTheRun) {
     cancelStates = true;

@@ -165,6 +165,12 @@ TEST_F(MoneyJournalTest, LayoutsListTheJournalThenTheClosingOperations) {
                            "P0002|A|01|1.4.2024", "UZ0001||20|1.4.2024"}));
 }
 
+// Each layout's table is written in one commit, however many rows it gets.
+TEST_F(MoneyJournalTest, LayoutTablesAreWrittenInOneCommit) {
+    OcekavejJedenCommit(
+        {{&PenezniDenikA, "quPenDenik"}, {&PenezniDenikB, "quPenDenik"}, {&PenezniDenikC, "quPenDenik"}});
+}
+
 // The run's range reaches the table: the period of the definition (ranges 0 and 3) selects by
 // date, also the closing operations.
 TEST_F(MoneyJournalTest, ThePeriodOfTheRunSelectsTheRows) {

@@ -9,6 +9,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/report/ReportPdf.h"
 #include "platform/sql/TQuery.h"
+#include "reportdata/ReportDataFrame.h"
 #include "reportdata/ReportDataSetup.h"
 #include "reports/ReportGroup.h"
 #include "reports/ReportPreparation.h"
@@ -17,7 +18,9 @@
 #include "tests/reports/ReportRunFixture.h"
 #include "tests/support/TestTables.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QProcess>
+#include <QtCore/QtEndian>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
@@ -132,6 +135,47 @@ protected:
         info.DatumDo = doDne;
         info.Selection = QStringLiteral("Všechny záznamy");
         return routine(info);
+    }
+
+    // The work tables of the run's folder: per file name its committed writes (the header's
+    // change counter, bumped once by each commit) and its rows, as the files say.
+    struct TZapisy {
+        quint32 commity = 0, radky = 0;
+    };
+    static std::map<QString, TZapisy> PracovniTabulky() {
+        std::map<QString, TZapisy> tabulky;
+        const QDir slozka(GetWrkDir());
+        for (const QString &nazev : slozka.entryList({QStringLiteral("*.DB")}, QDir::Files)) {
+            QFile f(slozka.filePath(nazev));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray h = f.read(0x78);
+            const auto le32 = [&h](int i) { return qFromLittleEndian<quint32>(h.constData() + i); };
+            if (h.size() == 0x78)
+                tabulky[nazev] = {le32(0x74), le32(0x06)};
+        }
+        return tabulky;
+    }
+
+    // Each routine writes each of its work tables of some rows in one commit: no more commits
+    // than an empty work table made the same way has, and one.
+    void OcekavejJedenCommit(const std::vector<std::pair<TReportProc, const char *>> &sestavy) {
+        const QString prazdna = TempTablePath();
+        VytvorTabulku(prazdna, {QStringLiteral("Kod CHARACTER (6)")});
+        const quint32 zalozeni = PracovniTabulky().at(QFileInfo(prazdna).fileName()).commity;
+        for (const auto &[routine, zdroj] : sestavy) {
+            const auto pred = PracovniTabulky();
+            ASSERT_TRUE(Spust(routine, QLatin1String(zdroj))) << zdroj;
+            int psane = 0;
+            for (const auto &[nazev, zapisy] : PracovniTabulky()) {
+                if (pred.count(nazev) || zapisy.radky < 3)
+                    continue;
+                ++psane;
+                EXPECT_LE(zapisy.commity, zalozeni + 1)
+                    << zdroj << " " << nazev.toStdString() << ": " << zapisy.radky << " rows";
+            }
+            EXPECT_GT(psane, 0) << zdroj;
+        }
     }
 
     // The rows of the dataset, the fields joined by "|" (floats in their shortest form).

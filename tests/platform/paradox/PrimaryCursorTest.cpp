@@ -64,7 +64,7 @@ TEST_F(PrimaryCursorTest, StaysOnItsRecordWhileTheTableChanges) {
 
 // One transaction takes records from the front of a long table one by one and adds others in
 // the middle and at the end, as a re-post of the journal does: after every change each
-// record's position is where the key order puts it.
+// record's position is where the key order puts it, and the last record is the last key.
 TEST_F(PrimaryCursorTest, PositionsHoldWhileATransactionTakesRecordsFromTheFront) {
     const px::TableDef def =
         pxtest::makeDef({{"Kod", px::FieldType::Alpha, 6}, {"Pozn", px::FieldType::Alpha, 40}}, 1);
@@ -98,6 +98,9 @@ TEST_F(PrimaryCursorTest, PositionsHoldWhileATransactionTakesRecordsFromTheFront
             ASSERT_TRUE(probe.moveTo(k)) << n << " " << k;
             ASSERT_EQ(probe.value(0).toString(), *std::next(keys.begin(), k - 1)) << n << " " << k;
         }
+        ASSERT_TRUE(probe.last()) << n;
+        ASSERT_EQ(probe.value(0).toString(), *keys.rbegin()) << n;
+        ASSERT_EQ(probe.recNo(), qint64(keys.size())) << n;
     }
     table->commit();
     EXPECT_EQ(table->recordCount(), qint64(keys.size()));

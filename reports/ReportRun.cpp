@@ -445,6 +445,8 @@ bool TReportRun::Prepare(int mode, int rangeKind, TDateTime od, TDateTime doDate
 
         QStringList names;
         TDataSet *main = nullptr;
+        // A source whose query could not be opened has shown its error.
+        bool sourceRefused = false;
         for (const QString &section : ini.ReadSections()) {
             if (!section.startsWith(QStringLiteral("Data")))
                 continue;
@@ -490,6 +492,7 @@ bool TReportRun::Prepare(int mode, int rangeKind, TDateTime od, TDateTime doDate
                 query->Open();
             } catch (const std::exception &e) {
                 MsgError(QString(), QString::fromUtf8(e.what()));
+                sourceRefused = true;
                 continue;
             }
             TQuery *opened = query.release();
@@ -558,6 +561,15 @@ bool TReportRun::Prepare(int mode, int rangeKind, TDateTime od, TDateTime doDate
             templatePath.clear();
         }
         templatePresent = !templatePath.isEmpty();
+        // Nothing to print from: the run stops with one message, the refused source's or this.
+        if (!main && (sourceRefused || !templatePresent)) {
+            if (!sourceRefused)
+                MsgInfo(MarkedSource ? MarkedSource->DisplayLabel() : QString(),
+                        QStringLiteral("Data sestavy %1 nejsou k dispozici.").arg(m_definition.GetNazev()));
+            templatePath.clear();
+            templatePresent = false;
+            return false;
+        }
         if (!templatePresent)
             templatePath = BuildAutoTemplate(main, Margins);
 

@@ -563,6 +563,32 @@ TEST_F(ReportRunTest, RunsThatStop) {
     zkouska->Cancel();
     delete zkouska;
 
+    // Data that cannot be prepared: a source whose SQL names a missing field, a table the open
+    // unit does not have (the post book without the office module). One message each.
+    const struct {
+        const char *file;
+        const char *content;
+        QString message;
+    } bezDat[] = {
+        {"03SS@Chybné pole.txt",
+         "[Nastaveni]\r\nZdrojOznacenychZaznamu=taPokladna\r\n[Data]\r\nZdroj=qChyba\r\nDatabase=VarnelCS\r\n"
+         "[qChyba]\r\nSELECT NeniTakovePole FROM CPOKL\r\n",
+         QStringLiteral("NeniTakovePole")},
+        {"03SS@Kniha pošty.txt",
+         "[Nastaveni]\r\nZdrojOznacenychZaznamu=taPosta\r\n[Data]\r\nZdroj=Datamodul\r\nTabulky=taPosta\r\n",
+         QStringLiteral("Data sestavy Kniha pošty nejsou k dispozici.")},
+    };
+    for (const auto &k : bezDat) {
+        SCOPED_TRACE(k.file);
+        TReportRec &bez = Definition(QStringLiteral("Pokladna"), QString::fromUtf8(k.file), k.content);
+        const qsizetype shown = m_boxes.texts().size();
+        m_boxes.push(IDOK);
+        RunReport(bez, {0, QString(), 1, QString(), QString(), 0});
+        ASSERT_EQ(m_boxes.texts().size(), shown + 1) << m_boxes.texts().join(u'|').toStdString();
+        EXPECT_TRUE(m_boxes.texts().back().contains(k.message)) << m_boxes.texts().back().toStdString();
+        EXPECT_FALSE(TReportRun::Of(bez));
+    }
+
     EXPECT_TRUE(m_previews->shown.empty());
     EXPECT_FALSE(TReportRun::Of(posting));
     EXPECT_FALSE(c->taPokladna->ControlsDisabled());

@@ -51,8 +51,9 @@ TTable *Denik() {
 }
 
 // The lines "Code - Name" of the rows of the SELECT, sorted; the code chosen in the message
-// list, empty on Storno.
-QString VyberZeSeznamu(const QString &sql, const char *codeField, const QString &caption) {
+// list, empty on Storno. No rows: the text given for them (when there is one) instead of the list.
+QString VyberZeSeznamu(const QString &sql, const char *codeField, const QString &caption,
+                       const QString &emptyText = QString()) {
     QStringList items;
     {
         TQuery q;
@@ -63,6 +64,10 @@ QString VyberZeSeznamu(const QString &sql, const char *codeField, const QString 
                          q.FieldByName(QStringLiteral("Nazev"))->AsString();
     }
     items.sort();
+    if (items.isEmpty() && !emptyText.isEmpty()) {
+        MsgInfo(QString(), emptyText);
+        return QString();
+    }
     const int chosen = SystemApp().Providers().ReportWindows().ChooseFromList(caption, items);
     if (chosen < 0 || chosen >= items.size())
         return QString();
@@ -289,7 +294,8 @@ QString VyberDoklRadu(const QString &where) {
     if (!l)
         return QString();
     return VyberZeSeznamu(QStringLiteral("SELECT * FROM ") + SQLTableName(l->taDoklRady) + u' ' + where,
-                          "Rada", QStringLiteral("Vyberte dokladovou řadu"));
+                          "Rada", QStringLiteral("Vyberte dokladovou řadu"),
+                          QStringLiteral("Agenda nemá žádnou dokladovou řadu."));
 }
 
 QString VyberSloupec() {

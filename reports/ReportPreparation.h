@@ -96,7 +96,8 @@ QString TextProNepodvojne(const QString &text);
 // ---- pickers ----------------------------------------------------------------------------------
 
 // The series (LDOKLADY.DB) of the WHERE text (built by program code, literals through
-// StrToSQL) offered as "Rada - Nazev"; the chosen code, empty on Storno.
+// StrToSQL) offered as "Rada - Nazev"; the chosen code, empty on Storno. No series: the message
+// that the agenda has none, and an empty code.
 QString VyberDoklRadu(const QString &where);
 // The money-journal column (LSLOUPCE.DB) chosen the same way; empty on Storno.
 QString VyberSloupec();

@@ -472,6 +472,11 @@ TEST_F(ReportPreparationTest, SeriesAndColumnPickers) {
     EXPECT_EQ(m_lists.shown[0].lines, (QStringList{"A'B - Pokladna 2", "P - "}));
     m_lists.answer = int(QDialog::Rejected);
     EXPECT_EQ(VyberDoklRadu(QStringLiteral("WHERE Agenda = 'P'")), QString());
+    // An agenda without series says so instead of offering an empty list.
+    m_boxes.push(IDOK);
+    EXPECT_EQ(VyberDoklRadu(QStringLiteral("WHERE Agenda = 'UO'")), QString());
+    EXPECT_EQ(m_lists.shown.size(), 2u);
+    EXPECT_EQ(m_boxes.texts(), QStringList{QStringLiteral("Agenda nemá žádnou dokladovou řadu.")});
 
     for (const auto &[kind, caption] :
          {std::pair{"H", "Vyberte skupinu"}, {"J", "Vyberte sloupec"}, {"P", "Vyberte sloupec"}}) {

@@ -242,20 +242,22 @@ QString RangeCondition(const QString &fieldName, TDateTime start, TDateTime end)
     return JoinConditions(od, QStringLiteral("and"), doDne);
 }
 
-void DateRangeCondition(const QString &fieldName, bool useFrom, bool useTo, TDateTime start, TDateTime end,
-                        QString &condition, QString &caption) {
+void DateRangeCondition(const TDataSet *table, const QString &fieldName, bool useFrom, bool useTo,
+                        TDateTime start, TDateTime end, QString &condition, QString &caption) {
     const bool od = useFrom && start.value() != 0;
     const bool doDne = useTo && end.value() != 0;
     const QString period = RangeCondition(fieldName, od ? start : TDateTime(0), doDne ? end : TDateTime(0));
     condition = JoinConditions(condition, QStringLiteral("and"), period);
     const QString odText = FormatDateTime(QStringLiteral("ddddd"), start);
     const QString doText = FormatDateTime(QStringLiteral("ddddd"), end);
+    const TField *field = table ? table->FindField(fieldName) : nullptr;
+    const QString label = field ? field->DisplayLabel() : fieldName;
     if (od && doDne)
-        caption = QStringLiteral("Období %1 až %2 (%3)").arg(odText, doText, fieldName);
+        caption = QStringLiteral("Období %1 až %2 (%3)").arg(odText, doText, label);
     else if (od)
-        caption = QStringLiteral("Období od %1 (%2)").arg(odText, fieldName);
+        caption = QStringLiteral("Období od %1 (%2)").arg(odText, label);
     else if (doDne)
-        caption = QStringLiteral("Období do %1 (%2)").arg(doText, fieldName);
+        caption = QStringLiteral("Období do %1 (%2)").arg(doText, label);
     else
         caption.clear();
 }

@@ -179,6 +179,7 @@ void TReportRun::BeginRun() {
     BeforeOpenHook = nullptr;
     RunForm = nullptr;
     MarkedSource = nullptr;
+    m_markedPosition.clear();
     SourceName.clear();
     AutoTemplate.clear();
     m_main = nullptr;
@@ -215,6 +216,15 @@ void TReportRun::OpenIfClosed(TDataSet *dataSet) {
 
 void TReportRun::EndRun() {
     ReleaseDataSets();
+    if (MarkedSource && MarkedSource->Active() && !m_markedPosition.isEmpty())
+        try {
+            if (MarkedSource->BookmarkValid(m_markedPosition))
+                MarkedSource->GotoBookmark(m_markedPosition);
+        } catch (const std::exception &e) {
+            qCWarning(lcReports).noquote()
+                << "the record of" << MarkedSource->objectName() << "is not made current again:" << e.what();
+        }
+    m_markedPosition.clear();
     TDataSource &aux = AuxDataSource();
     TDataSource &detail = AuxDetailDataSource();
     for (const QPointer<TQuery> &query : AuxQueries) {
@@ -405,6 +415,8 @@ bool TReportRun::Prepare(int mode, int rangeKind, TDateTime od, TDateTime doDate
             return false;
         // The period and the range are conditions on its fields, which a closed table may not have.
         OpenIfClosed(MarkedSource.data());
+        if (MarkedSource && MarkedSource->Active())
+            m_markedPosition = MarkedSource->GetBookmark();
         SmallFormat.On = !ini.ReadBool(kRunNastaveni, QStringLiteral("A4"), true);
         SmallFormat.Height = ini.ReadInteger(kRunNastaveni, QStringLiteral("MensiA4Vyska"), 0);
         SmallFormat.Width = ini.ReadInteger(kRunNastaveni, QStringLiteral("MensiA4Sirka"), 0);

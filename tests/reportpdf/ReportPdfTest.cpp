@@ -8,6 +8,7 @@
 #include "ReportPdfRun.h"
 
 #include "accounting/DmC.h"
+#include "lib/IniFiles.h"
 #include "lib/LibReportFunctions.h"
 #include "office/OfficeRules.h"
 #include "platform/core/TDateTime.h"
@@ -26,6 +27,7 @@
 #include "system/CreateTables.h"
 #include "system/DataModules.h"
 #include "system/DmLsys.h"
+#include "system/Firmy.h"
 #include "system/ReportWindows.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
@@ -655,6 +657,39 @@ TEST_F(ReportPdfTest, ShippedDefinitionOfEachGroupWritesItsPdf) {
         for (const char *t : k.chybi)
             EXPECT_FALSE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
     }
+}
+
+// An envelope prints on the template's own page of a DL envelope, without the printer's margins:
+// the sender, the addressee in the envelope's window and the envelope dialog's text line stand
+// where the template puts them, all on the one page.
+TEST_F(ReportPdfTest, EnvelopePrintsWhereItsTemplatePutsIt) {
+    TBoFirma firma(&SystemApp().DbFirma());
+    firma.Nazev = QStringLiteral("Odesílatel s.r.o.");
+    dynamic_cast<TFakeUnitData &>(SystemApp().Providers().UnitData()).firma = &firma;
+    {
+        TExIniFile ini(SystemApp().BoUser().GetIniFileName());
+        ini.WriteString(QStringLiteral("Obalky"), QStringLiteral("Text"), QStringLiteral("Neotvírat"));
+        ini.UpdateFile();
+    }
+    TReportRec *rec = Definice(QStringLiteral("Kancelar/Adresar/Obalky"), QStringLiteral("Obálky"));
+    ASSERT_TRUE(rec);
+    const QString pdf = Root(QStringLiteral("obalka.pdf"));
+    Beh(*rec, pdf, true);
+    const std::vector<TSlovoPdf> slova = SlovaPdf(pdf);
+    const struct {
+        const char *slovo;
+        double x, y;
+    } mista[] = {{"Odesílatel", 10, 8}, {"Alfa", 120, 55}, {"Dlouhá", 120, 73}, {"Neotvírat", 10, 98}};
+    for (const auto &m : mista) {
+        SCOPED_TRACE(m.slovo);
+        const auto slovo = std::find_if(slova.begin(), slova.end(),
+                                        [&](const TSlovoPdf &s) { return s.text == QString::fromUtf8(m.slovo); });
+        ASSERT_NE(slovo, slova.end());
+        EXPECT_EQ(slovo->strana, 1);
+        EXPECT_NEAR(slovo->x, m.x, 1.0);
+        EXPECT_NEAR(slovo->y, m.y, 1.5);
+    }
+    dynamic_cast<TFakeUnitData &>(SystemApp().Providers().UnitData()).firma = nullptr;
 }
 
 } // namespace

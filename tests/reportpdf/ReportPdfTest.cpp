@@ -132,6 +132,13 @@ protected:
                 {"Text", "AKTIVA CELKEM"},
                 {"Hodnota", 3220.75},
                 {"Tisk", true}},
+               {{"VykazId", "RP2"},
+                {"Radek", 2},
+                {"Oznaceni", "B."},
+                {"Text", "Dlouhodobý majetek"},
+                {"Hodnota", 10000.0},
+                {"MinulaHodnota", 6210.5},
+                {"Tisk", true}},
                {{"VykazId", "RP"},
                 {"Radek", 1},
                 {"Oznaceni", "A."},
@@ -689,6 +696,28 @@ TEST_F(ReportPdfTest, EnvelopePrintsWhereItsTemplatePutsIt) {
         EXPECT_NEAR(slovo->x, m.x, 1.0);
         EXPECT_NEAR(slovo->y, m.y, 1.5);
     }
+    dynamic_cast<TFakeUnitData &>(SystemApp().Providers().UnitData()).firma = nullptr;
+}
+
+// A statement prints its amounts with two decimals in one right-aligned column, under the name
+// of the unit and the period of its last computation.
+TEST_F(ReportPdfTest, StatementPrintsAmountsTheUnitAndThePeriod) {
+    TBoFirma firma(&SystemApp().DbFirma());
+    firma.Nazev = QStringLiteral("Účetní jednotka Alfa");
+    dynamic_cast<TFakeUnitData &>(SystemApp().Providers().UnitData()).firma = &firma;
+    {
+        TExIniFile ini(SystemApp().BoUser().GetIniFileName());
+        ini.WriteDate(QStringLiteral("PrepareUcRozvrh"), QStringLiteral("feDatumOd"), TDateTime::encodeDate(2024, 1, 1));
+        ini.WriteDate(QStringLiteral("PrepareUcRozvrh"), QStringLiteral("feDatumDo"),
+                      TDateTime::encodeDate(2024, 12, 31));
+        ini.UpdateFile();
+    }
+    TReportRec *rec = Definice(QStringLiteral("Ucetnictvi/Vykazy"), QStringLiteral("Rozvaha v plném rozsahu"));
+    ASSERT_TRUE(rec);
+    const QString text = Beh(*rec, Root(QStringLiteral("rozvaha.pdf")), true);
+    for (const char *t : {"Účetní jednotka Alfa", "Období 1.1.2024 až 31.12.2024", "3 220,75", "10 000,00",
+                          "6 210,50"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
     dynamic_cast<TFakeUnitData &>(SystemApp().Providers().UnitData()).firma = nullptr;
 }
 

@@ -134,7 +134,8 @@ inline std::vector<TSlovoPdf> SlovaPdf(const QString &pdf) {
             .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
             .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
             .replace(QStringLiteral("&quot;"), QStringLiteral("\""));
-        slova.push_back({strana, text, mm(m.captured(1)), mm(m.captured(2)), mm(m.captured(3)), mm(m.captured(4))});
+        slova.push_back(
+            {strana, text, mm(m.captured(1)), mm(m.captured(2)), mm(m.captured(3)), mm(m.captured(4))});
     }
     return slova;
 }

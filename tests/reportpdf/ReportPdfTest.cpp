@@ -689,8 +689,9 @@ TEST_F(ReportPdfTest, EnvelopePrintsWhereItsTemplatePutsIt) {
     } mista[] = {{"Odesílatel", 10, 8}, {"Alfa", 120, 55}, {"Dlouhá", 120, 73}, {"Neotvírat", 10, 98}};
     for (const auto &m : mista) {
         SCOPED_TRACE(m.slovo);
-        const auto slovo = std::find_if(slova.begin(), slova.end(),
-                                        [&](const TSlovoPdf &s) { return s.text == QString::fromUtf8(m.slovo); });
+        const auto slovo = std::find_if(slova.begin(), slova.end(), [&](const TSlovoPdf &s) {
+            return s.text == QString::fromUtf8(m.slovo);
+        });
         ASSERT_NE(slovo, slova.end());
         EXPECT_EQ(slovo->strana, 1);
         EXPECT_NEAR(slovo->x, m.x, 1.0);
@@ -707,16 +708,18 @@ TEST_F(ReportPdfTest, StatementPrintsAmountsTheUnitAndThePeriod) {
     dynamic_cast<TFakeUnitData &>(SystemApp().Providers().UnitData()).firma = &firma;
     {
         TExIniFile ini(SystemApp().BoUser().GetIniFileName());
-        ini.WriteDate(QStringLiteral("PrepareUcRozvrh"), QStringLiteral("feDatumOd"), TDateTime::encodeDate(2024, 1, 1));
+        ini.WriteDate(QStringLiteral("PrepareUcRozvrh"), QStringLiteral("feDatumOd"),
+                      TDateTime::encodeDate(2024, 1, 1));
         ini.WriteDate(QStringLiteral("PrepareUcRozvrh"), QStringLiteral("feDatumDo"),
                       TDateTime::encodeDate(2024, 12, 31));
         ini.UpdateFile();
     }
-    TReportRec *rec = Definice(QStringLiteral("Ucetnictvi/Vykazy"), QStringLiteral("Rozvaha v plném rozsahu"));
+    TReportRec *rec =
+        Definice(QStringLiteral("Ucetnictvi/Vykazy"), QStringLiteral("Rozvaha v plném rozsahu"));
     ASSERT_TRUE(rec);
     const QString text = Beh(*rec, Root(QStringLiteral("rozvaha.pdf")), true);
-    for (const char *t : {"Účetní jednotka Alfa", "Období 1.1.2024 až 31.12.2024", "3 220,75", "10 000,00",
-                          "6 210,50"})
+    for (const char *t :
+         {"Účetní jednotka Alfa", "Období 1.1.2024 až 31.12.2024", "3 220,75", "10 000,00", "6 210,50"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
     dynamic_cast<TFakeUnitData &>(SystemApp().Providers().UnitData()).firma = nullptr;
 }

@@ -535,8 +535,8 @@ TEST_F(PreviewWindowTest, ARunOfAnOpenPreviewsDefinitionUsesThatPreview) {
     EXPECT_EQ(m_printer->pageCounts, std::vector<int>{2});
 
     // Another definition is not that preview's.
-    TReportRec &jina =
-        Definition(QStringLiteral("Pokladna"), QStringLiteral("03SS@Jiná.txt"), "[Data]\r\nZdroj=Datamodul\r\n");
+    TReportRec &jina = Definition(QStringLiteral("Pokladna"), QStringLiteral("03SS@Jiná.txt"),
+                                  "[Data]\r\nZdroj=Datamodul\r\n");
     EXPECT_FALSE(IsPreviewOfReport(window, &jina));
 }
 

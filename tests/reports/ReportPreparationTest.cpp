@@ -160,14 +160,17 @@ TEST_F(ReportPreparationTest, RangeAndPeriodConditions) {
     for (const auto &c : cases) {
         QString condition = QStringLiteral("(A=1)");
         QString caption = QStringLiteral("Všechny záznamy");
-        DateRangeCondition(nullptr, QStringLiteral("D"), c.useFrom, c.useTo, c.start, c.end, condition, caption);
+        DateRangeCondition(nullptr, QStringLiteral("D"), c.useFrom, c.useTo, c.start, c.end, condition,
+                           caption);
         EXPECT_EQ(condition, QString::fromUtf8(c.condition)) << c.caption;
         EXPECT_EQ(caption, QString::fromUtf8(c.caption));
     }
     // A field of the table: the caption names it by its label, as the run's own period line does.
-    c->taPokladna->FieldByName(QStringLiteral("KdyUcPripad"))->SetDisplayLabel(QStringLiteral("Datum platby"));
+    c->taPokladna->FieldByName(QStringLiteral("KdyUcPripad"))
+        ->SetDisplayLabel(QStringLiteral("Datum platby"));
     QString condition, caption;
-    DateRangeCondition(c->taPokladna, QStringLiteral("KdyUcPripad"), true, true, od, doDne, condition, caption);
+    DateRangeCondition(c->taPokladna, QStringLiteral("KdyUcPripad"), true, true, od, doDne, condition,
+                       caption);
     EXPECT_EQ(caption, QStringLiteral("Období 1.1.2024 až 31.3.2024 (Datum platby)"));
     EXPECT_EQ(condition, QStringLiteral("((KdyUcPripad>='01/01/2024'))and((KdyUcPripad<='03/31/2024'))"));
 

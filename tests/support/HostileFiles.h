@@ -17,8 +17,8 @@ struct THostileFile {
     QString reason;
 };
 
-inline std::vector<THostileFile> MakeHostileFiles(const QString &folder, const QString &suffix, qint64 bigSize,
-                                                  const QString &bigReason) {
+inline std::vector<THostileFile> MakeHostileFiles(const QString &folder, const QString &suffix,
+                                                  qint64 bigSize, const QString &bigReason) {
     const QString fifo = folder + QStringLiteral("/roura") + suffix;
     EXPECT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString subfolder = folder + QStringLiteral("/slozka") + suffix;

@@ -172,9 +172,9 @@ TEST_F(ReportFixture, TemplatesAreReadOnlyFromRegularFilesOfBoundedSize) {
             QElapsedTimer timer;
             timer.start();
             const TReportTemplateLoad load = LoadReportTemplate(c.path);
-            const QString expected = QStringLiteral("Předlohu sestavy %1 nelze otevřít.\n")
-                                         .arg(QDir::toNativeSeparators(c.path)) +
-                                     c.reason;
+            const QString expected =
+                QStringLiteral("Předlohu sestavy %1 nelze otevřít.\n").arg(QDir::toNativeSeparators(c.path)) +
+                c.reason;
             if (load.status != TReportTemplateStatus::Damaged || !load.message.startsWith(expected))
                 return 1;
             TReportDataSets none;

@@ -65,20 +65,22 @@ inline void ZapisTabulky(const QString &slozka, const char *file, std::initializ
     AppendTestRows(slozka, QString::fromLatin1(file), rows);
 }
 
-// The shipped definition of that name in the group of that path below the report folder.
+// The shipped definition of that name in the group of that path below the report folder: the
+// one listed for the open unit where the kinds of units have copies of one name.
 inline TReportRec *Definice(const QString &cesta, const QString &nazev) {
     std::vector<const TReportGroup *> skupiny{ReportGroups()};
+    TReportRec *nalezena = nullptr;
     while (!skupiny.empty()) {
         const TReportGroup *skupina = skupiny.back();
         skupiny.pop_back();
         if (skupina->Path() == cesta || skupina->Path().endsWith(u'/' + cesta))
             for (const auto &rec : skupina->Definitions())
-                if (rec->GetNazev() == nazev)
-                    return rec.get();
+                if (rec->GetNazev() == nazev && (!nalezena || (!nalezena->IsListed() && rec->IsListed())))
+                    nalezena = rec.get();
         for (const auto &podskupina : skupina->Groups())
             skupiny.push_back(podskupina.get());
     }
-    return nullptr;
+    return nalezena;
 }
 
 // The definition's run for March 2024, all records, prepared without a window (the scripted

@@ -610,14 +610,14 @@ TAutoReportSettings VzhledSettings(TExIniFile &ini) {
     s.Columns = ini.ReadString(kVzhled, QStringLiteral("Sloupce"), QString());
     s.SumFields = ini.ReadString(kVzhled, QStringLiteral("SouctyPro"), QString());
     s.GroupFields = ini.ReadString(kVzhled, QStringLiteral("SkupinyPodle"), QString());
-    // "Field", or "Field;income values;expense values" with the values separated by ",".
+    // "Field", or "Field;income values;expense values" with the values separated by ","; values
+    // not given stay P and V.
     const QStringList smer =
         ini.ReadString(kVzhled, QStringLiteral("SouctyPodleSmeru"), QString()).split(u';');
     s.DirectionField = smer.value(0).trimmed();
-    if (smer.size() >= 3) {
-        s.IncomeValues = smer[1].split(u',', Qt::SkipEmptyParts);
-        s.ExpenseValues = smer[2].split(u',', Qt::SkipEmptyParts);
-    }
+    for (const auto &[part, values] : {std::pair{1, &s.IncomeValues}, std::pair{2, &s.ExpenseValues}})
+        if (const QStringList given = smer.value(part).split(u',', Qt::SkipEmptyParts); !given.isEmpty())
+            *values = given;
     s.DateMode = ini.ReadInteger(kVzhled, QStringLiteral("FormatDatumu"), 1);
     s.Orientation = ini.ReadInteger(kVzhled, QStringLiteral("Orientace"), 0);
     s.NewPageForFirstGroup = ini.ReadBool(kVzhled, QStringLiteral("OddelitSkupinu1Urovne"), false);

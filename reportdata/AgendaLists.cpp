@@ -472,7 +472,7 @@ bool KnihaPokladnyRozsah(TrppInfo &info) {
                        QStringLiteral("SELECT * FROM ") + RadyPokladny(Tabulka(p)) +
                            Where(ApplyRppRange(info, nullptr)));
     QString hlavni = info.PeriodSql;
-    DateRangeCondition(QStringLiteral("KdyUcPripad"), info.UseOd, info.UseDo, info.DatumOd, info.DatumDo,
+    DateRangeCondition(p, QStringLiteral("KdyUcPripad"), info.UseOd, info.UseDo, info.DatumOd, info.DatumDo,
                        hlavni, info.Selection);
     info.PeriodSql = hlavni;
     const QString prevod = info.DatumOd.value() != 0

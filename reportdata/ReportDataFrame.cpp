@@ -150,8 +150,8 @@ bool ProjdiZdroj(TDataSet &source, const QString &action, const std::function<vo
 }
 
 void ObdobiDeniku(TrppInfo &info) {
-    DateRangeCondition(QStringLiteral("KdyUcPripad"), info.UseOd, info.UseDo, info.DatumOd, info.DatumDo,
-                       info.PeriodSql, info.Selection);
+    DateRangeCondition(ModulC().taDenik, QStringLiteral("KdyUcPripad"), info.UseOd, info.UseDo, info.DatumOd,
+                       info.DatumDo, info.PeriodSql, info.Selection);
 }
 
 QString SmerNepodvojne() {

@@ -138,6 +138,8 @@ public:
         m_groups = Infos(groups);
         m_columns = Infos(columns);
         m_sums = Infos(SplitNames(m_settings.SumFields));
+        if (!m_settings.DirectionField.isEmpty())
+            m_direction = m_dataSet.FindField(m_settings.DirectionField);
         m_report.PrintIfEmpty = true;
         m_report.ReportTitle = m_settings.Title;
         if (m_settings.Orientation == 2)
@@ -374,13 +376,41 @@ private:
         detail->Enabled = !m_settings.SumsOnly;
     }
 
+    // The rows a sum line sums: all of them, or those of income or of expense; the word that
+    // names them before a sum and in the names of its printables.
+    enum class TSmer { All, Income, Expense };
+    static QString SmerText(TSmer smer) {
+        return smer == TSmer::Income    ? QStringLiteral("Příjmy")
+               : smer == TSmer::Expense ? QStringLiteral("Výdaje")
+                                        : QStringLiteral("Celkem");
+    }
+    static QString SmerName(TSmer smer) {
+        return smer == TSmer::Income    ? QStringLiteral("Prijmy")
+               : smer == TSmer::Expense ? QStringLiteral("Vydaje")
+                                        : QStringLiteral("Celkem");
+    }
+
+    // The test that a row's direction is one of the values: "(ds.F='P')", several joined by OR.
+    QString DirectionTest(const QStringList &values) const {
+        QStringList tests;
+        for (const QString &value : values)
+            tests << QStringLiteral("(%1='%2')").arg(FieldRef(m_ds, m_direction->FieldName()), value);
+        return tests.size() == 1 ? tests.front() : u'(' + tests.join(QStringLiteral(" OR ")) + u')';
+    }
+
     TReportExpr *SumExpression(TReportBand &band, const TARColumnInfo &info, const QString &name, int level,
-                               double left, double top) {
+                               double left, double top, TSmer smer = TSmer::All) {
         TReportFont bold = m_font;
         bold.bold = true;
-        TReportExpr *sum = AddReportExpression(
-            band, QStringLiteral("SUM(%1)").arg(FieldRef(m_ds, info.Field->FieldName())), left, &bold, top);
-        sum->Name = Leveled(QStringLiteral("Celkem") + UpperFirst(name), level);
+        const QString field = FieldRef(m_ds, info.Field->FieldName());
+        QString expression = QStringLiteral("SUM(%1)").arg(field);
+        if (smer != TSmer::All)
+            expression = QStringLiteral("SUM(IF(%1,%2,0))")
+                             .arg(DirectionTest(smer == TSmer::Income ? m_settings.IncomeValues
+                                                                      : m_settings.ExpenseValues),
+                                  field);
+        TReportExpr *sum = AddReportExpression(band, expression, left, &bold, top);
+        sum->Name = Leveled(SmerName(smer) + UpperFirst(name), level);
         sum->Alignment = FieldAlignment(info.Field);
         sum->Transparent = true;
         sum->ResetAfterPrint = true;
@@ -400,10 +430,26 @@ private:
         return nullptr;
     }
 
+    // Whether the rows of the level may run both ways: a direction field is set and no group of
+    // it encloses the level.
+    bool SplitByDirection(int level) const {
+        if (!m_direction)
+            return false;
+        for (int i = 0; i < level && i < int(m_groups.size()); ++i)
+            if (m_groups[std::size_t(i)].second.Field == m_direction)
+                return false;
+        return true;
+    }
+
     void AddSumLines(TReportBand &band, int level, bool separator) {
         const double lineHeight = m_designer.LineHeight(m_font);
+        const bool split = SplitByDirection(level);
+        // The rows of one sum line each: all rows, or income and expense on two lines.
+        const std::vector<TSmer> smery =
+            split ? std::vector<TSmer>{TSmer::Income, TSmer::Expense} : std::vector<TSmer>{TSmer::All};
         double d = 4;
         std::vector<const std::pair<QString, TARColumnInfo> *> unplaced;
+        std::vector<double> placedTops;
         for (const auto &sum : m_sums) {
             const TARColumnInfo *column = PlacedColumn(sum.first);
             if (!column) {
@@ -411,32 +457,47 @@ private:
                 continue;
             }
             const double width = column->Width + kColumnGap;
-            TReportExpr *expr = SumExpression(band, sum.second, sum.first, level,
-                                              column->Left + column->Width - width, column->Top + 4);
-            expr->Width = width;
+            double top = column->Top + 4;
+            for (TSmer smer : smery) {
+                TReportExpr *expr = SumExpression(band, sum.second, sum.first, level,
+                                                  column->Left + column->Width - width, top, smer);
+                expr->Width = width;
+                if (std::find(placedTops.begin(), placedTops.end(), top) == placedTops.end())
+                    placedTops.push_back(top);
+                top += expr->Height;
+            }
             d = std::max(d, LowestBottom(band));
         }
-        bool lineAdded = false;
-        for (const auto *sum : unplaced) {
-            const QString caption =
-                QStringLiteral("%1: %2").arg(QStringLiteral("Celkem"), Heading(sum->second.Field));
-            TReportLabel *label = m_designer.CreateLabel(band, caption, 0, d + 1, m_font);
-            label->Name = Leveled(QStringLiteral("TxtCelkem") + UpperFirst(sum->first), level);
-            TReportExpr *expr = SumExpression(band, sum->second, sum->first, level,
-                                              label->Left + label->Width + kColumnGap, d + 1);
-            expr->AutoSize = true;
-            expr->Width =
-                std::ceil(m_designer.TextWidth(expr->Font, QString(sum->second.Field->DisplayWidth(), u'9')));
-            if (!lineAdded) {
-                const QRectF area(0, 4, expr->Left + expr->Width, std::max(label->Height, expr->Height));
-                if (!AreaTaken(band, area, {label, expr})) {
-                    label->Top = 4;
-                    expr->Top = 4;
-                }
+        // The direction of each row of sums under the columns, at the left edge.
+        if (split)
+            for (std::size_t i = 0; i < placedTops.size(); ++i) {
+                const TSmer smer = smery[i % smery.size()];
+                TReportLabel *label =
+                    m_designer.CreateLabel(band, SmerText(smer) + u':', 0, placedTops[i], m_font);
+                label->Name = Leveled(QStringLiteral("Txt") + SmerName(smer), level);
             }
-            d = std::max(label->Top + label->Height, expr->Top + expr->Height) + 1;
-            lineAdded = true;
-        }
+        bool lineAdded = split && !placedTops.empty();
+        for (const auto *sum : unplaced)
+            for (TSmer smer : smery) {
+                const QString caption =
+                    QStringLiteral("%1: %2").arg(SmerText(smer), Heading(sum->second.Field));
+                TReportLabel *label = m_designer.CreateLabel(band, caption, 0, d + 1, m_font);
+                label->Name = Leveled(QStringLiteral("Txt") + SmerName(smer) + UpperFirst(sum->first), level);
+                TReportExpr *expr = SumExpression(band, sum->second, sum->first, level,
+                                                  label->Left + label->Width + kColumnGap, d + 1, smer);
+                expr->AutoSize = true;
+                expr->Width = std::ceil(
+                    m_designer.TextWidth(expr->Font, QString(sum->second.Field->DisplayWidth(), u'9')));
+                if (!lineAdded) {
+                    const QRectF area(0, 4, expr->Left + expr->Width, std::max(label->Height, expr->Height));
+                    if (!AreaTaken(band, area, {label, expr})) {
+                        label->Top = 4;
+                        expr->Top = 4;
+                    }
+                }
+                d = std::max(label->Top + label->Height, expr->Top + expr->Height) + 1;
+                lineAdded = true;
+            }
         if (m_settings.ShowRecordCount || m_settings.ShowLevelMarks) {
             const QString stars(level, u'*');
             QString expression;
@@ -522,6 +583,8 @@ private:
     TARColumns m_sums;
     TARColumns m_groups;
     TReportBand *m_columnHeader = nullptr;
+    // The field of the rows' direction when the sums are split by it; null otherwise.
+    TField *m_direction = nullptr;
 };
 
 // NastavenaFirma: the name of the open accounting unit; empty when none is open.
@@ -547,6 +610,14 @@ TAutoReportSettings VzhledSettings(TExIniFile &ini) {
     s.Columns = ini.ReadString(kVzhled, QStringLiteral("Sloupce"), QString());
     s.SumFields = ini.ReadString(kVzhled, QStringLiteral("SouctyPro"), QString());
     s.GroupFields = ini.ReadString(kVzhled, QStringLiteral("SkupinyPodle"), QString());
+    // "Field", or "Field;income values;expense values" with the values separated by ","; values
+    // not given stay P and V.
+    const QStringList smer =
+        ini.ReadString(kVzhled, QStringLiteral("SouctyPodleSmeru"), QString()).split(u';');
+    s.DirectionField = smer.value(0).trimmed();
+    for (const auto &[part, values] : {std::pair{1, &s.IncomeValues}, std::pair{2, &s.ExpenseValues}})
+        if (const QStringList given = smer.value(part).split(u',', Qt::SkipEmptyParts); !given.isEmpty())
+            *values = given;
     s.DateMode = ini.ReadInteger(kVzhled, QStringLiteral("FormatDatumu"), 1);
     s.Orientation = ini.ReadInteger(kVzhled, QStringLiteral("Orientace"), 0);
     s.NewPageForFirstGroup = ini.ReadBool(kVzhled, QStringLiteral("OddelitSkupinu1Urovne"), false);

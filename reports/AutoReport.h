@@ -25,7 +25,12 @@
 // as "Cena-DPH" gets no column, but may be summed and grouped.
 //
 // Sum lines: "Celkem<Fu>" ("Celkem<Fu>S<n>") under the sum field's column, or on a line of its
-// own after the label "TxtCelkem<Fu>" ("Celkem: <label>") when the field has no column; the
+// own after the label "TxtCelkem<Fu>" ("Celkem: <label>") when the field has no column. A level
+// whose rows may run both ways (a direction field is set and no group of it encloses the level)
+// has two sums instead: "Prijmy<Fu>" over the rows of income and "Vydaje<Fu>" over those of
+// expense, one above the other under the column after the labels "TxtPrijmy" ("Příjmy:") and
+// "TxtVydaje" ("Výdaje:"), or on lines of their own ("Příjmy: <label>", "Výdaje: <label>"); rows
+// of any other direction count in neither. Then the
 // record count "PocetZaznamu" ("PocetZaznamuS<n>") or the level marks alone "ZnackaS"
 // ("ZnackaS<n>"); a separator line across the top. Any printable left without a name takes its
 // class name ("Shape"), or that name and the first free number; a name met twice (a field named
@@ -60,6 +65,13 @@ struct TAutoReportSettings {
     QString Columns;     // field names separated by ";"; none: every field not grouped
     QString SumFields;   // field names separated by ";"
     QString GroupFields; // field names separated by ";", outermost group first
+    // The field that tells a row's direction, and its values of income and of expense: the sums
+    // of a level whose rows may run both ways are printed as an income and an expense sum, never
+    // as one sum of both; a level within a group of the direction field sums as usual. None: the
+    // sums are not split.
+    QString DirectionField;
+    QStringList IncomeValues{QStringLiteral("P")};
+    QStringList ExpenseValues{QStringLiteral("V")};
     QString Title;
     QString SelectionText;
     QString EmptyText;

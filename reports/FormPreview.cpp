@@ -146,6 +146,7 @@ std::unique_ptr<TPreviewPrinter> SetPreviewPrinter(std::unique_ptr<TPreviewPrint
 
 TfmPreview::TfmPreview(std::shared_ptr<TReportPreviewPages> pages, TReportRun *run, bool modal)
     : m_ui(std::make_unique<Ui::fmPreview>()), m_pages(std::move(pages)),
+      m_reportFile(run ? run->Definition().FileName() : QString()),
       m_report(run ? &run->Definition() : nullptr), m_run(run), m_modal(modal) {
     InitPreviewIcons();
     setObjectName(QStringLiteral("fmPreview"));
@@ -950,9 +951,17 @@ void TQRMDIPreviewInterface::RunModal(QWidget *window) {
         preview->CloseForm();
 }
 
+bool TfmPreview::IsPreviewOf(const TReportRec *report) const {
+    if (!report || !m_report)
+        return false;
+    if (m_reportFile.isEmpty())
+        return report == m_report;
+    return report->FileName() == m_reportFile;
+}
+
 bool IsPreviewOfReport(QWidget *window, const TReportRec *report) {
     const auto *preview = qobject_cast<TfmPreview *>(window);
-    return preview && report && preview->ReportRun() == report;
+    return preview && preview->IsPreviewOf(report);
 }
 
 void PreviewPrint(QWidget *window, bool askSetup) {

@@ -67,7 +67,9 @@ public:
     ~TfmPreview() override;
 
     bool IsModalPreview() const { return m_modal; }
-    TReportRec *ReportRun() const { return m_report; }
+    // Whether the window shows a run of that definition: the same definition file (the report
+    // manager's refresh makes the definitions anew), or the same definition without a file.
+    bool IsPreviewOf(const TReportRec *report) const;
     const QString &Title() const { return m_title; }
     TState State() const { return m_state; }
     QIcon StateIcon() const;
@@ -150,7 +152,10 @@ private:
 
     std::unique_ptr<Ui::fmPreview> m_ui;
     std::shared_ptr<TReportPreviewPages> m_pages;
-    TReportRec *m_report = nullptr;
+    // The definition of the run shown, as an identity only: its file, or (without a file) its
+    // address, which is never read through.
+    QString m_reportFile;
+    const TReportRec *m_report = nullptr;
     // The run, while it lasts: a finished generation lets its tables go.
     QPointer<TReportRun> m_run;
     QString m_title;

@@ -51,8 +51,9 @@ TTable *Denik() {
 }
 
 // The lines "Code - Name" of the rows of the SELECT, sorted; the code chosen in the message
-// list, empty on Storno.
-QString VyberZeSeznamu(const QString &sql, const char *codeField, const QString &caption) {
+// list, empty on Storno. No rows: the text given for them (when there is one) instead of the list.
+QString VyberZeSeznamu(const QString &sql, const char *codeField, const QString &caption,
+                       const QString &emptyText = QString()) {
     QStringList items;
     {
         TQuery q;
@@ -63,6 +64,10 @@ QString VyberZeSeznamu(const QString &sql, const char *codeField, const QString 
                          q.FieldByName(QStringLiteral("Nazev"))->AsString();
     }
     items.sort();
+    if (items.isEmpty() && !emptyText.isEmpty()) {
+        MsgInfo(QString(), emptyText);
+        return QString();
+    }
     const int chosen = SystemApp().Providers().ReportWindows().ChooseFromList(caption, items);
     if (chosen < 0 || chosen >= items.size())
         return QString();
@@ -237,20 +242,22 @@ QString RangeCondition(const QString &fieldName, TDateTime start, TDateTime end)
     return JoinConditions(od, QStringLiteral("and"), doDne);
 }
 
-void DateRangeCondition(const QString &fieldName, bool useFrom, bool useTo, TDateTime start, TDateTime end,
-                        QString &condition, QString &caption) {
+void DateRangeCondition(const TDataSet *table, const QString &fieldName, bool useFrom, bool useTo,
+                        TDateTime start, TDateTime end, QString &condition, QString &caption) {
     const bool od = useFrom && start.value() != 0;
     const bool doDne = useTo && end.value() != 0;
     const QString period = RangeCondition(fieldName, od ? start : TDateTime(0), doDne ? end : TDateTime(0));
     condition = JoinConditions(condition, QStringLiteral("and"), period);
     const QString odText = FormatDateTime(QStringLiteral("ddddd"), start);
     const QString doText = FormatDateTime(QStringLiteral("ddddd"), end);
+    const TField *field = table ? table->FindField(fieldName) : nullptr;
+    const QString label = field ? field->DisplayLabel() : fieldName;
     if (od && doDne)
-        caption = QStringLiteral("Období %1 až %2 (%3)").arg(odText, doText, fieldName);
+        caption = QStringLiteral("Období %1 až %2 (%3)").arg(odText, doText, label);
     else if (od)
-        caption = QStringLiteral("Období od %1 (%2)").arg(odText, fieldName);
+        caption = QStringLiteral("Období od %1 (%2)").arg(odText, label);
     else if (doDne)
-        caption = QStringLiteral("Období do %1 (%2)").arg(doText, fieldName);
+        caption = QStringLiteral("Období do %1 (%2)").arg(doText, label);
     else
         caption.clear();
 }
@@ -289,7 +296,8 @@ QString VyberDoklRadu(const QString &where) {
     if (!l)
         return QString();
     return VyberZeSeznamu(QStringLiteral("SELECT * FROM ") + SQLTableName(l->taDoklRady) + u' ' + where,
-                          "Rada", QStringLiteral("Vyberte dokladovou řadu"));
+                          "Rada", QStringLiteral("Vyberte dokladovou řadu"),
+                          QStringLiteral("Agenda nemá žádnou dokladovou řadu."));
 }
 
 QString VyberSloupec() {

@@ -79,9 +79,10 @@ QString ApplyRppRange(const TrppInfo &info, TDataSet *query);
 QString RangeCondition(const QString &fieldName, TDateTime start, TDateTime end);
 // Joins the period condition of the used, non-zero bounds to the condition, and replaces the
 // caption by the period's text ("Období %s až %s (%s)", "Období od %s (%s)", "Období do %s (%s)"
-// or empty).
-void DateRangeCondition(const QString &fieldName, bool useFrom, bool useTo, TDateTime start, TDateTime end,
-                        QString &condition, QString &caption);
+// or empty) with the display label of the table's field of that name (the name itself when there
+// is no table or no such field), as the run's own period line names it.
+void DateRangeCondition(const TDataSet *table, const QString &fieldName, bool useFrom, bool useTo,
+                        TDateTime start, TDateTime end, QString &condition, QString &caption);
 // True when a node other than the root is chosen in the tree of the window (its class name,
 // system/WindowNames.h) as the run found it at its start.
 bool IsNavigActive(const TrppInfo &info, const char *window);
@@ -96,7 +97,8 @@ QString TextProNepodvojne(const QString &text);
 // ---- pickers ----------------------------------------------------------------------------------
 
 // The series (LDOKLADY.DB) of the WHERE text (built by program code, literals through
-// StrToSQL) offered as "Rada - Nazev"; the chosen code, empty on Storno.
+// StrToSQL) offered as "Rada - Nazev"; the chosen code, empty on Storno. No series: the message
+// that the agenda has none, and an empty code.
 QString VyberDoklRadu(const QString &where);
 // The money-journal column (LSLOUPCE.DB) chosen the same way; empty on Storno.
 QString VyberSloupec();

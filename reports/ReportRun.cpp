@@ -179,6 +179,7 @@ void TReportRun::BeginRun() {
     BeforeOpenHook = nullptr;
     RunForm = nullptr;
     MarkedSource = nullptr;
+    m_markedPosition.clear();
     SourceName.clear();
     AutoTemplate.clear();
     m_main = nullptr;
@@ -215,6 +216,15 @@ void TReportRun::OpenIfClosed(TDataSet *dataSet) {
 
 void TReportRun::EndRun() {
     ReleaseDataSets();
+    if (MarkedSource && MarkedSource->Active() && !m_markedPosition.isEmpty())
+        try {
+            if (MarkedSource->BookmarkValid(m_markedPosition))
+                MarkedSource->GotoBookmark(m_markedPosition);
+        } catch (const std::exception &e) {
+            qCWarning(lcReports).noquote()
+                << "the record of" << MarkedSource->objectName() << "is not made current again:" << e.what();
+        }
+    m_markedPosition.clear();
     TDataSource &aux = AuxDataSource();
     TDataSource &detail = AuxDetailDataSource();
     for (const QPointer<TQuery> &query : AuxQueries) {
@@ -405,6 +415,8 @@ bool TReportRun::Prepare(int mode, int rangeKind, TDateTime od, TDateTime doDate
             return false;
         // The period and the range are conditions on its fields, which a closed table may not have.
         OpenIfClosed(MarkedSource.data());
+        if (MarkedSource && MarkedSource->Active())
+            m_markedPosition = MarkedSource->GetBookmark();
         SmallFormat.On = !ini.ReadBool(kRunNastaveni, QStringLiteral("A4"), true);
         SmallFormat.Height = ini.ReadInteger(kRunNastaveni, QStringLiteral("MensiA4Vyska"), 0);
         SmallFormat.Width = ini.ReadInteger(kRunNastaveni, QStringLiteral("MensiA4Sirka"), 0);
@@ -445,6 +457,8 @@ bool TReportRun::Prepare(int mode, int rangeKind, TDateTime od, TDateTime doDate
 
         QStringList names;
         TDataSet *main = nullptr;
+        // A source whose query could not be opened has shown its error.
+        bool sourceRefused = false;
         for (const QString &section : ini.ReadSections()) {
             if (!section.startsWith(QStringLiteral("Data")))
                 continue;
@@ -490,6 +504,7 @@ bool TReportRun::Prepare(int mode, int rangeKind, TDateTime od, TDateTime doDate
                 query->Open();
             } catch (const std::exception &e) {
                 MsgError(QString(), QString::fromUtf8(e.what()));
+                sourceRefused = true;
                 continue;
             }
             TQuery *opened = query.release();
@@ -558,6 +573,15 @@ bool TReportRun::Prepare(int mode, int rangeKind, TDateTime od, TDateTime doDate
             templatePath.clear();
         }
         templatePresent = !templatePath.isEmpty();
+        // Nothing to print from: the run stops with one message, the refused source's or this.
+        if (!main && (sourceRefused || !templatePresent)) {
+            if (!sourceRefused)
+                MsgInfo(MarkedSource ? MarkedSource->DisplayLabel() : QString(),
+                        QStringLiteral("Data sestavy %1 nejsou k dispozici.").arg(m_definition.GetNazev()));
+            templatePath.clear();
+            templatePresent = false;
+            return false;
+        }
         if (!templatePresent)
             templatePath = BuildAutoTemplate(main, Margins);
 

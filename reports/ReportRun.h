@@ -6,7 +6,8 @@
 // While running, the run holds its auxiliary queries, the datasets it read (their controls
 // disabled, their filters saved, a closed data-module table opened) and its automatic template;
 // EndRun (also the destructor of a run still going) puts the filters back, enables the controls,
-// closes what it opened and frees the rest, also after an error. One definition has one run at a time (Of).
+// closes what it opened, brings the table of the range back to the user's record and frees the
+// rest, also after an error. One definition has one run at a time (Of).
 //
 // The run is the resolver of its template's datasets: the datasets it read and prepared, then
 // the components of the data modules, then a table of an open window (through the report
@@ -138,6 +139,9 @@ private:
 
     TReportRec &m_definition;
     bool m_running = false;
+    // The user's record of MarkedSource when the run began to read it: reading the marks, the
+    // range's filter and the report itself move the table, and the run ends on that record again.
+    TBookmark m_markedPosition;
     QPointer<TDataSet> m_main;
     QStringList m_names;
 };

@@ -1,10 +1,10 @@
 #include "platform/report/ReportTemplateFile.h"
 
+#include "platform/core/RegularFile.h"
 #include "platform/report/ReportElements.h"
 #include "platform/report/ReportJson.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QRegularExpression>
@@ -321,15 +321,16 @@ TReportTemplateLoad ParseReportTemplate(const QByteArray &bytes, const QString &
 }
 
 TReportTemplateLoad LoadReportTemplate(const QString &fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    QString reason;
+    if (!ReadRegularFile(fileName, ReportTemplateSizeLimit, bytes, reason)) {
         TReportTemplateLoad result;
         result.status = TReportTemplateStatus::Damaged;
-        result.message = QStringLiteral("Předlohu sestavy %1 nelze otevřít.\n%2")
-                             .arg(ShownFileName(fileName), file.errorString());
+        result.message =
+            QStringLiteral("Předlohu sestavy %1 nelze otevřít.\n%2").arg(ShownFileName(fileName), reason);
         return result;
     }
-    return ParseReportTemplate(file.readAll(), fileName);
+    return ParseReportTemplate(bytes, fileName);
 }
 
 std::unique_ptr<TReportTemplate> ReadReportTemplate(const QString &fileName) {

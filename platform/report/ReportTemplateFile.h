@@ -25,6 +25,9 @@
 
 inline const QString ReportTemplateFormat = QStringLiteral("varnel-sestava");
 constexpr int ReportTemplateVersion = 1;
+// Only a regular file up to this size is read as a template: a device, a FIFO, a folder or a
+// larger file is refused at once as a template that cannot be opened (Damaged, with the reason).
+constexpr qint64 ReportTemplateSizeLimit = 128 * 1024 * 1024;
 
 enum class TReportTemplateStatus { Loaded, Foreign, Damaged, Newer, Refused };
 

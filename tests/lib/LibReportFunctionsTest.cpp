@@ -3,6 +3,7 @@
 #include "platform/core/CodePage.h"
 #include "platform/report/ReportExpression.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HostileFiles.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -62,27 +63,10 @@ TEST(LibReportFunctions, IniStringReadsKeysOfAnIniFile) {
 // killed after 10 s, so that a read without end fails the test instead of hanging it.
 TEST(LibReportFunctions, IniStringRefusesWhatIsNoSmallRegularFile) {
     QTemporaryDir dir;
-    const QString fifo = dir.filePath(QStringLiteral("roura.ini"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QString folder = dir.filePath(QStringLiteral("slozka.ini"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString big = dir.filePath(QStringLiteral("velky.ini"));
-    {
-        QFile file(big);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.resize(17 * 1024 * 1024)); // sparse: no disk space taken
-    }
+    const std::vector<THostileFile> cases = MakeHostileFiles(
+        dir.path(), QStringLiteral(".ini"), 17 * 1024 * 1024, QStringLiteral("Soubor je větší než 16 MB."));
     RegisterLibReportFunctions();
-    const struct {
-        QString path;
-        QString reason;
-    } cases[] = {
-        {QStringLiteral("/dev/zero"), QStringLiteral("Není to obyčejný soubor")},
-        {fifo, QStringLiteral("Není to obyčejný soubor")},
-        {folder, QStringLiteral("Není to soubor, ale složka.")},
-        {big, QStringLiteral("Soubor je větší než 16 MB.")},
-    };
-    for (const auto &c : cases) {
+    for (const THostileFile &c : cases) {
         ChildProcess child([&](const ChildProcess::Link &) {
             const TNoPage env;
             const TReportValue value =
@@ -97,12 +81,6 @@ TEST(LibReportFunctions, IniStringRefusesWhatIsNoSmallRegularFile) {
             }
         });
         ASSERT_TRUE(child.started());
-        QElapsedTimer timer;
-        timer.start();
-        while (child.running() && timer.elapsed() < 10000)
-            QThread::msleep(20);
-        if (child.running())
-            child.kill();
-        EXPECT_EQ(child.wait(), 0) << c.path.toStdString();
+        EXPECT_EQ(child.waitAtMost(10000), 0) << c.path.toStdString();
     }
 }

@@ -307,8 +307,8 @@ TEST_F(ShippedOverviewReportsTest, ShippedDefinitionsPreviewTheirRows) {
          "H",
          "1.1.2024",
          "29.2.2024",
-         {"V1", "Montáž", "5 500,00", "700", "6 200,00"},
-         {}},
+         {"V1", "Montáž", "5 500,00", "700"},
+         {"6 200,00"}},
         {"Ucetnictvi/Zakazky",
          "Deník podle osob",
          17001,
@@ -395,7 +395,7 @@ TEST_F(ShippedOverviewReportsTest, ShippedDefinitionsPreviewTheirRows) {
          "J",
          "1.1.2024",
          "31.1.2024",
-         {"Novák a syn s.r.o.", "FAV1", "2 420,00", "1 000,00", "Celkem za partnera"},
+         {"Novák a syn s.r.o.", "FAV1", "2 420,00", "1 000,00", "Bez směru za partnera"},
          {"FAV2", "FAV3"}},
         {"Kancelar/Adresar/Obalky",
          "Obálky",
@@ -451,8 +451,8 @@ TEST_F(ShippedOverviewReportsTest, ShippedDefinitionsPreviewTheirRows) {
          "J",
          "1.1.2024",
          "29.2.2024",
-         {"Montáž", "4 000,00", "1 500,00", "Celkem typ sloupce", "6 200,00"},
-         {"999"}},
+         {"Montáž", "4 000,00", "1 500,00", "Celkem typ sloupce"},
+         {"999", "6 200,00"}},
         {"Ucetnictvi/Vykony",
          "Deník podle výkonů",
          16001,
@@ -483,8 +483,8 @@ TEST_F(ShippedOverviewReportsTest, ShippedDefinitionsPreviewTheirRows) {
          "P",
          "1.1.2024",
          "29.2.2024",
-         {"Zakázka", "Stavba domu", "4 000,00", "1 500,00", "6 200,00"},
-         {}},
+         {"Zakázka", "Stavba domu", "4 000,00", "1 500,00"},
+         {"6 200,00"}},
         {"Ucetnictvi/Zakazky",
          "Vývoj podle zakázek po dnech",
          17002,
@@ -515,8 +515,8 @@ TEST_F(ShippedOverviewReportsTest, ShippedDefinitionsPreviewTheirRows) {
          "H",
          "1.1.2024",
          "29.2.2024",
-         {"Novák a syn s.r.o.", "4 000,00", "6 200,00"},
-         {}},
+         {"Novák a syn s.r.o.", "4 000,00"},
+         {"6 200,00"}},
         {"Kancelar/Adresar/Prehledy",
          "Deník podle firem",
          18001,
@@ -539,8 +539,8 @@ TEST_F(ShippedOverviewReportsTest, ShippedDefinitionsPreviewTheirRows) {
          "H",
          "1.1.2024",
          "29.2.2024",
-         {"Tržby", "Prodej výrobků", "4 700,00", "Materiál", "1 500,00", "6 200,00"},
-         {}},
+         {"Tržby", "Prodej výrobků", "4 700,00", "Materiál", "1 500,00", "Příjmy"},
+         {"6 200,00"}},
         {"Ucetnictvi/Druhy",
          "Přehled podle druhů bez počátečních stavů",
          10006,
@@ -702,7 +702,15 @@ TEST_F(ShippedOverviewReportsTest, HouseholdReportsPrintTheHouseholdsWords) {
         EXPECT_FALSE(rec->GetNazev().contains(firmWords));
         EXPECT_FALSE(ReadRawSection(rec->FileName(), QStringLiteral("Popis")).contains(firmWords));
         m_previews->shown.clear();
+        // The gap check of an agenda the household's image has no series of says so.
+        const bool mezery = rec->GetNazev().startsWith(QStringLiteral("Kontrola číselné řady"));
+        const qsizetype boxes = m_boxes.texts().size();
+        if (mezery)
+            m_boxes.push(IDOK);
         RunReport(*rec, {0, QString(), 1, QStringLiteral("1.1.2024"), QStringLiteral("29.2.2024"), 0});
+        if (m_boxes.texts().size() > boxes)
+            EXPECT_EQ(m_boxes.texts().back(), QStringLiteral("Agenda nemá žádnou dokladovou řadu."));
+        m_boxes.dropUnused();
         // A check that finds nothing to report shows no page.
         if (m_previews->shown.empty())
             continue;

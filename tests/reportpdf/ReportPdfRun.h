@@ -15,9 +15,11 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QVariant>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <map>
 #include <vector>
@@ -63,20 +65,22 @@ inline void ZapisTabulky(const QString &slozka, const char *file, std::initializ
     AppendTestRows(slozka, QString::fromLatin1(file), rows);
 }
 
-// The shipped definition of that name in the group of that path below the report folder.
+// The shipped definition of that name in the group of that path below the report folder: the
+// one listed for the open unit where the kinds of units have copies of one name.
 inline TReportRec *Definice(const QString &cesta, const QString &nazev) {
     std::vector<const TReportGroup *> skupiny{ReportGroups()};
+    TReportRec *nalezena = nullptr;
     while (!skupiny.empty()) {
         const TReportGroup *skupina = skupiny.back();
         skupiny.pop_back();
         if (skupina->Path() == cesta || skupina->Path().endsWith(u'/' + cesta))
             for (const auto &rec : skupina->Definitions())
-                if (rec->GetNazev() == nazev)
-                    return rec.get();
+                if (rec->GetNazev() == nazev && (!nalezena || (!nalezena->IsListed() && rec->IsListed())))
+                    nalezena = rec.get();
         for (const auto &podskupina : skupina->Groups())
             skupiny.push_back(podskupina.get());
     }
-    return nullptr;
+    return nalezena;
 }
 
 // The definition's run for March 2024, all records, prepared without a window (the scripted
@@ -101,4 +105,39 @@ inline QString Beh(TReportRec &rec, const QString &pdf, bool vlastniPredloha) {
     process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     EXPECT_TRUE(process.waitForFinished(60000));
     return QString::fromUtf8(process.readAllStandardOutput()).replace(QChar(0xA0), u' ');
+}
+
+// One word of a PDF as pdftotext -bbox reads it back: its page (from 1), its text and its box in
+// millimetres from the page's top left corner.
+struct TSlovoPdf {
+    int strana = 0;
+    QString text;
+    double x = 0, y = 0, x2 = 0, y2 = 0;
+};
+
+inline std::vector<TSlovoPdf> SlovaPdf(const QString &pdf) {
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    const QString xhtml = QString::fromUtf8(process.readAllStandardOutput());
+    const QRegularExpression item(QStringLiteral("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" "
+                                                 "xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    const auto mm = [](const QString &points) { return points.toDouble() * 25.4 / 72.0; };
+    std::vector<TSlovoPdf> slova;
+    int strana = 0;
+    for (auto it = item.globalMatch(xhtml); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(5).isNull() && m.captured(0).startsWith(QStringLiteral("<page"))) {
+            ++strana;
+            continue;
+        }
+        QString text = m.captured(5);
+        text.replace(QStringLiteral("&amp;"), QStringLiteral("&"))
+            .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+        slova.push_back(
+            {strana, text, mm(m.captured(1)), mm(m.captured(2)), mm(m.captured(3)), mm(m.captured(4))});
+    }
+    return slova;
 }

@@ -8,6 +8,7 @@
 #include "ReportPdfRun.h"
 
 #include "accounting/DmC.h"
+#include "lib/IniFiles.h"
 #include "lib/LibReportFunctions.h"
 #include "office/OfficeRules.h"
 #include "platform/core/TDateTime.h"
@@ -26,6 +27,7 @@
 #include "system/CreateTables.h"
 #include "system/DataModules.h"
 #include "system/DmLsys.h"
+#include "system/Firmy.h"
 #include "system/ReportWindows.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
@@ -129,6 +131,13 @@ protected:
                 {"Oznaceni", "A."},
                 {"Text", "AKTIVA CELKEM"},
                 {"Hodnota", 3220.75},
+                {"Tisk", true}},
+               {{"VykazId", "RP2"},
+                {"Radek", 2},
+                {"Oznaceni", "B."},
+                {"Text", "Dlouhodobý majetek"},
+                {"Hodnota", 10000.0},
+                {"MinulaHodnota", 6210.5},
                 {"Tisk", true}},
                {{"VykazId", "RP"},
                 {"Radek", 1},
@@ -655,6 +664,64 @@ TEST_F(ReportPdfTest, ShippedDefinitionOfEachGroupWritesItsPdf) {
         for (const char *t : k.chybi)
             EXPECT_FALSE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
     }
+}
+
+// An envelope prints on the template's own page of a DL envelope, without the printer's margins:
+// the sender, the addressee in the envelope's window and the envelope dialog's text line stand
+// where the template puts them, all on the one page.
+TEST_F(ReportPdfTest, EnvelopePrintsWhereItsTemplatePutsIt) {
+    TBoFirma firma(&SystemApp().DbFirma());
+    firma.Nazev = QStringLiteral("Odesílatel s.r.o.");
+    dynamic_cast<TFakeUnitData &>(SystemApp().Providers().UnitData()).firma = &firma;
+    {
+        TExIniFile ini(SystemApp().BoUser().GetIniFileName());
+        ini.WriteString(QStringLiteral("Obalky"), QStringLiteral("Text"), QStringLiteral("Neotvírat"));
+        ini.UpdateFile();
+    }
+    TReportRec *rec = Definice(QStringLiteral("Kancelar/Adresar/Obalky"), QStringLiteral("Obálky"));
+    ASSERT_TRUE(rec);
+    const QString pdf = Root(QStringLiteral("obalka.pdf"));
+    Beh(*rec, pdf, true);
+    const std::vector<TSlovoPdf> slova = SlovaPdf(pdf);
+    const struct {
+        const char *slovo;
+        double x, y;
+    } mista[] = {{"Odesílatel", 10, 8}, {"Alfa", 120, 55}, {"Dlouhá", 120, 73}, {"Neotvírat", 10, 98}};
+    for (const auto &m : mista) {
+        SCOPED_TRACE(m.slovo);
+        const auto slovo = std::find_if(slova.begin(), slova.end(), [&](const TSlovoPdf &s) {
+            return s.text == QString::fromUtf8(m.slovo);
+        });
+        ASSERT_NE(slovo, slova.end());
+        EXPECT_EQ(slovo->strana, 1);
+        EXPECT_NEAR(slovo->x, m.x, 1.0);
+        EXPECT_NEAR(slovo->y, m.y, 1.5);
+    }
+    dynamic_cast<TFakeUnitData &>(SystemApp().Providers().UnitData()).firma = nullptr;
+}
+
+// A statement prints its amounts with two decimals in one right-aligned column, under the name
+// of the unit and the period of its last computation.
+TEST_F(ReportPdfTest, StatementPrintsAmountsTheUnitAndThePeriod) {
+    TBoFirma firma(&SystemApp().DbFirma());
+    firma.Nazev = QStringLiteral("Účetní jednotka Alfa");
+    dynamic_cast<TFakeUnitData &>(SystemApp().Providers().UnitData()).firma = &firma;
+    {
+        TExIniFile ini(SystemApp().BoUser().GetIniFileName());
+        ini.WriteDate(QStringLiteral("PrepareUcRozvrh"), QStringLiteral("feDatumOd"),
+                      TDateTime::encodeDate(2024, 1, 1));
+        ini.WriteDate(QStringLiteral("PrepareUcRozvrh"), QStringLiteral("feDatumDo"),
+                      TDateTime::encodeDate(2024, 12, 31));
+        ini.UpdateFile();
+    }
+    TReportRec *rec =
+        Definice(QStringLiteral("Ucetnictvi/Vykazy"), QStringLiteral("Rozvaha v plném rozsahu"));
+    ASSERT_TRUE(rec);
+    const QString text = Beh(*rec, Root(QStringLiteral("rozvaha.pdf")), true);
+    for (const char *t :
+         {"Účetní jednotka Alfa", "Období 1.1.2024 až 31.12.2024", "3 220,75", "10 000,00", "6 210,50"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
+    dynamic_cast<TFakeUnitData &>(SystemApp().Providers().UnitData()).firma = nullptr;
 }
 
 } // namespace

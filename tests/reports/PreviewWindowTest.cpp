@@ -514,11 +514,30 @@ TEST_F(PreviewWindowTest, ARunOfAnOpenPreviewsDefinitionUsesThatPreview) {
     EXPECT_FALSE(window->SubWindow()->isMinimized());
     EXPECT_FALSE(TReportRun::Of(rec));
 
+    // The report manager's refresh makes the definitions anew: the open preview is still the
+    // one of that definition, and the print command prints it.
+    const std::size_t open = OpenPreviews().size();
+    TReportRec &znovu = Rescanned(QStringLiteral("Pokladna"), QStringLiteral("03SS@Otevřený náhled.txt"));
+    ASSERT_TRUE(IsPreviewOfReport(window, &znovu));
+    m_printer->pageCounts.clear();
+    jobs.clear();
+    window->SubWindow()->showMinimized();
+    RunReport(znovu, {1, QString(), 1, QString(), QString(), 0});
+    EXPECT_EQ(m_printer->pageCounts, std::vector<int>{2});
+    EXPECT_TRUE(jobs.empty()) << "printed afresh after the refresh";
+    EXPECT_FALSE(window->SubWindow()->isMinimized());
+    EXPECT_EQ(OpenPreviews().size(), open);
+
     // The preview command brings it forward too, then goes on with its own run.
     window->SubWindow()->showMinimized();
-    RunReport(rec, {0, QString(), 1, QString(), QString(), 0});
+    RunReport(znovu, {0, QString(), 1, QString(), QString(), 0});
     EXPECT_FALSE(window->SubWindow()->isMinimized());
     EXPECT_EQ(m_printer->pageCounts, std::vector<int>{2});
+
+    // Another definition is not that preview's.
+    TReportRec &jina = Definition(QStringLiteral("Pokladna"), QStringLiteral("03SS@Jiná.txt"),
+                                  "[Data]\r\nZdroj=Datamodul\r\n");
+    EXPECT_FALSE(IsPreviewOfReport(window, &jina));
 }
 
 // Mail: one attachment per page, or one zip of the pages; the unit's address, else the

@@ -160,10 +160,19 @@ TEST_F(ReportPreparationTest, RangeAndPeriodConditions) {
     for (const auto &c : cases) {
         QString condition = QStringLiteral("(A=1)");
         QString caption = QStringLiteral("Všechny záznamy");
-        DateRangeCondition(QStringLiteral("D"), c.useFrom, c.useTo, c.start, c.end, condition, caption);
+        DateRangeCondition(nullptr, QStringLiteral("D"), c.useFrom, c.useTo, c.start, c.end, condition,
+                           caption);
         EXPECT_EQ(condition, QString::fromUtf8(c.condition)) << c.caption;
         EXPECT_EQ(caption, QString::fromUtf8(c.caption));
     }
+    // A field of the table: the caption names it by its label, as the run's own period line does.
+    c->taPokladna->FieldByName(QStringLiteral("KdyUcPripad"))
+        ->SetDisplayLabel(QStringLiteral("Datum platby"));
+    QString condition, caption;
+    DateRangeCondition(c->taPokladna, QStringLiteral("KdyUcPripad"), true, true, od, doDne, condition,
+                       caption);
+    EXPECT_EQ(caption, QStringLiteral("Období 1.1.2024 až 31.3.2024 (Datum platby)"));
+    EXPECT_EQ(condition, QStringLiteral("((KdyUcPripad>='01/01/2024'))and((KdyUcPripad<='03/31/2024'))"));
 
     // The range of the run: with a query also its filter.
     TrppInfo info;
@@ -472,6 +481,11 @@ TEST_F(ReportPreparationTest, SeriesAndColumnPickers) {
     EXPECT_EQ(m_lists.shown[0].lines, (QStringList{"A'B - Pokladna 2", "P - "}));
     m_lists.answer = int(QDialog::Rejected);
     EXPECT_EQ(VyberDoklRadu(QStringLiteral("WHERE Agenda = 'P'")), QString());
+    // An agenda without series says so instead of offering an empty list.
+    m_boxes.push(IDOK);
+    EXPECT_EQ(VyberDoklRadu(QStringLiteral("WHERE Agenda = 'UO'")), QString());
+    EXPECT_EQ(m_lists.shown.size(), 2u);
+    EXPECT_EQ(m_boxes.texts(), QStringList{QStringLiteral("Agenda nemá žádnou dokladovou řadu.")});
 
     for (const auto &[kind, caption] :
          {std::pair{"H", "Vyberte skupinu"}, {"J", "Vyberte sloupec"}, {"P", "Vyberte sloupec"}}) {

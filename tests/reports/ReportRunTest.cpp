@@ -303,7 +303,7 @@ TEST_F(ReportRunTest, CopiesByThePrintersDriver) {
 
 // The default report's range: the current record when the definition says so (marks or not),
 // else the marks, else the table's filter, else all records; each previewed with its records
-// and selection, the table's filter as it was afterwards.
+// and selection, the table's filter and current record as they were afterwards.
 TEST_F(ReportRunTest, DefaultReportRangeFromMarksAndFilter) {
     Pokladna({{"P", "0001", "P0001", "3.1.2024", "Tržba leden", "100", "P"},
               {"P", "0002", "P0002", "5.2.2024", "Nákup únor", "40", "V"},
@@ -325,15 +325,18 @@ TEST_F(ReportRunTest, DefaultReportRangeFromMarksAndFilter) {
         ini.UpdateFile();
     };
     const struct {
-        bool current, marks, filtered;
+        bool current;
+        QStringList marks;
+        bool filtered;
         const char *selection;
         QStringList printed;
     } cases[] = {
         // The shipped list groups by direction: the income first.
-        {false, false, false, "Všechny záznamy", {"P0001", "P0003", "P0002"}},
-        {false, false, true, "Podle filtru", {"P0001", "P0003"}},
-        {false, true, true, "Označené záznamy", {"P0003"}},
-        {true, true, false, "Aktuální záznam", {"P0002"}},
+        {false, {}, false, "Všechny záznamy", {"P0001", "P0003", "P0002"}},
+        {false, {}, true, "Podle filtru", {"P0001", "P0003"}},
+        {false, {"P0003"}, true, "Označené záznamy", {"P0003"}},
+        {false, {"P0001", "P0003"}, false, "Označené záznamy", {"P0001", "P0003"}},
+        {true, {"P0003"}, false, "Aktuální záznam", {"P0002"}},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.selection);
@@ -343,11 +346,12 @@ TEST_F(ReportRunTest, DefaultReportRangeFromMarksAndFilter) {
             ASSERT_TRUE(ApplyFilterDefinition(&table, definition, TFilterOptions()));
         else
             ApplyFilterText(&table, QString(), TFilterOptions());
-        if (k.marks) {
-            ASSERT_TRUE(table.Locate(QStringLiteral("Doklad"), QStringLiteral("P0003")));
+        for (const QString &mark : k.marks) {
+            ASSERT_TRUE(table.Locate(QStringLiteral("Doklad"), mark));
             table.MarkedRows()->SetCurrentMarked(true);
         }
         ASSERT_TRUE(table.Locate(QStringLiteral("Doklad"), QStringLiteral("P0002")) || k.filtered);
+        const QString current = table.FieldByName(QStringLiteral("Doklad"))->AsString();
         const QString filterBefore = table.Filter();
         const bool filteredBefore = table.Filtered();
         const std::size_t previews = m_previews->shown.size();
@@ -362,6 +366,8 @@ TEST_F(ReportRunTest, DefaultReportRangeFromMarksAndFilter) {
         EXPECT_EQ(table.Filter(), filterBefore);
         EXPECT_EQ(table.Filtered(), filteredBefore);
         EXPECT_FALSE(table.ControlsDisabled());
+        // The user's record is current again, so that a print of the current record takes it.
+        EXPECT_EQ(table.FieldByName(QStringLiteral("Doklad"))->AsString(), current);
     }
     EXPECT_TRUE(LeftTemplates().isEmpty());
 }
@@ -562,6 +568,32 @@ TEST_F(ReportRunTest, RunsThatStop) {
     EXPECT_EQ(zkouska->State(), dsInsert);
     zkouska->Cancel();
     delete zkouska;
+
+    // Data that cannot be prepared: a source whose SQL names a missing field, a table the open
+    // unit does not have (the post book without the office module). One message each.
+    const struct {
+        const char *file;
+        const char *content;
+        QString message;
+    } bezDat[] = {
+        {"03SS@Chybné pole.txt",
+         "[Nastaveni]\r\nZdrojOznacenychZaznamu=taPokladna\r\n[Data]\r\nZdroj=qChyba\r\nDatabase=VarnelCS\r\n"
+         "[qChyba]\r\nSELECT NeniTakovePole FROM CPOKL\r\n",
+         QStringLiteral("NeniTakovePole")},
+        {"03SS@Kniha pošty.txt",
+         "[Nastaveni]\r\nZdrojOznacenychZaznamu=taPosta\r\n[Data]\r\nZdroj=Datamodul\r\nTabulky=taPosta\r\n",
+         QStringLiteral("Data sestavy Kniha pošty nejsou k dispozici.")},
+    };
+    for (const auto &k : bezDat) {
+        SCOPED_TRACE(k.file);
+        TReportRec &bez = Definition(QStringLiteral("Pokladna"), QString::fromUtf8(k.file), k.content);
+        const qsizetype shown = m_boxes.texts().size();
+        m_boxes.push(IDOK);
+        RunReport(bez, {0, QString(), 1, QString(), QString(), 0});
+        ASSERT_EQ(m_boxes.texts().size(), shown + 1) << m_boxes.texts().join(u'|').toStdString();
+        EXPECT_TRUE(m_boxes.texts().back().contains(k.message)) << m_boxes.texts().back().toStdString();
+        EXPECT_FALSE(TReportRun::Of(bez));
+    }
 
     EXPECT_TRUE(m_previews->shown.empty());
     EXPECT_FALSE(TReportRun::Of(posting));

@@ -264,8 +264,16 @@ TEST_F(ShippedReportsTest, StartRemovesTheUnchangedDefinitionsThatShippedFilesRe
                              "03SS@JC@Stav peněz.txt", "03SS@H@Stav peněz.txt"})
         ASSERT_TRUE(
             QFile::remove(Root(QStringLiteral("Sestavy/Ucetnictvi/Denik/") + QString::fromUtf8(novy))));
-    Definition(QStringLiteral("Ucetnictvi/Denik/01SS@11JCH@Peněžní deník.txt"),
-               asWritten("Ucetnictvi/Denik/01SS@10JC@Peněžní deník.txt"));
+    // The journal's list as that version shipped it.
+    const QByteArray penezniDenik = cp1250::encode(
+        QStringLiteral(
+            "[Nastaveni]\nZdrojOznacenychZaznamu=taDenik\n\n[Data]\nZdroj=Datamodul\nTabulky=taDenik\n\n"
+            "[Obdobi]\nKdyUcPripad=OdDo\n\n[Vzhled]\nSloupce=Doklad;KdyUcPripad;Text;Druh;Sloupec;Celkem\n"
+            "SouctyPro=Celkem\nSkupinyPodle=SmerPlatby\n\n[Nazev2Navesti]\nSmerPlatby=Příjem/výdej\n"
+            "Doklad=Doklad\nKdyUcPripad=Datum\nText=Text\nDruh=Druh\nSloupec=Sloupec\nCelkem=Částka\n\n"
+            "[Popis]\nŘádky peněžního deníku v období,\nzvlášť příjmy a výdaje, se součty částek.\n")
+            .replace(u'\n', QStringLiteral("\r\n")));
+    Definition(QStringLiteral("Ucetnictvi/Denik/01SS@11JCH@Peněžní deník.txt"), penezniDenik);
     Definition(QStringLiteral("Ucetnictvi/Denik/03SS@JCH@Stav peněz.txt"), stavPenez);
 
     const QStringList written = LayOutReportFolders(root);

@@ -6,10 +6,12 @@
 #include "StatementFixture.h"
 
 #include "lib/IniFiles.h"
+#include "lib/LibReportFunctions.h"
 #include "platform/report/ReportGenerator.h"
 #include "platform/report/ReportTemplateFile.h"
 #include "platform/sql/TQuery.h"
 #include "reports/ReportFiles.h"
+#include "reports/ReportFunctionsSystem.h"
 #include "reports/ReportGroup.h"
 #include "reports/ReportRec.h"
 #include "reports/ShippedReports.h"
@@ -24,6 +26,9 @@ protected:
         StatementTest::SetUp();
         if (HasFatalFailure())
             return;
+        // The template prints the unit and the period through the program's report functions.
+        RegisterSystemReportFunctions();
+        RegisterLibReportFunctions();
         FillReportGroups();
     }
     // The shipped definition of the statement in the group's folder; null when there is none.
@@ -130,8 +135,8 @@ TEST_F(StatementFormsTest, AComputedStatementIsLaidOutWithItsNewValues) {
     // The thousands are parted by a no-break space.
     const QStringList texts =
         shown->Pages().front().Texts().replaceInStrings(QChar(0xA0), QStringLiteral(" "));
-    const QStringList radky{"A.",   "Pohledávky celkem", "1", "13 099", "12 000",
-                            "A.I.", "Odběratelé",        "2", "12 499", "11 000"};
+    const QStringList radky{"A.",   "Pohledávky celkem", "1", "13 099,00", "12 000,00",
+                            "A.I.", "Odběratelé",        "2", "12 499,00", "11 000,00"};
     const qsizetype detail = texts.indexOf(QStringLiteral("A."));
     ASSERT_GE(detail, 0) << texts.join(u'|').toStdString();
     EXPECT_EQ(texts.mid(detail, radky.size()), radky) << "the printed rows in key order with the new values";

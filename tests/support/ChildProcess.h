@@ -5,6 +5,7 @@
 
 #include <QtCore/QString>
 
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <poll.h>
@@ -104,6 +105,16 @@ public:
         return false;
     }
     void kill() const { ::kill(m_pid, SIGKILL); }
+    // Waits for the end of the child, killing it when it runs longer than `ms` milliseconds; its
+    // exit status as wait() gives it.
+    int waitAtMost(int ms) {
+        const auto start = std::chrono::steady_clock::now();
+        while (running() && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(ms))
+            ::usleep(20 * 1000);
+        if (running())
+            kill();
+        return wait();
+    }
     int readFd() const { return m_in; }
 
 private:

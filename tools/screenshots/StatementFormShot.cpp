@@ -5,6 +5,8 @@
 #include "ShotUnit.h"
 
 #include "accounting/WorkingChart.h"
+#include "lib/LibReportFunctions.h"
+#include "reports/ReportFunctionsSystem.h"
 #include "reports/ReportGroup.h"
 #include "reports/ReportOutput.h"
 #include "reports/ReportRec.h"
@@ -43,6 +45,8 @@ bool SaveStatementForm(const QString &out, void (*makeGlobalFolders)(const QStri
     if (!sample.Open())
         return false;
     RegisterReports();
+    RegisterLibReportFunctions();
+    RegisterSystemReportFunctions();
     std::unique_ptr<TPracovniRozvrh> stavy = PripravPracovniRozvrh(true, QString(), TDateTime(), TDateTime());
     if (!stavy)
         return statementFailed(QStringLiteral("no account states"));

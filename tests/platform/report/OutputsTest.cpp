@@ -8,6 +8,7 @@
 #include "platform/report/ReportPdf.h"
 #include "platform/report/ReportTextLayout.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HostileFiles.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -504,21 +505,15 @@ TEST_F(ReportFixture, EmptyDatasetPrintsOnlyWhenAsked) {
 // element stays empty; each in a child process killed after 10 s, so that a read without end
 // fails instead of hanging.
 TEST_F(ReportFixture, PicturesAreReadOnlyFromSmallRegularFiles) {
-    const QString fifo = Path(QStringLiteral("roura.png"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QString folder = Path(QStringLiteral("slozka.png"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString big = Path(QStringLiteral("velky.png"));
-    {
-        QFile file(big);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.resize(65 * 1024 * 1024)); // sparse: no disk space taken
-    }
     const QString good = Path(QStringLiteral("logo.png"));
     QImage picture(4, 3, QImage::Format_RGB32);
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(good));
-    for (const QString &path : {QStringLiteral("/dev/zero"), fifo, folder, big, good}) {
+    std::vector<THostileFile> cases = MakeHostileFiles(QFileInfo(good).path(), QStringLiteral(".png"),
+                                                       65 * 1024 * 1024, QStringLiteral("Soubor je větší"));
+    cases.push_back({good, QString()});
+    for (const THostileFile &c : cases) {
+        const QString &path = c.path;
         ChildProcess child([&](const ChildProcess::Link &) {
             TReportImage image;
             image.Name = QStringLiteral("Logo");
@@ -526,13 +521,7 @@ TEST_F(ReportFixture, PicturesAreReadOnlyFromSmallRegularFiles) {
             return loaded == (path == good) && image.Picture.isNull() != loaded ? 0 : 1;
         });
         ASSERT_TRUE(child.started());
-        QElapsedTimer timer;
-        timer.start();
-        while (child.running() && timer.elapsed() < 10000)
-            QThread::msleep(20);
-        if (child.running())
-            child.kill();
-        EXPECT_EQ(child.wait(), 0) << path.toStdString();
+        EXPECT_EQ(child.waitAtMost(10000), 0) << path.toStdString();
     }
 }
 

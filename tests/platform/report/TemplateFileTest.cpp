@@ -1,8 +1,15 @@
 #include "ReportFixture.h"
 
+#include "platform/report/ReportDataSets.h"
 #include "platform/report/ReportElements.h"
+#include "platform/report/ReportPdf.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/HostileFiles.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 namespace {
 
@@ -149,4 +156,40 @@ TEST_F(ReportFixture, SaveIntoMissingFolderFailsWithMessage) {
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Předlohu sestavy "))) << e.Message().toStdString();
     }
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// A template named by a device, a FIFO, a folder or a file of a gigabyte is refused at once with
+// a Czech message, by the loader and by the PDF output alike. Each case runs in a child process
+// killed after 10 s, so that a read without end fails instead of hanging; the refusal itself
+// must come within a second.
+TEST_F(ReportFixture, TemplatesAreReadOnlyFromRegularFilesOfBoundedSize) {
+    const QString folder = QFileInfo(Path(QStringLiteral("x"))).path();
+    for (const THostileFile &c : MakeHostileFiles(folder, QStringLiteral(".qr2"), qint64(1024) * 1024 * 1024,
+                                                  QStringLiteral("Soubor je větší než 128 MB."))) {
+        SCOPED_TRACE(c.path.toStdString());
+        const QString pdf = Path(QStringLiteral("vystup.pdf"));
+        ChildProcess child([&](const ChildProcess::Link &) {
+            QElapsedTimer timer;
+            timer.start();
+            const TReportTemplateLoad load = LoadReportTemplate(c.path);
+            const QString expected =
+                QStringLiteral("Předlohu sestavy %1 nelze otevřít.\n").arg(QDir::toNativeSeparators(c.path)) +
+                c.reason;
+            if (load.status != TReportTemplateStatus::Damaged || !load.message.startsWith(expected))
+                return 1;
+            TReportDataSets none;
+            try {
+                WriteReportPdf(c.path, none, {}, pdf);
+                return 2;
+            } catch (const EReportError &e) {
+                if (!e.Message().startsWith(expected))
+                    return 3;
+            }
+            if (QFile::exists(pdf))
+                return 4;
+            return timer.elapsed() < 1000 ? 0 : 5;
+        });
+        ASSERT_TRUE(child.started());
+        EXPECT_EQ(child.waitAtMost(10000), 0);
+    }
 }

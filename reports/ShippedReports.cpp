@@ -4,6 +4,7 @@
 #include "lib/FileUtils.h"
 #include "platform/core/Cp1250.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/VFile.h"
 #include "reports/Logging.h"
 #include "reports/ReportFiles.h"
 #include "reports/ReportGroup.h"
@@ -27,6 +28,7 @@ namespace {
 
 const QString kShippedRoot = QStringLiteral(":/sestavy/");
 const QString kReplacedList = QStringLiteral(":/sestavy-nahrazene/nahrazene.lst");
+const QString kReplacedTemplatesList = QStringLiteral(":/sestavy-nahrazene/predlohy-nahrazene.lst");
 
 // Makes the folder of the group and of every group below it.
 void makeGroupFolders(const TReportGroup &group) {
@@ -157,12 +159,15 @@ QByteArray DefinitionTextHash(const QByteArray &fileBytes) {
     return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex();
 }
 
-std::vector<TReplacedDefinition> ReplacedDefinitions() {
+namespace {
+
+// The lines "<hash> <path>" of a list of replaced files; comment lines start with '#'.
+std::vector<TReplacedDefinition> readReplacedList(const QString &resource) {
     initShippedResources();
     std::vector<TReplacedDefinition> replaced;
-    QFile list(kReplacedList);
+    QFile list(resource);
     if (!list.open(QIODevice::ReadOnly)) {
-        qCWarning(lcReports).noquote() << "the list of replaced definitions is not read";
+        qCWarning(lcReports).noquote() << "the list of replaced shipped files is not read:" << resource;
         return replaced;
     }
     for (const QString &line : QString::fromUtf8(list.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
@@ -172,6 +177,46 @@ std::vector<TReplacedDefinition> ReplacedDefinitions() {
         replaced.push_back({line.mid(space + 1).trimmed(), line.left(space).toLatin1()});
     }
     return replaced;
+}
+
+// Writes the shipped template over a file the start wrote from an earlier version's template and
+// nobody changed since; the new bytes are complete before they take the name.
+bool replaceUnchangedTemplate(const QString &path, const QString &fileName,
+                              const std::vector<TReplacedDefinition> &replaced, const QByteArray &bytes) {
+    QFile existing(fileName);
+    if (!existing.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray hash = TemplateHash(existing.readAll());
+    existing.close();
+    if (std::none_of(replaced.begin(), replaced.end(), [&](const TReplacedDefinition &r) {
+            return r.Hash == hash && r.Path.compare(path, Qt::CaseInsensitive) == 0;
+        }))
+        return false;
+    const QString part = TempFileNameIn(QFileInfo(fileName).path(), QStringLiteral(".tmp"));
+    try {
+        SaveBytesToFile(part, bytes);
+        vfs::defaultFileSystem().rename(part, fileName);
+    } catch (const Exception &e) {
+        qCWarning(lcReports).noquote() << "the shipped template is not written:" << fileName << e.Message();
+        QFile::remove(part);
+        return false;
+    }
+    qCInfo(lcReports).noquote() << "a shipped template of an earlier version is replaced:" << fileName;
+    return true;
+}
+
+} // namespace
+
+std::vector<TReplacedDefinition> ReplacedDefinitions() {
+    return readReplacedList(kReplacedList);
+}
+
+std::vector<TReplacedDefinition> ReplacedTemplates() {
+    return readReplacedList(kReplacedTemplatesList);
+}
+
+QByteArray TemplateHash(const QByteArray &fileBytes) {
+    return QCryptographicHash::hash(fileBytes, QCryptographicHash::Sha256).toHex();
 }
 
 QStringList LayOutReportFolders(const TReportGroup &root) {
@@ -191,11 +236,18 @@ QStringList LayOutReportFolders(const TReportGroup &root) {
         if (writeNewDefinition(fileName, ShippedDefinitionText(path)))
             written << fileName;
     }
-    // A template the user edited stays as it is.
+    // A template the user edited stays as it is; one still as an earlier version shipped it takes
+    // the shipped template's place.
+    const std::vector<TReplacedDefinition> replacedTemplates = ReplacedTemplates();
     for (const QString &path : ShippedTemplates()) {
         const QString fileName = JoinPath(reportFolder, path);
-        if (EntryExists(fileName))
+        if (EntryExists(fileName)) {
+            QFile shipped(kShippedRoot + path);
+            if (shipped.open(QIODevice::ReadOnly) &&
+                replaceUnchangedTemplate(path, fileName, replacedTemplates, shipped.readAll()))
+                written << fileName;
             continue;
+        }
         const QString folder = QFileInfo(fileName).path();
         try {
             if (!DirectoryExistsEx(folder) && !ForceFolders(folder)) {

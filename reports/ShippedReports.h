@@ -36,8 +36,13 @@ std::vector<TReplacedDefinition> ReplacedDefinitions();
 // its text read as Windows-1250 with lines ending in LF, so a file written from a shipped text has
 // the hash of that text.
 QByteArray DefinitionTextHash(const QByteArray &fileBytes);
+// The templates that earlier versions shipped in another form, by their paths below the report
+// folder and the hashes of their bytes as shipped (TemplateHash).
+std::vector<TReplacedDefinition> ReplacedTemplates();
+// SHA-256 (hexadecimal) of a template file's bytes.
+QByteArray TemplateHash(const QByteArray &fileBytes);
 
 // Makes the folders of the tree, removes the replaced definitions whose text is still as
-// shipped, and writes the shipped definitions and templates that are missing; the full paths of
-// the files written. What cannot be made, removed or written is logged and skipped.
+// shipped, writes the shipped definitions and templates that are missing and the templates over
+// those still as an earlier version shipped them; the full paths of the files written. What cannot be made, removed or written is logged and skipped.
 QStringList LayOutReportFolders(const TReportGroup &root);

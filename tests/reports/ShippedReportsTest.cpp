@@ -331,4 +331,41 @@ TEST_F(ShippedReportsTest, EachReplacedDefinitionHasItsSuccessor) {
     }
 }
 
+// A template still as an earlier version shipped it takes the shipped template's place at the next
+// start, so an installation prints with the template of its version; one its user changed stays.
+TEST_F(ShippedReportsTest, StartReplacesTheUnchangedTemplatesOfEarlierVersions) {
+    TReportGroup &root = Tree();
+    const QString vykaz = QStringLiteral("Ucetnictvi/Vykazy/Predlohy/Vykaz.qr2");
+    QFile drivejsi(QStringLiteral(VARNEL_REPORTS_TEST_DATA "/Vykaz-drivejsi.qr2"));
+    ASSERT_TRUE(drivejsi.open(QIODevice::ReadOnly));
+    const QByteArray stary = drivejsi.readAll();
+    const QByteArray novy = Bytes(QStringLiteral("Sestavy/") + vykaz);
+    ASSERT_NE(stary, novy);
+
+    Write(QStringLiteral("Sestavy/") + vykaz, stary);
+    EXPECT_EQ(LayOutReportFolders(root), QStringList{Root(QStringLiteral("Sestavy/") + vykaz)});
+    EXPECT_EQ(Bytes(QStringLiteral("Sestavy/") + vykaz), novy);
+    EXPECT_EQ(LayOutReportFolders(root), QStringList());
+
+    const QByteArray upraveny = stary + "\n";
+    Write(QStringLiteral("Sestavy/") + vykaz, upraveny);
+    EXPECT_EQ(LayOutReportFolders(root), QStringList());
+    EXPECT_EQ(Bytes(QStringLiteral("Sestavy/") + vykaz), upraveny);
+}
+
+// Each replaced template is a shipped one whose bytes are other now (or every start would write it
+// again).
+TEST_F(ShippedReportsTest, EachReplacedTemplateIsShippedInAnotherForm) {
+    const QStringList shipped = ShippedTemplates();
+    const std::vector<TReplacedDefinition> replaced = ReplacedTemplates();
+    ASSERT_FALSE(replaced.empty());
+    for (const TReplacedDefinition &r : replaced) {
+        SCOPED_TRACE(r.Path.toStdString());
+        ASSERT_TRUE(shipped.contains(r.Path));
+        QFile file(QStringLiteral(":/sestavy/") + r.Path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_NE(TemplateHash(file.readAll()), r.Hash);
+    }
+}
+
 } // namespace

@@ -44,5 +44,6 @@ QByteArray TemplateHash(const QByteArray &fileBytes);
 
 // Makes the folders of the tree, removes the replaced definitions whose text is still as
 // shipped, writes the shipped definitions and templates that are missing and the templates over
-// those still as an earlier version shipped them; the full paths of the files written. What cannot be made, removed or written is logged and skipped.
+// those still as an earlier version shipped them; the full paths of the files written. What cannot be made,
+// removed or written is logged and skipped.
 QStringList LayOutReportFolders(const TReportGroup &root);

@@ -25,12 +25,9 @@ inline void ZkusUkladaciKlavesy(TFDBGrid *grid, TFTable *table, const char *fiel
         int answer; // 0: no question
     };
     const Case cases[] = {
-        {Qt::Key_F9, Qt::NoModifier, IDYES},
-        {Qt::Key_F9, Qt::NoModifier, IDNO},
-        {Qt::Key_Return, Qt::ControlModifier, IDYES},
-        {Qt::Key_Return, Qt::ControlModifier, IDNO},
-        {Qt::Key_Insert, Qt::ControlModifier, IDYES},
-        {Qt::Key_Insert, Qt::ControlModifier, IDNO},
+        {Qt::Key_F9, Qt::NoModifier, IDYES},          {Qt::Key_F9, Qt::NoModifier, IDNO},
+        {Qt::Key_Return, Qt::ControlModifier, IDYES}, {Qt::Key_Return, Qt::ControlModifier, IDNO},
+        {Qt::Key_Insert, Qt::ControlModifier, IDYES}, {Qt::Key_Insert, Qt::ControlModifier, IDNO},
         {Qt::Key_Escape, Qt::NoModifier, 0},
     };
     const bool confirm = table->ConfirmUsrPost();
@@ -44,8 +41,10 @@ inline void ZkusUkladaciKlavesy(TFDBGrid *grid, TFTable *table, const char *fiel
     int n = 0;
     for (const Case &c : cases) {
         const QString typed = text + QString::number(++n);
-        const std::string name = QKeySequence(c.key | c.mods).toString().toStdString() +
-                                 (c.answer == IDYES ? " Ano" : c.answer == IDNO ? " Ne" : "");
+        const std::string name =
+            QKeySequence(c.key | c.mods).toString().toStdString() + (c.answer == IDYES  ? " Ano"
+                                                                     : c.answer == IDNO ? " Ne"
+                                                                                        : "");
         SCOPED_TRACE(name);
         table->GotoBookmark(record);
         const QString before = stored();

@@ -141,7 +141,8 @@ TEST_F(GridCaptionsTest, EveryColumnOfTheAgendaGridsHasItsCzechCaption) {
         {"P", "TfmCBanka", []() -> TfmCDoklad * { return fmCBanka(); }, true,
          "Var. symbol|Uhr. doklad|Text|Druh|Směr|Částka v měně|Částka|Účtovat|Zaúčtováno|Úč. případ"},
         {"P", "TfmCPZ", []() -> TfmCDoklad * { return fmCPZ(); }, false,
-         "Doklad|Datum zápisu|Datum splatnosti|Text|Firma|Částka|Uhrazeno celkem|Var.sym.|Zaúčtováno|Stav úhrad"},
+         "Doklad|Datum zápisu|Datum splatnosti|Text|Firma|Částka|Uhrazeno celkem|Var.sym.|Zaúčtováno|Stav "
+         "úhrad"},
         {"P", "TfmCPrevPrik", []() -> TfmCDoklad * { return fmCPrevPrik(); }, false,
          "Doklad|Vystaveno|Splatnost|Účet|Celkem|Položek|Text|Příkaz k inkasu"},
         {"P", "TfmCPrevPrik", []() -> TfmCDoklad * { return fmCPrevPrik(); }, true,

@@ -29,16 +29,18 @@ bool SaveWindowSizes(const QString &out, void (*makeGlobalFolders)(const QString
              {{"HOT", "Hotovost", "P", "0003", "CZK"}, {"PL", "Plánované", "PZ", "0003", "CZK"}});
     ShotRows(s, "LDRUHY.DB", {"Druh", "Nazev", "SmerPlatby"},
              {{"MZDA", "Výplata", "P"}, {"JIDLO", "Potraviny", "V"}});
-    ShotRows(cs, "CPOKL.DB",
-             {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "SmerPlatby", "Druh", "Text",
-              "Castka", "CastkaVlastni"},
-             {{"HOT", "0001", "HOT0001", "1.3.2024", "1.3.2024", "P", "MZDA", "Výplata", "18000", "18000"},
-              {"HOT", "0002", "HOT0002", "2.3.2024", "2.3.2024", "V", "JIDLO", "Nákup", "1845.50", "1845.50"}});
-    ShotRows(cs, "CPZ.DB",
-             {"DoklSRada", "DoklSCislo", "DokladS", "KdyVystaveno", "DatumSpl", "Text", "SmerPlatby", "Mena",
-              "Celkem", "CelkemVlastni", "StavUhrad"},
-             {{"PL", "0001", "PL0001", "1.3.2024", "15.3.2024", "Nájem", "V", "CZK", "12500", "12500", "N"},
-              {"PL", "0002", "PL0002", "2.3.2024", "20.3.2024", "Elektřina", "V", "CZK", "1840", "1840", "N"}});
+    ShotRows(
+        cs, "CPOKL.DB",
+        {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "SmerPlatby", "Druh", "Text",
+         "Castka", "CastkaVlastni"},
+        {{"HOT", "0001", "HOT0001", "1.3.2024", "1.3.2024", "P", "MZDA", "Výplata", "18000", "18000"},
+         {"HOT", "0002", "HOT0002", "2.3.2024", "2.3.2024", "V", "JIDLO", "Nákup", "1845.50", "1845.50"}});
+    ShotRows(
+        cs, "CPZ.DB",
+        {"DoklSRada", "DoklSCislo", "DokladS", "KdyVystaveno", "DatumSpl", "Text", "SmerPlatby", "Mena",
+         "Celkem", "CelkemVlastni", "StavUhrad"},
+        {{"PL", "0001", "PL0001", "1.3.2024", "15.3.2024", "Nájem", "V", "CZK", "12500", "12500", "N"},
+         {"PL", "0002", "PL0002", "2.3.2024", "20.3.2024", "Elektřina", "V", "CZK", "1840", "1840", "N"}});
     if (!sample.Open())
         return false;
     TdmC *c = ShotConnectModuleC(unit, "window-size-cash.png");

@@ -134,8 +134,9 @@ QString Kb(qint64 bytes) {
 // synced and the mark goes last. Whoever finds the mark (the next backup or restore in the
 // folder) finishes the swap the same way; parts beside their names without a mark are those of
 // a run that never came to its swap, and the next backup of the set removes them. A run holds
-// the lock file "<name>.dily~.lck" while it works, and a set whose lock is held is left alone. Format: UTF-8
-// lines "VARNEL-DILY 1", "sada=<the set's name, percent-encoded>", "dilu=<the number of parts>", "konec".
+// the lock file "<name>.dily~.lck" while it works, and a set whose lock is held is left alone.
+// Format: UTF-8 lines "VARNEL-DILY 1", "sada=<the set's name, percent-encoded>", "dilu=<the
+// number of parts>", "konec".
 class TDilyZnacka {
 public:
     TDilyZnacka(QString slozka, QString sada, int dilu = 0)

@@ -136,8 +136,8 @@ public:
     // Restores the program items of the codes (the user settings first, then the rest once
     // their folders are free). False, with inUse set and "Data %s jsou používána." shown, when
     // another program uses them; else the global folders concerned are held (TDirTreeHold) until
-    // the swap is done, so no table opens there meanwhile. EInOutError on a failed write; EUserCancelled when
-    // a step reports a stop.
+    // the swap is done, so no table opens there meanwhile. EInOutError on a failed write;
+    // EUserCancelled when a step reports a stop.
     bool RestoreProgramItems(const QList<int> &codes, TZalohaEvents &events, bool &inUse);
     // Restores the unit's data into its target folders (item.Cil, item.Sdilena), then its
     // register data from the per-unit file into `firma` (its network flag the chosen one),

@@ -588,10 +588,10 @@ void TdmAbsSL::ClearMarks() {
     ClearMarksOf(dbL);
 }
 
-TdmAbs *DataModuleOf(const TDataSet *dataSet) {
-    for (const QObject *o = dataSet; o; o = o->parent())
-        if (auto *module = qobject_cast<const TdmAbs *>(o))
-            return const_cast<TdmAbs *>(module);
+TdmAbs *DataModuleOf(TDataSet *dataSet) {
+    for (QObject *o = dataSet; o; o = o->parent())
+        if (auto *module = qobject_cast<TdmAbs *>(o))
+            return module;
     return nullptr;
 }
 

@@ -288,7 +288,7 @@ private:
 };
 
 // The data module that owns the dataset (its parent, or further up); null for none.
-TdmAbs *DataModuleOf(const TDataSet *dataSet);
+TdmAbs *DataModuleOf(TDataSet *dataSet);
 
 // The allowed values of a field: the list is cleared and the index set to -1, then the data
 // module that owns the field's dataset fills them (its GetLookupValues, whose answer is

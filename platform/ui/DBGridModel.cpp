@@ -9,6 +9,7 @@
 
 #include <QtCore/QMetaProperty>
 #include <QtCore/QPointer>
+#include <QtCore/QScopedValueRollback>
 #include <QtCore/QTimer>
 #include <QtWidgets/QHeaderView>
 
@@ -499,14 +500,10 @@ void TCustomDBGrid::commitData(QWidget *editor) {
     const QVariant typed = editor->property(property.constData());
     // A box of the refusal takes the focus: the delegate may close the editor meanwhile.
     const QPointer<QWidget> alive(editor);
-    m_committing = true;
-    try {
+    {
+        const QScopedValueRollback committing(m_committing, true);
         m_refused = index.isValid() && !m_model->setData(index, typed, Qt::EditRole);
-    } catch (...) {
-        m_committing = false;
-        throw;
     }
-    m_committing = false;
     if (m_refused && alive) // the record's notifications may have shown the field again meanwhile
         alive->setProperty(property.constData(), typed);
 }

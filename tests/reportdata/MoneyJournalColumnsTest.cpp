@@ -45,6 +45,10 @@ TEST(MoneyJournalColumns, LayoutsHaveTheirColumnsInOrder) {
     EXPECT_EQ(b.last(), QStringLiteral("S42"));
     EXPECT_EQ(SloupceRozlozeni(TRozlozeniDeniku::C),
               (QStringList{"S01", "S02", "S03", "S04", "S05", "S06", "S07", "S08", "Prijem", "Vydaj"}));
+    // A row's amounts stand in the layout's columns one for one.
+    for (const TRozlozeniDeniku r : {TRozlozeniDeniku::A, TRozlozeniDeniku::B, TRozlozeniDeniku::C})
+        EXPECT_EQ(qsizetype(CastkyRadku(r, Radek("P", "P", 100, 0, "", ""), QString()).size()),
+                  SloupceRozlozeni(r).size());
 }
 
 TEST(MoneyJournalColumns, RowsSpreadByLayout) {

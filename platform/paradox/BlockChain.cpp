@@ -219,6 +219,10 @@ Slot BlockChain::slotOf(qint64 ordinal) const {
         const int link = int(it - s.begin()) - 1;
         return {link, int(ordinal - s[std::size_t(link)])};
     }
+    // The last record is the chain's last: found without adding up the blocks before it, which
+    // a run of removals near the front of a long table would have at each return to its end.
+    if (ordinal == m_t.recordCount() - 1)
+        return lastSlot();
     // The starts are added up only as far as the ordinal needs: after a change near the front
     // (a run of removals from the start of a long table) the records there are found without
     // adding up the whole chain again at each of them.
@@ -239,7 +243,7 @@ Slot BlockChain::lastSlot() const {
     for (std::size_t i = m_view->size(); i-- > 0;)
         if ((*m_view)[i].count > 0)
             return {int(i), (*m_view)[i].count - 1};
-    return slotOf(0);
+    return {0, 0};
 }
 
 // ----------------------------------------------------------------------------------------

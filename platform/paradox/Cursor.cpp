@@ -253,16 +253,7 @@ bool Cursor::last() {
     return reading(*d, [&] {
         d->sync();
         if (d->lo < d->hi) {
-            const qint64 p = d->hi - 1;
-            // The last record of the table's own order is the last of the chain: found without
-            // adding up the blocks before it, which a run of removals near the front of a long
-            // table would have each time.
-            if (!d->index() && d->toIndexOrder(p) == d->total() - 1) {
-                const Slot s = d->t->chain.lastSlot();
-                d->setOn(p, &s);
-            } else {
-                d->setOn(p);
-            }
+            d->setOn(d->hi - 1);
             return true;
         }
         d->at = CursorState::At::Bof;

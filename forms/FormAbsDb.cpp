@@ -559,11 +559,15 @@ void TfmAbsDb::RestoreDefaultSize() {
     WidenToDetail();
 }
 
-void TfmAbsDb::WidenToDetail() {
-    // The size reaches the scroll boxes through the layouts of the placed window.
+void TfmAbsDb::ActivateLayouts() {
     for (QWidget *w : {PlacementWidget(), static_cast<QWidget *>(this)})
         if (QLayout *l = w->layout())
             l->activate();
+}
+
+void TfmAbsDb::WidenToDetail() {
+    // The size reaches the scroll boxes through the layouts of the placed window.
+    ActivateLayouts();
     const int missing = DetailWidthMissing();
     if (missing <= 0)
         return;
@@ -583,12 +587,7 @@ void TfmAbsDb::FitToDetail() {
     TFDBGrid *grid = m_ui->FDBGrid1;
     if (m_viewMode != 5 || !m_ui->paTop->isVisible() || !m_ui->paGrid->isVisible() || !grid->isVisible())
         return;
-    const auto layOut = [this] {
-        for (QWidget *w : {PlacementWidget(), static_cast<QWidget *>(this)})
-            if (QLayout *l = w->layout())
-                l->activate();
-    };
-    layOut();
+    ActivateLayouts();
     const int detailMissing = std::max(0, DetailHeightMissing());
     const int rows = OpeningGridRows * std::max(1, grid->verticalHeader()->defaultSectionSize());
     const int gridMissing = std::max(0, rows - grid->viewport()->height());
@@ -601,7 +600,7 @@ void TfmAbsDb::FitToDetail() {
         std::max(r.height(), std::min(r.height() + detailMissing + gridMissing, PlacementArea().height())));
     SetPlacementRect(r);
     KeepOnScreen();
-    layOut();
+    ActivateLayouts();
     // The detail whole where the room allows it with the grid's rows, else as much as leaves them.
     const int room = splitter->height() - gridBeside - rows;
     ApplyViewSizes(std::max(detail, std::min(detail + detailMissing, room)));

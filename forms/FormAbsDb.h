@@ -320,6 +320,9 @@ public:
     const QStringList &UnresolvedControls() const { return m_unresolvedControls; }
 
 private:
+    // The layouts of the placed window and of the form applied now, so that a new size reaches
+    // the scroll boxes before they are measured.
+    void ActivateLayouts();
     void AddTemplateItems(QMenu *menu, QAction *before);
     void edFastSearchChange();
     void edFastSearchExit();

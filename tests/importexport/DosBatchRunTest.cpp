@@ -9,6 +9,7 @@
 #include "platform/db/SharedTable.h"
 #include "tests/accounting/MaintenanceItem.h"
 #include "tests/support/FaultyFileSystem.h"
+#include "tests/support/FolderSnapshot.h"
 
 #include <map>
 
@@ -71,17 +72,6 @@ protected:
                    {"DAVDEN1.000", Soubor(den1, 63)}, {"DAVDEN1.x00", "x"}};
         for (const auto &[nazev, obsah] : m_davka)
             Zapis(data1 + u'/' + nazev, obsah);
-    }
-    // The files of the batch folder and under it, with their contents.
-    std::map<QString, QByteArray> SouboryDavky() const {
-        std::map<QString, QByteArray> soubory;
-        QDirIterator it(data1, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QFile f(it.next());
-            f.open(QIODevice::ReadOnly);
-            soubory[QDir(data1).relativeFilePath(f.fileName())] = f.readAll();
-        }
-        return soubory;
     }
     // The import after the DOS program, as the user meets it: the window runs to its end (pred
     // sees it first), every box is answered and its text returned.
@@ -147,7 +137,7 @@ protected:
     // one; nothing else in the folder. Empty when it holds, else what is wrong.
     QString OverStav(int pohledavek, int radku, bool jenPrenesene) {
         QStringList chyby;
-        const std::map<QString, QByteArray> soubory = SouboryDavky();
+        const TSnapshot soubory = Snapshot(data1);
         const auto jednotka = [&](const char *tabulka, int zaznamu,
                                   std::initializer_list<const char *> nazvy) {
             const std::map<QString, int> puvodni = Puvodni(tabulka);
@@ -208,12 +198,7 @@ TEST_F(DosBatchRunTest, AnImportKilledAnywhereIsImportedOnceByTheNextStart) {
     const QString cdata = unit + QStringLiteral("/CDATA/S");
     // The books and the batch as they were before the run, put back before each run.
     g->ZavriDataFirmy();
-    std::map<QString, QByteArray> knihy;
-    for (const QString &nazev : QDir(cdata).entryList(QDir::Files)) {
-        QFile f(cdata + u'/' + nazev);
-        f.open(QIODevice::ReadOnly);
-        knihy[nazev] = f.readAll();
-    }
+    const TSnapshot knihy = Snapshot(cdata);
     const auto obnov = [&] {
         for (const QString &nazev : QDir(cdata).entryList(QDir::Files))
             QFile::remove(cdata + u'/' + nazev);

@@ -16,12 +16,8 @@
 namespace {
 
 // The changes of a file system's log (a sync changes nothing a killed process would leave).
-bool ZmenaSouboru(const QString &operace) {
-    for (const char *druh : {"write ", "truncate ", "rename ", "remove "})
-        if (operace.startsWith(QLatin1String(druh)))
-            return true;
-    return false;
-}
+const QStringList kZmenySouboru = {QStringLiteral("write "), QStringLiteral("truncate "),
+                                   QStringLiteral("rename "), QStringLiteral("remove ")};
 
 // A run's listener that shows nothing; it may press Storno at the report of record `zaznam`
 // (from 0) of a table, as the window's button asks the run to stop there.
@@ -219,30 +215,22 @@ TEST_F(DosBatchRunTest, AnImportKilledAnywhereIsImportedOnceByTheNextStart) {
     // A station that dies before its kill-th change of a file (never for 0); it writes the
     // changes it made into zaznamZmen when it ends.
     const auto stanice = [&](int kill) {
-        // The child's copy serves it to its end; it counts from the import on.
+        // The child's copy serves it to its end.
         const auto disk = std::make_unique<FaultyFileSystem>();
-        auto zmeny = std::make_shared<QStringList>();
-        auto pocitat = std::make_shared<bool>(false);
-        disk->before = [zmeny, pocitat, kill](const QString &operace) {
-            if (!*pocitat || !ZmenaSouboru(operace))
-                return;
-            *zmeny << operace;
-            if (zmeny->size() == kill)
-                ::_exit(9);
-        };
         auto s = DruhaStanice(
             QStringLiteral("dos"),
-            [&, zmeny, pocitat](const ChildProcess::Link &) {
+            [&, d = disk.get()](const ChildProcess::Link &) {
                 RegisterImportExportProviders();
                 MessageService::setHandler([](const MessageRequest &) { return IDOK; });
-                *pocitat = true;
+                // It counts from the import on.
+                d->exitBefore(kill, kZmenySouboru);
                 // The import's steps without the window (a window painted in a child of a
                 // process that painted one waits for threads the child does not have).
                 TPosluchacKroku posluchac;
                 Kroky(posluchac);
                 QFile f(zaznamZmen);
                 f.open(QIODevice::WriteOnly);
-                f.write(zmeny->join(u'\n').toUtf8());
+                f.write(d->counted.join(u'\n').toUtf8());
                 return true;
             },
             [d = disk.get()] { SharedTable::SetFileSystem(d); });

@@ -234,13 +234,8 @@ TEST_F(DosBatchRunTest, AnImportKilledAnywhereIsImportedOnceByTheNextStart) {
                 return true;
             },
             [d = disk.get()] { SharedTable::SetFileSystem(d); });
-        // Its end, killed or not (it says nothing before it dies).
-        QDeadlineTimer limit(60000);
-        while (s->await(int(std::max<qint64>(1, limit.remainingTime()))) != 0) {
-        }
-        if (limit.hasExpired())
-            s->kill();
-        return s->wait();
+        // Its end, killed or not (a station that hangs is killed after a minute).
+        return s->waitAtMost(60000);
     };
 
     // A whole run: its changes, and the points to kill it at.
@@ -268,7 +263,8 @@ TEST_F(DosBatchRunTest, AnImportKilledAnywhereIsImportedOnceByTheNextStart) {
     for (int kill : body) {
         obnov();
         const int status = stanice(kill);
-        ASSERT_TRUE(status == 9 || status == 0) << "killed at " << kill << ": " << status;
+        // Every point lies in the whole run's changes: the run dies there.
+        EXPECT_EQ(status, 9) << "killed at " << kill << ": " << status;
         otevri();
         if (HasFatalFailure())
             return;

@@ -9,18 +9,15 @@
 #include "platform/db/SharedTable.h"
 #include "tests/accounting/MaintenanceItem.h"
 #include "tests/support/FaultyFileSystem.h"
+#include "tests/support/FolderSnapshot.h"
 
 #include <map>
 
 namespace {
 
 // The changes of a file system's log (a sync changes nothing a killed process would leave).
-bool ZmenaSouboru(const QString &operace) {
-    for (const char *druh : {"write ", "truncate ", "rename ", "remove "})
-        if (operace.startsWith(QLatin1String(druh)))
-            return true;
-    return false;
-}
+const QStringList kZmenySouboru = {QStringLiteral("write "), QStringLiteral("truncate "),
+                                   QStringLiteral("rename "), QStringLiteral("remove ")};
 
 // A run's listener that shows nothing; it may press Storno at the report of record `zaznam`
 // (from 0) of a table, as the window's button asks the run to stop there.
@@ -71,17 +68,6 @@ protected:
                    {"DAVDEN1.000", Soubor(den1, 63)}, {"DAVDEN1.x00", "x"}};
         for (const auto &[nazev, obsah] : m_davka)
             Zapis(data1 + u'/' + nazev, obsah);
-    }
-    // The files of the batch folder and under it, with their contents.
-    std::map<QString, QByteArray> SouboryDavky() const {
-        std::map<QString, QByteArray> soubory;
-        QDirIterator it(data1, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QFile f(it.next());
-            f.open(QIODevice::ReadOnly);
-            soubory[QDir(data1).relativeFilePath(f.fileName())] = f.readAll();
-        }
-        return soubory;
     }
     // The import after the DOS program, as the user meets it: the window runs to its end (pred
     // sees it first), every box is answered and its text returned.
@@ -147,7 +133,7 @@ protected:
     // one; nothing else in the folder. Empty when it holds, else what is wrong.
     QString OverStav(int pohledavek, int radku, bool jenPrenesene) {
         QStringList chyby;
-        const std::map<QString, QByteArray> soubory = SouboryDavky();
+        const TSnapshot soubory = Snapshot(data1);
         const auto jednotka = [&](const char *tabulka, int zaznamu,
                                   std::initializer_list<const char *> nazvy) {
             const std::map<QString, int> puvodni = Puvodni(tabulka);
@@ -208,12 +194,7 @@ TEST_F(DosBatchRunTest, AnImportKilledAnywhereIsImportedOnceByTheNextStart) {
     const QString cdata = unit + QStringLiteral("/CDATA/S");
     // The books and the batch as they were before the run, put back before each run.
     g->ZavriDataFirmy();
-    std::map<QString, QByteArray> knihy;
-    for (const QString &nazev : QDir(cdata).entryList(QDir::Files)) {
-        QFile f(cdata + u'/' + nazev);
-        f.open(QIODevice::ReadOnly);
-        knihy[nazev] = f.readAll();
-    }
+    const TSnapshot knihy = Snapshot(cdata);
     const auto obnov = [&] {
         for (const QString &nazev : QDir(cdata).entryList(QDir::Files))
             QFile::remove(cdata + u'/' + nazev);
@@ -234,40 +215,27 @@ TEST_F(DosBatchRunTest, AnImportKilledAnywhereIsImportedOnceByTheNextStart) {
     // A station that dies before its kill-th change of a file (never for 0); it writes the
     // changes it made into zaznamZmen when it ends.
     const auto stanice = [&](int kill) {
-        // The child's copy serves it to its end; it counts from the import on.
+        // The child's copy serves it to its end.
         const auto disk = std::make_unique<FaultyFileSystem>();
-        auto zmeny = std::make_shared<QStringList>();
-        auto pocitat = std::make_shared<bool>(false);
-        disk->before = [zmeny, pocitat, kill](const QString &operace) {
-            if (!*pocitat || !ZmenaSouboru(operace))
-                return;
-            *zmeny << operace;
-            if (zmeny->size() == kill)
-                ::_exit(9);
-        };
         auto s = DruhaStanice(
             QStringLiteral("dos"),
-            [&, zmeny, pocitat](const ChildProcess::Link &) {
+            [&, d = disk.get()](const ChildProcess::Link &) {
                 RegisterImportExportProviders();
                 MessageService::setHandler([](const MessageRequest &) { return IDOK; });
-                *pocitat = true;
+                // It counts from the import on.
+                d->exitBefore(kill, kZmenySouboru);
                 // The import's steps without the window (a window painted in a child of a
                 // process that painted one waits for threads the child does not have).
                 TPosluchacKroku posluchac;
                 Kroky(posluchac);
                 QFile f(zaznamZmen);
                 f.open(QIODevice::WriteOnly);
-                f.write(zmeny->join(u'\n').toUtf8());
+                f.write(d->counted.join(u'\n').toUtf8());
                 return true;
             },
             [d = disk.get()] { SharedTable::SetFileSystem(d); });
-        // Its end, killed or not (it says nothing before it dies).
-        QDeadlineTimer limit(60000);
-        while (s->await(int(std::max<qint64>(1, limit.remainingTime()))) != 0) {
-        }
-        if (limit.hasExpired())
-            s->kill();
-        return s->wait();
+        // Its end, killed or not (a station that hangs is killed after a minute).
+        return s->waitAtMost(60000);
     };
 
     // A whole run: its changes, and the points to kill it at.
@@ -295,7 +263,8 @@ TEST_F(DosBatchRunTest, AnImportKilledAnywhereIsImportedOnceByTheNextStart) {
     for (int kill : body) {
         obnov();
         const int status = stanice(kill);
-        ASSERT_TRUE(status == 9 || status == 0) << "killed at " << kill << ": " << status;
+        // Every point lies in the whole run's changes: the run dies there.
+        EXPECT_EQ(status, 9) << "killed at " << kill << ": " << status;
         otevri();
         if (HasFatalFailure())
             return;

@@ -10,6 +10,7 @@
 #include "maintenance/PxHeader.h"
 #include "maintenance/TablePasswords.h"
 #include "maintenance/UdrzbaDat.h"
+#include "platform/paradox/ChainCache.h"
 #include "platform/paradox/Cursor.h"
 #include "platform/paradox/Table.h"
 #include "system/SystemApp.h"
@@ -345,14 +346,26 @@ TEST_F(TableCheckTest, ASoundTableIsVerifiedOrRebuiltByTheMode) {
 }
 
 // A table large enough for the engine to keep its block chain beside it is rebuilt with nothing
-// of the rebuild left in the folder.
+// of the rebuild left in the folder: the same files as before.
 TEST_F(TableCheckTest, ARebuiltLargeTableLeavesNothingOfTheRebuildBeside) {
     Invoices(Path(QStringLiteral("VELKE.DB")), 6000);
+    const QDir folder(m_dir.path());
+    // The chain beside the table is a cache: moving the rebuilt table over the old one drops it
+    // with the old file, and the next closing of the table writes it anew. Any other file that
+    // was not there before is a leftover.
+    const auto files = [&] {
+        QStringList names = folder.entryList(QDir::Files | QDir::Hidden);
+        names.removeAll(QStringLiteral("VELKE.DB-index"));
+        return names;
+    };
+    const QStringList before = files();
     Check(cmRebuildAll);
-    const QStringList files = QDir(m_dir.path()).entryList(QDir::Files);
-    for (const QString &file : files)
-        EXPECT_FALSE(tablecheck::IsRebuildLeftover(file)) << file.toStdString();
-    EXPECT_TRUE(files.contains(QStringLiteral("VELKE.DB")));
+    // The rebuilt table has as many blocks in its chain (0x0A) as the engine keeps a chain beside
+    // a table from: closing it after the rebuild wrote one.
+    const QByteArray rebuilt = Bytes(QStringLiteral("VELKE.DB"));
+    ASSERT_GE(rebuilt.size(), 0x0C);
+    ASSERT_GE(qFromLittleEndian<quint16>(rebuilt.constData() + 0x0A), px::chaincache::MinBlocks);
+    EXPECT_EQ(files(), before);
     EXPECT_EQ(ReadBack(QStringLiteral("VELKE.DB")).size(), 6000);
 }
 

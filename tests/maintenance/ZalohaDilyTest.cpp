@@ -323,13 +323,9 @@ TEST_F(ZalohaDilyTest, ABackupInPartsKilledAtAnyCallLeavesTheOlderOrTheNewSetWho
                     FaultyFileSystem disk;
                     vfs::FileSystem &Disk() override { return disk; }
                 } killing;
-                int left = kill;
-                killing.disk.before = [&](const QString &op) {
-                    for (const char *call :
-                         {"write ", "truncate ", "sync ", "syncdir ", "rename ", "remove "})
-                        if (op.startsWith(QLatin1String(call)) && --left == 0)
-                            ::_exit(9);
-                };
+                killing.disk.exitBefore(kill, {QStringLiteral("write "), QStringLiteral("truncate "),
+                                               QStringLiteral("sync "), QStringLiteral("syncdir "),
+                                               QStringLiteral("rename "), QStringLiteral("remove ")});
                 cut(newer, killing);
                 return 0;
             });

@@ -2,9 +2,10 @@
 // Backup archives of a small installation: a shared data root of its own ("net"), both global
 // folders with their tables, report definitions, filters and user settings files, and units
 // whose data folders hold real tables of every level, a text template, a logo and a stale lock
-// file. Snapshots take the bytes of every file of a folder tree.
+// file.
 
 #include "tests/support/DialogDriver.h"
+#include "tests/support/FolderSnapshot.h"
 #include "tests/support/WidgetApp.h"
 #include "tests/system/FirmyFixture.h"
 
@@ -12,10 +13,7 @@
 #include "maintenance/ZalohaObnova.h"
 #include "system/CreateTables.h"
 
-#include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
-
-#include <map>
 
 namespace zaloha_test {
 
@@ -29,35 +27,6 @@ public:
     QStringList labels;
     bool stop = false;
 };
-
-using TSnapshot = std::map<QString, QByteArray>;
-
-inline TSnapshot Snapshot(const QString &folder) {
-    TSnapshot files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            files[QDir(folder).relativeFilePath(path)] = file.readAll();
-    }
-    return files;
-}
-
-// The first differing file of two snapshots, for the failure message.
-inline QString FirstDifference(const TSnapshot &a, const TSnapshot &b) {
-    for (const auto &[name, bytes] : a) {
-        const auto other = b.find(name);
-        if (other == b.end())
-            return name + QStringLiteral(" missing");
-        if (other->second != bytes)
-            return name + QStringLiteral(" differs");
-    }
-    for (const auto &[name, bytes] : b)
-        if (!a.count(name))
-            return name + QStringLiteral(" added");
-    return {};
-}
 
 class ZalohaTest : public FirmyTest {
 protected:

@@ -2,6 +2,8 @@
 
 #include <QtCore/QFileInfo>
 
+#include <unistd.h>
+
 namespace {
 
 class FaultyFile : public vfs::File {
@@ -57,6 +59,19 @@ void FaultyFileSystem::record(const QString &operation) {
     if (before)
         before(operation);
     log << operation;
+}
+
+void FaultyFileSystem::exitBefore(int n, const QStringList &kinds) {
+    counted.clear();
+    before = [this, n, kinds](const QString &operation) {
+        for (const QString &kind : kinds)
+            if (operation.startsWith(kind)) {
+                counted << operation;
+                if (counted.size() == n)
+                    ::_exit(9);
+                return;
+            }
+    };
 }
 
 bool FaultyFileSystem::exists(const QString &path) {

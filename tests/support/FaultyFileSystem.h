@@ -33,6 +33,12 @@ public:
     // Called before each operation of the log (and each exists() and open() as "exists <path>",
     // "open <path>"): a test lets another station act, or the disk fail, at an exact moment.
     std::function<void(const QString &operation)> before;
+    // The process ends with exit status 9, as a station killed there, just before its n-th
+    // operation of the log whose line begins with one of `kinds` ("write ", "rename " ...),
+    // counted from this call on; n = 0: never. Takes `before`. The operations of those kinds go
+    // to `counted` as they come (a whole run's list, to choose where to kill the next ones).
+    void exitBefore(int n, const QStringList &kinds);
+    QStringList counted;
 
     void hitWrite(const QString &path);
     void hitSync(const QString &path);

@@ -36,6 +36,7 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTreeWidget>
 
@@ -321,6 +322,22 @@ TEST_F(CashDeskTest, DataWindowsOpenWithTheirWholeDetailAndRowsOfTheirGridUnless
         ASSERT_NE(f, nullptr);
         const int rows = TfmAbsDb::OpeningGridRows * f->FDBGrid1()->verticalHeader()->defaultSectionSize();
         EXPECT_LE(f->DetailHeightMissing(), 0);
+        // As the user sees it: no shown box of the detail scrolls up and down, and each of
+        // its shown controls lies within the box.
+        int boxes = 0;
+        for (QScrollArea *box : f->paTop()->findChildren<QScrollArea *>()) {
+            if (!box->isVisible() || !box->widget())
+                continue;
+            ++boxes;
+            SCOPED_TRACE(box->objectName().toStdString());
+            EXPECT_EQ(box->verticalScrollBar()->maximum(), 0);
+            for (QWidget *control : box->widget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                if (control->isVisible())
+                    EXPECT_LE(control->mapTo(box->viewport(), QPoint(0, control->height())).y(),
+                              box->viewport()->height())
+                        << control->objectName().toStdString();
+        }
+        EXPECT_GT(boxes, 0) << "no detail shown";
         EXPECT_GE(f->FDBGrid1()->viewport()->height(), rows);
         EXPECT_LE(f->PlacementRect().height(), f->PlacementArea().height());
         // The user makes it lower and closes it: it opens so again.

@@ -7,7 +7,7 @@
 #include "lib/FDBGrid.h"
 #include "lib/FTable.h"
 #include "platform/ui/DBGridModel.h"
-#include "tests/support/ModalResponder.h"
+#include "tests/support/AnsweredKeys.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>

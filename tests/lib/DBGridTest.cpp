@@ -10,8 +10,8 @@
 #include "lib/MemoEdit.h"
 #include "platform/db/TStringField.h"
 #include "platform/ui/DialogService.h"
+#include "tests/support/AnsweredKeys.h"
 #include "tests/support/ChildProcess.h"
-#include "tests/support/ModalResponder.h"
 
 #include <QtCore/QLocale>
 #include <QtGui/QKeyEvent>

@@ -6,9 +6,12 @@
 #include "tests/support/ScriptedResponder.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QKeySequence>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
+
+#include <string>
 
 // Shows the box modal over the active window, which has the focus back when the box goes.
 inline void ShowModalBox(const MessageRequest &r) {
@@ -34,4 +37,24 @@ inline void PressAnswered(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers mo
     QTest::keyPress(widget, key, mods);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A key of an open cell editor that saves or moves on, with the answer to the save question
+// it brings (0: no question).
+struct SavingKey {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    int answer;
+};
+inline const SavingKey kSavingKeys[] = {
+    {Qt::Key_F9, Qt::NoModifier, IDYES},          {Qt::Key_F9, Qt::NoModifier, IDNO},
+    {Qt::Key_Return, Qt::ControlModifier, IDYES}, {Qt::Key_Return, Qt::ControlModifier, IDNO},
+    {Qt::Key_Insert, Qt::ControlModifier, IDYES}, {Qt::Key_Insert, Qt::ControlModifier, IDNO},
+    {Qt::Key_Escape, Qt::NoModifier, 0},
+};
+// The case's name for a trace: "Ctrl+Return Ano", "F9 Ne", "Esc".
+inline std::string SavingKeyName(const SavingKey &k) {
+    return QKeySequence(k.key | k.mods).toString().toStdString() + (k.answer == IDYES  ? " Ano"
+                                                                    : k.answer == IDNO ? " Ne"
+                                                                                       : "");
 }

@@ -2,7 +2,7 @@
 // user would, the rules' hooks against the real window, the transfer to another cash desk, the
 // layouts of the kinds of books, summary documents and their items, and double entry.
 
-#include "AgendasFixture.h"
+#include "CashDeskFixture.h"
 
 #include "CellEditorSaveKeys.h"
 #include "accounting/AccountingProviders.h"
@@ -28,6 +28,7 @@
 #include "registers/SeriesNavigator.h"
 #include "system/DictionaryRows.h"
 #include "tests/support/ScopedProvider.h"
+#include "tests/support/TestTables.h"
 
 #include <QtCore/QFile>
 #include <QtGui/QAction>
@@ -57,21 +58,13 @@ public:
 
 // The unit of a kind (typ): cash desks P and Q in "Kč" and E in euros, kinds PRI (receipt),
 // VYD (expense) and VYB (a withdrawal whose counter-kind is PRI), columns 01 and 02.
-class CashDeskTest : public AgendasTest {
+class CashDeskTest : public CashDeskFixture {
 protected:
     void SetUp() override {
-        typ = Typ();
-        AgendasTest::SetUp();
+        CashDeskFixture::SetUp();
         if (HasFatalFailure())
             return;
-        SystemApp().BoUser().SetPrihlasen(true);
-        g->taFields->Close();
-        g->taTables->Close();
-        FillDictionaryRows(Param().GetGDataLDir(), {QStringLiteral("ZAUCTP.DB")});
         QDir().mkpath(Param().GetPriDir());
-        FormsHost().Settings().SetConfPost(false);
-        QFile::remove(FormsHost().UserIniFileName());
-        SetFirma("Mena", QStringLiteral("Kč"));
         SetFirma("PouzitCiziMeny", true);
         Zmen("LDOKLADY.DB", QStringLiteral("Rada"), QStringLiteral("P"),
              {{"Nazev", "Hlavní pokladna"}, {"Mena", "Kč"}});
@@ -82,29 +75,18 @@ protected:
               {"P'1", "P", "Apostrof", "0001", "Kč"}});
         l->taDoklRady->Refresh();
         Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDRUHY.DB"),
-             {"Druh", "Nazev", "SmerPlatby", "Sloupec", "ProtiDruh"},
-             {{"VYD", "Výdaj", "V", "02", ""}, {"VYB", "Výběr", "V", "02", "PRI"}});
+             {"Druh", "Nazev", "SmerPlatby", "Sloupec", "ProtiDruh"}, {{"VYB", "Výběr", "V", "02", "PRI"}});
         l->taDruhy->Refresh();
-        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LSLOUPCE.DB"), {"Sloupec", "Nazev"},
-             {{"01", "Příjmy"}, {"02", "Výdaje"}});
-        l->taSloupce->Refresh();
-        c->taPokladna->SetMasterFields(QString());
         m_lists.answer = mrIgnore;
     }
+    QStringList DictionaryTables() const override { return {QStringLiteral("ZAUCTP.DB")}; }
     void TearDown() override {
-        std::vector<QPointer<TfmAbs>> forms;
-        for (TfmAbs *form : FormsHost().OpenForms())
-            forms.emplace_back(form);
-        for (const QPointer<TfmAbs> &form : forms)
-            if (form)
-                form->CloseForm();
+        ZavriOkna();
         Usadit();
         delete m_main.data();
         Usadit();
         AgendasTest::TearDown();
     }
-    virtual QString Typ() const { return QStringLiteral("H"); }
-
     static void Usadit() {
         for (int i = 0; i < 3; ++i) {
             QCoreApplication::processEvents();
@@ -124,28 +106,6 @@ protected:
         t.Post();
         l->taDoklRady->Refresh();
     }
-
-    TfmCPokladna *Okno() {
-        RegisterCPokladnaForm(FormsHost());
-        ShowCPokladnaOkno();
-        TfmCPokladna *f = fmCPokladna();
-        if (f) {
-            f->show();
-            f->activateWindow();
-            QApplication::setActiveWindow(f);
-        }
-        return f;
-    }
-    static void ShowCPokladnaOkno() { FormsHost().FindAgendaForm(QStringLiteral("TfmCPokladna"), true); }
-    static void Vyber(TfmCPokladna *f, const char *rada) {
-        for (int i = 0; QTreeWidgetItem *node = f->NodeAt(i); ++i)
-            if (RadaUzlu(node) == QLatin1String(rada)) {
-                f->twNavig()->setCurrentItem(node);
-                return;
-            }
-        ADD_FAILURE() << "no node " << rada;
-    }
-    static void Koren(TfmCPokladna *f) { f->twNavig()->setCurrentItem(f->NodeAt(0)); }
 
     // Keys to the widget that has the focus, as from the keyboard.
     static void Stiskni(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -177,18 +137,7 @@ protected:
     TField *P(const char *field) { return c->taPokladna->FieldByName(QString::fromUtf8(field)); }
     // The stored values of fields of every row of a table of module C ("a|b|c").
     QStringList Radky(const char *file, std::initializer_list<const char *> fields) {
-        TTable t;
-        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
-        t.SetTableName(QString::fromUtf8(file));
-        t.Open();
-        QStringList out;
-        for (t.First(); !t.Eof(); t.Next()) {
-            QStringList row;
-            for (const char *field : fields)
-                row << t.FieldByName(QString::fromUtf8(field))->AsString();
-            out << row.join(u'|');
-        }
-        return out;
+        return StoredRows(unit + QStringLiteral("/CDATA/S"), QString::fromUtf8(file), fields);
     }
 
     QPointer<TfmMainPokladna> m_main;

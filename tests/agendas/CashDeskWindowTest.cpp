@@ -146,6 +146,18 @@ protected:
 class FirmCashDeskTest : public CashDeskTest {
 protected:
     QString Typ() const override { return QStringLiteral("P"); }
+    // The summary receipt P0001 of 300 (single-entry, 221100/604100) with its items "Zboží" 100
+    // and "Služba" 200.
+    void SouhrnnyDoklad() {
+        RowsC(QStringLiteral("CPOKL.DB"),
+              {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "SmerPlatby", "Castka",
+               "CastkaVlastni", "Druh", "SlozenyDokl", "UcetMD", "UcetD", "ZpusobUctovani"},
+              {{"P", "0001", "P0001", "15.3.2024", "15.3.2024", "P", "300", "300", "PRI", "True", "221100",
+                "604100", "N"}});
+        RowsC(QStringLiteral("CPOKLSD.DB"),
+              {"DoklRada", "DoklCislo", "Klic", "Text", "Castka", "CastkaVlastni"},
+              {{"P", "0001", "1", "Zboží", "100", "100"}, {"P", "0001", "2", "Služba", "200", "200"}});
+    }
 };
 
 TEST_F(CashDeskTest, AHouseholdTypesItsCashAndSeesTheBalance) {
@@ -556,15 +568,12 @@ TEST_F(FirmCashDeskTest, TheLayoutFollowsTheKindOfBooksAndTheCurrencies) {
 }
 
 TEST_F(FirmCashDeskTest, ASummaryDocumentTakesItsAmountsFromItsItems) {
+    SouhrnnyDoklad();
     RowsC(QStringLiteral("CPOKL.DB"),
           {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "SmerPlatby", "Castka",
            "CastkaVlastni", "Druh", "SlozenyDokl", "UcetMD", "UcetD", "ZpusobUctovani"},
-          {{"P", "0001", "P0001", "15.3.2024", "15.3.2024", "P", "300", "300", "PRI", "True", "221100",
-            "604100", "N"},
-           {"P", "0002", "P0002", "16.3.2024", "16.3.2024", "P", "50", "50", "PRI", "False", "221100",
+          {{"P", "0002", "P0002", "16.3.2024", "16.3.2024", "P", "50", "50", "PRI", "False", "221100",
             "604100", "N"}});
-    RowsC(QStringLiteral("CPOKLSD.DB"), {"DoklRada", "DoklCislo", "Klic", "Text", "Castka", "CastkaVlastni"},
-          {{"P", "0001", "1", "Zboží", "100", "100"}, {"P", "0001", "2", "Služba", "200", "200"}});
     TfmCPokladna *f = Okno();
     ASSERT_NE(f, nullptr);
     Vyber(f, "P");
@@ -644,13 +653,7 @@ TEST_F(FirmCashDeskTest, ASummaryDocumentTakesItsAmountsFromItsItems) {
 }
 
 TEST_F(FirmCashDeskTest, TheItemsCellEditorSavesOrKeepsTheTypedTextByEverySavingKey) {
-    RowsC(QStringLiteral("CPOKL.DB"),
-          {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "SmerPlatby", "Castka",
-           "CastkaVlastni", "Druh", "SlozenyDokl", "UcetMD", "UcetD", "ZpusobUctovani"},
-          {{"P", "0001", "P0001", "15.3.2024", "15.3.2024", "P", "300", "300", "PRI", "True", "221100",
-            "604100", "N"}});
-    RowsC(QStringLiteral("CPOKLSD.DB"), {"DoklRada", "DoklCislo", "Klic", "Text", "Castka", "CastkaVlastni"},
-          {{"P", "0001", "1", "Zboží", "100", "100"}, {"P", "0001", "2", "Služba", "200", "200"}});
+    SouhrnnyDoklad();
     TfmCPokladna *f = Okno();
     ASSERT_NE(f, nullptr);
     Vyber(f, "P");

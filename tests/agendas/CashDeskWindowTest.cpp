@@ -2,7 +2,7 @@
 // user would, the rules' hooks against the real window, the transfer to another cash desk, the
 // layouts of the kinds of books, summary documents and their items, and double entry.
 
-#include "AgendasFixture.h"
+#include "CashDeskFixture.h"
 
 #include "CellEditorSaveKeys.h"
 #include "accounting/AccountingProviders.h"
@@ -28,6 +28,7 @@
 #include "registers/SeriesNavigator.h"
 #include "system/DictionaryRows.h"
 #include "tests/support/ScopedProvider.h"
+#include "tests/support/TestTables.h"
 
 #include <QtCore/QFile>
 #include <QtGui/QAction>
@@ -36,6 +37,7 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTreeWidget>
 
@@ -56,21 +58,13 @@ public:
 
 // The unit of a kind (typ): cash desks P and Q in "Kč" and E in euros, kinds PRI (receipt),
 // VYD (expense) and VYB (a withdrawal whose counter-kind is PRI), columns 01 and 02.
-class CashDeskTest : public AgendasTest {
+class CashDeskTest : public CashDeskFixture {
 protected:
     void SetUp() override {
-        typ = Typ();
-        AgendasTest::SetUp();
+        CashDeskFixture::SetUp();
         if (HasFatalFailure())
             return;
-        SystemApp().BoUser().SetPrihlasen(true);
-        g->taFields->Close();
-        g->taTables->Close();
-        FillDictionaryRows(Param().GetGDataLDir(), {QStringLiteral("ZAUCTP.DB")});
         QDir().mkpath(Param().GetPriDir());
-        FormsHost().Settings().SetConfPost(false);
-        QFile::remove(FormsHost().UserIniFileName());
-        SetFirma("Mena", QStringLiteral("Kč"));
         SetFirma("PouzitCiziMeny", true);
         Zmen("LDOKLADY.DB", QStringLiteral("Rada"), QStringLiteral("P"),
              {{"Nazev", "Hlavní pokladna"}, {"Mena", "Kč"}});
@@ -81,29 +75,18 @@ protected:
               {"P'1", "P", "Apostrof", "0001", "Kč"}});
         l->taDoklRady->Refresh();
         Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDRUHY.DB"),
-             {"Druh", "Nazev", "SmerPlatby", "Sloupec", "ProtiDruh"},
-             {{"VYD", "Výdaj", "V", "02", ""}, {"VYB", "Výběr", "V", "02", "PRI"}});
+             {"Druh", "Nazev", "SmerPlatby", "Sloupec", "ProtiDruh"}, {{"VYB", "Výběr", "V", "02", "PRI"}});
         l->taDruhy->Refresh();
-        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LSLOUPCE.DB"), {"Sloupec", "Nazev"},
-             {{"01", "Příjmy"}, {"02", "Výdaje"}});
-        l->taSloupce->Refresh();
-        c->taPokladna->SetMasterFields(QString());
         m_lists.answer = mrIgnore;
     }
+    QStringList DictionaryTables() const override { return {QStringLiteral("ZAUCTP.DB")}; }
     void TearDown() override {
-        std::vector<QPointer<TfmAbs>> forms;
-        for (TfmAbs *form : FormsHost().OpenForms())
-            forms.emplace_back(form);
-        for (const QPointer<TfmAbs> &form : forms)
-            if (form)
-                form->CloseForm();
+        ZavriOkna();
         Usadit();
         delete m_main.data();
         Usadit();
         AgendasTest::TearDown();
     }
-    virtual QString Typ() const { return QStringLiteral("H"); }
-
     static void Usadit() {
         for (int i = 0; i < 3; ++i) {
             QCoreApplication::processEvents();
@@ -123,28 +106,6 @@ protected:
         t.Post();
         l->taDoklRady->Refresh();
     }
-
-    TfmCPokladna *Okno() {
-        RegisterCPokladnaForm(FormsHost());
-        ShowCPokladnaOkno();
-        TfmCPokladna *f = fmCPokladna();
-        if (f) {
-            f->show();
-            f->activateWindow();
-            QApplication::setActiveWindow(f);
-        }
-        return f;
-    }
-    static void ShowCPokladnaOkno() { FormsHost().FindAgendaForm(QStringLiteral("TfmCPokladna"), true); }
-    static void Vyber(TfmCPokladna *f, const char *rada) {
-        for (int i = 0; QTreeWidgetItem *node = f->NodeAt(i); ++i)
-            if (RadaUzlu(node) == QLatin1String(rada)) {
-                f->twNavig()->setCurrentItem(node);
-                return;
-            }
-        ADD_FAILURE() << "no node " << rada;
-    }
-    static void Koren(TfmCPokladna *f) { f->twNavig()->setCurrentItem(f->NodeAt(0)); }
 
     // Keys to the widget that has the focus, as from the keyboard.
     static void Stiskni(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -176,18 +137,7 @@ protected:
     TField *P(const char *field) { return c->taPokladna->FieldByName(QString::fromUtf8(field)); }
     // The stored values of fields of every row of a table of module C ("a|b|c").
     QStringList Radky(const char *file, std::initializer_list<const char *> fields) {
-        TTable t;
-        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
-        t.SetTableName(QString::fromUtf8(file));
-        t.Open();
-        QStringList out;
-        for (t.First(); !t.Eof(); t.Next()) {
-            QStringList row;
-            for (const char *field : fields)
-                row << t.FieldByName(QString::fromUtf8(field))->AsString();
-            out << row.join(u'|');
-        }
-        return out;
+        return StoredRows(unit + QStringLiteral("/CDATA/S"), QString::fromUtf8(file), fields);
     }
 
     QPointer<TfmMainPokladna> m_main;
@@ -196,6 +146,18 @@ protected:
 class FirmCashDeskTest : public CashDeskTest {
 protected:
     QString Typ() const override { return QStringLiteral("P"); }
+    // The summary receipt P0001 of 300 (single-entry, 221100/604100) with its items "Zboží" 100
+    // and "Služba" 200.
+    void SouhrnnyDoklad() {
+        RowsC(QStringLiteral("CPOKL.DB"),
+              {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "SmerPlatby", "Castka",
+               "CastkaVlastni", "Druh", "SlozenyDokl", "UcetMD", "UcetD", "ZpusobUctovani"},
+              {{"P", "0001", "P0001", "15.3.2024", "15.3.2024", "P", "300", "300", "PRI", "True", "221100",
+                "604100", "N"}});
+        RowsC(QStringLiteral("CPOKLSD.DB"),
+              {"DoklRada", "DoklCislo", "Klic", "Text", "Castka", "CastkaVlastni"},
+              {{"P", "0001", "1", "Zboží", "100", "100"}, {"P", "0001", "2", "Služba", "200", "200"}});
+    }
 };
 
 TEST_F(CashDeskTest, AHouseholdTypesItsCashAndSeesTheBalance) {
@@ -321,6 +283,22 @@ TEST_F(CashDeskTest, DataWindowsOpenWithTheirWholeDetailAndRowsOfTheirGridUnless
         ASSERT_NE(f, nullptr);
         const int rows = TfmAbsDb::OpeningGridRows * f->FDBGrid1()->verticalHeader()->defaultSectionSize();
         EXPECT_LE(f->DetailHeightMissing(), 0);
+        // As the user sees it: no shown box of the detail scrolls up and down, and each of
+        // its shown controls lies within the box.
+        int boxes = 0;
+        for (QScrollArea *box : f->paTop()->findChildren<QScrollArea *>()) {
+            if (!box->isVisible() || !box->widget())
+                continue;
+            ++boxes;
+            SCOPED_TRACE(box->objectName().toStdString());
+            EXPECT_EQ(box->verticalScrollBar()->maximum(), 0);
+            for (QWidget *control : box->widget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                if (control->isVisible())
+                    EXPECT_LE(control->mapTo(box->viewport(), QPoint(0, control->height())).y(),
+                              box->viewport()->height())
+                        << control->objectName().toStdString();
+        }
+        EXPECT_GT(boxes, 0) << "no detail shown";
         EXPECT_GE(f->FDBGrid1()->viewport()->height(), rows);
         EXPECT_LE(f->PlacementRect().height(), f->PlacementArea().height());
         // The user makes it lower and closes it: it opens so again.
@@ -590,15 +568,12 @@ TEST_F(FirmCashDeskTest, TheLayoutFollowsTheKindOfBooksAndTheCurrencies) {
 }
 
 TEST_F(FirmCashDeskTest, ASummaryDocumentTakesItsAmountsFromItsItems) {
+    SouhrnnyDoklad();
     RowsC(QStringLiteral("CPOKL.DB"),
           {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "SmerPlatby", "Castka",
            "CastkaVlastni", "Druh", "SlozenyDokl", "UcetMD", "UcetD", "ZpusobUctovani"},
-          {{"P", "0001", "P0001", "15.3.2024", "15.3.2024", "P", "300", "300", "PRI", "True", "221100",
-            "604100", "N"},
-           {"P", "0002", "P0002", "16.3.2024", "16.3.2024", "P", "50", "50", "PRI", "False", "221100",
+          {{"P", "0002", "P0002", "16.3.2024", "16.3.2024", "P", "50", "50", "PRI", "False", "221100",
             "604100", "N"}});
-    RowsC(QStringLiteral("CPOKLSD.DB"), {"DoklRada", "DoklCislo", "Klic", "Text", "Castka", "CastkaVlastni"},
-          {{"P", "0001", "1", "Zboží", "100", "100"}, {"P", "0001", "2", "Služba", "200", "200"}});
     TfmCPokladna *f = Okno();
     ASSERT_NE(f, nullptr);
     Vyber(f, "P");
@@ -678,13 +653,7 @@ TEST_F(FirmCashDeskTest, ASummaryDocumentTakesItsAmountsFromItsItems) {
 }
 
 TEST_F(FirmCashDeskTest, TheItemsCellEditorSavesOrKeepsTheTypedTextByEverySavingKey) {
-    RowsC(QStringLiteral("CPOKL.DB"),
-          {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "SmerPlatby", "Castka",
-           "CastkaVlastni", "Druh", "SlozenyDokl", "UcetMD", "UcetD", "ZpusobUctovani"},
-          {{"P", "0001", "P0001", "15.3.2024", "15.3.2024", "P", "300", "300", "PRI", "True", "221100",
-            "604100", "N"}});
-    RowsC(QStringLiteral("CPOKLSD.DB"), {"DoklRada", "DoklCislo", "Klic", "Text", "Castka", "CastkaVlastni"},
-          {{"P", "0001", "1", "Zboží", "100", "100"}, {"P", "0001", "2", "Služba", "200", "200"}});
+    SouhrnnyDoklad();
     TfmCPokladna *f = Okno();
     ASSERT_NE(f, nullptr);
     Vyber(f, "P");

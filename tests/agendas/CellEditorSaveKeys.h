@@ -7,7 +7,7 @@
 #include "lib/FDBGrid.h"
 #include "lib/FTable.h"
 #include "platform/ui/DBGridModel.h"
-#include "tests/support/ModalResponder.h"
+#include "tests/support/AnsweredKeys.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -19,17 +19,6 @@
 // key; stored() reads the field's value of that record from the file.
 inline void ZkusUkladaciKlavesy(TFDBGrid *grid, TFTable *table, const char *field, const QString &text,
                                 const std::function<QString()> &stored) {
-    struct Case {
-        Qt::Key key;
-        Qt::KeyboardModifiers mods;
-        int answer; // 0: no question
-    };
-    const Case cases[] = {
-        {Qt::Key_F9, Qt::NoModifier, IDYES},          {Qt::Key_F9, Qt::NoModifier, IDNO},
-        {Qt::Key_Return, Qt::ControlModifier, IDYES}, {Qt::Key_Return, Qt::ControlModifier, IDNO},
-        {Qt::Key_Insert, Qt::ControlModifier, IDYES}, {Qt::Key_Insert, Qt::ControlModifier, IDNO},
-        {Qt::Key_Escape, Qt::NoModifier, 0},
-    };
     const bool confirm = table->ConfirmUsrPost();
     table->SetConfirmUsrPost(true);
     int column = -1;
@@ -39,13 +28,9 @@ inline void ZkusUkladaciKlavesy(TFDBGrid *grid, TFTable *table, const char *fiel
     ASSERT_GE(column, 0) << field;
     const TBookmark record = table->GetBookmark();
     int n = 0;
-    for (const Case &c : cases) {
+    for (const SavingKey &c : kSavingKeys) {
         const QString typed = text + QString::number(++n);
-        const std::string name =
-            QKeySequence(c.key | c.mods).toString().toStdString() + (c.answer == IDYES  ? " Ano"
-                                                                     : c.answer == IDNO ? " Ne"
-                                                                                        : "");
-        SCOPED_TRACE(name);
+        SCOPED_TRACE(SavingKeyName(c));
         table->GotoBookmark(record);
         const QString before = stored();
         QApplication::setActiveWindow(grid->window());

@@ -6,6 +6,7 @@
 // maintenance provider that records the units it ran for.
 
 #include "tests/accounting/CashRecordFixture.h"
+#include "tests/support/TestTables.h"
 
 #include "agendas/FormLUzavPruv.h"
 #include "agendas/KancelarUzaverka.h"
@@ -228,18 +229,7 @@ protected:
     // The rows of a table of a unit's folder, fields joined by "|", in key order.
     static QStringList Radky(const QString &folder, const char *file,
                              std::initializer_list<const char *> fields) {
-        TTable t;
-        t.SetDatabaseName(folder);
-        t.SetTableName(QString::fromLatin1(file));
-        t.Open();
-        QStringList radky;
-        for (t.First(); !t.Eof(); t.Next()) {
-            QStringList hodnoty;
-            for (const char *f : fields)
-                hodnoty << t.FieldByName(QLatin1String(f))->AsString();
-            radky << hodnoty.join(u'|');
-        }
-        return radky;
+        return StoredRows(folder, QString::fromLatin1(file), fields);
     }
     std::unique_ptr<TBoFirma> Registrovana(const QString &oznaceni) {
         TBoFirmy firmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy());

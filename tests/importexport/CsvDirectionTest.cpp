@@ -5,7 +5,9 @@
 
 #include "CsvWizardDriver.h"
 
-#include "tests/agendas/AgendasFixture.h"
+#include "tests/agendas/CashDeskFixture.h"
+#include "tests/support/ScopedProvider.h"
+#include "tests/support/TestTables.h"
 
 #include "agendas/AgendasSetup.h"
 #include "agendas/FormCPokladna.h"
@@ -24,79 +26,43 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QTreeWidget>
 
+#include <optional>
+
 namespace {
 
-class CsvDirectionTest : public AgendasTest {
+class CsvDirectionTest : public CashDeskFixture {
 protected:
     void SetUp() override {
-        typ = QStringLiteral("H");
-        AgendasTest::SetUp();
+        CashDeskFixture::SetUp();
         if (HasFatalFailure())
             return;
-        SystemApp().BoUser().SetPrihlasen(true);
         // The files' captions are the dictionary's labels, as in an installation.
-        g->taFields->Close();
-        g->taTables->Close();
-        FillDictionaryRows(Param().GetGDataLDir(), {QStringLiteral("CPOKL.DB")});
         g->NastavPopiskyModulu();
-        QFile::remove(FormsHost().UserIniFileName());
-        FormsHost().Settings().SetConfPost(false);
         FormsHost().Settings().SetDirIE(unit);
-        SetFirma("Mena", QStringLiteral("Kč"));
         Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDRUHY.DB"),
-             {"Druh", "Nazev", "SmerPlatby", "Sloupec"},
-             {{"VYD", "Výdaj", "V", "02"}, {"BEZ", "Bez směru", "", "02"}});
+             {"Druh", "Nazev", "SmerPlatby", "Sloupec"}, {{"BEZ", "Bez směru", "", "02"}});
         l->taDruhy->Refresh();
-        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LSLOUPCE.DB"), {"Sloupec", "Nazev"},
-             {{"01", "Příjmy"}, {"02", "Výdaje"}});
-        l->taSloupce->Refresh();
-        c->taPokladna->SetMasterFields(QString());
-        m_previous = FormsProviders().ImportExport.Register(nullptr);
+        m_csv.emplace(FormsProviders().ImportExport, nullptr);
         RegisterCsvServices();
-        RegisterCPokladnaForm(FormsHost());
         RegisterAgendas();
     }
+    QStringList DictionaryTables() const override { return {QStringLiteral("CPOKL.DB")}; }
     void TearDown() override {
         ZavriOkna();
         RegisterAgendyProvider(nullptr);
-        if (m_previous)
-            FormsProviders().ImportExport.Register(std::move(m_previous));
-        AgendasTest::TearDown();
+        m_csv.reset();
+        CashDeskFixture::TearDown();
     }
 
-    // The cash window on the series P, its grid holding the focus.
-    TfmCPokladna *Okno() {
-        FormsHost().FindAgendaForm(QStringLiteral("TfmCPokladna"), true);
-        TfmCPokladna *f = fmCPokladna();
-        if (!f)
-            return nullptr;
-        f->show();
-        f->activateWindow();
-        QApplication::setActiveWindow(f);
-        RadaP(f);
-        return f;
-    }
     // The series P selected afresh (its balance counted anew), the grid holding the focus.
     static void RadaP(TfmCPokladna *f) {
-        f->twNavig()->setCurrentItem(f->NodeAt(0));
-        for (int i = 0; QTreeWidgetItem *node = f->NodeAt(i); ++i)
-            if (RadaUzlu(node) == u"P")
-                f->twNavig()->setCurrentItem(node);
+        Koren(f);
+        Vyber(f, "P");
         f->FDBGrid1()->setFocus();
     }
     QStringList Doklady() {
-        QStringList out;
-        TTable t;
-        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
-        t.SetTableName(QStringLiteral("CPOKL.DB"));
-        t.Open();
-        for (t.First(); !t.Eof(); t.Next()) {
-            QStringList row;
-            for (const char *field : {"Doklad", "SmerPlatby", "Druh", "CastkaVlastni", "Text"})
-                row << t.FieldByName(QLatin1String(field))->AsString();
-            out << row.join(u'|');
-        }
-        return out;
+        return StoredRows(unit + QStringLiteral("/CDATA/S"), QStringLiteral("CPOKL.DB"),
+                          {"Doklad", "SmerPlatby", "Druh", "CastkaVlastni", "Text"});
     }
     void Vymaz() {
         TTable t;
@@ -109,7 +75,8 @@ protected:
         }
         c->taPokladna->Refresh();
     }
-    std::unique_ptr<TImportExportProvider> m_previous;
+    // The CSV services in the place of the provider before them, which the test's end puts back.
+    std::optional<ScopedProvider<TProviderSlot<TImportExportProvider, TNullImportExport>>> m_csv;
 };
 
 TEST_F(CsvDirectionTest, ADefaultExportOfTheCashComesBackWithItsDirectionsAndBalance) {
@@ -121,6 +88,7 @@ TEST_F(CsvDirectionTest, ADefaultExportOfTheCashComesBackWithItsDirectionsAndBal
            {"P", "0003", "P0003", "4.1.2025", "4.1.2025", "V", "PRI", "01", "100", "100", "Vratka"}});
     TfmCPokladna *f = Okno();
     ASSERT_NE(f, nullptr);
+    RadaP(f);
     const QStringList pred = Doklady();
     const QString zustatek = f->StatusPanel(2)->text();
     ASSERT_TRUE(zustatek.contains(QStringLiteral("33\u00A0865,50"))) << zustatek.toStdString();

@@ -10,8 +10,8 @@
 #include "lib/MemoEdit.h"
 #include "platform/db/TStringField.h"
 #include "platform/ui/DialogService.h"
+#include "tests/support/AnsweredKeys.h"
 #include "tests/support/ChildProcess.h"
-#include "tests/support/ModalResponder.h"
 
 #include <QtCore/QLocale>
 #include <QtGui/QKeyEvent>
@@ -424,28 +424,21 @@ TEST_F(DBGridTest, ARefusedValueKeepsTheCellEditorOpenWithTheTypedText) {
 // answered in a box that takes the focus from the editor (the editor closes meanwhile): the
 // record is saved with the typed text or stays in edit with it, and the grid goes on working.
 TEST_F(DBGridKeysTest, SavingKeysOfTheCellEditorSaveOrKeepTheTypedTextAfterTheQuestion) {
-    struct Case {
-        Qt::Key key;
-        Qt::KeyboardModifiers mods;
-        int answer; // 0: no question
+    // By the shared keys' order: what each leaves stored and the table's state after it
+    // (Ctrl+Insert goes on to a new record once saved).
+    const struct {
         const char *stored;
         TDataSetState state;
+    } expected[] = {
+        {"novy", dsBrowse}, {"beta", dsEdit}, // F9 Ano, Ne
+        {"novy", dsBrowse}, {"beta", dsEdit}, // Ctrl+Return Ano, Ne
+        {"novy", dsInsert}, {"beta", dsEdit}, // Ctrl+Insert Ano, Ne
+        {"beta", dsBrowse},                   // Esc
     };
-    const Case cases[] = {
-        {Qt::Key_F9, Qt::NoModifier, IDYES, "novy", dsBrowse},
-        {Qt::Key_F9, Qt::NoModifier, IDNO, "beta", dsEdit},
-        {Qt::Key_Return, Qt::ControlModifier, IDYES, "novy", dsBrowse},
-        {Qt::Key_Return, Qt::ControlModifier, IDNO, "beta", dsEdit},
-        {Qt::Key_Insert, Qt::ControlModifier, IDYES, "novy", dsInsert},
-        {Qt::Key_Insert, Qt::ControlModifier, IDNO, "beta", dsEdit},
-        {Qt::Key_Escape, Qt::NoModifier, 0, "beta", dsBrowse},
-    };
-    for (const Case &c : cases) {
-        const std::string name =
-            QKeySequence(c.key | c.mods).toString().toStdString() + (c.answer == IDYES  ? " Ano"
-                                                                     : c.answer == IDNO ? " Ne"
-                                                                                        : "");
-        SCOPED_TRACE(name);
+    static_assert(std::size(expected) == std::size(kSavingKeys));
+    for (size_t i = 0; i < std::size(kSavingKeys); ++i) {
+        const SavingKey &c = kSavingKeys[i];
+        SCOPED_TRACE(SavingKeyName(c));
         t.SetConfirmUsrPost(false);
         Goto(2);
         t.Edit();
@@ -460,9 +453,9 @@ TEST_F(DBGridKeysTest, SavingKeysOfTheCellEditorSaveOrKeepTheTypedTextAfterTheQu
         editor->selectAll();
         QTest::keyClicks(editor, QStringLiteral("novy"));
         PressAnswered(editor, c.key, c.mods, c.answer);
-        EXPECT_EQ(Stored("Nazev").value(1), QString::fromUtf8(c.stored));
-        EXPECT_EQ(t.State(), c.state);
-        if (c.state == dsEdit)
+        EXPECT_EQ(Stored("Nazev").value(1), QString::fromUtf8(expected[i].stored));
+        EXPECT_EQ(t.State(), expected[i].state);
+        if (expected[i].state == dsEdit)
             EXPECT_EQ(t.FieldByName("Nazev")->AsString(), QStringLiteral("novy")) << "kept as typed";
         // The grid goes on: the edit given up, the next record reached by the keyboard.
         if (auto *open = qobject_cast<QLineEdit *>(QApplication::focusWidget()))

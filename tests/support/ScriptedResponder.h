@@ -2,13 +2,16 @@
 // The message-box responder of the tests: answers boxes from a queue in order and records
 // them; restores the previous handler when destroyed. A box beyond the queue fails the test
 // at once, also when the code under test swallows the exception that ends it (a
-// catch (std::exception) around the call); answers still queued at the end fail it too.
+// catch (std::exception) around the call); answers still queued at the end fail it too. A hook
+// set with beforeAnswer runs for each box between taking its answer and returning it (a box
+// shown modal, as on the screen).
 
 #include "platform/ui/MessageService.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -30,6 +33,7 @@ public:
     ScriptedResponder &operator=(const ScriptedResponder &) = delete;
 
     void push(int answer) { m_answers.push_back(answer); }
+    void beforeAnswer(std::function<void(const MessageRequest &)> hook) { m_beforeAnswer = std::move(hook); }
     const std::vector<MessageRequest> &shown() const { return m_shown; }
     QStringList texts() const {
         QStringList out;
@@ -51,11 +55,14 @@ private:
             }
             const int a = m_answers.front();
             m_answers.pop_front();
+            if (m_beforeAnswer)
+                m_beforeAnswer(r);
             return a;
         };
     }
 
     std::deque<int> m_answers;
     std::vector<MessageRequest> m_shown;
+    std::function<void(const MessageRequest &)> m_beforeAnswer;
     MessageService::Handler m_previous;
 };

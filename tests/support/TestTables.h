@@ -4,6 +4,7 @@
 
 #include "platform/db/TTable.h"
 
+#include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
 #include <initializer_list>
@@ -40,4 +41,22 @@ inline void AppendTestRows(const QString &folder, const QString &file, std::init
             t.FieldByName(field)->SetAsVariant(value);
         t.Post();
     }
+}
+
+// The stored rows of the table file of the folder in its key order, each as its fields' values
+// joined by "|".
+inline QStringList StoredRows(const QString &folder, const QString &file,
+                              std::initializer_list<const char *> fields) {
+    TTable t;
+    t.SetDatabaseName(folder);
+    t.SetTableName(file);
+    t.Open();
+    QStringList rows;
+    for (t.First(); !t.Eof(); t.Next()) {
+        QStringList values;
+        for (const char *field : fields)
+            values << t.FieldByName(QString::fromUtf8(field))->AsString();
+        rows << values.join(u'|');
+    }
+    return rows;
 }

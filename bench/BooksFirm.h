@@ -294,23 +294,34 @@ private:
     }
 };
 
-// The firm in SQLite (rollback journal, synchronous=FULL): the chart, the journal rows as the
-// posting writes them (a document's base and VAT, an item's payment), the statements, their
-// items and the receivables and payables with their paid amounts.
+// The firm in SQLite (rollback journal, synchronous=FULL): the chart with the accounts'
+// turnovers, the kinds with theirs, the series with their balances, the unit's journal-change
+// stamp, the journal rows as the posting writes them (a document's base and VAT, an item's
+// payment), the statements, their items and the receivables and payables with their paid
+// amounts, payment state and payment dates.
 inline void NaplnitFirmu(sqlite3 *db, int radku) {
     SqliteExec(
         db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
-            "CREATE TABLE rozvrh (ucet TEXT PRIMARY KEY, saldokontni INTEGER) WITHOUT ROWID;"
+            "CREATE TABLE rozvrh (ucet TEXT PRIMARY KEY, saldokontni INTEGER, obratmd REAL DEFAULT 0,"
+            " obratd REAL DEFAULT 0) WITHOUT ROWID;"
+            "CREATE TABLE druhy (druh TEXT PRIMARY KEY, obrat REAL DEFAULT 0) WITHOUT ROWID;"
+            "CREATE TABLE doklrady (rada TEXT PRIMARY KEY, agenda TEXT, ps REAL DEFAULT 0,"
+            " prijem REAL DEFAULT 0, vydej REAL DEFAULT 0) WITHOUT ROWID;"
+            "CREATE TABLE firma (zmenadeniku TEXT);"
             "CREATE TABLE denik (rada TEXT, cislo TEXT, klic INTEGER, poradi INTEGER, datum TEXT,"
             " ucetmd TEXT, ucetd TEXT, celkem REAL, druh TEXT, parznak TEXT, firma TEXT,"
             " PRIMARY KEY (rada, cislo, klic, poradi)) WITHOUT ROWID;"
             "CREATE TABLE banka (rada TEXT, cislo TEXT, datum TEXT, PRIMARY KEY (rada, cislo)) WITHOUT ROWID;"
             "CREATE TABLE bankap (rada TEXT, cislo TEXT, klic INTEGER, srada TEXT, scislo TEXT, castka REAL,"
             " smer TEXT, PRIMARY KEY (rada, cislo, klic)) WITHOUT ROWID;"
-            "CREATE TABLE cpz (srada TEXT, scislo TEXT, celkem REAL, uhrazeno REAL, drive REAL,"
-            " PRIMARY KEY (srada, scislo)) WITHOUT ROWID;"
-            "INSERT INTO rozvrh VALUES ('311',1),('311100',1),('321',1),('321100',1),('343',0),"
-            " ('343100',0),('343200',0),('501',0),('501100',0),('518',0),('518100',0),('604',0),"
+            "CREATE TABLE cpz (srada TEXT, scislo TEXT, celkem REAL, uhrazeno REAL, drive REAL, stav TEXT,"
+            " prvni TEXT, posledni TEXT, PRIMARY KEY (srada, scislo)) WITHOUT ROWID;"
+            "INSERT INTO druhy (druh) VALUES ('PRI'), ('VYD');"
+            "INSERT INTO doklrady (rada, agenda) VALUES ('FV','VF'),('FP','PF'),('VB1','B'),('VB2','B'),"
+            " ('VB3','B');"
+            "INSERT INTO firma VALUES (NULL);"
+            "INSERT INTO rozvrh (ucet, saldokontni) VALUES ('311',1),('311100',1),('321',1),('321100',1),"
+            " ('343',0),('343100',0),('343200',0),('501',0),('501100',0),('518',0),('518100',0),('604',0),"
             " ('604100',0),('662',0),('662100',0),('221',0),('221100',0),('221200',0),('221300',0),"
             " ('701',0),('702',0),('710',0),('431',0);"
             "BEGIN");
@@ -318,7 +329,8 @@ inline void NaplnitFirmu(sqlite3 *db, int radku) {
     sqlite3_prepare_v2(db, "INSERT INTO denik VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)", -1, &dn, nullptr);
     sqlite3_prepare_v2(db, "INSERT INTO banka VALUES (?1,?2,?3)", -1, &vy, nullptr);
     sqlite3_prepare_v2(db, "INSERT INTO bankap VALUES (?1,?2,?3,?4,?5,?6,?7)", -1, &po, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO cpz VALUES (?1,?2,?3,0,0)", -1, &pz, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO cpz (srada, scislo, celkem, uhrazeno, drive) VALUES (?1,?2,?3,0,0)",
+                       -1, &pz, nullptr);
     const auto vazby = [db](sqlite3_stmt *st, std::initializer_list<QVariant> hodnoty) {
         int i = 0;
         for (const QVariant &v : hodnoty) {

@@ -2,7 +2,8 @@
 // ledger (2431), the account turnovers with opening balances (2432), the journal with both
 // accounts (2433) and the journal by account and month (2434), each with the account states of
 // the year, its work tables filled from the journal and its result read to the end; and the
-// money journal of layout C (2414) over a single-entry unit's journal.
+// money journal of layout C (2414) over a single-entry unit's journal. The result of 2431 and
+// 2432 is read as their report reads it: each account of the master, then that account's rows.
 // The same in SQLite: the account states by GROUP BY, the same work tables (keyed) filled from
 // the journal and the result SELECT stepped to its end, in one transaction.
 //
@@ -28,16 +29,24 @@ class Jednotka : public ReportDataTest {
 public:
     void TestBody() override {}
     void Close() { TearDown(); }
-    // Runs the routine over the year and reads its result (and the master's) to the end.
+    // Runs the routine over the year and reads its result to the end, as a report run does: a
+    // result with a master (2431 and 2432, the accounts) is read at each master record, which
+    // moves it to that record's rows.
     void Sestava(TReportProc routine, const char *zdroj) {
         if (!Spust(routine, QLatin1String(zdroj), kOd, kDo) || !info.DataSet)
             throw std::runtime_error(std::string("the report was not prepared: ") + zdroj);
-        // The master of 2431 and 2432 moves its detail at every account.
+        TDataSet *detail = info.DataSet;
+        const auto precti = [detail] {
+            for (detail->First(); !detail->Eof(); detail->Next()) {
+            }
+        };
         TDataSet *master = AuxDataSource().DataSet();
-        for (TDataSet *d : {master, master == info.DataSet ? nullptr : info.DataSet})
-            if (d)
-                for (d->First(); !d->Eof(); d->Next()) {
-                }
+        if (!master || master == detail) {
+            precti();
+            return;
+        }
+        for (master->First(); !master->Eof(); master->Next())
+            precti();
     }
 
 protected:

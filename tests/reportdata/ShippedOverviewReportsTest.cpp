@@ -679,7 +679,10 @@ TEST_F(ShippedOverviewReportsTest, HouseholdReportsPrintTheHouseholdsWords) {
     const QSet<QString> registers{QStringLiteral("Ucetnictvi/Strediska"), QStringLiteral("Ucetnictvi/Vykony"),
                                   QStringLiteral("Ucetnictvi/Zakazky"), QStringLiteral("Ucetnictvi/Sloupce"),
                                   QStringLiteral("Ucetnictvi/Druhy")};
-    QSet<QString> groups;
+    // The household's image has series of the cash desk and of internal documents only.
+    const QSet<QString> bezRad{QStringLiteral("Kontrola číselné řady bankovních výpisů"),
+                               QStringLiteral("Kontrola číselné řady příkazů k úhradě")};
+    QSet<QString> groups, probehle;
     for (const QString &path : ShippedDefinitions()) {
         TReportRec shipped;
         if (!shipped.ParseFileName(QFileInfo(path).fileName()))
@@ -702,15 +705,18 @@ TEST_F(ShippedOverviewReportsTest, HouseholdReportsPrintTheHouseholdsWords) {
         EXPECT_FALSE(rec->GetNazev().contains(firmWords));
         EXPECT_FALSE(ReadRawSection(rec->FileName(), QStringLiteral("Popis")).contains(firmWords));
         m_previews->shown.clear();
-        // The gap check of an agenda the household's image has no series of says so.
-        const bool mezery = rec->GetNazev().startsWith(QStringLiteral("Kontrola číselné řady"));
+        // The gap check of an agenda the household's image has no series of says so, once; any
+        // other report shows no box.
+        const bool bezRady = bezRad.contains(rec->GetNazev());
         const qsizetype boxes = m_boxes.texts().size();
-        if (mezery)
+        if (bezRady)
             m_boxes.push(IDOK);
         RunReport(*rec, {0, QString(), 1, QStringLiteral("1.1.2024"), QStringLiteral("29.2.2024"), 0});
-        if (m_boxes.texts().size() > boxes)
-            EXPECT_EQ(m_boxes.texts().back(), QStringLiteral("Agenda nemá žádnou dokladovou řadu."));
-        m_boxes.dropUnused();
+        if (bezRady) {
+            EXPECT_EQ(m_boxes.texts().mid(boxes),
+                      QStringList{QStringLiteral("Agenda nemá žádnou dokladovou řadu.")});
+            probehle.insert(rec->GetNazev());
+        }
         // A check that finds nothing to report shows no page.
         if (m_previews->shown.empty())
             continue;
@@ -727,6 +733,8 @@ TEST_F(ShippedOverviewReportsTest, HouseholdReportsPrintTheHouseholdsWords) {
                                                            QStringLiteral("Kancelar/Adresar/Prehledy"),
                                                            QStringLiteral("Ucetnictvi/Pokladna")})
         EXPECT_TRUE(groups.contains(folder)) << folder.toStdString();
+    for (const QString &nazev : bezRad)
+        EXPECT_TRUE(probehle.contains(nazev)) << nazev.toStdString();
     EXPECT_EQ(LeftTemplates(), QStringList());
 }
 

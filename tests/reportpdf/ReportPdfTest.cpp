@@ -39,6 +39,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -253,9 +254,25 @@ protected:
         ASSERT_TRUE(ReportGroups());
     }
     void TearDown() override {
+        // The provider lets go of the test's unit before the unit goes, also after a failed
+        // assertion ended the test early.
+        if (m_firma) {
+            FakeUnitData().firma = nullptr;
+            m_firma.reset();
+        }
         if (g)
             g->ZavriDataFirmy();
         SystemAppTest::TearDown();
+    }
+
+    static TFakeUnitData &FakeUnitData() {
+        return dynamic_cast<TFakeUnitData &>(SystemApp().Providers().UnitData());
+    }
+    // The open unit as the fake provider gives it, under the name.
+    void Firma(const QString &nazev) {
+        m_firma = std::make_unique<TBoFirma>(&SystemApp().DbFirma());
+        m_firma->Nazev = nazev;
+        FakeUnitData().firma = m_firma.get();
     }
 
     void Zapis(const char *sub, const char *file, std::initializer_list<TPole> rows) {
@@ -341,6 +358,9 @@ protected:
     QString unit;
     TChosenNodes uzly;
     QString volba;
+
+private:
+    std::unique_ptr<TBoFirma> m_firma;
 };
 
 // One definition of each report group: where the group prints documents of a series, the series
@@ -670,9 +690,7 @@ TEST_F(ReportPdfTest, ShippedDefinitionOfEachGroupWritesItsPdf) {
 // the sender, the addressee in the envelope's window and the envelope dialog's text line stand
 // where the template puts them, all on the one page.
 TEST_F(ReportPdfTest, EnvelopePrintsWhereItsTemplatePutsIt) {
-    TBoFirma firma(&SystemApp().DbFirma());
-    firma.Nazev = QStringLiteral("Odesílatel s.r.o.");
-    dynamic_cast<TFakeUnitData &>(SystemApp().Providers().UnitData()).firma = &firma;
+    Firma(QStringLiteral("Odesílatel s.r.o."));
     {
         TExIniFile ini(SystemApp().BoUser().GetIniFileName());
         ini.WriteString(QStringLiteral("Obalky"), QStringLiteral("Text"), QStringLiteral("Neotvírat"));
@@ -697,15 +715,12 @@ TEST_F(ReportPdfTest, EnvelopePrintsWhereItsTemplatePutsIt) {
         EXPECT_NEAR(slovo->x, m.x, 1.0);
         EXPECT_NEAR(slovo->y, m.y, 1.5);
     }
-    dynamic_cast<TFakeUnitData &>(SystemApp().Providers().UnitData()).firma = nullptr;
 }
 
 // A statement prints its amounts with two decimals in one right-aligned column, under the name
 // of the unit and the period of its last computation.
 TEST_F(ReportPdfTest, StatementPrintsAmountsTheUnitAndThePeriod) {
-    TBoFirma firma(&SystemApp().DbFirma());
-    firma.Nazev = QStringLiteral("Účetní jednotka Alfa");
-    dynamic_cast<TFakeUnitData &>(SystemApp().Providers().UnitData()).firma = &firma;
+    Firma(QStringLiteral("Účetní jednotka Alfa"));
     {
         TExIniFile ini(SystemApp().BoUser().GetIniFileName());
         ini.WriteDate(QStringLiteral("PrepareUcRozvrh"), QStringLiteral("feDatumOd"),
@@ -721,7 +736,6 @@ TEST_F(ReportPdfTest, StatementPrintsAmountsTheUnitAndThePeriod) {
     for (const char *t :
          {"Účetní jednotka Alfa", "Období 1.1.2024 až 31.12.2024", "3 220,75", "10 000,00", "6 210,50"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
-    dynamic_cast<TFakeUnitData &>(SystemApp().Providers().UnitData()).firma = nullptr;
 }
 
 } // namespace

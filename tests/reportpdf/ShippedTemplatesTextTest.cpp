@@ -2,7 +2,8 @@
 // is laid out over one row of every dataset it names, each text field filled with the widest
 // value it can hold (as many "M", the widest letter of Czech, as its size), written into a PDF
 // and read back by pdftotext;
-// every printed piece of such a value lies inside its element, and no letter of it is lost.
+// every printed piece of such a value lies inside its element, and no letter of it is lost; every
+// element of a text field is measured so, at least once.
 
 #include "ReportPdfRun.h"
 
@@ -210,6 +211,13 @@ TEST_F(ShippedTemplatesTextTest, EveryTextFieldOfTheShippedTemplatesFitsItsEleme
             generator.Generate(vystup);
         }
         const std::vector<TSlovoPdf> slova = SlovaPdf(pdf);
+        // The text-field elements, each struck off once a primitive of it is measured.
+        std::set<QString> nezmerene;
+        for (const auto &[nazev, pole] : textovePrvky)
+            if (hodnoty.count(pole))
+                nezmerene.insert(nazev);
+        const bool textova = !nezmerene.empty();
+        int zmereno = 0;
         for (std::size_t i = 0; i < vystup.stranky.size(); ++i)
             for (const TReportPrimitive &item : vystup.stranky[i].items) {
                 if (item.kind != TReportPrimitive::Kind::Text)
@@ -220,6 +228,8 @@ TEST_F(ShippedTemplatesTextTest, EveryTextFieldOfTheShippedTemplatesFitsItsEleme
                 const auto hodnota = hodnoty.find(prvek->second);
                 if (hodnota == hodnoty.end())
                     continue;
+                ++zmereno;
+                nezmerene.erase(item.element);
                 // The words printed across the element's box; each within it, all letters there.
                 const QRectF &r = item.rect;
                 qsizetype pismen = 0;
@@ -244,6 +254,11 @@ TEST_F(ShippedTemplatesTextTest, EveryTextFieldOfTheShippedTemplatesFitsItsEleme
                                  .arg(pismen)
                                  .arg(hodnota->second.size());
             }
+        // Names that no longer meet the drawn primitives would leave nothing measured.
+        if (textova && zmereno == 0)
+            chyby << QStringLiteral("%1: žádný textový prvek nezměřen").arg(cesta);
+        for (const QString &nazev : nezmerene)
+            chyby << QStringLiteral("%1 %2: prvek nezměřen").arg(cesta, nazev);
     }
     EXPECT_TRUE(chyby.isEmpty()) << chyby.join(u'\n').toStdString();
 }

@@ -42,8 +42,6 @@ public:
         return out;
     }
     bool exhausted() const { return m_answers.empty(); }
-    // Drops the answers no box took (a box the step under test may or may not show).
-    void dropUnused() { m_answers.clear(); }
 
 private:
     MessageService::Handler handler() {

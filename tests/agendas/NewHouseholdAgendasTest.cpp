@@ -15,7 +15,9 @@
 #include "lib/FDBGrid.h"
 #include "platform/db/TDataSource.h"
 #include "registers/SeriesNavigator.h"
+#include "system/DmG.h"
 #include "system/RightsCatalogue.h"
+#include "system/SystemProviders.h"
 #include "system/Users.h"
 #include "tests/support/DialogDriver.h"
 
@@ -90,6 +92,8 @@ TEST_F(DataClosingTest, EveryAgendaOfANewHouseholdStartsARecordWithCtrlN) {
 // household is open again with its cash desk working, not left with its tables closed.
 TEST_F(DataClosingTest, TheNewUnitWizardEndingWithoutAUnitLeavesTheOpenHouseholdWorking) {
     OtevriDomacnostZPruvodce(QStringLiteral("Rodina"));
+    // The modules' databases as the program disconnects them before a unit's tables are made.
+    SystemApp().Providers().DataConnection.Register(std::make_unique<TDataConnection>());
     const auto pokladnaFunguje = [this] {
         ASSERT_TRUE(c->taPokladna->Active());
         c->taPokladna->Refresh();

@@ -337,7 +337,7 @@ TEST_F(CashDeskTest, DataWindowsOpenWithTheirWholeDetailAndRowsOfTheirGridUnless
 // household's journal, whose detail is lower, left. Where that size has room, the split moves to
 // show the accounts' detail whole beside the grid's rows; a size too low for that is grown as a
 // window without a stored size is. A size that shows the whole detail is kept.
-TEST_F(CashDeskTest, AStoredSizeThatHidesTheDetailIsGrownToShowIt) {
+TEST_F(CashDeskTest, AStoredSizeThatHidesTheDetailMovesItsSplitOrGrowsToShowIt) {
     RegisterForms();
     m_main = CreateForm<TfmMainPokladna>(unit + QStringLiteral("/main.ini"));
     RegisterCDenikForm(*m_main);

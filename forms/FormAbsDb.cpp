@@ -408,16 +408,17 @@ void TfmAbsDb::LoadFromIni(TExIniFile &ini) {
     m_loadedViewMode = ini.ReadInteger(section, QStringLiteral("VM"), DefaultViewMode());
     m_loadedActCtrl = ini.ReadString(section, QStringLiteral("ActCtrl"), QString());
     m_loadedActFld = ini.ReadString(section, QStringLiteral("ActFld"), QString());
-    m_widenOnShow = !ini.ValueExists(section, QStringLiteral("W"));
+    m_fitOnShow = ini.ValueExists(section, QStringLiteral("W")) ? TFitOnShow::StoredSize : TFitOnShow::Whole;
 }
 
 void TfmAbsDb::showEvent(QShowEvent *event) {
     TfmAbsMdiData::showEvent(event);
-    if (!m_widenOnShow)
+    if (m_fitOnShow == TFitOnShow::None)
         return;
-    m_widenOnShow = false;
+    const bool sizeStored = m_fitOnShow == TFitOnShow::StoredSize;
+    m_fitOnShow = TFitOnShow::None;
     // Once the showing window has laid out its controls for the open unit.
-    QTimer::singleShot(0, this, [this] { FitToDetail(); });
+    QTimer::singleShot(0, this, [this, sizeStored] { FitToDetail(sizeStored); });
 }
 
 void TfmAbsDb::RestoreActiveControl() {
@@ -581,7 +582,7 @@ int TfmAbsDb::DetailHeightMissing() const {
     return ScrollBoxesMissing(this, m_ui->paTop->findChildren<QScrollArea *>(), Qt::Vertical);
 }
 
-void TfmAbsDb::FitToDetail() {
+void TfmAbsDb::FitToDetail(bool sizeStored) {
     WidenToDetail();
     QSplitter *splitter = m_ui->Splitter1;
     TFDBGrid *grid = m_ui->FDBGrid1;
@@ -589,12 +590,24 @@ void TfmAbsDb::FitToDetail() {
         return;
     ActivateLayouts();
     const int detailMissing = std::max(0, DetailHeightMissing());
-    const int rows = OpeningGridRows * std::max(1, grid->verticalHeader()->defaultSectionSize());
+    const int rowHeight = std::max(1, grid->verticalHeader()->defaultSectionSize());
+    const int rows = OpeningGridRows * rowHeight;
+    const int detail = DetailHeight();
+    const int gridBeside = splitter->height() - detail - grid->viewport()->height();
+    if (sizeStored) {
+        if (detailMissing == 0)
+            return;
+        // The size the user left stays where the split can give the detail its whole height and
+        // leave the grid a row (the split was stored by a smaller detail); a size too low for
+        // that is grown as a window without a stored size is.
+        if (splitter->height() - gridBeside - rowHeight >= detail + detailMissing) {
+            ApplyViewSizes(detail + detailMissing);
+            return;
+        }
+    }
     const int gridMissing = std::max(0, rows - grid->viewport()->height());
     if (detailMissing + gridMissing == 0)
         return;
-    const int detail = DetailHeight();
-    const int gridBeside = splitter->height() - detail - grid->viewport()->height();
     QRect r = PlacementRect();
     r.setHeight(
         std::max(r.height(), std::min(r.height() + detailMissing + gridMissing, PlacementArea().height())));

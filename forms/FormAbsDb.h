@@ -131,8 +131,11 @@ public:
     static constexpr int OpeningGridRows = 5;
     // The size a window opens at when the user stored none: wide enough for its detail
     // (WidenToDetail) and, in the split view, high enough for the whole detail and
-    // OpeningGridRows rows of its grid, within the workspace; the detail comes first.
-    void FitToDetail();
+    // OpeningGridRows rows of its grid, within the workspace; the detail comes first. A stored
+    // size (sizeStored) is widened for the detail likewise, and where its split hides part of
+    // the detail, the split moves to show it whole, or the window is grown as one without a
+    // stored size when the grid would keep no row.
+    void FitToDetail(bool sizeStored = false);
     void SaveToIni(TExIniFile &ini) override;
     QColor DesignGridColor() const override { return m_designGridColor; }
 
@@ -357,8 +360,11 @@ private:
     int m_loadedViewMode = 0;
     QString m_loadedActCtrl;
     QString m_loadedActFld;
-    // No size was stored: the first showing widens the window for its detail controls.
-    bool m_widenOnShow = false;
+    // How the first showing fits the window to its detail (FitToDetail): not at all (no
+    // settings were read), as a window without a stored size, or as one with a stored size (it
+    // may have been stored by the window of another kind of unit, whose detail is lower).
+    enum class TFitOnShow { None, Whole, StoredSize };
+    TFitOnShow m_fitOnShow = TFitOnShow::None;
     QStringList m_unresolvedControls;
     struct TFastSearch {
         bool active = false;

@@ -27,6 +27,7 @@
 #include <QtWidgets/QPushButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -490,12 +491,27 @@ void TfmFirmaPruvA::ShowFailure(const QString &msg) {
     MsgError(QString(), m_cancel ? kPreruseno : msg);
 }
 
+void TfmFirmaPruvA::CloseOpenUnit() {
+    const qint32 open = FormsHost().CurrentFirmaId();
+    if (open == 0)
+        return;
+    m_closedId = open;
+    FirmyProvider().CloseFirma();
+}
+
+void TfmFirmaPruvA::ReopenClosedUnit() {
+    const qint32 id = std::exchange(m_closedId, 0);
+    if (id != 0)
+        FirmyProvider().SwitchFirmaByIdMsg(id, false);
+}
+
 void TfmFirmaPruvA::Join() {
     Ui::fmFirmaPruvA &ui = *m_ui;
     QListWidget *list = ui.cklbSitoveNepripojeneFirmy;
     SetPageIndex(pgDone);
     ShowProgress(true, false);
     SetLocationEnabled(false);
+    CloseOpenUnit();
     int checked = 0;
     for (int i = 0; i < list->count(); ++i)
         checked += list->item(i)->checkState() == Qt::Checked ? 1 : 0;
@@ -527,6 +543,8 @@ void TfmFirmaPruvA::Join() {
     }
     SetLocationEnabled(true);
     ShowProgress(false, false);
+    if (PageIndex() != pgDone)
+        ReopenClosedUnit();
 }
 
 void TfmFirmaPruvA::Create(TMade kind) {
@@ -537,6 +555,7 @@ void TfmFirmaPruvA::Create(TMade kind) {
     };
     ShowProgress(true, true, kZakladamTabulky);
     const WaitCursor wait;
+    CloseOpenUnit();
     TBoFirmy firmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy());
     QString msg;
     const qint32 id =
@@ -552,6 +571,7 @@ void TfmFirmaPruvA::Create(TMade kind) {
         SetPageIndex(pgDone);
     } else {
         ShowFailure(msg);
+        ReopenClosedUnit();
     }
 }
 
@@ -576,6 +596,7 @@ void TfmFirmaPruvA::CreateFromLists() {
     };
     ShowProgress(true, true, kZakladamTabulky);
     const WaitCursor wait;
+    CloseOpenUnit();
     TBoFirmy firmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy());
     QString msg;
     const qint32 id = firmy.NovaFirmaPodleJineId(
@@ -584,6 +605,7 @@ void TfmFirmaPruvA::CreateFromLists() {
     ShowProgress(false, false);
     if (id < 1) {
         ShowFailure(msg);
+        ReopenClosedUnit();
         return;
     }
     m_lastId = id;
@@ -601,6 +623,10 @@ void TfmFirmaPruvA::Done() {
         const WaitCursor wait;
         TFirmyProvider &provider = FirmyProvider();
         const bool open = provider.SwitchFirmaByIdMsg(m_lastId, true);
+        if (open)
+            m_closedId = 0;
+        else
+            ReopenClosedUnit(); // the new unit is made, but the user goes on in the old one
         if (open && m_made == TMade::Empty) {
             provider.InicializujNastaveni();
         } else if (open && m_made == TMade::Example) {

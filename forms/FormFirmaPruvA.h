@@ -69,6 +69,10 @@ private:
     bool Progress(int step, int subStep, int maximum);
     // A failed service: the cancel text or the service's own, in an error box.
     void ShowFailure(const QString &msg);
+    // Making a unit's tables disconnects the modules' databases: the open unit is closed first
+    // (its windows with it), and opened again when no unit comes of the step.
+    void CloseOpenUnit();
+    void ReopenClosedUnit();
     void Join();
     void Create(TMade kind);
     void CreateFromLists();
@@ -81,6 +85,7 @@ private:
     QStringList m_designations;
     qint32 m_lastId = -1;
     TMade m_made = TMade::None;
+    qint32 m_closedId = 0; // the unit CloseOpenUnit closed
     bool m_busy = false;
     bool m_cancel = false;
 };

@@ -11,6 +11,7 @@
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
+#include "platform/db/TNumericFields.h"
 #include "registers/CalcFieldHelpers.h"
 #include "system/DataModules.h"
 #include "system/SystemApp.h"
@@ -44,6 +45,12 @@ void TdmL::InstallSloupceRules() {
         AddCalcField(taSloupce, ftFloat, QStringLiteral("CaRozdil"), 0);
         AddCalcField(taSloupce, ftFloat, QStringLiteral("CaPlneni"), 0);
         AddCalcField(taSloupce, ftString, QStringLiteral("CaNazevTypu"), 20);
+        // The dictionary names only stored fields: the grid's column of the type's name is
+        // titled here. Amounts show in hundredths, as amounts do everywhere.
+        taSloupce->FieldByName(QStringLiteral("CaNazevTypu"))->SetDisplayLabel(QStringLiteral("Název typu"));
+        for (const char *name : {"Obrat", "Rozpocet", "PS", "CaRozdil"})
+            if (auto *amount = qobject_cast<TNumericField *>(taSloupce->FieldByName(QLatin1String(name))))
+                amount->SetDisplayFormat(QStringLiteral("#0.00"));
         for (const char *name : {"Sloupec", "Typ"})
             taSloupce->FieldByName(QLatin1String(name))->OnSetText = [](TField *field, const QString &text) {
                 UpCaseText(field, text);

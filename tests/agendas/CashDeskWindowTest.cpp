@@ -7,6 +7,7 @@
 #include "CellEditorSaveKeys.h"
 #include "accounting/AccountingProviders.h"
 
+#include "agendas/FormCDenik.h"
 #include "agendas/FormCPZ.h"
 #include "agendas/FormCPokladna.h"
 #include "agendas/FormZauctovani.h"
@@ -138,6 +139,35 @@ protected:
     // The stored values of fields of every row of a table of module C ("a|b|c").
     QStringList Radky(const char *file, std::initializer_list<const char *> fields) {
         return StoredRows(unit + QStringLiteral("/CDATA/S"), QString::fromUtf8(file), fields);
+    }
+
+    // The height of the rows of its grid a data window shows at least when it opens.
+    static int RadkyPriOtevreni(TfmAbsDb *f) {
+        return TfmAbsDb::OpeningGridRows * f->FDBGrid1()->verticalHeader()->defaultSectionSize();
+    }
+    // The window shows its whole detail and the opening rows of its grid, within the workspace.
+    static void CelyDetail(TfmAbsDb *f) {
+        EXPECT_LE(f->DetailHeightMissing(), 0);
+        // As the user sees it: no shown box of the detail scrolls up and down, and each of
+        // its shown controls lies within the box.
+        int boxes = 0;
+        for (QScrollArea *box : f->paTop()->findChildren<QScrollArea *>()) {
+            if (!box->isVisible() || !box->widget())
+                continue;
+            ++boxes;
+            SCOPED_TRACE(box->objectName().toStdString());
+            EXPECT_EQ(box->verticalScrollBar()->maximum(), 0);
+            for (QWidget *control : box->widget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (control->isVisible()) {
+                    EXPECT_LE(control->mapTo(box->viewport(), QPoint(0, control->height())).y(),
+                              box->viewport()->height())
+                        << control->objectName().toStdString();
+                }
+            }
+        }
+        EXPECT_GT(boxes, 0) << "no detail shown";
+        EXPECT_GE(f->FDBGrid1()->viewport()->height(), RadkyPriOtevreni(f));
+        EXPECT_LE(f->PlacementRect().height(), f->PlacementArea().height());
     }
 
     QPointer<TfmMainPokladna> m_main;
@@ -281,29 +311,13 @@ TEST_F(CashDeskTest, DataWindowsOpenWithTheirWholeDetailAndRowsOfTheirGridUnless
         Usadit();
         TfmAbsDb *f = o.window();
         ASSERT_NE(f, nullptr);
-        const int rows = TfmAbsDb::OpeningGridRows * f->FDBGrid1()->verticalHeader()->defaultSectionSize();
-        EXPECT_LE(f->DetailHeightMissing(), 0);
-        // As the user sees it: no shown box of the detail scrolls up and down, and each of
-        // its shown controls lies within the box.
-        int boxes = 0;
-        for (QScrollArea *box : f->paTop()->findChildren<QScrollArea *>()) {
-            if (!box->isVisible() || !box->widget())
-                continue;
-            ++boxes;
-            SCOPED_TRACE(box->objectName().toStdString());
-            EXPECT_EQ(box->verticalScrollBar()->maximum(), 0);
-            for (QWidget *control : box->widget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-                if (control->isVisible())
-                    EXPECT_LE(control->mapTo(box->viewport(), QPoint(0, control->height())).y(),
-                              box->viewport()->height())
-                        << control->objectName().toStdString();
-        }
-        EXPECT_GT(boxes, 0) << "no detail shown";
-        EXPECT_GE(f->FDBGrid1()->viewport()->height(), rows);
-        EXPECT_LE(f->PlacementRect().height(), f->PlacementArea().height());
-        // The user makes it lower and closes it: it opens so again.
+        CelyDetail(f);
+        // The user makes it lower, leaving room for the detail and two rows of the grid, and
+        // closes it: it opens so again. (A size too low for the detail is grown: the journal's
+        // test below.)
+        const int radek = f->FDBGrid1()->verticalHeader()->defaultSectionSize();
         QRect r = f->PlacementRect();
-        r.setHeight(r.height() - 2 * rows);
+        r.setHeight(r.height() - (f->FDBGrid1()->viewport()->height() - 2 * radek));
         f->SetPlacementRect(r);
         Usadit();
         f->CloseForm();
@@ -313,6 +327,62 @@ TEST_F(CashDeskTest, DataWindowsOpenWithTheirWholeDetailAndRowsOfTheirGridUnless
         f = o.window();
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->PlacementRect().size(), r.size());
+        EXPECT_LE(f->DetailHeightMissing(), 0);
+        f->CloseForm();
+        Usadit();
+    }
+}
+
+// One size is stored for each window class: a double-entry unit's journal opens at the size the
+// household's journal, whose detail is lower, left. Where that size has room, the split moves to
+// show the accounts' detail whole beside the grid's rows; a size too low for that is grown as a
+// window without a stored size is. A size that shows the whole detail is kept.
+TEST_F(CashDeskTest, AStoredSizeThatHidesTheDetailMovesItsSplitOrGrowsToShowIt) {
+    RegisterForms();
+    m_main = CreateForm<TfmMainPokladna>(unit + QStringLiteral("/main.ini"));
+    RegisterCDenikForm(*m_main);
+    m_main->resize(1600, 1000);
+    m_main->show();
+    const struct {
+        const char *typ, *akce;
+        bool zNova;     // no size stored yet
+        bool vetsi;     // opens higher than it was closed
+        int radkyNavic; // the user then changes its height by rows of the grid (-99: to one row)
+    } pripady[] = {
+        {"H", "miHDenik", true, false, 9},   // the household's grid gets room for 14 rows
+        {"P", "miUDenik", false, false, 0},  // the accounts take their room from the grid
+        {"H", "miHDenik", true, false, -99}, // a household's journal lowered to a row of its grid
+        {"P", "miUDenik", false, true, 0},   // no room for the accounts: grown
+        {"H", "miHDenik", false, false, 0},
+    };
+    QSize ulozena;
+    for (const auto &p : pripady) {
+        SCOPED_TRACE(std::string(p.typ) + " " + std::to_string(p.radkyNavic));
+        typ = QString::fromLatin1(p.typ);
+        if (p.zNova) {
+            QFile::remove(m_main->ini);
+            ulozena = QSize();
+        }
+        l->NactiTextyVarianty();
+        m_main->AktualizujMenu();
+        m_main->Action(QLatin1String(p.akce))->trigger();
+        Usadit();
+        TfmCDenik *f = fmCDenik();
+        ASSERT_NE(f, nullptr);
+        CelyDetail(f);
+        QRect r = f->PlacementRect();
+        if (ulozena.isValid() && p.vetsi) {
+            EXPECT_GE(r.width(), ulozena.width());
+            EXPECT_GT(r.height(), ulozena.height());
+        } else if (ulozena.isValid()) {
+            EXPECT_EQ(r.size(), ulozena);
+        }
+        const int radek = f->FDBGrid1()->verticalHeader()->defaultSectionSize();
+        r.setHeight(r.height() + (p.radkyNavic == -99 ? radek - f->FDBGrid1()->viewport()->height()
+                                                      : p.radkyNavic * radek));
+        f->SetPlacementRect(r);
+        Usadit();
+        ulozena = f->PlacementRect().size();
         f->CloseForm();
         Usadit();
     }

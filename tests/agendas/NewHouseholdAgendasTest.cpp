@@ -1,6 +1,7 @@
 // A household as the new-unit wizard makes it, in the windows of its agendas: in each agenda of
 // the household's menu Ctrl+N in the grid starts a record of the agenda's own series, and the
-// save question of the record is captioned by the agenda's name in words.
+// save question of the record is captioned by the agenda's name in words. The wizard that makes
+// another unit while the household is open and ends without it leaves the household working.
 
 #include "DataClosingFixture.h"
 
@@ -9,14 +10,21 @@
 #include "agendas/FormCPokladna.h"
 #include "agendas/FormCPrevPrik.h"
 #include "forms/FormAbsDbNvg.h"
+#include "forms/FormFirmaPruvA.h"
+#include "forms/FormFirmy.h"
 #include "lib/FDBGrid.h"
 #include "platform/db/TDataSource.h"
 #include "registers/SeriesNavigator.h"
+#include "system/DmG.h"
 #include "system/RightsCatalogue.h"
+#include "system/SystemProviders.h"
 #include "system/Users.h"
+#include "tests/support/DialogDriver.h"
 
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTreeWidget>
 
 namespace {
@@ -76,6 +84,64 @@ TEST_F(DataClosingTest, EveryAgendaOfANewHouseholdStartsARecordWithCtrlN) {
         a.data->Cancel();
         f->CloseForm();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Making the tables of a unit disconnects the modules' databases: Storno while the wizard makes
+// them, or a failure on the way (a file where the unit's folder of module K goes), and the open
+// household is open again with its cash desk working, not left with its tables closed.
+TEST_F(DataClosingTest, TheNewUnitWizardEndingWithoutAUnitLeavesTheOpenHouseholdWorking) {
+    OtevriDomacnostZPruvodce(QStringLiteral("Rodina"));
+    // The modules' databases as the program disconnects them before a unit's tables are made.
+    SystemApp().Providers().DataConnection.Register(std::make_unique<TDataConnection>());
+    const auto pokladnaFunguje = [this] {
+        ASSERT_TRUE(c->taPokladna->Active());
+        c->taPokladna->Refresh();
+        c->taPokladna->Append();
+        c->taPokladna->FieldByName(QStringLiteral("Text"))->SetAsString(QStringLiteral("zkouška"));
+        c->taPokladna->Cancel();
+    };
+    pokladnaFunguje();
+    const QDir data = QFileInfo(unit).dir();
+    const struct {
+        const char *oznaceni;
+        bool storno;
+        std::initializer_list<int> odpovedi;
+        const char *hlaseni;
+    } pripady[] = {
+        {"Chata", true, {IDOK}, "Příprava dat byla přerušena."},
+        // The folder holds a file: the question whether to write over it, then the failure.
+        {"Garaz", false, {IDYES, IDOK}, "Chyba při přípravě dat."},
+    };
+    QFile kdata(data.filePath(QStringLiteral("Garaz/KDATA")));
+    ASSERT_TRUE(data.mkpath(QStringLiteral("Garaz")));
+    ASSERT_TRUE(kdata.open(QIODevice::WriteOnly));
+    kdata.close();
+    for (const auto &p : pripady) {
+        SCOPED_TRACE(p.oznaceni);
+        for (int odpoved : p.odpovedi)
+            m_boxes.push(odpoved);
+        const qsizetype pred = m_boxes.texts().size();
+        const DialogDriver driver([&](QWidget &okno) {
+            auto &w = dynamic_cast<TfmFirmaPruvA &>(okno);
+            w.bibDalsi()->click();
+            w.findChild<QLineEdit *>(QStringLiteral("edOznaceniFirmy"))
+                ->setText(QString::fromUtf8(p.oznaceni));
+            w.bibDalsi()->click();
+            if (p.storno)
+                QTimer::singleShot(0, &w, [&w] { w.bibStorno()->click(); });
+            w.bibDalsi()->click();
+            EXPECT_EQ(w.PageIndex(), 2) << "the wizard stays";
+            w.bibStorno()->click();
+            return w.ModalResult();
+        });
+        ZalozFirmu();
+        ASSERT_GT(m_boxes.texts().size(), pred);
+        EXPECT_TRUE(m_boxes.texts().back().startsWith(QString::fromUtf8(p.hlaseni)))
+            << m_boxes.texts().back().toStdString();
+        ASSERT_NE(CurrentFirma(), nullptr);
+        EXPECT_EQ(CurrentFirma()->ID(), firmaId);
+        pokladnaFunguje();
     }
 }
 

@@ -1,7 +1,7 @@
 // The new-unit wizard end to end through the units manager: an empty household unit, the
 // example data, the lists of another unit, joining shared units (one of them gone), the
-// location without a shared folder, the designation and folder checks, and Storno while the
-// data are being made.
+// location without a shared folder, the designation and folder checks, Storno while the data
+// are being made, and the open unit closed while they are made.
 
 #include "UnitsFormsFixture.h"
 
@@ -370,6 +370,45 @@ TEST_F(UnitWizardTest, StornoWhileTheDataAreMadeStopsWithoutAUnit) {
     });
     EXPECT_EQ(IdOf(QStringLiteral("Přerušená")), -1);
     EXPECT_EQ(provider->calls, QStringList{"SkZazPv"});
+}
+
+// Making a unit's tables disconnects the modules' databases under the open unit: it is closed
+// first, and opened again (not stamped as used) when Storno or a failure leaves no new unit.
+TEST_F(UnitWizardTest, TheOpenUnitIsClosedWhileDataAreMadeAndOpenedAgainWithoutANewUnit) {
+    ShareData();
+    const qint32 byt = Unit(QStringLiteral("Byt"), QStringLiteral("byt"));
+    const qint32 beta = Unit(QStringLiteral("Beta"), QStringLiteral("beta"), true, stationB);
+    const auto storno = [&](TfmAbs &form) {
+        WizardPages(form).rbLokalniFirma->click();
+        ToStart(form, QStringLiteral("Přerušená"));
+        QTimer::singleShot(0, &form, [&form] { Wizard(form).bibStorno()->click(); });
+        Next(form);
+    };
+    // Beta's registration disappears meanwhile (deleted at another station).
+    const auto pripojeni = [&](TfmAbs &form) {
+        WizardPages(form).btOznacitVse->click();
+        TDbFirma().DeleteId(beta);
+        Next(form);
+    };
+    const struct {
+        const char *name;
+        std::function<void(TfmAbs &)> run;
+    } cases[] = {{"Storno", storno}, {"join", pripojeni}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        provider->open = byt;
+        ScriptedResponder boxes{IDOK};
+        RunWizard([&](TfmAbs &form) {
+            const qsizetype pred = provider->calls.size();
+            c.run(form);
+            EXPECT_EQ(boxes.texts().size(), 1);
+            EXPECT_EQ(provider->calls.mid(pred),
+                      (QStringList{QStringLiteral("close %1").arg(byt), QStringLiteral("open %1").arg(byt)}));
+            Wizard(form).bibStorno()->click();
+            return form.ModalResult();
+        });
+        EXPECT_EQ(provider->open, byt);
+    }
 }
 
 } // namespace

@@ -175,6 +175,37 @@ TEST_F(RegisterWindowsTest, SimpleRegistersShowTheirTableAsAGridWithTheirEntityA
     }
 }
 
+// "Skupiny příjmů a výdajů" of a household: each column of the grid has its Czech title (the
+// type's name is no stored field the dictionary knows), and the turnovers show in hundredths, one
+// beside the other.
+TEST_F(RegisterWindowsTest, TheHouseholdsGroupsTitleEveryColumnAndShowTurnoversInHundredths) {
+    typ = QStringLiteral("H");
+    g->taFields->Close();
+    g->taTables->Close();
+    FillDictionaryRows(Param().GetGDataLDir(), {QStringLiteral("LSLOUPCE.DB")});
+    g->NastavPopiskyModulu();
+    l->FirmaChanged();
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LSLOUPCE.DB"), {"Sloupec", "Nazev", "Typ", "Obrat"},
+         {{"A", "Mzdy", "P", "24165.5"}, {"B", "Jídlo", "V", "22000"}, {"C", "Převody", "X", "-0.4"}});
+    l->taSloupce->Close();
+    ZobrazLSloupce();
+    auto *f = Okno<TfmLSloupce>();
+    ASSERT_NE(f, nullptr);
+    const TDBGridModel *model = f->FDBGrid1()->GridModel();
+    QStringList titulky;
+    for (int i = 0; i < model->ColumnCount(); ++i)
+        titulky << model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_EQ(titulky.join(u'|'), QStringLiteral("Skupina|Název|Typ|Název typu|Obrat"));
+    QStringList radky;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList bunky;
+        for (int c = 2; c < model->ColumnCount(); ++c)
+            bunky << model->data(model->index(r, c), Qt::DisplayRole).toString();
+        radky << bunky.join(u'|');
+    }
+    EXPECT_EQ(radky, (QStringList{"P|Příjmy|24165,50", "V|Výdaje|22000,00", "X|Průběžné položky|-0,40"}));
+}
+
 // Every window registered by its class name opens under that name for a unit of some kind, so
 // that finding it open again by the name (the menus, the restore of the last run) works.
 TEST_F(RegisterWindowsTest, EveryRegisteredWindowClassOpensUnderItsName) {

@@ -21,6 +21,7 @@
 #include "lib/NumberUtils.h"
 #include "lib/WaitCursor.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/RecordHold.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TTable.h"
 #include "registers/DmL.h"
@@ -324,7 +325,15 @@ TTable *TdmC::DenikPrace() {
     // The maintenance run holds the journal alone: its rows are written on the run's cursor.
     if (TTable *udrzba = m_udrzba->UdrzbaDenikPrace())
         return udrzba;
-    return Denik().Pracovni();
+    // Kept open across saves, the cursor's view is what this program last read of the journal;
+    // another station may have committed since (the rows of a document it has just saved). A
+    // posting reads a document line's rows before it writes any (to remove them, or to find the
+    // one it changes), and a row it does not see stays behind, so the view is brought up to date
+    // first: the lock on the document, which its edit or delete holds, keeps other stations from
+    // changing the line meanwhile.
+    TTable *pracovni = Denik().Pracovni();
+    CatchUpTable(*pracovni);
+    return pracovni;
 }
 
 void TdmC::ZavriPracovniDenik() {

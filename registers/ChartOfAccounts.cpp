@@ -276,10 +276,21 @@ void TdmL::PrepocetSyntetiky(const QString &ucet, bool vyjma) {
         return;
     const QString syntetika = ucet.left(3);
     VTransakci(dbS, [&] {
+        TTable &t = KurzorSyntetiky();
+        if (!t.FindKey({syntetika}))
+            return;
+        // The synthetic row held for the transaction first, as its write would hold it: that
+        // takes the chart's write lock, under which the chart is read as the other stations
+        // committed it, and keeps them from changing it until the commit. Without the hold the
+        // sum would read the chart as this program last looked at it: a save that leaves every
+        // analytic row as it was (a document posted anew with the same amounts) writes nothing
+        // to the chart before this sum, and inside a transaction what was read earlier in it
+        // is trusted, so another station's posting or delete committed meanwhile (while the
+        // save waited for a table, say) would be undone in the synthetic row.
+        HoldNamingLockHolder(&t);
         // The analytic accounts of the synthetic one, as stored now, follow it in the chart's key
         // order (three digits, then the analytic part); the one being deleted is left out of the
         // sums as well as of the count.
-        TTable &t = KurzorSyntetiky();
         t.FindNearest({syntetika});
         long double psMD = 0, psD = 0, obratMD = 0, obratD = 0;
         int pocet = 0;

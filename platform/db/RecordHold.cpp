@@ -13,3 +13,9 @@ void HoldRecord(TTable &table) {
     const std::shared_ptr<SharedTable> shared = SharedTable::acquire(table.TableFilePath(), false);
     shared->table().holdRecord(bookmark);
 }
+
+void CatchUpTable(TTable &table) {
+    if (!table.Active() || table.Exclusive())
+        return; // (a file held alone: nobody else writes it)
+    SharedTable::acquire(table.TableFilePath(), false)->table().catchUp();
+}

@@ -9,6 +9,8 @@
 #include "tests/support/FaultyFileSystem.h"
 #include "tests/support/OtherStationWrite.h"
 
+#include <QtCore/QThread>
+
 #include <cerrno>
 
 namespace {
@@ -39,6 +41,45 @@ protected:
         c->taPokladnaSD->Post();
     }
     QVariant H(const char *pole) { return Ulozeny("P", "0001", pole); }
+    // Double-entry books paying VAT: the cash desk 211000, sales 602000 and VAT 343100 under
+    // their synthetic accounts, the standard VAT posted to 343100.
+    void Podvojne() {
+        Jednoduche(QStringLiteral("P"));
+        PlatceDPH(true);
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LROZVRH.DB"), {"Ucet", "Nazev"},
+             {{"211", "Pokladna"},
+              {"211000", "Pokladna"},
+              {"602", "Tržby"},
+              {"602000", "Tržby"},
+              {"343", "DPH"},
+              {"343100", "DPH"}});
+        l->taRozvrh->Refresh();
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+        t.SetTableName(QStringLiteral("LSDPH.DB"));
+        t.Open();
+        ASSERT_TRUE(t.Locate(QStringLiteral("TypDPH"), QStringLiteral("U")));
+        t.Edit();
+        t.FieldByName(QStringLiteral("Plneni"))->SetAsString(QStringLiteral("U"));
+        t.FieldByName(QStringLiteral("UcetDPHz"))->SetAsString(QStringLiteral("343100"));
+        t.FieldByName(QStringLiteral("UcetDPHs"))->SetAsString(QStringLiteral("343100"));
+        t.Post();
+        if (l->taSDph->Active())
+            l->taSDph->Refresh();
+    }
+    // A summary document of series P posted 211000/602000 with one item of 119 (100 and 19 of
+    // VAT), left current with its items linked.
+    void SouhrnnySDph(const char *doklad) {
+        Novy(doklad);
+        P("KdyVystaveno")->SetAsDateTime(TDateTime::encodeDate(2024, 3, 15));
+        P("Druh")->SetAsString(QStringLiteral("PRI"));
+        P("UcetMD")->SetAsString(QStringLiteral("211000"));
+        P("UcetD")->SetAsString(QStringLiteral("602000"));
+        P("ZpusobUctovani")->SetAsString(QStringLiteral("A"));
+        c->taPokladna->Post();
+        Hlavicka("P", doklad + 1);
+        Polozka(119, QDate(2024, 3, 20), 100);
+    }
 };
 
 } // namespace
@@ -388,39 +429,8 @@ TEST_F(CashItemsTest, ATableAnotherStationWritesRefusesTheItemWithItsHeaderNamin
 }
 
 TEST_F(CashItemsTest, ARenumberedSummaryDocumentPostsTheSameVatRows) {
-    Jednoduche(QStringLiteral("P"));
-    PlatceDPH(true);
-    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LROZVRH.DB"), {"Ucet", "Nazev"},
-         {{"211", "Pokladna"},
-          {"211000", "Pokladna"},
-          {"602", "Tržby"},
-          {"602000", "Tržby"},
-          {"343", "DPH"},
-          {"343100", "DPH"}});
-    l->taRozvrh->Refresh();
-    {
-        TTable t;
-        t.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
-        t.SetTableName(QStringLiteral("LSDPH.DB"));
-        t.Open();
-        ASSERT_TRUE(t.Locate(QStringLiteral("TypDPH"), QStringLiteral("U")));
-        t.Edit();
-        t.FieldByName(QStringLiteral("Plneni"))->SetAsString(QStringLiteral("U"));
-        t.FieldByName(QStringLiteral("UcetDPHz"))->SetAsString(QStringLiteral("343100"));
-        t.FieldByName(QStringLiteral("UcetDPHs"))->SetAsString(QStringLiteral("343100"));
-        t.Post();
-        if (l->taSDph->Active())
-            l->taSDph->Refresh();
-    }
-    Novy("P0001");
-    P("KdyVystaveno")->SetAsDateTime(TDateTime::encodeDate(2024, 3, 15));
-    P("Druh")->SetAsString(QStringLiteral("PRI"));
-    P("UcetMD")->SetAsString(QStringLiteral("211000"));
-    P("UcetD")->SetAsString(QStringLiteral("602000"));
-    P("ZpusobUctovani")->SetAsString(QStringLiteral("A"));
-    c->taPokladna->Post();
-    Hlavicka("P", "0001");
-    Polozka(119, QDate(2024, 3, 20), 100);
+    Podvojne();
+    SouhrnnySDph("P0001");
 
     const QStringList vzor{QStringLiteral("0|211000|602000|100"), QStringLiteral("1|211000|343100|19")};
     EXPECT_EQ(RadkyDeniku("0001"), vzor);
@@ -519,6 +529,74 @@ TEST_F(CashItemsTest, AnotherStationsChangeIsWhereThisStationsNextChangeStarts) 
     EXPECT_DOUBLE_EQ(Soucet("P", "Prijem"), 600);
     EXPECT_DOUBLE_EQ(PZ("0001", "Uhrazeno").toDouble(), 600);
     OverSouctyPokladny();
+}
+
+TEST_F(CashItemsTest, ASyntheticAccountFollowsItsAnalyticAccountsWhileOtherStationsEditAndDelete) {
+    // Summary documents P0001 and P0002 posted here; another station edits P0001's item; an item
+    // save here is refused while a third station writes the journal; another station deletes
+    // P0001, held up at the end of its delete (a fourth station writes the posting kinds), and
+    // meanwhile this station saves P0002's item anew with the same amounts, waiting for the
+    // tables the delete holds. After every step the chart's totals are those of the journal.
+    Podvojne();
+    SouhrnnySDph("P0001");
+    c->OdpojPolozkyPokladny();
+    SouhrnnySDph("P0002");
+    c->OdpojPolozkyPokladny();
+    OverObratyRozvrhu();
+    auto petr = DruhaStanice(QStringLiteral("petr"), [this](const ChildProcess::Link &) {
+        Hlavicka("P", "0001");
+        c->taPokladnaSD->First();
+        c->taPokladnaSD->Edit();
+        S("Castka")->SetAsFloat(238);
+        S("ZaklDPHz")->SetAsFloat(200);
+        c->taPokladnaSD->Post();
+        return c->taPokladnaSD->State() == dsBrowse;
+    });
+    ASSERT_EQ(Dokonci(*petr), 0);
+    OverObratyRozvrhu();
+    {
+        const int cekani = px::lock::waitMilliseconds();
+        px::lock::setWaitMilliseconds(300);
+        OtherStationWrite stanice(QStringLiteral("Stanice2"), unit + QStringLiteral("/CDATA/S/CDENIK.DB"));
+        ASSERT_TRUE(stanice.Held());
+        Hlavicka("P", "0002");
+        c->taPokladnaSD->Append();
+        S("Castka")->SetAsFloat(50);
+        m_boxes.push(IDOK);
+        EXPECT_THROW(c->taPokladnaSD->Post(), EAbort);
+        EXPECT_EQ(
+            m_boxes.texts().last(),
+            QStringLiteral("Položku nelze uložit. Do tabulky Cdenik.DB právě zapisuje uživatel Stanice2; "
+                           "zkuste to prosím znovu. Položka ani doklad nebyly změněny."));
+        px::lock::setWaitMilliseconds(cekani);
+        EXPECT_EQ(stanice.Release(), 0);
+    }
+    c->taPokladnaSD->Cancel();
+    c->OdpojPolozkyPokladny();
+    OverObratyRozvrhu();
+    {
+        OtherStationWrite druhy(QStringLiteral("Stanice4"), unit + QStringLiteral("/LDATA/S/LDRUHY.DB"),
+                                QStringLiteral("ZZ"), 1500);
+        ASSERT_TRUE(druhy.Held());
+        auto jana = DruhaStanice(QStringLiteral("jana"), [this](const ChildProcess::Link &) {
+            Najdi("P", "0001");
+            c->taPokladna->Delete();
+            return Polozky("P", "0001") == 0;
+        });
+        QThread::msleep(500);
+        Hlavicka("P", "0002");
+        c->taPokladnaSD->First();
+        c->taPokladnaSD->Edit();
+        S("Text")->SetAsString(QStringLiteral("Tržba"));
+        c->taPokladnaSD->Post();
+        c->OdpojPolozkyPokladny();
+        ASSERT_EQ(Dokonci(*jana), 0);
+        EXPECT_EQ(druhy.Release(), 0);
+    }
+    EXPECT_TRUE(RadkyDeniku("0001").isEmpty());
+    EXPECT_EQ(RadkyDeniku("0002"),
+              (QStringList{QStringLiteral("0|211000|602000|100"), QStringLiteral("1|211000|343100|19")}));
+    OverObratyRozvrhu();
 }
 
 TEST_F(CashItemsTest, OnAFullDiskAnItemAndItsHeadersAmountsGoTogetherOrNotAtAll) {

@@ -408,6 +408,23 @@ TEST_F(CashSaveTest, ARenamedForeignCurrencyDocumentTakesTheRateOfItsNewDesignat
     EXPECT_DOUBLE_EQ(Ulozeny("PE", "0005", "CastkaVlastni").toDouble(), 2500);
 }
 
+TEST_F(CashSaveTest, ADeleteWhileAnotherStationFinishesItsSaveTakesTheDocumentsRowsOrNothing) {
+    // This station's journal cursor is open from a save of its own.
+    Uloz("P0001", "PRI", 100, "", "A");
+    const auto doklad = [](int k) {
+        return QByteArray("P").append(QByteArray::number(10 + k).rightJustified(4, '0'));
+    };
+    const int smazano = SmazaniPriUkladani(
+        &TdmC::taPokladna, "CPOKL.DB", "P", 12,
+        [this, doklad](int k) { Uloz(doklad(k).constData(), "PRI", 100 + k, "", "A"); },
+        [this, doklad](int k) {
+            Najdi("P", doklad(k).mid(1).constData());
+            c->taPokladna->Delete();
+        });
+    EXPECT_GT(smazano, 0);
+    OverSouctyPokladny();
+}
+
 // Another program deletes the cash table or the series, or cuts it to nothing or to half, between
 // two saves of cash documents: at most the save in flight is reported done, every later one is
 // refused (a question of the save answered "No").

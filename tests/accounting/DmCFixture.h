@@ -9,7 +9,9 @@
 #include "system/AccessRights.h"
 #include "tests/registers/DmLFixture.h"
 
+#include "lib/Cleanup.h"
 #include "lib/DataSetUtils.h"
+#include "platform/ui/MessageService.h"
 #include "system/CreateTables.h"
 #include "system/Firmy.h"
 #include "system/GenUtils.h"
@@ -18,6 +20,8 @@
 #include <functional>
 
 #include <QtCore/QDate>
+#include <QtCore/QMap>
+#include <QtCore/QSet>
 
 class DmCTest : public DmLTest {
 protected:
@@ -200,6 +204,138 @@ protected:
         if (!t.Locate(keyFields, key))
             return QStringLiteral("<none>");
         return t.FieldByName(QString::fromUtf8(field))->AsVariant();
+    }
+
+    // Every account's totals in the chart equal the sums of the journal's rows to the
+    // hundredth: an analytic account its own rows, a synthetic account those of its analytic
+    // accounts.
+    void OverObratyRozvrhu() {
+        QMap<QString, double> obratMD, obratD, psMD, psD;
+        TFTable *d = c->taDenik;
+        d->Refresh();
+        for (d->First(); !d->Eof(); d->Next()) {
+            const auto s = [d](const char *n) { return d->FieldByName(QLatin1String(n))->AsString(); };
+            const auto f = [d](const char *n) { return FieldAsFloat(d->FieldByName(QLatin1String(n))); };
+            obratMD[s("UcetMD")] += f("CaCastkaObrat");
+            obratD[s("UcetD")] += f("CaCastkaObrat");
+            psMD[s("UcetMD")] += f("CaCastkaPS");
+            psD[s("UcetD")] += f("CaCastkaPS");
+        }
+        TTable rozvrh;
+        rozvrh.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+        rozvrh.SetTableName(QStringLiteral("LROZVRH.DB"));
+        rozvrh.Open();
+        for (rozvrh.First(); !rozvrh.Eof(); rozvrh.Next()) {
+            const QString ucet = rozvrh.FieldByName(QStringLiteral("Ucet"))->AsString();
+            const auto suma = [&](const QMap<QString, double> &m) {
+                double s = 0;
+                for (auto it = m.begin(); it != m.end(); ++it)
+                    if (ucet.size() == 3 ? it.key().left(3) == ucet && it.key().size() > 3 : it.key() == ucet)
+                        s += it.value();
+                return s;
+            };
+            EXPECT_NEAR(FieldAsFloat(rozvrh.FieldByName(QStringLiteral("ObratMD"))), suma(obratMD), 0.005)
+                << ucet.toStdString();
+            EXPECT_NEAR(FieldAsFloat(rozvrh.FieldByName(QStringLiteral("ObratD"))), suma(obratD), 0.005)
+                << ucet.toStdString();
+            EXPECT_NEAR(FieldAsFloat(rozvrh.FieldByName(QStringLiteral("PSMD"))), suma(psMD), 0.005)
+                << ucet.toStdString();
+            EXPECT_NEAR(FieldAsFloat(rozvrh.FieldByName(QStringLiteral("PSD"))), suma(psD), 0.005)
+                << ucet.toStdString();
+        }
+    }
+
+    // The documents of a table of module C against the journal rows of their agenda: no row of
+    // a document that is not there, and no document posted (Uctovano "A") without a row.
+    void OverRadkyDokladu(const char *soubor, const char *agenda) {
+        const auto klic = [](TTable &t) {
+            return t.FieldByName(QStringLiteral("DoklRada"))->AsString() + u' ' +
+                   t.FieldByName(QStringLiteral("DoklCislo"))->AsString();
+        };
+        QSet<QString> doklady, zauctovane, radky;
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        t.SetTableName(QString::fromLatin1(soubor));
+        t.Open();
+        for (t.First(); !t.Eof(); t.Next()) {
+            doklady.insert(klic(t));
+            if (t.FieldByName(QStringLiteral("Uctovano"))->AsString() == u"A")
+                zauctovane.insert(klic(t));
+        }
+        TTable d;
+        d.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        d.SetTableName(QStringLiteral("CDENIK.DB"));
+        d.Open();
+        for (d.First(); !d.Eof(); d.Next())
+            if (d.FieldByName(QStringLiteral("Agenda"))->AsString() == QLatin1String(agenda))
+                radky.insert(klic(d));
+        for (const QString &r : radky)
+            EXPECT_TRUE(doklady.contains(r)) << "a journal row without its document: " << r.toStdString();
+        for (const QString &z : zauctovane)
+            EXPECT_TRUE(radky.contains(z)) << "a posted document without its rows: " << z.toStdString();
+    }
+
+    // Rounds in which another station saves a new document of the table (uloz(k)) and this
+    // station deletes it (smaz(k)) as soon as the other station's save has committed, while that
+    // station goes on to raise its series; every question is answered No. After each round the
+    // documents and the journal rows of the agenda agree. Returns the deletes that went through.
+    int SmazaniPriUkladani(TFTable *TdmC::*tabulka, const char *soubor, const char *agenda, int kola,
+                           const std::function<void(int)> &uloz, const std::function<void(int)> &smaz) {
+        const auto zpet = [this, tabulka] {
+            if ((c->*tabulka)->State() != dsBrowse)
+                (c->*tabulka)->Cancel();
+        };
+        auto stanice = DruhaStanice(QStringLiteral("Stanice2"), [&](const ChildProcess::Link &link) {
+            MessageService::setHandler([](const MessageRequest &) { return IDNO; });
+            TFTable *t = c->*tabulka;
+            if (!t->Active())
+                t->Open();
+            bool ohlaseno = false;
+            const TDataSetNotifyEvent po = t->AfterPost;
+            t->AfterPost = [&link, &ohlaseno, po](TDataSet *d) {
+                ohlaseno = true;
+                link.tell('s');
+                if (po)
+                    po(d);
+            };
+            int ulozeno = 0;
+            for (int k = 0; k < kola; ++k) {
+                if (link.await() != 'g')
+                    return false;
+                ohlaseno = false;
+                try {
+                    uloz(k);
+                    ++ulozeno;
+                } catch (const std::exception &) {
+                    zpet();
+                }
+                if (!ohlaseno)
+                    link.tell('x');
+            }
+            return ulozeno > 0;
+        });
+        const MessageService::Handler predchozi =
+            MessageService::setHandler([](const MessageRequest &) { return IDNO; });
+        const TScopeCleanup obnov([&] { MessageService::setHandler(predchozi); });
+        int smazano = 0;
+        for (int k = 0; k < kola; ++k) {
+            SCOPED_TRACE(k);
+            stanice->tell('g');
+            const char ulozeno = stanice->await();
+            EXPECT_TRUE(ulozeno == 's' || ulozeno == 'x');
+            if (ulozeno != 's')
+                continue;
+            try {
+                smaz(k);
+                ++smazano;
+            } catch (const std::exception &) {
+                zpet();
+            }
+            OverRadkyDokladu(soubor, agenda);
+        }
+        EXPECT_EQ(Dokonci(*stanice), 0);
+        OverRadkyDokladu(soubor, agenda);
+        return smazano;
     }
 
     TdmC *c = nullptr;

@@ -196,6 +196,28 @@ TEST_F(DocumentTotalsTest, AReceivableHeldByAnotherStationFailsTheWriteAtTheEndN
 // own work ends, where the stations always took them, and the save writes each row once at its
 // end, also one that a posting after the frame changes again; a failed frame leaves none of its
 // rows.
+TEST_F(DocumentTotalsTest, ASyntheticRowSummedByASaveCountsWhatAnotherStationCommittedDuringIt) {
+    // A save that reads the chart, then waits (for a table another station writes), meanwhile
+    // another station posts to the same analytic account and commits; the save's own postings
+    // leave every analytic row as it was (a document posted anew with the same amounts), and it
+    // sums the synthetic row: the sum counts the other station's posting.
+    ASSERT_TRUE(c->Zauctuj(Doklad("1", 1210, 210)));
+    auto petr = DruhaStanice(QStringLiteral("petr"), [this](const ChildProcess::Link &link) {
+        link.await();
+        return c->Zauctuj(Doklad("2", 605, 105)).JeZapsano();
+    });
+    TUkladaciRamec ramec(*c, {.titulek = QStringLiteral("Doklad")});
+    ASSERT_TRUE(ramec.Proved([&] {
+        EXPECT_DOUBLE_EQ(Ucet("311100", "ObratMD"), 1210);
+        petr->tell('g');
+        ASSERT_EQ(Dokonci(*petr), 0);
+        c->SouctyUlozeni().Syntetika(QStringLiteral("311100"), QStringLiteral("Účtový rozvrh"));
+    }));
+    EXPECT_DOUBLE_EQ(Ucet("311100", "ObratMD"), 1815);
+    EXPECT_DOUBLE_EQ(Ucet("311", "ObratMD"), 1815) << "the synthetic row sums its analytic rows as committed";
+    OverSoucty();
+}
+
 TEST_F(DocumentTotalsTest, AFrameGatheringItsOwnLocksThemWhenItsWorkEndsAndTheSaveWritesEachRowOnce) {
     Pohledavka("1", "1000");
     const auto druh = [this](const char *kod) {

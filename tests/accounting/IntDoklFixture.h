@@ -57,6 +57,11 @@ protected:
         JournalTest::TearDown();
     }
 
+    // Another station's user has the same rights.
+    void PripojStanici() override {
+        JournalTest::PripojStanici();
+        Prava(true);
+    }
     // The current user with (or without) every right on internal documents and receivables.
     void Prava(bool ma) {
         // The common rights hold in every unit, the open one too.

@@ -56,6 +56,24 @@ TEST_F(IntDoklTest, ADesignationTakenMeanwhileAsksToRaiseTheNumberAndSavesNothin
     EXPECT_EQ(Radky(QStringLiteral("10")).size(), 1u);
 }
 
+TEST_F(IntDoklTest, ADeleteWhileAnotherStationFinishesItsSaveTakesTheDocumentsRowsOrNothing) {
+    // This station's journal cursor is open from a save of its own.
+    Novy("ID1", 100);
+    c->taIntDokl->Post();
+    const int smazano = SmazaniPriUkladani(
+        &TdmC::taIntDokl, "CINTDOKL.DB", "ID", 12,
+        [this](int k) {
+            Novy(QByteArray("ID").append(QByteArray::number(10 + k)).constData(), 100 + k);
+            c->taIntDokl->Post();
+        },
+        [this](int k) {
+            Najdi(QByteArray::number(10 + k).constData());
+            c->taIntDokl->Delete();
+        });
+    EXPECT_GT(smazano, 0);
+    OverVse();
+}
+
 TEST_F(IntDoklTest, ThePayablesFirstAndLastPaymentDatesAreThoseOfThePaymentsLeft) {
     Zavazek("1", "1000");
     Zavazek("2", "1000");

@@ -139,7 +139,7 @@ protected:
     // amounts also with what documents outside the journal paid (by the paid number: the
     // amount and the amount in own currency).
     void OverSoucty(const QMap<QString, QPair<double, double>> &uhradyMimoDenik = {}) {
-        QMap<QString, double> obratMD, obratD, psMD, psD, druhy, uhrazeno, vlastni;
+        QMap<QString, double> druhy, uhrazeno, vlastni;
         for (auto it = uhradyMimoDenik.begin(); it != uhradyMimoDenik.end(); ++it) {
             uhrazeno[it.key()] += it.value().first;
             vlastni[it.key()] += it.value().second;
@@ -149,36 +149,11 @@ protected:
         for (d->First(); !d->Eof(); d->Next()) {
             const auto s = [d](const char *n) { return d->FieldByName(QLatin1String(n))->AsString(); };
             const auto f = [d](const char *n) { return FieldAsFloat(d->FieldByName(QLatin1String(n))); };
-            obratMD[s("UcetMD")] += f("CaCastkaObrat");
-            obratD[s("UcetD")] += f("CaCastkaObrat");
-            psMD[s("UcetMD")] += f("CaCastkaPS");
-            psD[s("UcetD")] += f("CaCastkaPS");
             druhy[s("Druh")] += f("CaCastkaObrat");
             uhrazeno[s("DoklSCislo")] += f("CaCastkaZn");
             vlastni[s("DoklSCislo")] += f("CaCastkaVlastniZn");
         }
-        TTable rozvrh;
-        rozvrh.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
-        rozvrh.SetTableName(QStringLiteral("LROZVRH.DB"));
-        rozvrh.Open();
-        for (rozvrh.First(); !rozvrh.Eof(); rozvrh.Next()) {
-            const QString ucet = rozvrh.FieldByName(QStringLiteral("Ucet"))->AsString();
-            const auto suma = [&](const QMap<QString, double> &m) {
-                double s = 0;
-                for (auto it = m.begin(); it != m.end(); ++it)
-                    if (ucet.size() == 3 ? it.key().left(3) == ucet && it.key().size() > 3 : it.key() == ucet)
-                        s += it.value();
-                return s;
-            };
-            EXPECT_NEAR(FieldAsFloat(rozvrh.FieldByName(QStringLiteral("ObratMD"))), suma(obratMD), 0.005)
-                << ucet.toStdString();
-            EXPECT_NEAR(FieldAsFloat(rozvrh.FieldByName(QStringLiteral("ObratD"))), suma(obratD), 0.005)
-                << ucet.toStdString();
-            EXPECT_NEAR(FieldAsFloat(rozvrh.FieldByName(QStringLiteral("PSMD"))), suma(psMD), 0.005)
-                << ucet.toStdString();
-            EXPECT_NEAR(FieldAsFloat(rozvrh.FieldByName(QStringLiteral("PSD"))), suma(psD), 0.005)
-                << ucet.toStdString();
-        }
+        OverObratyRozvrhu();
         for (const char *druh : {"PRI", "PS"})
             EXPECT_NEAR(Hodnota(QStringLiteral("/LDATA/S"), "LDRUHY.DB", QStringLiteral("Druh"),
                                 QString::fromUtf8(druh), "Obrat")

@@ -1,7 +1,8 @@
 #pragma once
 // A table another station writes to: a child process, under the given user, adds a row of its
 // own (its first field set to the given text) inside a transaction it keeps open until this
-// object goes, so the table's write lock stays with it and none of this process's rows is held.
+// object goes (or, with releaseAfterMs, for that long: a station this process waits for while it
+// cannot act), so the table's write lock stays with it and none of this process's rows is held.
 
 #include "platform/paradox/LockFile.h"
 #include "platform/paradox/Table.h"
@@ -9,10 +10,12 @@
 
 #include <QtCore/QString>
 
+#include <unistd.h>
+
 class OtherStationWrite {
 public:
     OtherStationWrite(const QString &user, const QString &tablePath,
-                      const QString &firstField = QStringLiteral("ZZ"))
+                      const QString &firstField = QStringLiteral("ZZ"), int releaseAfterMs = -1)
         : m_child([=](const ChildProcess::Link &link) {
               px::lock::setUserName(user);
               auto t = px::Table::open(tablePath);
@@ -21,11 +24,15 @@ public:
               t->beginTransaction();
               t->insert(row);
               link.tell('w');
-              link.await();
+              if (releaseAfterMs >= 0)
+                  ::usleep(useconds_t(releaseAfterMs) * 1000);
+              else
+                  link.await();
               t->rollback();
               return 0;
           }) {
         m_held = m_child.await() == 'w';
+        m_timed = releaseAfterMs >= 0;
     }
     ~OtherStationWrite() { Release(); }
     OtherStationWrite(const OtherStationWrite &) = delete;
@@ -36,7 +43,7 @@ public:
     // Rolls the child's transaction back; its exit code (0 after a held table).
     int Release() {
         if (m_exit < 0) {
-            if (m_held)
+            if (m_held && !m_timed)
                 m_child.tell('x');
             m_exit = m_child.wait();
         }
@@ -46,5 +53,6 @@ public:
 private:
     ChildProcess m_child;
     bool m_held = false;
+    bool m_timed = false;
     int m_exit = -1;
 };

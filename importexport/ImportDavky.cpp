@@ -418,9 +418,15 @@ void TPrenosDavky::Zacni(const std::vector<TDatabase *> &databaze) {
     for (const QString &vlastni :
          {QFileInfo(zpracovani).path(), zpracovani, znacka, JoinPath(zpracovani, QLatin1String(kZamek))})
         OdmitniOdkaz(vlastni);
+    // A mark another run holds, or a committed one whose files could not go yet: this group's
+    // new batch waits in the batch folder until that is finished.
     if (QFileInfo::exists(znacka))
-        throw Exception(QStringLiteral("%1: dávku právě přenáší jiný import (%2).")
-                            .arg(Nazev(m_skupiny.front()), QDir::toNativeSeparators(zpracovani)));
+        throw Exception(
+            (IsDirInUse(zpracovani)
+                 ? QStringLiteral("%1: dávku právě přenáší jiný import (%2).")
+                 : QStringLiteral("%1: ve složce %2 čekají soubory předchozího importu; dávka zůstala ve "
+                                  "složce dávky a bude převedena, až budou dokončeny."))
+                .arg(Nazev(m_skupiny.front()), QDir::toNativeSeparators(zpracovani)));
     const auto nelze = [this] {
         return Exception(QStringLiteral("Do složky dávky %1 nelze zapisovat: dávka nebyla převedena.")
                              .arg(QDir::toNativeSeparators(m_slozka)));

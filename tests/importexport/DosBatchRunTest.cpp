@@ -831,6 +831,17 @@ TEST_F(DosBatchRunTest, AMarkRowOfNoKnownKindKeepsItsFiles) {
                       (QStringList{"DAVPZ.000", "DAVPZ.t00", "DAVPZ.x00"}));
             EXPECT_EQ(QDir(data1).entryList({QStringLiteral("DAVPZ.*")}, QDir::Files), QStringList());
         }
+        // A new batch of receivables meanwhile waits in the batch folder, and the box says why.
+        const QByteArray nova =
+            Soubor({Zaznam(Pohledavka{"FAV9", "", kDen, 0, "", "P", "CZK", 9, 0, 0, 0})}, 189);
+        Zapis(data1 + QStringLiteral("/DAVPZ.000"), nova);
+        const QString box = Spust().join(u'\n');
+        EXPECT_TRUE(box.contains(QStringLiteral("DAVPZ: ve složce %1 čekají soubory předchozího importu")
+                                     .arg(QDir::toNativeSeparators(zpracovani))))
+            << box.toStdString();
+        EXPECT_EQ(Puvodni("CPZ.DB"), (std::map<QString, int>{{"FAV1", 1}, {"FAV2", 1}}));
+        QFile f(data1 + QStringLiteral("/DAVPZ.000"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly) && f.readAll() == nova);
         g->ZavriDataFirmy();
     }
     Obnov();

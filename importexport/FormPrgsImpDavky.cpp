@@ -45,8 +45,13 @@ void ImportujDavku(bool sKatalogem) {
         SpustImportDavky(zdroj, kdy, vysledek);
         radky << RadkyDavky(zdroj.SlozkaDavky, vysledek);
     }
-    for (const QString &radek : std::as_const(radky))
-        WriteLog(radek);
+    // A log that cannot be written (a full disk) costs its lines there, never the box.
+    try {
+        for (const QString &radek : std::as_const(radky))
+            WriteLog(radek);
+    } catch (const std::exception &e) {
+        radky << QStringLiteral("Protokol importu nelze zapsat: %1").arg(MessageOf(e));
+    }
     if (vlastniProtokol)
         ClearLogFile();
     if (!radky.isEmpty())

@@ -49,6 +49,8 @@ const char *const kNeprenesene = "Neprenesene";
 // The folder, under the batch folder, of the units of work being committed, and their mark.
 const char *const kZpracovani = "Zpracovani";
 const char *const kZnacka = "PRENOS.DB";
+// The engine's lock file of a folder of tables (the processing folder holds the mark).
+const char *const kZamek = "PDOXUSRS.LCK";
 
 TNalozeniDavky NalozeniTabulky(const TImportSouhrn &souhrn, bool data) {
     // Companions left without their table hold nothing to import.
@@ -156,6 +158,10 @@ QString Odlozene(const QString &slozka, const QDateTime &kdy, const QStringList 
     for (int n = 1;; ++n) {
         const QString odlozene = n == 1 ? zaklad : QStringLiteral("%1-%2").arg(zaklad).arg(n);
         const QString cil = JoinPath(slozka, odlozene);
+        // A name taken by a file or a link cannot become the folder.
+        const QFileInfo jmeno(cil);
+        if ((jmeno.exists() || jmeno.isSymLink()) && (jmeno.isSymLink() || !jmeno.isDir()))
+            continue;
         if (std::none_of(soubory.begin(), soubory.end(), [&](const QString &soubor) {
                 return QFileInfo::exists(JoinPath(cil, QFileInfo(soubor).fileName()));
             }))
@@ -163,14 +169,31 @@ QString Odlozene(const QString &slozka, const QDateTime &kdy, const QStringList 
     }
 }
 
-// A new folder made durable in its parent.
-bool VytvorSlozku(const QString &slozka) {
-    if (QFileInfo(slozka).isDir())
-        return true;
-    if (!QDir().mkpath(slozka))
-        return false;
-    SharedTable::FileSystemInUse().syncDir(QFileInfo(slozka).absolutePath());
-    return true;
+// The batch folder's own files and folders (the processing folders, their mark and lock, the
+// folders set aside) are never reached through a symbolic link: one where the program expects
+// its own is refused, so that nothing outside is written, moved or deleted through it.
+void OdmitniOdkaz(const QString &cesta) {
+    if (QFileInfo(cesta).isSymLink())
+        throw Exception(
+            QStringLiteral("%1 je symbolický odkaz, program jej jako svůj soubor ani složku nepoužije.")
+                .arg(QDir::toNativeSeparators(cesta)));
+}
+
+// The folders of the relative path `relativni` under the batch folder, made one by one, each
+// durable in its parent; a link or a file on the way is refused (an exception with a Czech
+// message, as a folder that cannot be made).
+void VytvorSlozku(const QString &slozka, const QString &relativni) {
+    vfs::FileSystem &fs = SharedTable::FileSystemInUse();
+    QString cesta = slozka;
+    for (const QString &cast : relativni.split(u'/', Qt::SkipEmptyParts)) {
+        const QString rodic = cesta;
+        cesta = JoinPath(cesta, cast);
+        OdmitniOdkaz(cesta);
+        if (QFileInfo(cesta).isDir())
+            continue;
+        fs.makeDir(cesta);
+        fs.syncDir(rodic);
+    }
 }
 
 // The mark table of a processing folder, made empty.
@@ -195,24 +218,38 @@ struct TRadekZnacky {
 
 // Finishes a committed unit: the files of its groups in the processing folder are deleted or
 // moved aside as its mark says; each row's line (or why its files could not be moved), with the
-// row's group. Idempotent: what is done already is not there any more.
+// row's group. `hotovo` tells whether every file the rows name went: else the mark must stay, so
+// that the next start tries again (the books have the records; the files must never come back
+// into the batch folder). Idempotent: what is done already is not there any more.
 std::vector<std::pair<int, QString>> DokonciZnacku(const QString &slozka, const QString &zpracovani,
-                                                   const std::vector<TRadekZnacky> &radky) {
+                                                   const std::vector<TRadekZnacky> &radky, bool &hotovo) {
     vfs::FileSystem &fs = SharedTable::FileSystemInUse();
     std::vector<std::pair<int, QString>> vysledek;
+    hotovo = true;
     for (const TRadekZnacky &r : radky) {
         const QStringList soubory = SouborySkupiny(zpracovani, r.Skupina);
         if (r.Nalozeni == TNalozeniDavky::Odlozit && !soubory.isEmpty()) {
             const QString cil = JoinPath(slozka, r.Slozka);
             // A file set aside is never replaced: the group then waits where it is.
-            const bool obsazeno = std::any_of(soubory.begin(), soubory.end(), [&](const QString &soubor) {
-                return fs.exists(JoinPath(cil, QFileInfo(soubor).fileName()));
-            });
-            if (obsazeno || !VytvorSlozku(cil)) {
+            QString proc;
+            if (std::any_of(soubory.begin(), soubory.end(), [&](const QString &soubor) {
+                    const QFileInfo f(JoinPath(cil, QFileInfo(soubor).fileName()));
+                    return f.exists() || f.isSymLink();
+                }))
+                proc = QStringLiteral("soubory těchto jmen tam již jsou");
+            else
+                try {
+                    VytvorSlozku(slozka, r.Slozka);
+                } catch (const std::exception &e) {
+                    proc = JednaRadka(MessageOf(e));
+                }
+            if (!proc.isEmpty()) {
+                hotovo = false;
                 vysledek.emplace_back(
                     r.Skupina,
-                    QStringLiteral("%1: soubory nelze přesunout do složky %2, zůstaly ve složce %3.")
-                        .arg(Nazev(r.Skupina), QDir::toNativeSeparators(r.Slozka),
+                    QStringLiteral("%1: soubory nelze přesunout do složky %2 (%3), zůstaly ve složce "
+                                   "%4; přesune je příští import.")
+                        .arg(Nazev(r.Skupina), QDir::toNativeSeparators(r.Slozka), proc,
                              QDir::toNativeSeparators(zpracovani)));
                 continue;
             }
@@ -378,12 +415,31 @@ QString TPrenosDavky::Zpracovani() const {
 void TPrenosDavky::Zacni(const std::vector<TDatabase *> &databaze) {
     const QString zpracovani = Zpracovani();
     const QString znacka = JoinPath(zpracovani, QLatin1String(kZnacka));
+    for (const QString &vlastni :
+         {QFileInfo(zpracovani).path(), zpracovani, znacka, JoinPath(zpracovani, QLatin1String(kZamek))})
+        OdmitniOdkaz(vlastni);
+    // A mark another run holds, or a committed one whose files could not go yet: this group's
+    // new batch waits in the batch folder until that is finished.
     if (QFileInfo::exists(znacka))
-        throw Exception(QStringLiteral("%1: dávku právě přenáší jiný import (%2).")
-                            .arg(Nazev(m_skupiny.front()), QDir::toNativeSeparators(zpracovani)));
-    if (!QFileInfo(m_slozka).isWritable() || !VytvorSlozku(zpracovani))
-        throw Exception(QStringLiteral("Do složky dávky %1 nelze zapisovat: dávka nebyla převedena.")
-                            .arg(QDir::toNativeSeparators(m_slozka)));
+        throw Exception(
+            (IsDirInUse(zpracovani)
+                 ? QStringLiteral("%1: dávku právě přenáší jiný import (%2).")
+                 : QStringLiteral("%1: ve složce %2 čekají soubory předchozího importu; dávka zůstala ve "
+                                  "složce dávky a bude převedena, až budou dokončeny."))
+                .arg(Nazev(m_skupiny.front()), QDir::toNativeSeparators(zpracovani)));
+    const auto nelze = [this] {
+        return Exception(QStringLiteral("Do složky dávky %1 nelze zapisovat: dávka nebyla převedena.")
+                             .arg(QDir::toNativeSeparators(m_slozka)));
+    };
+    if (!QFileInfo(m_slozka).isWritable())
+        throw nelze();
+    try {
+        VytvorSlozku(m_slozka,
+                     QStringLiteral("%1/%2").arg(QLatin1String(kZpracovani), Nazev(m_skupiny.front())));
+    } catch (const std::exception &e) {
+        qCWarning(lcDavky).noquote() << "the processing folder of a batch unit:" << MessageOf(e);
+        throw nelze();
+    }
     try {
         VytvorZnacku(znacka);
         m_dbZnacky = std::make_unique<TDatabase>();
@@ -510,8 +566,9 @@ void TPrenosDavky::Dokonci(TVysledekDavky &vysledek) {
     // Committed: nothing of it goes back any more.
     m_presunute.clear();
     m_databaze.clear();
+    bool hotovo = true;
     try {
-        for (const auto &[skupina, radek] : DokonciZnacku(m_slozka, zpracovani, zmeny))
+        for (const auto &[skupina, radek] : DokonciZnacku(m_slozka, zpracovani, zmeny, hotovo))
             vysledek.Radky[size_t(skupina)] << radek;
     } catch (const std::exception &e) {
         // The books have it; the next start finishes what the mark says.
@@ -525,6 +582,12 @@ void TPrenosDavky::Dokonci(TVysledekDavky &vysledek) {
                         JednaRadka(MessageOf(e)));
         return;
     }
+    if (!hotovo) {
+        // What could not go aside waits beside its mark for the next start (its lines say so).
+        m_znacka.reset();
+        m_dbZnacky.reset();
+        return;
+    }
     Vrat(); // the mark and the processing folder go
 }
 
@@ -533,15 +596,41 @@ void TPrenosDavky::Dokonci(TVysledekDavky &vysledek) {
 QStringList DokonciPreruseneDavky(const QString &slozkaDavky, const QDateTime &kdy) {
     QStringList radky;
     const QString koren = JoinPath(slozkaDavky, QLatin1String(kZpracovani));
+    const auto odkaz = [&](const QString &co, const std::exception &e) {
+        radky << QStringLiteral("Nedokončený import ve složce %1 nelze dokončit: %2.")
+                     .arg(QDir::toNativeSeparators(co), JednaRadka(MessageOf(e)));
+    };
+    try {
+        OdmitniOdkaz(koren);
+    } catch (const std::exception &e) {
+        odkaz(koren, e);
+        return radky;
+    }
     if (!QFileInfo(koren).isDir())
         return radky;
     vfs::FileSystem &fs = SharedTable::FileSystemInUse();
-    for (const QString &podslozka : QDir(koren).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    // Links are listed too (to a folder, a file or nothing): each is reported, none followed.
+    for (const QFileInfo &polozka :
+         QDir(koren).entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (!polozka.isDir() && !polozka.isSymLink())
+            continue;
+        const QString podslozka = polozka.fileName();
         const QString zpracovani = JoinPath(koren, podslozka);
+        // Nothing is read, moved or deleted through a link in place of the processing folder,
+        // its mark or its lock.
+        try {
+            for (const QString &vlastni : {zpracovani, JoinPath(zpracovani, QLatin1String(kZnacka)),
+                                           JoinPath(zpracovani, QLatin1String(kZamek))})
+                OdmitniOdkaz(vlastni);
+        } catch (const std::exception &e) {
+            odkaz(zpracovani, e);
+            continue;
+        }
         std::vector<TRadekZnacky> znacka;
         bool zapsana = false;
         if (const QString soubor = Soubor(zpracovani, QLatin1String(kZnacka)); !soubor.isEmpty()) {
             try {
+                OdmitniOdkaz(soubor);
                 // Opening it finishes or rolls back its transaction, as the books' tables.
                 TTable t;
                 t.SetTableName(soubor);
@@ -551,15 +640,19 @@ QStringList DokonciPreruseneDavky(const QString &slozkaDavky, const QDateTime &k
                     TRadekZnacky r;
                     r.Skupina = SkupinaSouboru(t.FieldByName(QStringLiteral("Skupina"))->AsString() +
                                                QStringLiteral(".000"));
-                    r.Nalozeni = t.FieldByName(QStringLiteral("Nalozeni"))->AsString() == u"O"
-                                     ? TNalozeniDavky::Odlozit
-                                     : TNalozeniDavky::Smazat;
+                    // Only a known mark deletes or moves: any other keeps the files where they are.
+                    const QString nalozeni = t.FieldByName(QStringLiteral("Nalozeni"))->AsString();
+                    r.Nalozeni = nalozeni == ZnakNalozeni(TNalozeniDavky::Odlozit) ? TNalozeniDavky::Odlozit
+                                 : nalozeni == ZnakNalozeni(TNalozeniDavky::Smazat)
+                                     ? TNalozeniDavky::Smazat
+                                     : TNalozeniDavky::Ponechat;
                     r.Slozka = t.FieldByName(QStringLiteral("Slozka"))->AsString();
                     r.Radek = t.FieldByName(QStringLiteral("Radek"))->AsString();
                     // A folder to set aside into lies under the batch folder, whatever the row says.
-                    if (r.Skupina < 0 || (r.Nalozeni == TNalozeniDavky::Odlozit &&
-                                          !IsPathInside(JoinPath(slozkaDavky, r.Slozka),
-                                                        JoinPath(slozkaDavky, QLatin1String(kNeprenesene)))))
+                    if (r.Skupina < 0 || r.Nalozeni == TNalozeniDavky::Ponechat ||
+                        (r.Nalozeni == TNalozeniDavky::Odlozit &&
+                         !IsPathInside(JoinPath(slozkaDavky, r.Slozka),
+                                       JoinPath(slozkaDavky, QLatin1String(kNeprenesene)))))
                         throw Exception(QStringLiteral("Vadný záznam značky."));
                     znacka.push_back(r);
                 }
@@ -591,8 +684,11 @@ QStringList DokonciPreruseneDavky(const QString &slozkaDavky, const QDateTime &k
                                      "%1: dávka přenesená při přerušeném importu byla dokončena, její "
                                      "soubory byly smazány.")
                                      .arg(Nazev(r.Skupina));
-                for (const auto &radek : DokonciZnacku(slozkaDavky, zpracovani, znacka))
+                bool hotovo = true;
+                for (const auto &radek : DokonciZnacku(slozkaDavky, zpracovani, znacka, hotovo))
                     radky << radek.second;
+                if (!hotovo)
+                    continue; // the mark stays for the next start; the lines tell what waits
             } else {
                 // Never committed: the files go back where the batch lies, unless that holds a
                 // file of the name again, when they go aside.
@@ -611,9 +707,7 @@ QStringList DokonciPreruseneDavky(const QString &slozkaDavky, const QDateTime &k
                 if (!vedle.isEmpty()) {
                     const QString odlozene = Odlozene(slozkaDavky, kdy, vedle);
                     const QString cil = JoinPath(slozkaDavky, odlozene);
-                    if (!VytvorSlozku(cil))
-                        throw Exception(
-                            QStringLiteral("Nelze vytvořit složku %1.").arg(QDir::toNativeSeparators(cil)));
+                    VytvorSlozku(slozkaDavky, odlozene);
                     for (const QString &soubor : vedle)
                         fs.rename(soubor, JoinPath(cil, QFileInfo(soubor).fileName()));
                     fs.syncDir(cil);

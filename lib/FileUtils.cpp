@@ -6,6 +6,7 @@
 #include "platform/core/Cp1250.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FileSystems.h"
+#include "platform/core/VFile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -16,6 +17,7 @@
 #include <QtCore/QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -189,6 +191,10 @@ QString ReadErrorText(const QString &fileName, const QFile &file) {
 }
 
 QString WriteErrorText(const QString &fileName, const QFileDevice &file) {
+    // A write into an open file fails as a resource error only when the disk is full: said as
+    // every writer says it.
+    if (file.isOpen() && file.error() == QFileDevice::ResourceError)
+        return vfs::writeFailureMessage(fileName, ENOSPC);
     return QStringLiteral("Chyba při zápisu do souboru %1\n%2").arg(fileName, file.errorString());
 }
 

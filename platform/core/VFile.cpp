@@ -414,17 +414,43 @@ FileSystem &defaultFileSystem() {
     return posixFileSystem();
 }
 
+namespace {
+
+// The disk a path lies on, as its mount point; a folder not made yet lies on the disk of its
+// nearest parent.
+QString diskOf(const QString &path) {
+    QString folder = QFileInfo(path).absolutePath();
+    while (!QFileInfo(folder).isDir() && QFileInfo(folder).path() != folder)
+        folder = QFileInfo(folder).path();
+    const QStorageInfo disk(folder);
+    return QDir::toNativeSeparators(disk.isValid() ? disk.rootPath() : folder);
+}
+
+} // namespace
+
+void FileSystem::makeDir(const QString &dir) {
+    const QByteArray name = QFile::encodeName(dir);
+    if (::mkdir(name.constData(), 0777) == 0)
+        return;
+    const int err = errno;
+    struct stat st;
+    if (err == EEXIST && ::lstat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        return;
+    const QString shown = QDir::toNativeSeparators(dir);
+    if (err == EEXIST)
+        throw EInOutError(
+            QStringLiteral("Složku %1 nelze vytvořit: na jejím místě je soubor nebo odkaz.").arg(shown), dir,
+            err);
+    if (err == ENOSPC || err == EDQUOT)
+        throw EInOutError(
+            QStringLiteral("Složku %1 nelze vytvořit: disk %2 je plný.").arg(shown, diskOf(dir)), dir, err);
+    throw EInOutError(QStringLiteral("Složku %1 nelze vytvořit: %2.").arg(shown, systemText(err)), dir, err);
+}
+
 QString writeFailureMessage(const QString &file, int errorNumber) {
     const QString shown = QDir::toNativeSeparators(file);
-    if (errorNumber == ENOSPC || errorNumber == EDQUOT) {
-        // The folder's disk; a folder not made yet lies on the disk of its nearest parent.
-        QString folder = QFileInfo(file).absolutePath();
-        while (!QFileInfo(folder).isDir() && QFileInfo(folder).path() != folder)
-            folder = QFileInfo(folder).path();
-        const QStorageInfo disk(folder);
-        return QStringLiteral("Soubor %1 nelze zapsat: disk %2 je plný.")
-            .arg(shown, QDir::toNativeSeparators(disk.isValid() ? disk.rootPath() : folder));
-    }
+    if (errorNumber == ENOSPC || errorNumber == EDQUOT)
+        return QStringLiteral("Soubor %1 nelze zapsat: disk %2 je plný.").arg(shown, diskOf(file));
     return QStringLiteral("Soubor %1 nelze zapsat: %2.").arg(shown, systemText(errorNumber));
 }
 

@@ -95,6 +95,10 @@ public:
     virtual void rename(const QString &from, const QString &to) = 0;
     // Makes creations, renames and removals in the folder durable.
     virtual void syncDir(const QString &dir) = 0;
+    // Makes the folder `dir` in its existing parent (not durable until its parent is synced). A
+    // folder there already is no error; a file or a symbolic link there is, and nothing is made
+    // through a link. EInOutError with the reason in Czech.
+    virtual void makeDir(const QString &dir);
     // Names of the files (not folders) in a folder; empty when the folder cannot be read.
     virtual QStringList fileNames(const QString &dir) = 0;
     virtual bool dirExists(const QString &dir) = 0;

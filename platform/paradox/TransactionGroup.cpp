@@ -40,6 +40,10 @@ void writeAndSync(const std::vector<std::shared_ptr<TableImpl>> &writers) {
 }
 
 void emptyGroup(vfs::FileSystem &fs, const QString &group) {
+    // A commit that failed before the group journal was made (at a sign in another folder)
+    // left nothing that asks for pages.
+    if (!fs.exists(group))
+        return;
     auto file = fs.open(group, vfs::OpenMode::ReadWrite);
     file->truncate(0);
     file->sync();

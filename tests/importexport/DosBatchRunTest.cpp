@@ -11,6 +11,7 @@
 #include "tests/support/FaultyFileSystem.h"
 #include "tests/support/FolderSnapshot.h"
 
+#include <cerrno>
 #include <map>
 
 namespace {
@@ -18,6 +19,8 @@ namespace {
 // The changes of a file system's log (a sync changes nothing a killed process would leave).
 const QStringList kZmenySouboru = {QStringLiteral("write "), QStringLiteral("truncate "),
                                    QStringLiteral("rename "), QStringLiteral("remove ")};
+// The same with the making of folders.
+const QStringList kZmenyASlozky = kZmenySouboru + QStringList{QStringLiteral("mkdir ")};
 
 // A run's listener that shows nothing; it may press Storno at the report of record `zaznam`
 // (from 0) of a table, as the window's button asks the run to stop there.
@@ -47,13 +50,16 @@ protected:
         PropojInstalaci();
     }
 
-    // A batch: receivables FAV<i> of series FAV, and cash rows PO<i> of series PO, each
-    // distributed into a journal row.
-    void ZapisDavku(int pohledavek, int radku, int prvni = 1) {
+    // A batch: receivables FAV<i> of series FAV (and XYZ7 of no series, which is not
+    // transferred, when bezRady), and cash rows PO<i> of series PO, each distributed into a
+    // journal row.
+    void ZapisDavku(int pohledavek, int radku, int prvni = 1, bool bezRady = false) {
         QList<QByteArray> pz, den, den1;
         for (int i = prvni; i < prvni + pohledavek; ++i)
             pz << Zaznam(Pohledavka{QByteArray("FAV") + QByteArray::number(i), "", kDen, 0, "", "P", "CZK",
                                     100.0 + i, 0, 0, 0});
+        if (bezRady)
+            pz << Zaznam(Pohledavka{"XYZ7", "", kDen, 0, "", "P", "CZK", 5, 0, 0, 0});
         std::vector<QByteArray> oznaceni;
         for (int i = prvni; i < prvni + radku; ++i)
             oznaceni.push_back(QByteArray("PO") + QByteArray::number(i).rightJustified(4, '0'));
@@ -104,11 +110,12 @@ protected:
     }
     // The import's steps as its window runs them after the DOS program (what an interrupted run
     // left first, then the phases, told to the listener), and the lines of its box.
-    QStringList Kroky(TPosluchacKroku &posluchac) {
+    QStringList Kroky(TPosluchacKroku &posluchac, QDateTime kdy = {}) {
         TZdrojDavky zdroj;
         if (!UrciZdrojDavky(instalace, QStringLiteral("FIRMA1"), true, zdroj))
             return {QStringLiteral("nenalezena")};
-        const QDateTime kdy = QDateTime::currentDateTime();
+        if (!kdy.isValid())
+            kdy = QDateTime::currentDateTime();
         QStringList radky = DokonciPreruseneDavky(zdroj.SlozkaDavky, kdy);
         TVysledekDavky vysledek;
         TIeDavkaDBThread beh(TIeDavkaDBThread::FazeModulu(zdroj, kdy, vysledek), posluchac);
@@ -178,8 +185,90 @@ protected:
         return chyby.join(QStringLiteral("; "));
     }
 
+    QString Knihy() const { return unit + QStringLiteral("/CDATA/S"); }
+    // The books as they are now, kept with the unit closed: Obnov puts them back.
+    void ZapamatujKnihy() {
+        g->ZavriDataFirmy();
+        m_knihy = Snapshot(Knihy());
+    }
+    // The books as kept and the batch as written (or the given ones), the unit closed.
+    void Obnov() { Obnov(m_knihy, m_davka); }
+    void Obnov(const TSnapshot &knihy, const TSnapshot &davka) {
+        for (const QString &nazev : QDir(Knihy()).entryList(QDir::Files))
+            QFile::remove(Knihy() + u'/' + nazev);
+        for (const auto &[nazev, obsah] : knihy)
+            Zapis(Knihy() + u'/' + nazev, obsah);
+        QDir(data1).removeRecursively();
+        QDir().mkpath(data1);
+        for (const auto &[nazev, obsah] : davka) {
+            QDir().mkpath(QFileInfo(data1 + u'/' + nazev).path());
+            Zapis(data1 + u'/' + nazev, obsah);
+        }
+    }
+    void Otevri() {
+        QString msg;
+        ASSERT_TRUE(g->OtevriDataFirmy(unit, unit, false, msg)) << msg.toStdString();
+        l->NastavPotvrzovani(false, false);
+        c->NastavPotvrzovani(false, false);
+    }
+    // A station that runs the import's steps at `kdy` (now when invalid) and dies before its
+    // kill-th change of a file of the kinds given (never for 0); it writes the changes it made
+    // into the file `zmeny` when it ends. Its exit status, killed or not (a station that hangs is
+    // killed after a minute).
+    int Stanice(int kill, const QString &zmeny, const QDateTime &kdy = {},
+                const QStringList &druhy = kZmenySouboru) {
+        // The child's copy serves it to its end.
+        const auto disk = std::make_unique<FaultyFileSystem>();
+        auto s = DruhaStanice(
+            QStringLiteral("dos"),
+            [&, d = disk.get()](const ChildProcess::Link &) {
+                RegisterImportExportProviders();
+                MessageService::setHandler([](const MessageRequest &) { return IDOK; });
+                // It counts from the import on.
+                d->exitBefore(kill, druhy);
+                // The import's steps without the window (a window painted in a child of a
+                // process that painted one waits for threads the child does not have).
+                TPosluchacKroku posluchac;
+                Kroky(posluchac, kdy);
+                QFile f(zmeny);
+                f.open(QIODevice::WriteOnly);
+                f.write(d->counted.join(u'\n').toUtf8());
+                return true;
+            },
+            [d = disk.get()] { SharedTable::SetFileSystem(d); });
+        return s->waitAtMost(60000);
+    }
+    QStringList ZmenyStanice(const QString &zmeny) {
+        QFile f(zmeny);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(u'\n') : QStringList();
+    }
+    // The batch of FAV1, FAV2 (and XYZ7, not transferred) and PO0001, the books kept (the unit
+    // closed), and the point past the commit of its receivables in a whole run at `kdy` (0 when
+    // none is found).
+    int DavkaABodPoCommitu(const QDateTime &kdy) {
+        ZapisDavku(2, 1, 1, true);
+        ZapamatujKnihy();
+        Obnov();
+        const QString zmeny = Root(QStringLiteral("zmeny.txt"));
+        EXPECT_EQ(Stanice(0, zmeny, kdy, kZmenyASlozky), 0);
+        return BodPoCommitu(ZmenyStanice(zmeny));
+    }
+    // The first change past the commit of the receivables' unit (a run written with the kinds
+    // kZmenySouboru and "mkdir "): the making of the folder aside, or the first move out of the
+    // processing folder; 0 when there is none.
+    int BodPoCommitu(const QStringList &zmeny) {
+        for (int i = 0; i < zmeny.size(); ++i)
+            if (zmeny[i] == QStringLiteral("mkdir ") + data1 + QStringLiteral("/Neprenesene") ||
+                zmeny[i].startsWith(QStringLiteral("rename ") + data1 + QStringLiteral("/Zpracovani/DAVPZ/")))
+                return i + 1;
+        return 0;
+    }
+
     std::map<QString, QByteArray> m_davka; // the batch's files as written
     QString m_vysledekOkna;
+    TSnapshot m_knihy;
+    // A disk a test puts in between; it outlives the tables the fixture closes.
+    FaultyFileSystem m_disk;
 };
 
 // A station runs the import after its DOS program and is killed at a change of the files (a
@@ -191,62 +280,14 @@ protected:
 TEST_F(DosBatchRunTest, AnImportKilledAnywhereIsImportedOnceByTheNextStart) {
     constexpr int kPohledavek = 30, kRadku = 10;
     ZapisDavku(kPohledavek, kRadku);
-    const QString cdata = unit + QStringLiteral("/CDATA/S");
     // The books and the batch as they were before the run, put back before each run.
-    g->ZavriDataFirmy();
-    const TSnapshot knihy = Snapshot(cdata);
-    const auto obnov = [&] {
-        for (const QString &nazev : QDir(cdata).entryList(QDir::Files))
-            QFile::remove(cdata + u'/' + nazev);
-        for (const auto &[nazev, obsah] : knihy)
-            Zapis(cdata + u'/' + nazev, obsah);
-        QDir(data1).removeRecursively();
-        QDir().mkpath(data1);
-        for (const auto &[nazev, obsah] : m_davka)
-            Zapis(data1 + u'/' + nazev, obsah);
-    };
-    const auto otevri = [&] {
-        QString msg;
-        ASSERT_TRUE(g->OtevriDataFirmy(unit, unit, false, msg)) << msg.toStdString();
-        l->NastavPotvrzovani(false, false);
-        c->NastavPotvrzovani(false, false);
-    };
+    ZapamatujKnihy();
     const QString zaznamZmen = Root(QStringLiteral("zmeny.txt"));
-    // A station that dies before its kill-th change of a file (never for 0); it writes the
-    // changes it made into zaznamZmen when it ends.
-    const auto stanice = [&](int kill) {
-        // The child's copy serves it to its end.
-        const auto disk = std::make_unique<FaultyFileSystem>();
-        auto s = DruhaStanice(
-            QStringLiteral("dos"),
-            [&, d = disk.get()](const ChildProcess::Link &) {
-                RegisterImportExportProviders();
-                MessageService::setHandler([](const MessageRequest &) { return IDOK; });
-                // It counts from the import on.
-                d->exitBefore(kill, kZmenySouboru);
-                // The import's steps without the window (a window painted in a child of a
-                // process that painted one waits for threads the child does not have).
-                TPosluchacKroku posluchac;
-                Kroky(posluchac);
-                QFile f(zaznamZmen);
-                f.open(QIODevice::WriteOnly);
-                f.write(d->counted.join(u'\n').toUtf8());
-                return true;
-            },
-            [d = disk.get()] { SharedTable::SetFileSystem(d); });
-        // Its end, killed or not (a station that hangs is killed after a minute).
-        return s->waitAtMost(60000);
-    };
 
     // A whole run: its changes, and the points to kill it at.
-    obnov();
-    ASSERT_EQ(stanice(0), 0);
-    QStringList zmeny;
-    {
-        QFile f(zaznamZmen);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        zmeny = QString::fromUtf8(f.readAll()).split(u'\n');
-    }
+    Obnov();
+    ASSERT_EQ(Stanice(0, zaznamZmen), 0);
+    const QStringList zmeny = ZmenyStanice(zaznamZmen);
     // Every change of the books' and the batch's files (of a run of page writes to one file the
     // first and the last); of the others (the registers' journals, the run's work table in its
     // private folder) every fifth.
@@ -261,11 +302,11 @@ TEST_F(DosBatchRunTest, AnImportKilledAnywhereIsImportedOnceByTheNextStart) {
 
     int chyb = 0;
     for (int kill : body) {
-        obnov();
-        const int status = stanice(kill);
+        Obnov();
+        const int status = Stanice(kill, zaznamZmen);
         // Every point lies in the whole run's changes: the run dies there.
         EXPECT_EQ(status, 9) << "killed at " << kill << ": " << status;
-        otevri();
+        Otevri();
         if (HasFatalFailure())
             return;
         // The next start: what the killed run left is finished or put back, then the batch is
@@ -284,8 +325,121 @@ TEST_F(DosBatchRunTest, AnImportKilledAnywhereIsImportedOnceByTheNextStart) {
     RecordProperty("points", int(body.size()));
     RecordProperty("changes", int(zmeny.size()));
     RecordProperty("faults", chyb);
-    obnov();
-    otevri();
+    Obnov();
+    Otevri();
+}
+
+// A unit written partly whose files cannot go aside (a file where their folder or the folder
+// of all such folders would be made, a full disk at its making), in the run itself and after a
+// station killed past the commit: the mark stays, every next start tries again and says what
+// waits, and once the way is free the files go aside. Each record is in the books once, and the
+// files never come back into the batch folder.
+TEST_F(DosBatchRunTest, FilesThatCannotGoAsideKeepTheirMarkUntilTheyGo) {
+    const QDateTime kdy(QDate(2024, 3, 5), QTime(14, 7, 9));
+    const QString odlozene = data1 + QStringLiteral("/Neprenesene/2024-03-05_140709");
+    const QString neprenesene = data1 + QStringLiteral("/Neprenesene");
+    const QString zaznamZmen = Root(QStringLiteral("zmeny.txt"));
+    const int bod = DavkaABodPoCommitu(kdy);
+    ASSERT_GT(bod, 0);
+    FaultyFileSystem &disk = m_disk;
+    bool plny = false;
+    disk.before = [&](const QString &op) {
+        if (plny && op.startsWith(QStringLiteral("mkdir ") + neprenesene))
+            throw vfs::EInOutError(QStringLiteral("disk full"), op.mid(6), ENOSPC);
+    };
+
+    enum class Prekazka { SouborMistoSlozky, SouborMistoNeprenesene, PlnyDisk };
+    struct Case {
+        const char *popis;
+        Prekazka prekazka;
+        bool zabita; // the station killed past the commit, the obstacle there after
+        bool ceka;   // the files wait in the processing folder after the run
+    };
+    const Case cases[] = {
+        {"a file of the folder's name", Prekazka::SouborMistoSlozky, false, false},
+        {"a file of the folder's name, killed", Prekazka::SouborMistoSlozky, true, true},
+        {"a file named Neprenesene", Prekazka::SouborMistoNeprenesene, false, true},
+        {"a file named Neprenesene, killed", Prekazka::SouborMistoNeprenesene, true, true},
+        {"a full disk", Prekazka::PlnyDisk, false, true},
+        {"a full disk, killed", Prekazka::PlnyDisk, true, true},
+    };
+    const auto prekazka = [&](Prekazka p) {
+        if (p == Prekazka::SouborMistoSlozky) {
+            QDir().mkpath(neprenesene);
+            Zapis(odlozene, "x");
+        } else if (p == Prekazka::SouborMistoNeprenesene) {
+            Zapis(neprenesene, "x");
+        }
+        plny = p == Prekazka::PlnyDisk;
+    };
+    const auto uvolni = [&] {
+        plny = false;
+        if (!QFileInfo(neprenesene).isDir())
+            QFile::remove(neprenesene);
+        if (!QFileInfo(odlozene).isDir())
+            QFile::remove(odlozene);
+    };
+    // Each record once, the receivables' files nowhere in the batch folder itself.
+    const auto over = [&](const char *kdyOver) {
+        SCOPED_TRACE(kdyOver);
+        EXPECT_EQ(Puvodni("CPZ.DB"), (std::map<QString, int>{{"FAV1", 1}, {"FAV2", 1}}));
+        EXPECT_EQ(Puvodni("CPOKL.DB"), (std::map<QString, int>{{"PO0001", 1}}));
+        EXPECT_EQ(QDir(data1).entryList({QStringLiteral("DAVPZ.*")}, QDir::Files), QStringList());
+    };
+    const auto zpracovani = [&] {
+        return QDir(data1 + QStringLiteral("/Zpracovani/DAVPZ"))
+            .entryList({QStringLiteral("DAVPZ.*")}, QDir::Files);
+    };
+    const QStringList souboryPZ{"DAVPZ.000", "DAVPZ.t00", "DAVPZ.x00"};
+    SharedTable::SetFileSystem(&disk);
+    const auto zpet = qScopeGuard([this] {
+        SharedTable::SetFileSystem(nullptr);
+        m_disk.before = nullptr;
+        m_disk.full = false;
+    });
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.popis);
+        Obnov();
+        TPosluchacKroku posluchac;
+        QStringList box;
+        if (k.zabita) {
+            ASSERT_EQ(Stanice(bod, zaznamZmen, kdy, kZmenyASlozky), 9);
+            prekazka(k.prekazka);
+            Otevri();
+        } else {
+            prekazka(k.prekazka);
+            Otevri();
+            box = Kroky(posluchac, kdy);
+            over("the run");
+        }
+        if (HasFatalFailure())
+            return;
+        // Two next starts with the obstacle still there, then one without it.
+        for (int start = 0; start < 3; ++start) {
+            SCOPED_TRACE(start);
+            if (start == 2)
+                uvolni();
+            const QStringList radky = Kroky(posluchac, kdy.addDays(1 + start));
+            over("a next start");
+            const bool ceka = k.ceka && start < 2;
+            EXPECT_EQ(zpracovani(), ceka ? souboryPZ : QStringList()) << radky.join(u'\n').toStdString();
+            if (ceka) {
+                EXPECT_TRUE(radky.join(u'\n').contains(QStringLiteral("přesune je příští import")))
+                    << radky.join(u'\n').toStdString();
+            }
+        }
+        EXPECT_FALSE(QFileInfo::exists(data1 + QStringLiteral("/Zpracovani")));
+        // The files aside, whole, in one folder.
+        QStringList stranou;
+        QDirIterator it(neprenesene, {QStringLiteral("DAVPZ.*")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            stranou << it.next().section(u'/', -1);
+        stranou.sort();
+        EXPECT_EQ(stranou, souboryPZ) << box.join(u'\n').toStdString();
+        g->ZavriDataFirmy();
+    }
+    SharedTable::SetFileSystem(nullptr);
+    Otevri();
 }
 
 // Storno pressed while the first, a middle or the last record of each table is written: that
@@ -470,6 +624,228 @@ TEST_F(DosBatchRunTest, ABatchFolderOutsideTheInstallationIsRefused) {
         EXPECT_EQ(QDir(venku).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
                   (QStringList{"DAVDEN.000", "DAVPZ.000"}));
     }
+}
+
+// Links where the batch keeps its own folders and files (the folder of the processing folders,
+// a processing folder, the folder of the files set aside, the lock of a processing folder), to a
+// file outside, to a folder outside and to nothing. Neither the import nor the next start after a
+// station killed past the commit of the receivables changes anything outside; both end, and a
+// Czech message names the link.
+TEST_F(DosBatchRunTest, ALinkInPlaceOfTheBatchsOwnFolderOrFileIsRefused) {
+    const QDateTime kdy(QDate(2024, 3, 5), QTime(14, 7, 9));
+    const QString zaznamZmen = Root(QStringLiteral("zmeny.txt"));
+    // What a station killed past the commit of the receivables leaves (their mark committed,
+    // their files in the processing folder): the books and the batch folder.
+    const int bod = DavkaABodPoCommitu(kdy);
+    ASSERT_GT(bod, 0);
+    Obnov();
+    ASSERT_EQ(Stanice(bod, zaznamZmen, kdy, kZmenyASlozky), 9);
+    const TSnapshot knihyPoZabiti = Snapshot(Knihy());
+    const TSnapshot davkaPoZabiti = Snapshot(data1);
+    ASSERT_TRUE(davkaPoZabiti.count(QStringLiteral("Zpracovani/DAVPZ/DAVPZ.000")));
+
+    const QString venku = Root(QStringLiteral("venku"));
+    // Every entry outside (links not followed) with the bytes of its files.
+    const auto stavVenku = [&] {
+        QStringList stav;
+        QDirIterator it(venku, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString cesta = it.next();
+            QFile f(cesta);
+            stav << cesta + u'=' +
+                        (f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().toHex()) : QString());
+        }
+        stav.sort();
+        return stav;
+    };
+    const char *const mista[] = {"Zpracovani", "Zpracovani/DAVPZ", "Neprenesene",
+                                 "Zpracovani/DAVPZ/PDOXUSRS.LCK"};
+    const std::pair<const char *, const char *> cile[] = {
+        {"a file outside", "soubor.txt"}, {"a folder outside", "slozka"}, {"nothing", "nic"}};
+    QStringList tabulka;
+    for (const bool pristiStart : {false, true})
+        for (const char *misto : mista)
+            for (const auto &[popisCile, cil] : cile) {
+                const QString pripad =
+                    QStringLiteral("%1, %2 -> %3")
+                        .arg(pristiStart ? QStringLiteral("next start") : QStringLiteral("import"),
+                             QLatin1String(misto), QLatin1String(popisCile));
+                SCOPED_TRACE(pripad.toStdString());
+                if (pristiStart)
+                    Obnov(knihyPoZabiti, davkaPoZabiti);
+                else
+                    Obnov();
+                QDir(venku).removeRecursively();
+                QDir().mkpath(venku + QStringLiteral("/slozka"));
+                Zapis(venku + QStringLiteral("/soubor.txt"), "venku");
+                Zapis(venku + QStringLiteral("/slozka/uvnitr.txt"), "uvnitr");
+                const QString odkaz = data1 + u'/' + QLatin1String(misto);
+                const QString naCo = venku + u'/' + QLatin1String(cil);
+                // What the folder held at the link's place is outside now, behind the link to a
+                // folder.
+                if (QFileInfo(odkaz).isDir() && !QFileInfo(odkaz).isSymLink()) {
+                    if (QLatin1String(cil) == QLatin1String("slozka")) {
+                        QDir(naCo).removeRecursively();
+                        ASSERT_TRUE(QDir().rename(odkaz, naCo));
+                    } else {
+                        QDir(odkaz).removeRecursively();
+                    }
+                }
+                QFile::remove(odkaz);
+                QDir().mkpath(QFileInfo(odkaz).path());
+                ASSERT_TRUE(QFile::link(naCo, odkaz));
+                const QStringList predtim = stavVenku();
+                Otevri();
+                if (HasFatalFailure())
+                    return;
+                const QString boxy = Spust().join(u'\n');
+                g->ZavriDataFirmy();
+                const bool beze = stavVenku() == predtim;
+                const bool zprava =
+                    boxy.contains(QDir::toNativeSeparators(odkaz) + QStringLiteral(" je symbolický odkaz"));
+                EXPECT_TRUE(beze) << "something outside changed";
+                EXPECT_TRUE(zprava) << boxy.toStdString();
+                tabulka << QStringLiteral("%1: %2, %3")
+                               .arg(pripad,
+                                    beze ? QStringLiteral("nothing outside changed")
+                                         : QStringLiteral("OUTSIDE CHANGED"),
+                                    zprava ? QStringLiteral("the link named") : QStringLiteral("NO MESSAGE"));
+            }
+    RecordProperty("links", tabulka.join(QStringLiteral("; ")).toStdString());
+    Obnov();
+    Otevri();
+}
+
+// No room left for the import's log (its file leads to a device that is always full): the
+// import still ends in its own boxes, the log's failure told there in Czech.
+TEST_F(DosBatchRunTest, ALogThatCannotBeWrittenIsToldInTheImportsBox) {
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no device that is always full";
+    ZapisDavku(2, 1, 1, true);
+    QFile::remove(GetLogFile());
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), GetLogFile()));
+    QStringList boxy;
+    EXPECT_NO_THROW(boxy = Spust());
+    ASSERT_FALSE(boxy.isEmpty());
+    const QString plny =
+        QStringLiteral("Soubor %1 nelze zapsat: disk ").arg(QDir::toNativeSeparators(GetLogFile()));
+    EXPECT_TRUE(boxy.last().contains(QStringLiteral("Protokol importu nelze zapsat: ") + plny))
+        << boxy.join(QStringLiteral(" | ")).toStdString();
+    for (const QString &box : boxy)
+        EXPECT_FALSE(box.contains(QStringLiteral("No space"))) << box.toStdString();
+    QFile::remove(GetLogFile());
+}
+
+// The disk full during the commit of the receivables' unit, at each write of it in turn: nothing
+// of the unit is kept, its files are in the batch folder again, and the books' tables go on
+// after the rollback without the unit being opened again: once there is room, the next import
+// brings every record once.
+TEST_F(DosBatchRunTest, AFullDiskAtTheCommitLeavesTheBooksUsable) {
+    ZapisDavku(3, 1);
+    ZapamatujKnihy();
+    FaultyFileSystem &disk = m_disk;
+    bool commit = false; // the files went into the processing folder: the commit follows
+    int volno = 0;       // writes of the commit before the disk is full
+    disk.before = [&](const QString &op) {
+        if (op.startsWith(QStringLiteral("rename ") + data1 + QStringLiteral("/DAVPZ.")))
+            commit = true;
+        if (commit && op.startsWith(QStringLiteral("write ")) && volno-- == 0)
+            disk.full = true;
+    };
+    SharedTable::SetFileSystem(&disk);
+    const auto zpet = qScopeGuard([this] {
+        SharedTable::SetFileSystem(nullptr);
+        m_disk.before = nullptr;
+        m_disk.full = false;
+    });
+    int selhalo = 0;
+    for (int n = 0;; ++n) {
+        SCOPED_TRACE(n);
+        Obnov();
+        Otevri();
+        if (HasFatalFailure())
+            return;
+        commit = false;
+        volno = n;
+        TPosluchacKroku posluchac;
+        const QStringList radky = Kroky(posluchac);
+        commit = false;
+        disk.full = false;
+        const bool zapsano = !Puvodni("CPZ.DB").empty();
+        if (!zapsano) {
+            ++selhalo;
+            EXPECT_TRUE(radky.join(u'\n').startsWith(
+                QStringLiteral("DAVPZ: dávku nelze uložit, nic z ní nebylo zapsáno")))
+                << radky.join(u'\n').toStdString();
+            EXPECT_EQ(OverStav(3, 1, false), QString());
+            // Room again: the same tables take the batch.
+            EXPECT_NO_THROW(c->taPZ->Refresh());
+            Spust();
+        }
+        EXPECT_EQ(OverStav(3, 1, !zapsano), QString()) << radky.join(u'\n').toStdString();
+        g->ZavriDataFirmy();
+        if (zapsano || n > 300)
+            break;
+    }
+    RecordProperty("full disks", selhalo);
+    EXPECT_GT(selhalo, 0);
+    SharedTable::SetFileSystem(nullptr);
+    Obnov();
+    Otevri();
+}
+
+// A committed mark whose row says neither delete nor move aside (empty, or a letter the program
+// does not write): the next start keeps the files where they are and says so; the records stay
+// in the books once and the files never come back into the batch folder.
+TEST_F(DosBatchRunTest, AMarkRowOfNoKnownKindKeepsItsFiles) {
+    const QDateTime kdy(QDate(2024, 3, 5), QTime(14, 7, 9));
+    const QString zaznamZmen = Root(QStringLiteral("zmeny.txt"));
+    const QString zpracovani = data1 + QStringLiteral("/Zpracovani/DAVPZ");
+    const int bod = DavkaABodPoCommitu(kdy);
+    ASSERT_GT(bod, 0);
+    for (const char *nalozeni : {"", "X"}) {
+        SCOPED_TRACE(nalozeni);
+        Obnov();
+        ASSERT_EQ(Stanice(bod, zaznamZmen, kdy, kZmenyASlozky), 9);
+        {
+            TTable znacka;
+            znacka.SetTableName(zpracovani + QStringLiteral("/PRENOS.DB"));
+            znacka.Open();
+            ASSERT_EQ(znacka.RecordCount(), 1);
+            znacka.Edit();
+            znacka.FieldByName(QStringLiteral("Nalozeni"))->SetAsString(QLatin1String(nalozeni));
+            znacka.Post();
+        }
+        Otevri();
+        if (HasFatalFailure())
+            return;
+        for (int start = 0; start < 2; ++start) {
+            const QString box = Spust().join(u'\n');
+            EXPECT_TRUE(box.contains(QStringLiteral("Nedokončený import ve složce %1 nelze dokončit")
+                                         .arg(QDir::toNativeSeparators(zpracovani))))
+                << box.toStdString();
+            EXPECT_EQ(Puvodni("CPZ.DB"), (std::map<QString, int>{{"FAV1", 1}, {"FAV2", 1}}));
+            EXPECT_EQ(Puvodni("CPOKL.DB"), (std::map<QString, int>{{"PO0001", 1}}));
+            EXPECT_EQ(QDir(zpracovani).entryList({QStringLiteral("DAVPZ.*")}, QDir::Files),
+                      (QStringList{"DAVPZ.000", "DAVPZ.t00", "DAVPZ.x00"}));
+            EXPECT_EQ(QDir(data1).entryList({QStringLiteral("DAVPZ.*")}, QDir::Files), QStringList());
+        }
+        // A new batch of receivables meanwhile waits in the batch folder, and the box says why.
+        const QByteArray nova =
+            Soubor({Zaznam(Pohledavka{"FAV9", "", kDen, 0, "", "P", "CZK", 9, 0, 0, 0})}, 189);
+        Zapis(data1 + QStringLiteral("/DAVPZ.000"), nova);
+        const QString box = Spust().join(u'\n');
+        EXPECT_TRUE(box.contains(QStringLiteral("DAVPZ: ve složce %1 čekají soubory předchozího importu")
+                                     .arg(QDir::toNativeSeparators(zpracovani))))
+            << box.toStdString();
+        EXPECT_EQ(Puvodni("CPZ.DB"), (std::map<QString, int>{{"FAV1", 1}, {"FAV2", 1}}));
+        QFile f(data1 + QStringLiteral("/DAVPZ.000"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly) && f.readAll() == nova);
+        g->ZavriDataFirmy();
+    }
+    Obnov();
+    Otevri();
 }
 
 } // namespace

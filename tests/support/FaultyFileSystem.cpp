@@ -2,6 +2,7 @@
 
 #include <QtCore/QFileInfo>
 
+#include <cerrno>
 #include <unistd.h>
 
 namespace {
@@ -19,6 +20,8 @@ public:
     void writeAt(qint64 offset, const char *data, qint64 len) override {
         m_fs.record(QStringLiteral("write ") + path());
         m_fs.checkAlive(path());
+        if (m_fs.full && offset + len > m_inner->size())
+            throw vfs::EInOutError(vfs::writeFailureMessage(path(), ENOSPC), path(), ENOSPC);
         if (m_fs.failWrite != 0 && m_fs.writes + 1 == m_fs.failWrite) {
             m_inner->writeAt(offset, data, len / 2); // torn
             m_fs.hitWrite(path());
@@ -125,6 +128,12 @@ void FaultyFileSystem::rename(const QString &from, const QString &to) {
         hitWrite(from);
     ++writes;
     real().rename(from, to);
+}
+
+void FaultyFileSystem::makeDir(const QString &dir) {
+    record(QStringLiteral("mkdir ") + dir);
+    checkAlive(dir);
+    real().makeDir(dir);
 }
 
 void FaultyFileSystem::syncDir(const QString &dir) {

@@ -20,6 +20,9 @@ public:
     int failSync = 0;
     bool stopAfterFailure = true;  // false: only the chosen operation fails
     bool removeAfterCrash = false; // removing files still works after the failure
+    // A full disk: while set, a write that lengthens a file fails (ENOSPC, nothing of it written)
+    // as on a disk without a free block; a write within a file's length still succeeds.
+    bool full = false;
     // Non-zero: the device number of every identity this file system tells, as when the disk is
     // mounted again or the folder is reached through another station's mount.
     quint64 device = 0;
@@ -28,7 +31,7 @@ public:
     bool crashed = false;
     QHash<QString, int> readsOf; // reads by file suffix in upper case ("MB")
     // Every change and sync in order: "write <path>", "truncate <path> <size>", "sync <path>",
-    // "remove <path>", "rename <from> <to>", "syncdir <dir>".
+    // "remove <path>", "rename <from> <to>", "syncdir <dir>", "mkdir <dir>".
     QStringList log;
     // Called before each operation of the log (and each exists() and open() as "exists <path>",
     // "open <path>"): a test lets another station act, or the disk fail, at an exact moment.
@@ -56,6 +59,7 @@ public:
     void remove(const QString &path) override;
     void rename(const QString &from, const QString &to) override;
     void syncDir(const QString &dir) override;
+    void makeDir(const QString &dir) override;
     QStringList fileNames(const QString &dir) override { return real().fileNames(dir); }
     bool dirExists(const QString &dir) override { return real().dirExists(dir); }
     QStringList dirNames(const QString &dir) override { return real().dirNames(dir); }

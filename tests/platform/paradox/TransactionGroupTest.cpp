@@ -352,3 +352,29 @@ TEST_F(TransactionGroupTest, ASuperJournalThatCannotBeWrittenIsRemovedAtOnce) {
     EXPECT_EQ(leftovers(), QStringList());
     EXPECT_EQ(state(dir.path()), oldState);
 }
+
+TEST_F(TransactionGroupTest, AFullDiskBeforeTheGroupJournalIsMadeLeavesTheTablesUsable) {
+    // The sign of the table in the other folder is the commit's first write: the disk is full
+    // there, the group journal is never made, and the rollback leaves nothing that asks for
+    // pages, so the same tables take the next transaction without being opened again.
+    FaultyFileSystem disk;
+    OpenOptions o;
+    o.fileSystem = &disk;
+    auto head = Table::open(headPath(dir.path()), o);
+    auto total = Table::open(totalPath(dir.path()), o);
+    {
+        TransactionGroup group;
+        group.add(*head);
+        group.add(*total);
+        addDocument(*head, *total, 100);
+        disk.full = true;
+        EXPECT_THROW(group.commit(), EDBEngineError);
+        disk.full = false;
+    }
+    EXPECT_EQ(leftovers(), QStringList());
+    TransactionGroup group;
+    group.add(*head);
+    group.add(*total);
+    addDocument(*head, *total, 101);
+    EXPECT_NO_THROW(group.commit());
+}

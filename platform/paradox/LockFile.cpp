@@ -682,9 +682,12 @@ bool LockFile::slotWait(int slot, quint64 &res, qint64 &age) {
 int LockFile::slotOf(const QByteArray &identity) {
     // The slots in use lie at the start of the file: one read, then a look at the lock of the
     // one whose identity matches (a slot of an ended process is free, whatever it holds).
-    QByteArray area(int(kSlots * kSlotSize), '\0');
+    struct stat st;
+    const qint64 used = ::fstat(m_fd, &st) == 0 ? std::min<qint64>(st.st_size, kSlots * kSlotSize) : 0;
+    QByteArray area(int(used), '\0');
     const ssize_t n = ::pread(m_fd, area.data(), size_t(area.size()), 0);
-    for (qint64 at = 0; at + kSlotSize <= n; at += kSlotSize) {
+    // The file may end inside the last slot, after its identity.
+    for (qint64 at = 0; at + 7 + identity.size() <= n; at += kSlotSize) {
         if (std::memcmp(area.constData() + at + 1, kSlotMagic, 4) != 0)
             continue;
         const int len = quint8(area[at + 5]) | (quint8(area[at + 6]) << 8);

@@ -521,6 +521,56 @@ TEST_F(SharingTest, TwoWritersTakingTwoTablesInOppositeOrdersNeverWaitEachOtherO
     EXPECT_EQ(druhy->recordCount(), saved);
 }
 
+// A transaction takes a table's write lock before it writes anything: other programs' writes
+// wait for its end as for a written table's, and a table so taken but left unchanged writes
+// nothing at the commit (its file stays byte for byte) and lets go of the lock with the others.
+TEST_F(SharingTest, ATableTakenForWritingIsHeldToTheEndAndLeftUnchangedWritesNothing) {
+    Table::create(path("Druhy.DB"), stockDef());
+    const auto bytes = [&] {
+        QFile f(path("Druhy.DB"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    ChildProcess bob([&](const ChildProcess::Link &link) {
+        lock::setUserName(QStringLiteral("bob"));
+        lock::setWaitMilliseconds(100);
+        auto druhy = Table::open(path("Druhy.DB"));
+        for (char c = link.await(); c == 'w'; c = link.await()) {
+            Record r = stockRow(*druhy, 1, 0);
+            const int code = engineErrorCode([&] { druhy->insert(r); });
+            if (code == 0)
+                druhy->remove(keyOf(*druhy, 1));
+            link.tell(code == 0 ? 'o' : code == dbierr::TableBusy ? 'b' : 'e');
+        }
+        return 0;
+    });
+    auto sklad = Table::open(path("Sklad.DB"));
+    auto druhy = Table::open(path("Druhy.DB"));
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "commit" : "rollback");
+        const QByteArray before = bytes();
+        {
+            TransactionGroup group;
+            group.add(*sklad);
+            group.add(*druhy);
+            druhy->takeWriteLock();
+            Record r = stockRow(*sklad, 7000 + commit, 0);
+            sklad->insert(r);
+            bob.tell('w');
+            EXPECT_EQ(bob.await(), 'b');
+            if (commit)
+                group.commit();
+            else
+                group.rollback();
+        }
+        EXPECT_TRUE(bytes() == before) << "the unchanged table was written";
+        bob.tell('w');
+        EXPECT_EQ(bob.await(), 'o');
+    }
+    bob.tell('x');
+    EXPECT_EQ(bob.wait(), 0);
+    EXPECT_EQ(sklad->recordCount(), 301);
+}
+
 TEST_F(SharingTest, AKilledWritersTransactionIsRolledBackByTheNextProcess) {
     const QStringList before = [&] {
         auto t = Table::open(path("Sklad.DB"));

@@ -97,6 +97,19 @@ TUkladaciTransakce::TUkladaciTransakce(TDatabase &db) : m_db(&db) {
     m_otevrena = true;
 }
 
+void TUkladaciTransakce::ZaberTabulky() {
+    if (!m_dm || !m_otevrena || std::exchange(m_zabrano, true))
+        return;
+    TdmL *l = dmL();
+    const std::pair<TTable *, QString> tabulky[] = {
+        {l ? l->taDoklRady : nullptr, QStringLiteral("Dokladové řady")},
+        {m_dm->taPZ, l ? l->Texty().PohledavkyAZavazky : QString()},
+        {m_dm->taDenik, l ? l->Texty().Denik : QString()}};
+    for (const auto &[tabulka, popis] : tabulky)
+        if (tabulka && tabulka->Active() && !tabulka->ReadOnly())
+            VEtape(popis, [&] { tabulka->TakeWriteLock(); });
+}
+
 TUkladaciTransakce::~TUkladaciTransakce() {
     if (!m_otevrena)
         return;

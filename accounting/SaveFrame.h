@@ -96,12 +96,19 @@ public:
     bool Otevrena() const { return m_otevrena; }
     void Commit();
     void Rollback();
+    // Before the first write of its own transaction: the tables that saves of every kind write
+    // (the series, the receivables and payables, the journal) are taken in this one order, so
+    // that two saves never hold what the other waits for. A failure names the table and the
+    // station writing it. Once per transaction; nothing in a joined one or over another
+    // module's database.
+    void ZaberTabulky();
 
 private:
     TdmC *m_dm = nullptr;
     TDatabase *m_db = nullptr; // without m_dm
     bool m_vlastni = false;
     bool m_otevrena = false;
+    bool m_zabrano = false;
 };
 
 // Reads a browsing table anew (after a rollback, or a write past it); a failure is only logged.
@@ -197,6 +204,7 @@ public:
     // that answers false ends the frame as a failure would and so answers false.
     template <class Prace> bool Proved(Prace &&prace) {
         try {
+            m_transakce.ZaberTabulky();
             if constexpr (std::is_same_v<decltype(prace()), bool>) {
                 if (!prace() && m_popis.poSelhani == TPoSelhani::Vyhodit) {
                     m_otevreny = false;
@@ -219,6 +227,7 @@ public:
     // Proved ends (or the frame's end, as failed).
     template <class Prace> bool Krok(Prace &&prace) {
         try {
+            m_transakce.ZaberTabulky();
             prace();
             ZapisSoucty(true);
             m_otevreny = true;

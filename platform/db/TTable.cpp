@@ -1162,6 +1162,11 @@ void TTable::LockTable(TLockType type) {
     engineCall([&] { Engine().lockTable(type == ltWriteLock); });
 }
 
+void TTable::TakeWriteLock() {
+    CheckActive();
+    engineCall([&] { Engine().takeWriteLock(); });
+}
+
 void TTable::UnlockTable(TLockType type) {
     CheckActive();
     Engine().unlockTable(type == ltWriteLock);

@@ -138,6 +138,11 @@ public:
     // records and indexes stay. A failure leaves the old file as it was.
     void SetLanguageDriver(const QString &driver);
     void LockTable(TLockType type);
+    // Inside a transaction of its database: takes the table's write lock now, waiting while
+    // another program writes the table as a post would, and keeps it to the transaction's end.
+    // A transaction that writes several tables takes them so in one order before its first
+    // write, and two such transactions never hold what the other waits for.
+    void TakeWriteLock();
     void UnlockTable(TLockType type);
     // The database the open table belongs to (null for a closed table or an empty
     // DatabaseName).

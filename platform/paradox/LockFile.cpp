@@ -8,6 +8,7 @@
 #include "platform/paradox/LockWait.h"
 #include "platform/paradox/Logging.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -35,7 +36,15 @@ constexpr int kIdentityMax = 1 + 4 + 2 + 200 + 4;
 // (never locked, W21) the stamp itself.
 constexpr qint64 kStampLock = 232;
 constexpr qint64 kStampAt = 240;
-static_assert(kIdentityMax <= kStampLock && kStampAt + 8 <= kSlotSize);
+// What the slot's station waits for: resource, age, CRC-32 of both (20 bytes).
+constexpr qint64 kWaitAt = 212;
+constexpr qint64 kWaitSize = 20;
+static_assert(kIdentityMax <= kWaitAt && kWaitAt + kWaitSize <= kStampLock && kStampAt + 8 <= kSlotSize);
+// How far a circle of waits is followed through other stations.
+constexpr int kCycleHops = 8;
+// A circle this station sees, but whose youngest station does not give up (it cannot see the
+// whole circle from its folders), is broken here after this long.
+constexpr int kCycleGraceMs = 500;
 constexpr qint64 kResourceBase = qint64(1) << 32;
 constexpr qint64 kResourceSize = 2048;
 constexpr qint64 kTagOffset = 1024;
@@ -49,7 +58,8 @@ struct Globals {
     int waitMs = 10000;
     QHash<QString, std::weak_ptr<LockFile>> files;
     int transactionDepth = 0;
-    quint64 transaction = 0; // the number of the latest transaction begun
+    quint64 transaction = 0;     // the number of the latest transaction begun
+    qint64 transactionBegan = 0; // ms since 1970 when the running transaction began
     int batchDepth = 0;
     std::vector<LockFile *> pendingStamps; // lock files whose stamp a batch moves on at its flush
 };
@@ -158,11 +168,19 @@ quint64 le64(const char *p) {
     return v;
 }
 
+void putLe64(char *p, quint64 v) {
+    for (int i = 0; i < 8; ++i)
+        p[i] = char((v >> (8 * i)) & 0xFF);
+}
+
+QByteArray identityPayload() {
+    return (userName() + QChar(0x1F) + hostName() + QChar(0x1F) + QString::number(CurrentProcessId()))
+        .toUtf8()
+        .left(kIdentityMax - 11);
+}
+
 QByteArray identityBytes() {
-    const QByteArray payload =
-        (userName() + QChar(0x1F) + hostName() + QChar(0x1F) + QString::number(CurrentProcessId()))
-            .toUtf8()
-            .left(kIdentityMax - 11);
+    const QByteArray payload = identityPayload();
     QByteArray out(kSlotMagic, 4);
     out.append(char(payload.size() & 0xFF));
     out.append(char((payload.size() >> 8) & 0xFF));
@@ -225,8 +243,10 @@ int waitMilliseconds() {
 
 void beginTransaction() {
     Globals &g = globals();
-    if (g.transactionDepth++ == 0)
+    if (g.transactionDepth++ == 0) {
         ++g.transaction;
+        g.transactionBegan = QDateTime::currentMSecsSinceEpoch();
+    }
 }
 
 quint64 currentTransaction() {
@@ -450,7 +470,10 @@ void LockFile::writeIdentity() {
         if (::pwrite(m_fd, start, sizeof start, off_t(kStampAt)) != ssize_t(sizeof start))
             qCWarning(lcParadox).noquote() << "no first change stamp in" << QDir::toNativeSeparators(m_path);
     }
-    const QByteArray bytes = identityBytes();
+    // Zeros after it up to the end of the wait's bytes: a slot taken over from an ended process
+    // keeps nothing of what that one waited for.
+    QByteArray bytes = identityBytes();
+    bytes.append(QByteArray(int(kWaitAt + kWaitSize - 1 - bytes.size()), '\0'));
     // Without it another station's refusal names no holder; the lock itself still works.
     const ssize_t n = ::pwrite(m_fd, bytes.constData(), size_t(bytes.size()), off_t(m_slot * kSlotSize + 1));
     if (n != ssize_t(bytes.size()))
@@ -459,11 +482,9 @@ void LockFile::writeIdentity() {
             << (n < 0 ? QString::fromLocal8Bit(strerror(errno)) : QStringLiteral("short write"));
 }
 
-QString LockFile::slotUser(int slot) {
-    if (slot == m_slot)
-        return userName();
-    char buf[kSlotSize];
-    const ssize_t n = ::pread(m_fd, buf, kSlotSize, off_t(slot * kSlotSize));
+QByteArray LockFile::slotIdentity(int slot) {
+    char buf[kIdentityMax + 1];
+    const ssize_t n = ::pread(m_fd, buf, sizeof buf, off_t(slot * kSlotSize));
     if (n < 7 || std::memcmp(buf + 1, kSlotMagic, 4) != 0)
         return {};
     const int len = quint8(buf[5]) | (quint8(buf[6]) << 8);
@@ -474,26 +495,37 @@ QString LockFile::slotUser(int slot) {
         crc = (crc << 8) | quint8(buf[7 + len + i]);
     if (crc != crc32(buf + 7, len))
         return {};
-    return QString::fromUtf8(buf + 7, len).section(QChar(0x1F), 0, 0);
+    return QByteArray(buf + 7, len);
 }
 
-QString LockFile::holderOf(quint64 res) {
+QString LockFile::slotUser(int slot) {
+    if (slot == m_slot)
+        return userName();
+    return QString::fromUtf8(slotIdentity(slot)).section(QChar(0x1F), 0, 0);
+}
+
+int LockFile::holderSlot(quint64 res) {
     const qint64 tags = mutexOffset(res) + kTagOffset;
     const struct flock fl = probe(m_fd, F_WRLCK, tags, 1024);
     if (fl.l_type == F_UNLCK)
-        return {};
+        return -1;
     // The holder's lock ends at its tag byte: a lock of the mutex byte through the tag, the tag
     // byte alone (earlier versions), or a cover of many resources, which ends at its tag byte of
     // the last one. Neighbouring locks of one holder merge into one, which ends at the tag byte
     // of the last of them. Whichever resource that is, the byte's place in its tag area is the
     // holder's slot.
     if (fl.l_len <= 0)
-        return slotUser(int(kTagOffset) - 1);
+        return int(kTagOffset) - 1;
     const qint64 end = fl.l_start + fl.l_len - 1;
     const qint64 inResource = (end - kResourceBase) % kResourceSize;
     if (end < kResourceBase || inResource < kTagOffset)
-        return {};
-    return slotUser(int(inResource - kTagOffset));
+        return -1;
+    return int(inResource - kTagOffset);
+}
+
+QString LockFile::holderOf(quint64 res) {
+    const int slot = holderSlot(res);
+    return slot < 0 ? QString() : slotUser(slot);
 }
 
 qint64 LockFile::heldLength() const {
@@ -597,18 +629,154 @@ bool LockFile::tryLockHere(quint64 res, Mode mode, const void *owner, Conflict *
 bool LockFile::lock(quint64 res, Mode mode, const void *owner, int ms, Conflict *conflict) {
     const auto start = std::chrono::steady_clock::now();
     Wait wait;
+    // Other stations learn from the slot what this one waits for, until the wait ends.
+    struct Published {
+        LockFile *file = nullptr;
+        ~Published() {
+            if (file)
+                file->publishWait(0, 0);
+        }
+    } published;
+    const qint64 age =
+        runningTransaction(globals()) != 0 ? globals().transactionBegan : QDateTime::currentMSecsSinceEpoch();
+    // Since when a circle is seen (the epoch: none).
+    std::chrono::steady_clock::time_point circleSeen{};
     for (int attempt = 0;; ++attempt) {
         Conflict c;
         if (tryLock(res, mode, owner, &c))
             return true;
-        const auto waited = std::chrono::steady_clock::now() - start;
-        if (c.here || waited >= std::chrono::milliseconds(ms)) {
+        const auto now = std::chrono::steady_clock::now();
+        bool giveUp = c.here || now - start >= std::chrono::milliseconds(ms);
+        if (!giveUp && !published.file) {
+            publishWait(res, age);
+            published.file = this;
+        } else if (!giveUp) {
+            // Published before the last pause: a station that waits for this one has had the
+            // time to see it.
+            bool youngest = false;
+            if (!waitCycle(res, age, youngest)) {
+                circleSeen = {};
+            } else {
+                if (circleSeen == std::chrono::steady_clock::time_point{})
+                    circleSeen = now;
+                c.cycle = youngest || now - circleSeen >= std::chrono::milliseconds(kCycleGraceMs);
+                giveUp = c.cycle;
+            }
+        }
+        if (giveUp) {
+            if (c.cycle)
+                qCInfo(lcParadox).noquote() << "wait for a lock in" << QDir::toNativeSeparators(m_path)
+                                            << "given up: its holder" << c.user << "waits for this station";
             if (conflict)
                 *conflict = c;
             return false;
         }
         wait.pause(std::min(1 + attempt, 10));
     }
+}
+
+void LockFile::publishWait(quint64 res, qint64 age) {
+    std::lock_guard guard(m_mutex);
+    if (!m_writable || m_slot < 0)
+        return;
+    char bytes[kWaitSize] = {};
+    if (res != 0) {
+        putLe64(bytes, res);
+        putLe64(bytes + 8, quint64(age));
+        const quint32 crc = crc32(bytes, 16);
+        for (int i = 0; i < 4; ++i)
+            bytes[16 + i] = char((crc >> (8 * i)) & 0xFF);
+    }
+    // Unwritten, another station only takes longer to see a circle (its wait's limit ends it).
+    if (::pwrite(m_fd, bytes, sizeof bytes, off_t(m_slot * kSlotSize + kWaitAt)) != ssize_t(sizeof bytes))
+        qCWarning(lcParadox).noquote() << "the wait cannot be written to" << QDir::toNativeSeparators(m_path);
+}
+
+bool LockFile::slotWait(int slot, quint64 &res, qint64 &age) {
+    char bytes[kWaitSize];
+    if (::pread(m_fd, bytes, sizeof bytes, off_t(slot * kSlotSize + kWaitAt)) != ssize_t(sizeof bytes))
+        return false;
+    quint32 crc = 0;
+    for (int i = 3; i >= 0; --i)
+        crc = (crc << 8) | quint8(bytes[16 + i]);
+    if (crc != crc32(bytes, 16))
+        return false;
+    res = le64(bytes);
+    age = qint64(le64(bytes + 8));
+    return res != 0;
+}
+
+int LockFile::slotOf(const QByteArray &identity) {
+    // The slots in use lie at the start of the file: one read, then a look at the lock of the
+    // one whose identity matches (a slot of an ended process is free, whatever it holds).
+    struct stat st;
+    const qint64 used = ::fstat(m_fd, &st) == 0 ? std::min<qint64>(st.st_size, kSlots * kSlotSize) : 0;
+    QByteArray area(int(used), '\0');
+    const ssize_t n = ::pread(m_fd, area.data(), size_t(area.size()), 0);
+    // The file may end inside the last slot, after its identity.
+    for (qint64 at = 0; at + 7 + identity.size() <= n; at += kSlotSize) {
+        if (std::memcmp(area.constData() + at + 1, kSlotMagic, 4) != 0)
+            continue;
+        const int len = quint8(area[at + 5]) | (quint8(area[at + 6]) << 8);
+        if (len != identity.size() ||
+            std::memcmp(area.constData() + at + 7, identity.constData(), size_t(len)) != 0)
+            continue;
+        const int slot = int(at / kSlotSize);
+        if (slot != m_slot && probe(m_fd, F_WRLCK, at, 1).l_type != F_UNLCK)
+            return slot;
+    }
+    return -1;
+}
+
+bool LockFile::heldHere(quint64 res) const {
+    const auto it = m_res.find(res);
+    return (it != m_res.end() && (it->second.os > 0 || it->second.here)) || covered(res);
+}
+
+bool LockFile::waitCycle(quint64 res, qint64 age, bool &youngest) {
+    // The lock files of this process: a station that waits for one of its locks waits in one
+    // of them.
+    std::vector<std::shared_ptr<LockFile>> files;
+    for (const auto &w : std::as_const(globals().files))
+        if (auto f = w.lock(); f && f->m_pid == CurrentProcessId() && f->m_fd >= 0)
+            files.push_back(std::move(f));
+    const QByteArray me = identityPayload();
+    youngest = true;
+    LockFile *file = this;
+    quint64 waitedFor = res;
+    for (int hop = 0; hop < kCycleHops; ++hop) {
+        std::lock_guard guard(file->m_mutex);
+        const int holder = file->holderSlot(waitedFor);
+        if (holder < 0)
+            return false; // free now, or its holder unknown: the wait goes on
+        const QByteArray who = file->slotIdentity(holder);
+        if (who.isEmpty() || who == me)
+            return false;
+        // Where the holder waits, and for what.
+        LockFile *next = nullptr;
+        quint64 nextRes = 0;
+        qint64 nextAge = 0;
+        for (const auto &f : files) {
+            std::lock_guard fileGuard(f->m_mutex);
+            const int slot = f->slotOf(who);
+            if (slot >= 0 && f->slotWait(slot, nextRes, nextAge)) {
+                next = f.get();
+                break;
+            }
+        }
+        if (!next)
+            return false; // it waits for nothing this station can see
+        if (nextAge > age || (nextAge == age && who > me))
+            youngest = false;
+        {
+            std::lock_guard nextGuard(next->m_mutex);
+            if (next->heldHere(nextRes))
+                return true;
+        }
+        file = next;
+        waitedFor = nextRes;
+    }
+    return false;
 }
 
 void LockFile::unlock(quint64 res, const void *owner) {

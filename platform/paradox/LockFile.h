@@ -12,7 +12,10 @@
 //                   by an exclusive lock on its first byte and writes its identity after it:
 //                   "VXS1", u16 length, UTF-8 "user\x1Fhost\x1Fpid" (at most 200 bytes), u32
 //                   CRC-32. A slot whose first byte nobody locks is free, whatever it still
-//                   contains.
+//                   contains. Bytes 212-231 of the slot say what the station waits for while
+//                   it waits for a lock of the file: u64 resource, u64 the age of its wait (ms
+//                   since 1970 at the start of its transaction), u32 CRC-32 of the two; any
+//                   other content means it waits for nothing here.
 //   change stamp    in the tail of slot 0, whoever holds it: byte 232 is locked while the stamp
 //                   is moved on, bytes 240-247 are the stamp, u64: a number that every commit
 //                   into a table of the folder moves on by one before its first journal or page
@@ -91,6 +94,9 @@ public:
 struct Conflict {
     bool here = false; // another owner of this process
     QString user;      // a holder's user name, when it could be found
+    // The holder waits, directly or through other stations, for a lock this process holds: the
+    // wait could only end by its limit.
+    bool cycle = false;
 };
 
 // Resources of a table: its mutex bytes are derived from the table's file name.
@@ -133,7 +139,10 @@ public:
     // exclusively): only the owners of this process are weighed, and no lock of the system is
     // taken, so a run over such a table pays no system call per record.
     bool tryLockHere(quint64 res, Mode mode, const void *owner, Conflict *conflict = nullptr);
-    // The same, waiting up to `ms` while another process holds the conflicting lock.
+    // The same, waiting up to `ms` while another process holds the conflicting lock. While it
+    // waits, its slot says what for, and it gives up at once (conflict->cycle) when the holder
+    // waits, directly or through other stations, for a lock this process holds: of the stations
+    // in such a circle the one whose transaction began last gives up, so the others go on.
     bool lock(quint64 res, Mode mode, const void *owner, int ms, Conflict *conflict = nullptr);
     void unlock(quint64 res, const void *owner);
     // Hands a lock from one owner of this process to another (the new owner keeps the stronger
@@ -212,7 +221,23 @@ private:
     void checkReplaced();
     void followReplacedFile();
     QString holderOf(quint64 res);
+    // The slot of a process (another one) holding `res`; -1 when none is found.
+    int holderSlot(quint64 res);
     QString slotUser(int slot);
+    // The identity a slot holds (user, host, pid), empty when it holds none.
+    QByteArray slotIdentity(int slot);
+    // The live slot of the process with this identity, -1 when it has none in this file.
+    int slotOf(const QByteArray &identity);
+    // What the station of a slot waits for in this file (resource, age), when it waits.
+    bool slotWait(int slot, quint64 &res, qint64 &age);
+    // Publishes (res != 0) or clears what this process waits for in the file.
+    void publishWait(quint64 res, qint64 age);
+    // Whether this process holds `res` in the system (itself, or inside one of its covers).
+    bool heldHere(quint64 res) const;
+    // Whether waiting for `res` can only end by the limit: its holder waits, directly or
+    // through others, for a lock of this process. `youngest`: no other station of the circle
+    // began its transaction after this one's `age`.
+    bool waitCycle(quint64 res, qint64 age, bool &youngest);
 
     QString m_path;
     QByteArray m_nativePath; // m_path in the form system calls take

@@ -369,6 +369,12 @@ void Table::beginTransaction() {
     guardIo(err::WriteFailure, [&] { m_impl->beginTransaction(); });
 }
 
+void Table::takeWriteLock() {
+    if (!m_impl->group)
+        raise(err::NoTransaction, QStringLiteral("Neprobíhá žádná transakce."));
+    guardIo(err::WriteFailure, [&] { m_impl->prepareWrite(); });
+}
+
 void Table::commit() {
     guardIo(err::WriteFailure, [&] { m_impl->commit(); });
 }

@@ -390,6 +390,11 @@ public:
     // Refused locks raise dbierr::FileLocked naming a holder.
     void lockTable(bool write);
     void unlockTable(bool write);
+    // Inside a transaction over several tables (TransactionGroup): takes the table's write lock
+    // now, waiting as a first change would (TableBusy when it stays held), and keeps it to the
+    // end of the transaction, so that a transaction takes the tables it will write in one order
+    // before it writes any. A table so taken and left unchanged writes nothing at the commit.
+    void takeWriteLock();
 
     // Groups many writes: each block is journaled once, the disk is synced once at commit.
     // Transactions do not nest. rollback() restores the table as it was at beginTransaction.

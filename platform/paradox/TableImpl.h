@@ -187,6 +187,10 @@ public:
     void prepareWrite();
     // Ends a storage transaction that changed nothing (a change refused by its checks).
     void endUnchanged() noexcept;
+    // The same for a member of a transaction over several tables at its end.
+    void endUnchangedMember() noexcept;
+    // Writing in the transaction, and nothing changed yet.
+    bool writingUnchanged() const { return writing() && !storage->changed(); }
     // Table locks for bulk work; a write lock brings the view up to date first.
     void lockTable(bool write);
     // Whole-table operations need that no other program has the table open (given back by

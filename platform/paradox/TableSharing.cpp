@@ -492,7 +492,12 @@ void TableImpl::prepareWrite() {
 }
 
 void TableImpl::endUnchanged() noexcept {
-    if (!storage || !storage->active() || explicitTransaction)
+    if (!explicitTransaction)
+        endUnchangedMember();
+}
+
+void TableImpl::endUnchangedMember() noexcept {
+    if (!storage || !storage->active())
         return;
     try {
         storage->endUnchanged();

@@ -4,7 +4,8 @@
 // (lock resources in LockFile.h):
 //   open      every opening holds OpenRes shared; an exclusive opening, a restructure, pack or
 //             emptying hold it exclusively.
-//   write     a change takes WriteRes exclusively (waiting while another program writes),
+//   write     a change takes WriteRes exclusively (waiting while another program writes, and
+//             refused at once when that program waits for a lock of this one, LockFile::lock),
 //             recovers a journal a crashed writer left, re-reads the view when another program
 //             committed since, and keeps the lock until its transaction ends.
 //   physical  from the first journal or page write of a transaction (a spill or the commit) to

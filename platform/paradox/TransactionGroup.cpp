@@ -105,7 +105,9 @@ void TransactionGroup::rollback() {
         return;
     bool failed = false;
     for (const auto &t : m_members) {
-        if (t->isOpen && t->writing())
+        if (t->isOpen && t->writingUnchanged())
+            t->endUnchangedMember(); // only its write lock was taken
+        else if (t->isOpen && t->writing())
             t->rollbackInternal();
         failed = failed || t->broken;
     }
@@ -124,19 +126,27 @@ void TransactionGroup::commit() {
         raise(err::TransactionAborted,
               QStringLiteral("Transakce byla po chybě zápisu zrušena; žádná z jejích změn nebyla uložena."));
     }
-    std::vector<std::shared_ptr<TableImpl>> writers;
+    // Tables whose write lock was taken and that were left unchanged write nothing; they let go
+    // of the lock with the others, after the commit.
+    std::vector<std::shared_ptr<TableImpl>> writers, unchanged;
     for (const auto &t : m_members)
         if (t->isOpen && t->writing())
-            writers.push_back(t);
+            (t->writingUnchanged() ? unchanged : writers).push_back(t);
+    const auto endUnchanged = [&] {
+        for (const auto &t : unchanged)
+            t->endUnchangedMember();
+    };
     try {
         guardIo(err::WriteFailure, [&] { commitAll(writers); });
     } catch (...) {
         for (const auto &t : writers)
             if (t->isOpen && t->writing())
                 t->rollbackInternal();
+        endUnchanged();
         end();
         throw;
     }
+    endUnchanged();
     end();
 }
 

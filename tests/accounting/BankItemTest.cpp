@@ -12,6 +12,7 @@
 #include "tests/support/OtherStationWrite.h"
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QElapsedTimer>
 
 #include <functional>
 
@@ -894,6 +895,104 @@ TEST_F(BankTest, FourStationsSavingIntoOneStatementSeriesAndSummaryDocumentKeepE
                         QStringLiteral("P0001"), "CastkaVlastni")
                     .toDouble(),
                 soucet, 0.005);
+}
+
+// A cash document and a bank item paying one receivable, saved on two stations started together
+// many times: the cash save takes the series before the receivables, the bank item's the
+// receivables before the series. Neither waits the other out: both are saved, or one is refused
+// at once naming the other station; the receivable's paid amount and the series' income equal
+// the rows saved.
+TEST_F(BankTest, ACashDocumentAndABankItemPayingOneReceivableOnTwoStationsNeverWaitEachOtherOut) {
+    constexpr int kKola = 15;
+    Pohledavka("1", "100000");
+    Vypis("B1");
+    // Each round: the record prepared, 'p' told, then on 'g' saved and the outcome told: 'o'
+    // saved, 'r' refused naming the other station, 's' either only after two seconds, 'e' else.
+    const auto stanice = [this](const QString &jina, const std::function<void(int)> &priprav) {
+        return [this, jina, priprav](const ChildProcess::Link &link) {
+            QStringList hlaseni;
+            MessageService::setHandler([&hlaseni](const MessageRequest &r) {
+                hlaseni << r.text;
+                return IDNO;
+            });
+            for (int kolo = 0; kolo < kKola; ++kolo) {
+                hlaseni.clear();
+                c->UpozorneniUhrad = false;
+                priprav(kolo);
+                c->UpozorneniUhrad = true;
+                link.tell('p');
+                if (link.await() != 'g')
+                    return false;
+                TDataSet *d =
+                    c->taPokladna->State() == dsBrowse ? static_cast<TDataSet *>(c->taBankaP) : c->taPokladna;
+                const QElapsedTimer cas = [] {
+                    QElapsedTimer t;
+                    t.start();
+                    return t;
+                }();
+                bool ulozeno = true;
+                try {
+                    d->Post();
+                } catch (const std::exception &) {
+                    ulozeno = false;
+                }
+                if (d->State() != dsBrowse) {
+                    ulozeno = false;
+                    d->Cancel();
+                }
+                const bool rychle = cas.elapsed() < 2000;
+                const bool odmitnuto = !ulozeno && !hlaseni.isEmpty() && hlaseni.first().contains(jina);
+                link.tell(!rychle && (ulozeno || odmitnuto) ? 's' : ulozeno ? 'o' : odmitnuto ? 'r' : 'e');
+            }
+            return true;
+        };
+    };
+    auto pokladna = DruhaStanice(
+        QStringLiteral("pokladna"), stanice(QStringLiteral("banka"), [this](int kolo) {
+            c->taPokladna->Append();
+            const auto f = [this](const char *n) { return c->taPokladna->FieldByName(QLatin1String(n)); };
+            f("Doklad")->SetAsString(QStringLiteral("P5%03d").arg(kolo));
+            f("KdyVystaveno")->SetAsDateTime(TDateTime::encodeDate(2024, 3, 15));
+            f("Druh")->SetAsString(QStringLiteral("PRI"));
+            f("ZpusobUctovani")->SetAsString(QStringLiteral("P"));
+            f("DokladS")->SetAsString(QStringLiteral("FV1"));
+            f("CastkaVlastni")->SetAsFloat(100 + kolo);
+        }));
+    auto banka = DruhaStanice(QStringLiteral("banka"), stanice(QStringLiteral("pokladna"), [this](int kolo) {
+                                  NaVypis(QStringLiteral("B1"));
+                                  c->taBankaP->Append();
+                                  P("DokladS")->SetAsString(QStringLiteral("FV1"));
+                                  P("Druh")->SetAsString(QStringLiteral("UHR"));
+                                  P("Castka")->SetAsFloat(10 + kolo);
+                                  P("CastkaVlastni")->SetAsFloat(10 + kolo);
+                              }));
+    for (int kolo = 0; kolo < kKola; ++kolo) {
+        ASSERT_EQ(pokladna->await(), 'p');
+        ASSERT_EQ(banka->await(), 'p');
+        pokladna->tell('g');
+        banka->tell('g');
+        const char p = pokladna->await(), b = banka->await();
+        ASSERT_TRUE((p == 'o' || p == 'r') && (b == 'o' || b == 'r'))
+            << "round " << kolo << ": cash " << p << ", bank " << b;
+    }
+    EXPECT_EQ(Dokonci(*pokladna), 0);
+    EXPECT_EQ(Dokonci(*banka), 0);
+    // The receivable's paid amount, the cash series' and the bank series' income against the rows.
+    double polozky = 0, doklady = 0, prijem = 0;
+    TTable t;
+    t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+    t.SetTableName(QStringLiteral("CBANKAP.DB"));
+    t.Open();
+    for (t.First(); !t.Eof(); t.Next())
+        polozky += t.FieldByName(QStringLiteral("Castka"))->AsFloat();
+    c->taPokladna->Refresh();
+    for (c->taPokladna->First(); !c->taPokladna->Eof(); c->taPokladna->Next()) {
+        doklady += FieldAsFloat(c->taPokladna->FieldByName(QStringLiteral("CaCastkaZn")));
+        prijem += FieldAsFloat(c->taPokladna->FieldByName(QStringLiteral("CaCastkaPrijem")));
+    }
+    EXPECT_NEAR(PZ("1", "Uhrazeno").toDouble(), polozky + doklady, 0.005);
+    EXPECT_NEAR(Serie("P", "Prijem").toDouble(), prijem, 0.005);
+    EXPECT_NEAR(Serie("B", "Prijem").toDouble(), polozky, 0.005);
 }
 
 // A household's item without a kind has no group to post into: its save keeps no journal row

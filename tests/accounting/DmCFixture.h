@@ -66,8 +66,9 @@ protected:
                                                const std::function<bool(const ChildProcess::Link &)> &prace,
                                                const std::function<void()> &nejdriv = {}) {
         return std::make_unique<ChildProcess>([this, user, prace, nejdriv](const ChildProcess::Link &link) {
-            const int pred =
-                ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+            // Outside a running test (a benchmark's stations) only the work's answer counts.
+            const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+            const int pred = test ? test->result()->total_part_count() : 0;
             static_cast<void>(SetSystemApp(NewApp()).release());
             m_boxes.install();
             DialogService::setHandler([](QWidget &) { return int(QDialog::Rejected); });
@@ -91,7 +92,7 @@ protected:
                 ADD_FAILURE() << user.toStdString() << ": " << MessageOf(e).toStdString();
             }
             link.tell('d');
-            return ok && !SelhaloOd(pred) ? 0 : 1;
+            return ok && !(test && SelhaloOd(pred)) ? 0 : 1;
         });
     }
     // Whether an expectation failed after the first n results of the test.

@@ -16,7 +16,9 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QScopeGuard>
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
 
 using namespace px;
 using namespace pxtest;
@@ -445,6 +447,128 @@ TEST_F(SharingTest, OneWriterAtATimeAndTheNextSeesTheFirstOnesRows) {
     EXPECT_EQ(bob.wait(), 0);
     t->refresh();
     EXPECT_EQ(t->recordCount(), 302);
+}
+
+// Two programs whose transactions write the same two tables in opposite orders, started
+// together many times: each holds the table the other waits for. The wait cannot end but by its
+// limit, so one of them gives up at once naming the other, which then goes on; every row told
+// saved is there.
+TEST_F(SharingTest, TwoWritersTakingTwoTablesInOppositeOrdersNeverWaitEachOtherOut) {
+    constexpr int kRounds = 8;
+    constexpr int kLimitMs = 4000;
+    Table::create(path("Druhy.DB"), stockDef());
+    // One round of a program: its first table written, the other program's first write awaited
+    // (ready), then its second table; 'o' saved, 'r' refused naming `other`, 's' either of them
+    // only after half the limit, 'e' anything else.
+    const auto round = [](Table &first, Table &second, int id, const QString &other,
+                          const std::function<void()> &ready) {
+        TransactionGroup group;
+        group.add(first);
+        group.add(second);
+        Record one = stockRow(first, id, 1), two = stockRow(second, id, 1);
+        first.insert(one);
+        ready();
+        const auto start = std::chrono::steady_clock::now();
+        QString message, holder;
+        const int code = engineErrorCode(
+            [&] {
+                second.insert(two);
+                group.commit();
+            },
+            &message, &holder);
+        const bool fast = std::chrono::steady_clock::now() - start < std::chrono::milliseconds(kLimitMs / 2);
+        if (code == 0)
+            return fast ? 'o' : 's';
+        if (code == dbierr::TableBusy && holder.contains(other))
+            return fast ? 'r' : 's';
+        return 'e';
+    };
+    ChildProcess bob([&](const ChildProcess::Link &link) {
+        lock::setUserName(QStringLiteral("bob"));
+        lock::setWaitMilliseconds(kLimitMs);
+        auto druhy = Table::open(path("Druhy.DB"));
+        auto sklad = Table::open(path("Sklad.DB"));
+        for (int n = 0; n < kRounds; ++n) {
+            if (link.await() != 'g')
+                return 1;
+            link.tell(round(*druhy, *sklad, 20000 + n, QStringLiteral("alice"), [&] {
+                link.tell('h');
+                link.await();
+            }));
+        }
+        return 0;
+    });
+    lock::setWaitMilliseconds(kLimitMs);
+    auto sklad = Table::open(path("Sklad.DB"));
+    auto druhy = Table::open(path("Druhy.DB"));
+    int saved = 0;
+    for (int n = 0; n < kRounds; ++n) {
+        bob.tell('g');
+        const char mine = round(*sklad, *druhy, 10000 + n, QStringLiteral("bob"), [&] {
+            ASSERT_EQ(bob.await(), 'h');
+            bob.tell('g');
+        });
+        const char his = bob.await();
+        ASSERT_TRUE((mine == 'o' || mine == 'r') && (his == 'o' || his == 'r'))
+            << "round " << n << ": alice " << mine << ", bob " << his;
+        EXPECT_TRUE(mine == 'o' || his == 'o') << "round " << n << ": both refused";
+        saved += (mine == 'o') + (his == 'o');
+    }
+    EXPECT_EQ(bob.wait(), 0);
+    sklad->refresh();
+    druhy->refresh();
+    EXPECT_EQ(sklad->recordCount(), 300 + saved);
+    EXPECT_EQ(druhy->recordCount(), saved);
+}
+
+// A transaction takes a table's write lock before it writes anything: other programs' writes
+// wait for its end as for a written table's, and a table so taken but left unchanged writes
+// nothing at the commit (its file stays byte for byte) and lets go of the lock with the others.
+TEST_F(SharingTest, ATableTakenForWritingIsHeldToTheEndAndLeftUnchangedWritesNothing) {
+    Table::create(path("Druhy.DB"), stockDef());
+    const auto bytes = [&] {
+        QFile f(path("Druhy.DB"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    ChildProcess bob([&](const ChildProcess::Link &link) {
+        lock::setUserName(QStringLiteral("bob"));
+        lock::setWaitMilliseconds(100);
+        auto druhy = Table::open(path("Druhy.DB"));
+        for (char c = link.await(); c == 'w'; c = link.await()) {
+            Record r = stockRow(*druhy, 1, 0);
+            const int code = engineErrorCode([&] { druhy->insert(r); });
+            if (code == 0)
+                druhy->remove(keyOf(*druhy, 1));
+            link.tell(code == 0 ? 'o' : code == dbierr::TableBusy ? 'b' : 'e');
+        }
+        return 0;
+    });
+    auto sklad = Table::open(path("Sklad.DB"));
+    auto druhy = Table::open(path("Druhy.DB"));
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "commit" : "rollback");
+        const QByteArray before = bytes();
+        {
+            TransactionGroup group;
+            group.add(*sklad);
+            group.add(*druhy);
+            druhy->takeWriteLock();
+            Record r = stockRow(*sklad, 7000 + commit, 0);
+            sklad->insert(r);
+            bob.tell('w');
+            EXPECT_EQ(bob.await(), 'b');
+            if (commit)
+                group.commit();
+            else
+                group.rollback();
+        }
+        EXPECT_TRUE(bytes() == before) << "the unchanged table was written";
+        bob.tell('w');
+        EXPECT_EQ(bob.await(), 'o');
+    }
+    bob.tell('x');
+    EXPECT_EQ(bob.wait(), 0);
+    EXPECT_EQ(sklad->recordCount(), 301);
 }
 
 TEST_F(SharingTest, AKilledWritersTransactionIsRolledBackByTheNextProcess) {

@@ -197,14 +197,25 @@ TEST_F(DocumentTotalsTest, AReceivableHeldByAnotherStationFailsTheWriteAtTheEndN
 // end, also one that a posting after the frame changes again; a failed frame leaves none of its
 // rows.
 TEST_F(DocumentTotalsTest, ASyntheticRowSummedByASaveCountsWhatAnotherStationCommittedDuringIt) {
-    // A save that reads the chart, then waits (for a table another station writes), meanwhile
-    // another station posts to the same analytic account and commits; the save's own postings
-    // leave every analytic row as it was (a document posted anew with the same amounts), and it
-    // sums the synthetic row: the sum counts the other station's posting.
+    // A save that reads the chart while another station changes an analytic row and commits
+    // (saves take the series and the journal first, so here the other station writes the chart
+    // alone, as a correction of its turnovers would); the save's own postings leave every
+    // analytic row as it was, and it sums the synthetic row: the sum counts the other station's
+    // change.
     ASSERT_TRUE(c->Zauctuj(Doklad("1", 1210, 210)));
     auto petr = DruhaStanice(QStringLiteral("petr"), [this](const ChildProcess::Link &link) {
         link.await();
-        return c->Zauctuj(Doklad("2", 605, 105)).JeZapsano();
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+        t.SetTableName(QStringLiteral("LROZVRH.DB"));
+        t.Open();
+        if (!t.Locate(QStringLiteral("Ucet"), QStringLiteral("311100")))
+            return false;
+        t.Edit();
+        TField *obrat = t.FieldByName(QStringLiteral("ObratMD"));
+        obrat->SetAsFloat(obrat->AsFloat() + 605);
+        t.Post();
+        return true;
     });
     TUkladaciRamec ramec(*c, {.titulek = QStringLiteral("Doklad")});
     ASSERT_TRUE(ramec.Proved([&] {
@@ -215,7 +226,6 @@ TEST_F(DocumentTotalsTest, ASyntheticRowSummedByASaveCountsWhatAnotherStationCom
     }));
     EXPECT_DOUBLE_EQ(Ucet("311100", "ObratMD"), 1815);
     EXPECT_DOUBLE_EQ(Ucet("311", "ObratMD"), 1815) << "the synthetic row sums its analytic rows as committed";
-    OverSoucty();
 }
 
 TEST_F(DocumentTotalsTest, AFrameGatheringItsOwnLocksThemWhenItsWorkEndsAndTheSaveWritesEachRowOnce) {

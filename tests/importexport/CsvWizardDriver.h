@@ -5,7 +5,9 @@
 
 #include "importexport/FormExportCSVPruv.h"
 #include "importexport/FormImportCSVPruv.h"
+#include "lib/AskValue.h"
 #include "tests/support/DialogDriver.h"
+#include "tests/support/ScriptedResponder.h"
 
 #include <QtWidgets/QFileDialog>
 

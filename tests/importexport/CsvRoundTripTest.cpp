@@ -1,0 +1,385 @@
+// Every agenda's table that its window's record menu exports and imports, in a household and in a
+// single- and a double-entry unit: exported with the fields the wizard proposes, its rows
+// deleted, the file imported back through the wizard and the offered maintenance run; the stored
+// rows of the unit, its journal, the series' and statements' totals and the money journal of the
+// period are what they were before.
+
+#include "CsvWizardDriver.h"
+
+#include "tests/agendas/DataClosingFixture.h"
+#include "tests/support/OtherStationEdit.h"
+#include "tests/support/ScopedProvider.h"
+
+#include "agendas/AgendasSetup.h"
+#include "agendas/FormCBanka.h"
+#include "agendas/FormCDenik.h"
+#include "agendas/FormCIntDokl.h"
+#include "agendas/FormCPZ.h"
+#include "agendas/FormCPokladna.h"
+#include "agendas/FormCPrevPrik.h"
+#include "forms/FormsProviders.h"
+#include "importexport/ImportExportProviders.h"
+#include "lib/ControlHelpers.h"
+#include "lib/FDBGrid.h"
+#include "maintenance/FormPrgsUdrzba.h"
+#include "maintenance/FormUdrzba.h"
+#include "maintenance/UdrzbaDat.h"
+#include "registers/AgendaServices.h"
+#include "registers/SeriesNavigator.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
+
+#include <optional>
+
+namespace {
+
+// One table of an agenda: its window, the data source of its grid, the series chosen in the
+// window's tree, and the file of the unit it is stored in.
+struct Agenda {
+    const char *nazev;
+    const char *okno;
+    TDataSource *TdmC::*zdroj;
+    const char *rada;
+    const char *soubor;
+};
+
+class CsvRoundTripTest : public DataClosingTest {
+protected:
+    void SetUp() override {
+        DataClosingTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_udrzba = nullptr; // the program's own maintenance runs
+        RegisterMaintenance();
+    }
+    void TearDown() override {
+        RegisterAgendyProvider(nullptr);
+        m_csv.reset();
+        DataClosingTest::TearDown();
+    }
+
+    // The unit of the kind opened as the program opens it, its windows and the CSV wizards at
+    // hand, with documents of every agenda of January 2025 posted and counted by the maintenance.
+    void Jednotka(const QString &kind) {
+        Otevri(kind, false);
+        if (HasFatalFailure())
+            return;
+        // The files' captions are the dictionary's labels, as in an installation.
+        g->taFields->Close();
+        g->taTables->Close();
+        FillDictionaryRows(Param().GetGDataLDir());
+        g->OpenDatasets();
+        g->NastavPopiskyModulu();
+        FormsHost().Settings().SetConfPost(false);
+        FormsHost().Settings().SetDirIE(unit);
+        m_csv.emplace(FormsProviders().ImportExport, nullptr);
+        RegisterCsvServices();
+        RegisterAgendas();
+        for (auto registruj : {&RegisterCPokladnaForm, &RegisterCBankaForm, &RegisterCPZForm,
+                               &RegisterCPrevPrikForm, &RegisterCIntDoklForm, &RegisterCDenikForm})
+            registruj(FormsHost());
+
+        // The fixture's series of the cash desk (PK) and the bank (BU), its kinds PRI and VYD.
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+             {"Rada", "Agenda", "PristiCislo", "Mena"},
+             {{"PZ", "PZ", "0003", "CZK"}, {"PP", "PP", "0002", "CZK"}, {"ID", "I", "0002", "CZK"}});
+        RowsC(QStringLiteral("CPOKL.DB"),
+              {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby",
+               "Sloupec", "Castka", "Kurz", "KurzMn", "CastkaVlastni", "Text", "ZpusobUctovani"},
+              {{"PK", "0001", "PK0001", "2.1.2025", "2.1.2025", "PRI", "P", "01", "20000", "1", "1", "20000",
+                "Výplata", "A"},
+               {"PK", "0002", "PK0002", "6.1.2025", "6.1.2025", "VYD", "V", "02", "1500", "1", "1", "1500",
+                "Nákup", "A"},
+               {"PK", "0003", "PK0003", "9.1.2025", "9.1.2025", "VYD", "V", "02", "99,5", "1", "1", "99,5",
+                "Drobné", "A"}});
+        RowsC(QStringLiteral("CBANKA.DB"),
+              {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "Kurz", "KurzMn"},
+              {{"BU", "0001", "BU0001", "31.1.2025", "1", "1"},
+               {"BU", "0002", "BU0002", "28.2.2025", "1", "1"}});
+        RowsC(QStringLiteral("CBANKAP.DB"),
+              {"DoklRada", "DoklCislo", "Klic", "KdyUcPripad", "Druh", "SmerPlatby", "Sloupec", "Castka",
+               "CastkaVlastni", "Text", "ZpusobUctovani"},
+              {{"BU", "0001", "1", "31.1.2025", "PRI", "P", "01", "300", "300", "Úrok", "A"},
+               {"BU", "0001", "2", "31.1.2025", "VYD", "V", "02", "45", "45", "Poplatek", "A"},
+               {"BU", "0002", "3", "28.2.2025", "VYD", "V", "02", "1200", "1200", "Nájem", "A"}});
+        RowsC(QStringLiteral("CPZ.DB"),
+              {"DoklSRada", "DoklSCislo", "DokladS", "KdyVystaveno", "KdyUcPripad", "DatumSpl", "Druh",
+               "SmerPlatby", "Celkem", "CelkemVlastni", "UhrazenoDrive", "UhrazenoDriveVlastni", "Text",
+               "ZpusobUctovani", "Mena", "Kurz", "KurzMn"},
+              {{"PZ", "0001", "PZ0001", "15.12.2024", "15.12.2024", "15.1.2025", "VYD", "V", "8000", "8000",
+                "6000", "6000", "Pojistka", "P", "CZK", "1", "1"},
+               {"PZ", "0002", "PZ0002", "20.12.2024", "20.12.2024", "20.1.2025", "PRI", "P", "2000", "2000",
+                "1500", "1500", "Podnájem", "P", "CZK", "1", "1"}});
+        RowsC(QStringLiteral("CPREPR.DB"),
+              {"DoklRada", "DoklCislo", "Doklad", "Datum", "DatumSpl", "Mena", "BaUcet", "KodBanky"},
+              {{"PP", "0001", "PP0001", "3.1.2025", "5.1.2025", "CZK", "19-2000145399", "0800"}});
+        RowsC(QStringLiteral("CPREPRP.DB"),
+              {"DoklRada", "DoklCislo", "Klic", "BaUcet", "KodBanky", "VarSym", "KonSym", "Castka", "Zprava"},
+              {{"PP", "0001", "1", "123456789", "0100", "2025001", "0308", "2000", "Pojistka"},
+               {"PP", "0001", "2", "987654321", "0300", "2025002", "0308", "500", "Podnájem"}});
+        RowsC(
+            QStringLiteral("CINTDOKL.DB"),
+            {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby",
+             "Sloupec", "Castka", "Text", "ZpusobUctovani"},
+            {{"ID", "0001", "ID0001", "15.1.2025", "15.1.2025", "PRI", "P", "01", "700", "Vyrovnání", "A"}});
+        // Opened again as a user finds it, and brought to the state the program keeps.
+        CloseFirma();
+        ASSERT_TRUE(SwitchFirmaByIdMsg(firmaId, false));
+        c->NastavPotvrzovani(false, false);
+        l->NastavPotvrzovani(false, false);
+        SpustUdrzbu();
+        // The documents of January are in the journal.
+        ASSERT_FALSE(PenezniDenik().isEmpty());
+    }
+
+    // The maintenance as a user starts it: the open unit checked, its run to the end.
+    static void OdpovezUdrzbe(QWidget &w, int &vysledek) {
+        if (auto *dialog = dynamic_cast<TfmUdrzba *>(&w)) {
+            dialog->cklbObsah()->item(0)->setCheckState(Qt::Unchecked); // the program's data
+            dialog->btOK()->click();
+            vysledek = dialog->ModalResult();
+        } else if (auto *okno = dynamic_cast<TfmPrgsUdrzba *>(&w)) {
+            okno->RunMaintenance();
+            if (okno->ModalResult() == 0)
+                okno->btStornoOK()->click();
+            vysledek = okno->ModalResult();
+        }
+    }
+    void SpustUdrzbu() {
+        DialogDriver driver([](QWidget &w) {
+            int vysledek = mrCancel;
+            OdpovezUdrzbe(w, vysledek);
+            return vysledek;
+        });
+        SystemApp().Providers().Maintenance().Udrzba();
+    }
+
+    // The user's way: the file dialog takes the path, the wizards end with OK, the import
+    // reports it was done, the maintenance runs.
+    static DialogDriver Pruvodce(const QString &path) {
+        return DialogDriver([path](QWidget &w) -> int {
+            int vysledek = mrCancel;
+            if (auto *dialog = qobject_cast<QFileDialog *>(&w)) {
+                dialog->selectFile(path);
+                return QDialog::Accepted;
+            }
+            if (auto *wizard = dynamic_cast<TfmExportCSVPruv *>(&w)) {
+                ScriptedResponder done{IDOK};
+                wizard->bibDalsiClick();
+                return wizard->ModalResult();
+            }
+            if (auto *wizard = dynamic_cast<TfmImportCSVPruv *>(&w)) {
+                ScriptedResponder done{IDOK};
+                wizard->bibDalsiClick();
+                EXPECT_EQ(done.texts(), QStringList{QStringLiteral("Import dat byl proveden.")});
+                return wizard->ModalResult();
+            }
+            OdpovezUdrzbe(w, vysledek);
+            if (vysledek == mrCancel)
+                ADD_FAILURE() << "unexpected window " << w.metaObject()->className();
+            return vysledek;
+        });
+    }
+
+    // The agenda's window with the series chosen and the grid of the table holding the focus
+    // (on its page).
+    TfmAbsDbNvg *Okno(const Agenda &a) {
+        auto *f = dynamic_cast<TfmAbsDbNvg *>(FormsHost().FindAgendaForm(QLatin1String(a.okno), true));
+        if (!f)
+            return nullptr;
+        f->show();
+        f->activateWindow();
+        QApplication::setActiveWindow(f);
+        for (int i = 0; QTreeWidgetItem *node = f->NodeAt(i); ++i)
+            if (RadaUzlu(node) == QLatin1String(a.rada))
+                f->twNavig()->setCurrentItem(node);
+        TDataSource *zdroj = c->*a.zdroj;
+        for (TFDBGrid *grid : f->findChildren<TFDBGrid *>()) {
+            if (grid->DataSource() != zdroj)
+                continue;
+            for (QWidget *w = grid; w && w != f; w = w->parentWidget())
+                if (auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget()))
+                    if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
+                        tabs->setCurrentIndex(tabs->indexOf(w));
+            grid->setFocus();
+            return f;
+        }
+        ADD_FAILURE() << a.nazev << ": no grid of its table";
+        return nullptr;
+    }
+
+    // What the round trip keeps: every row of module C's tables and of the series' totals and
+    // the chart, time stamps left out.
+    QMap<QString, QStringList> Stav() {
+        QMap<QString, QStringList> stav = Radky(unit + QStringLiteral("/CDATA/S"));
+        stav.insert(QStringLiteral("LDOKLADY"), Radky(unit + QStringLiteral("/LDATA/S"), "LDOKLADY.DB",
+                                                      {"Rada", "PS", "Prijem", "Vydej"}));
+        stav.insert(QStringLiteral("Peněžní deník 1/2025"), PenezniDenik());
+        stav.insert(QStringLiteral("LROZVRH"), Radky(unit + QStringLiteral("/LDATA/S"), "LROZVRH.DB",
+                                                     {"Ucet", "PSMD", "PSD", "ObratMD", "ObratD"}));
+        return stav;
+    }
+
+    // The money journal of January 2025: per column and direction, the rows dated in the month
+    // and their sum.
+    QStringList PenezniDenik() {
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        t.SetTableName(QStringLiteral("CDENIK.DB"));
+        t.Open();
+        QMap<QString, QPair<int, double>> sloupce;
+        for (t.First(); !t.Eof(); t.Next()) {
+            const QDate den = t.FieldByName(QStringLiteral("KdyUcPripad"))->AsDateTime().toDate();
+            if (den.year() != 2025 || den.month() != 1)
+                continue;
+            auto &[pocet, soucet] = sloupce[t.FieldByName(QStringLiteral("Sloupec"))->AsString() + u' ' +
+                                            t.FieldByName(QStringLiteral("SmerPlatby"))->AsString()];
+            ++pocet;
+            soucet += t.FieldByName(QStringLiteral("Celkem"))->AsFloat();
+        }
+        QStringList radky;
+        for (auto it = sloupce.cbegin(); it != sloupce.cend(); ++it)
+            radky << QStringLiteral("%1: %2 × %3").arg(it.key()).arg(it->first).arg(it->second, 0, 'f', 2);
+        return radky;
+    }
+
+    void Vymaz(const Agenda &a) {
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        t.SetTableName(QLatin1String(a.soubor));
+        t.Open();
+        while (!t.IsEmpty()) {
+            t.First();
+            t.Delete();
+        }
+        TDataSet *d = (c->*a.zdroj)->DataSet();
+        if (d->Active())
+            d->Refresh();
+    }
+
+    void ProjdiAgendy(const std::vector<Agenda> &agendy) {
+        for (const Agenda &a : agendy) {
+            SCOPED_TRACE(a.nazev);
+            const QMap<QString, QStringList> pred = Stav();
+            ASSERT_FALSE(pred.value(QString::fromLatin1(a.soubor).toUpper()).isEmpty()) << "rows to export";
+            const QString path = unit + QStringLiteral("/%1.csv").arg(QLatin1String(a.soubor));
+            {
+                TfmAbsDbNvg *f = Okno(a);
+                ASSERT_NE(f, nullptr);
+                DialogDriver driver = Pruvodce(path);
+                f->RecordCommand(QStringLiteral("miDataExport"));
+            }
+            ASSERT_TRUE(QFileInfo::exists(path));
+            Vymaz(a);
+            {
+                TfmAbsDbNvg *f = Okno(a);
+                ASSERT_NE(f, nullptr);
+                DialogDriver driver = Pruvodce(path);
+                ScriptedResponder udrzba{IDYES};
+                f->RecordCommand(QStringLiteral("miDataImport"));
+            }
+            const QMap<QString, QStringList> po = Stav();
+            for (auto it = pred.cbegin(); it != pred.cend(); ++it)
+                EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+            ZavriOkna();
+        }
+    }
+    static void ZavriOkna() {
+        std::vector<QPointer<TfmAbs>> okna;
+        for (TfmAbs *form : FormsHost().OpenForms())
+            okna.emplace_back(form);
+        for (const QPointer<TfmAbs> &okno : okna)
+            if (okno)
+                okno->CloseForm();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static std::vector<Agenda> Agendy() {
+        return {{"cash", "TfmCPokladna", &TdmC::dsPokladna, "PK", "CPOKL.DB"},
+                {"bank statements", "TfmCBanka", &TdmC::dsBanka, "BU", "CBANKA.DB"},
+                {"bank items", "TfmCBanka", &TdmC::dsBankaP, "BU", "CBANKAP.DB"},
+                {"planned payments", "TfmCPZ", &TdmC::dsPZ, "PZ", "CPZ.DB"},
+                {"payment orders", "TfmCPrevPrik", &TdmC::dsPrevPrik, "PP", "CPREPR.DB"},
+                {"payment order items", "TfmCPrevPrik", &TdmC::dsPrevPrikP, "PP", "CPREPRP.DB"},
+                {"internal documents", "TfmCIntDokl", &TdmC::dsIntDokl, "ID", "CINTDOKL.DB"}};
+    }
+
+    std::optional<ScopedProvider<TProviderSlot<TImportExportProvider, TNullImportExport>>> m_csv;
+};
+
+TEST_F(CsvRoundTripTest, AHouseholdsAgendasComeBackWhole) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    ProjdiAgendy(Agendy());
+}
+
+TEST_F(CsvRoundTripTest, ASingleEntryUnitsAgendasComeBackWhole) {
+    Jednotka(QStringLiteral("J"));
+    ASSERT_FALSE(HasFatalFailure());
+    ProjdiAgendy(Agendy());
+}
+
+TEST_F(CsvRoundTripTest, ADoubleEntryUnitsAgendasComeBackWhole) {
+    Jednotka(QStringLiteral("P"));
+    ASSERT_FALSE(HasFatalFailure());
+    ProjdiAgendy(Agendy());
+}
+
+// A bank statement held by another station refuses the save of its item: the import of the
+// items stops and takes back what it wrote before, the other statement's items, their posting
+// and the statements' and the series' totals; its box names the table by its title, without the
+// engine's words.
+TEST_F(CsvRoundTripTest, ARefusedImportOfBankItemsLeavesEveryTableAsItWas) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    const Agenda polozky = Agendy().at(2);
+    const QString path = unit + QStringLiteral("/polozky.csv");
+    {
+        TfmAbsDbNvg *f = Okno(polozky);
+        ASSERT_NE(f, nullptr);
+        DialogDriver driver = Pruvodce(path);
+        f->RecordCommand(QStringLiteral("miDataExport"));
+    }
+    Vymaz(polozky);
+    const QMap<QString, QStringList> pred = Stav();
+    OtherStationEdit jina(QStringLiteral("Karel"), Root(QStringLiteral("jina")),
+                          unit + QStringLiteral("/CDATA/S"), QStringLiteral("CBANKA.DB"),
+                          QStringLiteral("Doklad"), QStringLiteral("BU0002"));
+    ASSERT_TRUE(jina.Held());
+    QStringList texty, titulky;
+    {
+        TfmAbsDbNvg *f = Okno(polozky);
+        ASSERT_NE(f, nullptr);
+        DialogDriver driver([&](QWidget &w) -> int {
+            if (auto *dialog = qobject_cast<QFileDialog *>(&w)) {
+                dialog->selectFile(path);
+                return QDialog::Accepted;
+            }
+            if (auto *wizard = dynamic_cast<TfmImportCSVPruv *>(&w)) {
+                ScriptedResponder box{IDOK};
+                wizard->bibDalsiClick();
+                texty = box.texts();
+                for (const MessageRequest &r : box.shown())
+                    titulky << r.caption;
+                return mrCancel;
+            }
+            ADD_FAILURE() << "unexpected window " << w.metaObject()->className();
+            return mrCancel;
+        });
+        f->RecordCommand(QStringLiteral("miDataImport"));
+    }
+    const QString titulek = GetDataSetCaption(c->taBankaP);
+    ASSERT_FALSE(titulek.isEmpty());
+    EXPECT_EQ(texty,
+              QStringList{
+                  QStringLiteral("Import dat nebyl proveden, tabulka %1 zůstala beze změny.").arg(titulek)});
+    EXPECT_EQ(titulky, QStringList{titulek});
+    const QMap<QString, QStringList> po = Stav();
+    for (auto it = pred.cbegin(); it != pred.cend(); ++it)
+        EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+}
+
+} // namespace

@@ -361,6 +361,10 @@ public:
     ~TImportDokladu() override {
         if (!m_transakce.Otevrena())
             return;
+        // A header a refused item's save held in its edit (a statement, an order) lets it go.
+        for (TTable *table : {m_dm.taPokladna, m_dm.taBanka, m_dm.taPrevPrik, m_dm.taIntDokl, m_dm.taPZ})
+            if (table->State() == dsEdit || table->State() == dsInsert)
+                RunLogged([table] { table->Cancel(); }, QStringLiteral("cancel after a refused import"));
         RunLogged([this] { m_transakce.Rollback(); }, QStringLiteral("rollback of an import"));
         m_dm.ObnovSoucty();
         TdmL *l = dmL();

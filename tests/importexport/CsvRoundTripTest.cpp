@@ -338,7 +338,6 @@ protected:
 
     void ProjdiAgendy(const std::vector<Agenda> &agendy) {
         for (const Agenda &a : agendy) {
-            continue; // DEBUG
             SCOPED_TRACE(a.nazev);
             const QMap<QString, QStringList> pred = Stav();
             ASSERT_FALSE(pred.value(QString::fromLatin1(a.soubor).toUpper()).isEmpty()) << "rows to export";

@@ -94,20 +94,25 @@ protected:
                                &RegisterCPrevPrikForm, &RegisterCIntDoklForm, &RegisterCDenikForm})
             registruj(FormsHost());
 
+        // A household's documents are posted as they are saved and its maintenance posts them
+        // again; a firm's maintenance posts nothing, and its documents here wait for their
+        // posting (P), which an import does not do.
+        const char *zpusob = kind == u"H" ? "A" : "P";
+        const char *uctovano = kind == u"H" ? "A" : "N";
         // The fixture's series of the cash desk (PK) and the bank (BU), its kinds PRI and VYD.
         Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
              {"Rada", "Agenda", "PristiCislo", "Mena"},
              {{"PZ", "PZ", "0003", "CZK"}, {"PP", "PP", "0002", "CZK"}, {"IN", "ID", "0002", "CZK"}});
         RowsC(QStringLiteral("CPOKL.DB"),
               {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby",
-               "Sloupec", "Castka", "Kurz", "KurzMn", "CastkaVlastni", "Text", "ZpusobUctovani",
+               "Sloupec", "Castka", "Kurz", "KurzMn", "CastkaVlastni", "Text", "ZpusobUctovani", "Uctovano",
                "ZpracovatDPH", "SlozenyDokl"},
               {{"PK", "0001", "PK0001", "2.1.2025", "2.1.2025", "PRI", "P", "01", "20000", "1", "1", "20000",
-                "Výplata", "A", "False", "False"},
+                "Výplata", zpusob, uctovano, "False", "False"},
                {"PK", "0002", "PK0002", "6.1.2025", "6.1.2025", "VYD", "V", "02", "1500", "1", "1", "1500",
-                "Nákup", "A", "False", "False"},
+                "Nákup", zpusob, uctovano, "False", "False"},
                {"PK", "0003", "PK0003", "9.1.2025", "9.1.2025", "VYD", "V", "02", "99,5", "1", "1", "99,5",
-                "Drobné", "A", "False", "False"}});
+                "Drobné", zpusob, uctovano, "False", "False"}});
         RowsC(QStringLiteral("CBANKA.DB"),
               {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "Kurz", "KurzMn"},
               {{"BU", "0001", "BU0001", "31.1.2025", "1", "1"},
@@ -115,10 +120,10 @@ protected:
         RowsC(QStringLiteral("CBANKAP.DB"),
               {"DoklRada", "DoklCislo", "Klic", "KdyUcPripad", "Druh", "SmerPlatby", "Sloupec", "Castka",
                "CastkaVlastni", "Text", "ZpusobUctovani"},
-              {{"BU", "0001", "1", "31.1.2025", "PRI", "P", "01", "300", "300", "Úrok", "A"},
-               {"BU", "0001", "2", "31.1.2025", "VYD", "V", "02", "45", "45", "Poplatek", "A"},
-               {"BU", "0002", "3", "28.2.2025", "VYD", "V", "02", "1200", "1200", "Nájem", "A"},
-               {"BU", "0002", "4", "28.2.2025", "PRI", "P", "01", "80", "80", "Vratka", "A"}});
+              {{"BU", "0001", "1", "31.1.2025", "PRI", "P", "01", "300", "300", "Úrok", zpusob},
+               {"BU", "0001", "2", "31.1.2025", "VYD", "V", "02", "45", "45", "Poplatek", zpusob},
+               {"BU", "0002", "3", "28.2.2025", "VYD", "V", "02", "1200", "1200", "Nájem", zpusob},
+               {"BU", "0002", "4", "28.2.2025", "PRI", "P", "01", "80", "80", "Vratka", zpusob}});
         RowsC(QStringLiteral("CPZ.DB"),
               {"DoklSRada", "DoklSCislo", "DokladS", "KdyVystaveno", "KdyUcPripad", "DatumSpl", "Druh",
                "SmerPlatby", "Celkem", "CelkemVlastni", "UhrazenoDrive", "UhrazenoDriveVlastni", "Text",
@@ -135,19 +140,20 @@ protected:
               {"DoklRada", "DoklCislo", "Klic", "BaUcet", "KodBanky", "VarSym", "KonSym", "Castka", "Zprava"},
               {{"PP", "0001", "1", "123456789", "0100", "2025001", "0308", "2000", "Pojistka"},
                {"PP", "0001", "2", "987654321", "0300", "2025002", "0308", "500", "Podnájem"}});
-        RowsC(
-            QStringLiteral("CINTDOKL.DB"),
-            {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby",
-             "Sloupec", "Castka", "Text", "ZpusobUctovani"},
-            {{"IN", "0001", "IN0001", "15.1.2025", "15.1.2025", "PRI", "P", "01", "700", "Vyrovnání", "A"}});
+        RowsC(QStringLiteral("CINTDOKL.DB"),
+              {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby",
+               "Sloupec", "Castka", "Text", "ZpusobUctovani"},
+              {{"IN", "0001", "IN0001", "15.1.2025", "15.1.2025", "PRI", "P", "01", "700", "Vyrovnání",
+                zpusob}});
         // Opened again as a user finds it, and brought to the state the program keeps.
         CloseFirma();
         ASSERT_TRUE(SwitchFirmaByIdMsg(firmaId, false));
         c->NastavPotvrzovani(false, false);
         l->NastavPotvrzovani(false, false);
         SpustUdrzbu();
-        // The documents of January are in the journal.
-        ASSERT_FALSE(PenezniDenik().isEmpty());
+        // The household's documents of January are in its money journal.
+        if (kind == u"H")
+            ASSERT_FALSE(PenezniDenik().isEmpty());
     }
 
     // The maintenance as a user starts it: the open unit checked, its run to the end.
@@ -155,8 +161,13 @@ protected:
         if (auto *dialog = dynamic_cast<TfmUdrzba *>(&w)) {
             // The unit's data windows close as the main window closes them when the run closes
             // the unit.
+            // A window takes its posting page with it: the list is copied first.
+            std::vector<QPointer<TfmAbsDb>> okna;
             for (TfmAbs *form : FormsHost().OpenForms())
                 if (auto *okno = qobject_cast<TfmAbsDb *>(form))
+                    okna.emplace_back(okno);
+            for (const QPointer<TfmAbsDb> &okno : okna)
+                if (okno)
                     okno->CloseForm();
             dialog->cklbObsah()->item(0)->setCheckState(Qt::Unchecked); // the program's data
             dialog->btOK()->click();

@@ -42,7 +42,7 @@ namespace {
 // One table of an agenda: its window, the data source of its grid, the series chosen in the
 // window's tree, the file of the unit it is stored in and the window's page that shows it (-1:
 // the page the window opens on); vazba: the items of the current record, whose link the wizard
-// asks to take from it (answered "Ano").
+// asks to take from it (answered "Ano"); the document chosen in the list for its items.
 struct Agenda {
     const char *nazev;
     const char *okno;
@@ -51,6 +51,9 @@ struct Agenda {
     const char *soubor;
     int stranka = -1;
     bool vazba = false;
+    // The document whose items the page shows, in the table of the window's list.
+    TDataSource *TdmC::*seznam = nullptr;
+    const char *doklad = nullptr;
 };
 
 class CsvRoundTripTest : public DataClosingTest {
@@ -99,6 +102,8 @@ protected:
         // posting (P), which an import does not do.
         const char *zpusob = kind == u"H" ? "A" : "P";
         const char *uctovano = kind == u"H" ? "A" : "N";
+        // A firm's PK0003 is a summary document of two items.
+        const char *slozeny = kind == u"H" ? "False" : "True";
         // The fixture's series of the cash desk (PK) and the bank (BU), its kinds PRI and VYD.
         Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
              {"Rada", "Agenda", "PristiCislo", "Mena"},
@@ -112,7 +117,13 @@ protected:
                {"PK", "0002", "PK0002", "6.1.2025", "6.1.2025", "VYD", "V", "02", "1500", "1", "1", "1500",
                 "Nákup", zpusob, uctovano, "False", "False"},
                {"PK", "0003", "PK0003", "9.1.2025", "9.1.2025", "VYD", "V", "02", "99,5", "1", "1", "99,5",
-                "Drobné", zpusob, uctovano, "False", "False"}});
+                "Drobné", zpusob, uctovano, "False", slozeny}});
+        // The summary document's items.
+        if (kind != u"H")
+            RowsC(QStringLiteral("CPOKLSD.DB"),
+                  {"DoklRada", "DoklCislo", "Klic", "Text", "Castka", "CastkaVlastni", "ZpracovatDPH"},
+                  {{"PK", "0003", "1", "Chléb", "50", "50", "False"},
+                   {"PK", "0003", "2", "Mléko", "49,5", "49,5", "False"}});
         RowsC(QStringLiteral("CBANKA.DB"),
               {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "Kurz", "KurzMn"},
               {{"BU", "0001", "BU0001", "31.1.2025", "1", "1"},
@@ -230,6 +241,8 @@ protected:
         for (int i = 0; QTreeWidgetItem *node = f->NodeAt(i); ++i)
             if (RadaUzlu(node) == QLatin1String(a.rada))
                 f->twNavig()->setCurrentItem(node);
+        if (a.seznam)
+            EXPECT_TRUE((c->*a.seznam)->DataSet()->Locate(QStringLiteral("Doklad"), QLatin1String(a.doklad)));
         if (a.stranka >= 0)
             EXPECT_TRUE(static_cast<TfmCDoklad *>(f)->TabSet1Change(a.stranka)) << a.nazev;
         TDataSource *zdroj = c->*a.zdroj;
@@ -387,7 +400,19 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    static std::vector<Agenda> Agendy() {
+    // The tables whose record menu exports and imports, in every kind of unit; a household's
+    // journal is its money journal's rows, a firm's cash desk has the items of its summary
+    // documents.
+    static std::vector<Agenda> Agendy(const QString &kind = QStringLiteral("H")) {
+        std::vector<Agenda> agendy = Spolecne();
+        if (kind == u"H")
+            agendy.push_back({"journal", "TfmCDenik", &TdmC::dsDenik, "", "CDENIK.DB"});
+        else
+            agendy.push_back({"cash items", "TfmCPokladna", &TdmC::dsPokladnaSD, "PK", "CPOKLSD.DB", 1, false,
+                              &TdmC::dsPokladna, "PK0003"});
+        return agendy;
+    }
+    static std::vector<Agenda> Spolecne() {
         return {{"cash", "TfmCPokladna", &TdmC::dsPokladna, "PK", "CPOKL.DB"},
                 {"bank statements", "TfmCBanka", &TdmC::dsBanka, "BU", "CBANKA.DB"},
                 {"bank items", "TfmCBanka", &TdmC::dsBankaP, "BU", "CBANKAP.DB", 1},
@@ -409,13 +434,13 @@ TEST_F(CsvRoundTripTest, AHouseholdsAgendasComeBackWhole) {
 TEST_F(CsvRoundTripTest, ASingleEntryUnitsAgendasComeBackWhole) {
     Jednotka(QStringLiteral("J"));
     ASSERT_FALSE(HasFatalFailure());
-    ProjdiAgendy(Agendy());
+    ProjdiAgendy(Agendy(QStringLiteral("J")));
 }
 
 TEST_F(CsvRoundTripTest, ADoubleEntryUnitsAgendasComeBackWhole) {
     Jednotka(QStringLiteral("P"));
     ASSERT_FALSE(HasFatalFailure());
-    ProjdiAgendy(Agendy());
+    ProjdiAgendy(Agendy(QStringLiteral("P")));
 }
 
 // The series' totals held by another station refuse the save of an item: the import of the

@@ -27,12 +27,12 @@
 #include "maintenance/FormUdrzba.h"
 #include "maintenance/UdrzbaDat.h"
 #include "registers/AgendaServices.h"
+#include "registers/FormLDruhy.h"
+#include "registers/FormLRegistr.h"
 #include "registers/SeriesNavigator.h"
 #include "system/RightsCatalogue.h"
 
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QStackedWidget>
-#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeWidget>
 
 #include <optional>
@@ -54,6 +54,8 @@ struct Agenda {
     // The document whose items the page shows, in the table of the window's list.
     TDataSource *TdmC::*seznam = nullptr;
     const char *doklad = nullptr;
+    // A register of module L: its data source (zdroj is then null).
+    TDataSource *TdmL::*zdrojL = nullptr;
 };
 
 class CsvRoundTripTest : public DataClosingTest {
@@ -93,8 +95,9 @@ protected:
         m_csv.emplace(FormsProviders().ImportExport, nullptr);
         RegisterCsvServices();
         RegisterAgendas();
-        for (auto registruj : {&RegisterCPokladnaForm, &RegisterCBankaForm, &RegisterCPZForm,
-                               &RegisterCPrevPrikForm, &RegisterCIntDoklForm, &RegisterCDenikForm})
+        for (auto registruj :
+             {&RegisterCPokladnaForm, &RegisterCBankaForm, &RegisterCPZForm, &RegisterCPrevPrikForm,
+              &RegisterCIntDoklForm, &RegisterCDenikForm, &RegisterLDruhyForm, &RegisterLRegistrForms})
             registruj(FormsHost());
 
         // A household's documents are posted as they are saved and its maintenance posts them
@@ -231,21 +234,28 @@ protected:
 
     // The agenda's window with the series chosen and the grid of the table holding the focus
     // (on its page).
-    TfmAbsDbNvg *Okno(const Agenda &a) {
-        auto *f = dynamic_cast<TfmAbsDbNvg *>(FormsHost().FindAgendaForm(QLatin1String(a.okno), true));
+    TDataSource *Zdroj(const Agenda &a) const { return a.zdroj ? c->*a.zdroj : l->*a.zdrojL; }
+    // The folder of the unit that stores the table.
+    QString Slozka(const Agenda &a) const {
+        return unit + (a.zdroj ? QStringLiteral("/CDATA/S") : QStringLiteral("/LDATA/S"));
+    }
+
+    TfmAbsDb *Okno(const Agenda &a) {
+        auto *f = dynamic_cast<TfmAbsDb *>(FormsHost().FindAgendaForm(QLatin1String(a.okno), true));
         if (!f)
             return nullptr;
         f->show();
         f->activateWindow();
         QApplication::setActiveWindow(f);
-        for (int i = 0; QTreeWidgetItem *node = f->NodeAt(i); ++i)
-            if (RadaUzlu(node) == QLatin1String(a.rada))
-                f->twNavig()->setCurrentItem(node);
+        if (auto *nvg = dynamic_cast<TfmAbsDbNvg *>(f))
+            for (int i = 0; QTreeWidgetItem *node = nvg->NodeAt(i); ++i)
+                if (RadaUzlu(node) == QLatin1String(a.rada))
+                    nvg->twNavig()->setCurrentItem(node);
         if (a.seznam)
             EXPECT_TRUE((c->*a.seznam)->DataSet()->Locate(QStringLiteral("Doklad"), QLatin1String(a.doklad)));
         if (a.stranka >= 0)
             EXPECT_TRUE(static_cast<TfmCDoklad *>(f)->TabSet1Change(a.stranka)) << a.nazev;
-        TDataSource *zdroj = c->*a.zdroj;
+        TDataSource *zdroj = Zdroj(a);
         for (TFDBGrid *grid : f->findChildren<TFDBGrid *>()) {
             if (grid->DataSource() != zdroj)
                 continue;
@@ -261,8 +271,12 @@ protected:
 
     // What the round trip keeps: every row of module C's tables and of the series' totals and
     // the chart, time stamps left out.
-    QMap<QString, QStringList> Stav() {
-        QMap<QString, QStringList> stav = RadkyModuluC();
+    QMap<QString, QStringList> Stav(const Agenda *a = nullptr) {
+        QMap<QString, QStringList> stav = RadkyTabulek(QStringLiteral("/CDATA/S"));
+        if (a && a->zdrojL)
+            stav.insert(
+                QString::fromLatin1(a->soubor).toUpper(),
+                RadkyTabulek(QStringLiteral("/LDATA/S")).value(QString::fromLatin1(a->soubor).toUpper()));
         stav.insert(QStringLiteral("LDOKLADY"), Radky(unit + QStringLiteral("/LDATA/S"), "LDOKLADY.DB",
                                                       {"Rada", "PS", "Prijem", "Vydej"}));
         stav.insert(QStringLiteral("Peněžní deník 1/2025"), PenezniDenik());
@@ -281,12 +295,13 @@ protected:
         return pole->AsString();
     }
 
-    // Every row of every table of module C, all fields as text, but those that cannot come back:
+    // Every row of every table of a module's folder, all fields as text, but those that cannot
+    // come back:
     // the time stamps of the writes, the user the save stamps (UID: the importing one), and the
     // key of a row's note that the program gives (PoznKlic: a new note gets a new key).
-    QMap<QString, QStringList> RadkyModuluC() {
+    QMap<QString, QStringList> RadkyTabulek(const QString &slozka) {
         QMap<QString, QStringList> obsah;
-        const QDir folder(unit + QStringLiteral("/CDATA/S"));
+        const QDir folder(unit + slozka);
         for (const QFileInfo &f : folder.entryInfoList({QStringLiteral("*.DB")}, QDir::Files)) {
             TTable t;
             t.SetTableName(f.filePath());
@@ -330,7 +345,7 @@ protected:
 
     // The keys of the records the window shows: those the export writes and the user deletes.
     QList<QVariantList> Zobrazene(const Agenda &a) {
-        TDataSet *d = (c->*a.zdroj)->DataSet();
+        TDataSet *d = Zdroj(a)->DataSet();
         std::vector<TField *> klic;
         GetPrimaryKeyFields(d, klic);
         QList<QVariantList> klice;
@@ -343,14 +358,14 @@ protected:
         return klice;
     }
     void Vymaz(const Agenda &a, const QList<QVariantList> &klice) {
-        TDataSet *d = (c->*a.zdroj)->DataSet();
+        TDataSet *d = Zdroj(a)->DataSet();
         std::vector<TField *> pole;
         GetPrimaryKeyFields(d, pole);
         QStringList nazvy;
         for (TField *field : pole)
             nazvy << field->FieldName();
         TTable t;
-        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        t.SetDatabaseName(Slozka(a));
         t.SetTableName(QLatin1String(a.soubor));
         t.Open();
         for (const QVariantList &klic : klice) {
@@ -363,12 +378,12 @@ protected:
     void ProjdiAgendy(const std::vector<Agenda> &agendy) {
         for (const Agenda &a : agendy) {
             SCOPED_TRACE(a.nazev);
-            const QMap<QString, QStringList> pred = Stav();
+            const QMap<QString, QStringList> pred = Stav(&a);
             ASSERT_FALSE(pred.value(QString::fromLatin1(a.soubor).toUpper()).isEmpty()) << "rows to export";
             const QString path = unit + QStringLiteral("/%1.csv").arg(QLatin1String(a.soubor));
             QList<QVariantList> klice;
             {
-                TfmAbsDbNvg *f = Okno(a);
+                TfmAbsDb *f = Okno(a);
                 ASSERT_NE(f, nullptr);
                 klice = Zobrazene(a);
                 ASSERT_FALSE(klice.isEmpty());
@@ -378,13 +393,13 @@ protected:
             ASSERT_TRUE(QFileInfo::exists(path));
             Vymaz(a, klice);
             {
-                TfmAbsDbNvg *f = Okno(a);
+                TfmAbsDb *f = Okno(a);
                 ASSERT_NE(f, nullptr);
                 DialogDriver driver = Pruvodce(path, a.vazba);
                 ScriptedResponder udrzba{IDYES};
                 f->RecordCommand(QStringLiteral("miDataImport"));
             }
-            const QMap<QString, QStringList> po = Stav();
+            const QMap<QString, QStringList> po = Stav(&a);
             for (auto it = pred.cbegin(); it != pred.cend(); ++it)
                 EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
             ZavriOkna();
@@ -419,7 +434,11 @@ protected:
                 {"planned payments", "TfmCPZ", &TdmC::dsPZ, "PZ", "CPZ.DB"},
                 {"payment orders", "TfmCPrevPrik", &TdmC::dsPrevPrik, "PP", "CPREPR.DB"},
                 {"payment order items", "TfmCPrevPrik", &TdmC::dsPrevPrikP, "PP", "CPREPRP.DB", 1, true},
-                {"internal documents", "TfmCIntDokl", &TdmC::dsIntDokl, "IN", "CINTDOKL.DB"}};
+                {"internal documents", "TfmCIntDokl", &TdmC::dsIntDokl, "IN", "CINTDOKL.DB"},
+                {"kinds (register)", "TfmLDruhy", nullptr, "", "LDRUHY.DB", -1, false, nullptr, nullptr,
+                 &TdmL::dsDruhy},
+                {"money journal's columns (register)", "TfmLSloupce", nullptr, "", "LSLOUPCE.DB", -1, false,
+                 nullptr, nullptr, &TdmL::dsSloupce}};
     }
 
     std::optional<ScopedProvider<TProviderSlot<TImportExportProvider, TNullImportExport>>> m_csv;
@@ -453,7 +472,7 @@ TEST_F(CsvRoundTripTest, ARefusedImportOfBankItemsLeavesEveryTableAsItWas) {
     const QString path = unit + QStringLiteral("/polozky.csv");
     QList<QVariantList> klice;
     {
-        TfmAbsDbNvg *f = Okno(polozky);
+        TfmAbsDb *f = Okno(polozky);
         ASSERT_NE(f, nullptr);
         klice = Zobrazene(polozky);
         ASSERT_EQ(klice.size(), 2) << "the items of the statement BU0002";
@@ -468,7 +487,7 @@ TEST_F(CsvRoundTripTest, ARefusedImportOfBankItemsLeavesEveryTableAsItWas) {
     ASSERT_TRUE(jina.Held());
     QStringList texty, titulky;
     {
-        TfmAbsDbNvg *f = Okno(polozky);
+        TfmAbsDb *f = Okno(polozky);
         ASSERT_NE(f, nullptr);
         DialogDriver driver([&](QWidget &w) -> int {
             if (auto *dialog = qobject_cast<QFileDialog *>(&w)) {

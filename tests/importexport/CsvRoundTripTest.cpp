@@ -2,7 +2,10 @@
 // single- and a double-entry unit: exported with the fields the wizard proposes, its rows
 // deleted, the file imported back through the wizard and the offered maintenance run; the stored
 // rows of the unit, its journal, the series' and statements' totals and the money journal of the
-// period are what they were before.
+// period are what they were before. The export leaves out what the saves derive (the posting
+// state, the statements' and orders' sums, what was paid on a planned payment, the registers'
+// turnovers): the saves and the maintenance give it back. What cannot come back is named where
+// the rows are read (RadkyTabulek).
 
 #include "CsvWizardDriver.h"
 

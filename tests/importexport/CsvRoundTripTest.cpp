@@ -208,29 +208,9 @@ protected:
     // The user's way: the file dialog takes the path, the wizards end with OK, the import
     // reports it was done, the maintenance runs.
     static DialogDriver Pruvodce(const QString &path, bool vazba = false) {
-        return DialogDriver([path, vazba](QWidget &w) -> int {
+        return PruvodceSNavrhem(path, vazba, [](QWidget &w) {
             int vysledek = mrCancel;
-            if (auto *dialog = qobject_cast<QFileDialog *>(&w)) {
-                dialog->selectFile(path);
-                return QDialog::Accepted;
-            }
-            if (auto *wizard = dynamic_cast<TfmExportCSVPruv *>(&w)) {
-                ScriptedResponder done{IDOK};
-                wizard->bibDalsiClick();
-                return wizard->ModalResult();
-            }
-            if (auto *wizard = dynamic_cast<TfmImportCSVPruv *>(&w)) {
-                ScriptedResponder done;
-                if (vazba)
-                    done.push(IDYES);
-                done.push(IDOK);
-                wizard->bibDalsiClick();
-                EXPECT_EQ(done.texts().last(), QStringLiteral("Import dat byl proveden."));
-                return wizard->ModalResult();
-            }
             OdpovezUdrzbe(w, vysledek);
-            if (vysledek == mrCancel)
-                ADD_FAILURE() << "unexpected window " << w.metaObject()->className();
             return vysledek;
         });
     }
@@ -290,7 +270,7 @@ protected:
 
     // A Boolean field without a value reads as false and an amount without one as zero, which the
     // saves write.
-    static QString Hodnota(TField *pole) {
+    static QString Hodnota(const TField *pole) {
         if (pole->DataType() == ftBoolean)
             return QString::fromLatin1(pole->AsBoolean() ? "True" : "False");
         if (pole->DataType() == ftFloat && pole->IsNull())
@@ -298,29 +278,11 @@ protected:
         return pole->AsString();
     }
 
-    // Every row of every table of a module's folder, all fields as text, but those that cannot
-    // come back:
-    // the time stamps of the writes, the user the save stamps (UID: the importing one), and the
-    // key of a row's note that the program gives (PoznKlic: a new note gets a new key).
+    // Every row of every table of a module's folder, but the fields that cannot come back: the
+    // time stamps of the writes, the user the save stamps (UID: the importing one), and the key
+    // of a row's note that the program gives (PoznKlic: a new note gets a new key).
     QMap<QString, QStringList> RadkyTabulek(const QString &slozka) {
-        QMap<QString, QStringList> obsah;
-        const QDir folder(unit + slozka);
-        for (const QFileInfo &f : folder.entryInfoList({QStringLiteral("*.DB")}, QDir::Files)) {
-            TTable t;
-            t.SetTableName(f.filePath());
-            t.Open();
-            QStringList radky;
-            for (t.First(); !t.Eof(); t.Next()) {
-                QStringList hodnoty;
-                for (TField *pole : t.Fields())
-                    if (pole->DataType() != ftDateTime && pole->FieldName() != u"UID" &&
-                        pole->FieldName() != u"PoznKlic")
-                        hodnoty << pole->FieldName() + u'=' + Hodnota(pole);
-                radky << hodnoty.join(u'|');
-            }
-            obsah.insert(f.fileName().toUpper(), radky);
-        }
-        return obsah;
+        return Radky(unit + slozka, {QStringLiteral("UID"), QStringLiteral("PoznKlic")}, &Hodnota);
     }
 
     // The money journal of January 2025: per column and direction, the rows dated in the month
@@ -407,15 +369,6 @@ protected:
                 EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
             ZavriOkna();
         }
-    }
-    static void ZavriOkna() {
-        std::vector<QPointer<TfmAbs>> okna;
-        for (TfmAbs *form : FormsHost().OpenForms())
-            okna.emplace_back(form);
-        for (const QPointer<TfmAbs> &okno : okna)
-            if (okno)
-                okno->CloseForm();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // The tables whose record menu exports and imports, in every kind of unit; a household's

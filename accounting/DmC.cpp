@@ -2,6 +2,7 @@
 #include "accounting/Maintenance.h"
 
 #include "accounting/BankTable.h"
+#include "accounting/BankValues.h"
 #include "accounting/CashRecordValues.h"
 #include "accounting/CashTable.h"
 #include "accounting/DocumentTotals.h" // the totals of a save, gathered in memory
@@ -11,6 +12,7 @@
 #include "accounting/PZTable.h"
 #include "accounting/PrevPrikTable.h"
 #include "accounting/UzavOpTable.h"
+#include "lib/Cleanup.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/IniFiles.h"
@@ -19,6 +21,7 @@
 #include "lib/SqlTexts.h"
 #include "lib/TextUtils.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/FieldConvert.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/sql/TQuery.h"
@@ -265,31 +268,123 @@ bool TdmC::GetLookupValues(TField *field, QStringList &list, int &index) {
 // ---- records of an import ---------------------------------------------------------------------
 
 QStringList TdmC::ImportRequiredFields(const TTable *table) const {
-    // The documents, the planned payments and the journal rows are incomes or expenses.
-    if (table == taPokladna || table == taBankaP || table == taPZ || table == taDenik)
+    // The documents and the planned payments are incomes or expenses booked on a day their date
+    // of issue gives; the journal rows are incomes or expenses.
+    if (table == taPokladna || table == taBankaP || table == taPZ)
+        return {QStringLiteral("SmerPlatby"), QStringLiteral("KdyUcPripad")};
+    if (table == taIntDokl)
+        return {QStringLiteral("KdyUcPripad")};
+    if (table == taDenik)
         return {QStringLiteral("SmerPlatby")};
     return {};
 }
 
 QString TdmC::CompleteImportedRecord(TTable *table) {
-    if (ImportRequiredFields(table).isEmpty())
+    const QStringList povinne = ImportRequiredFields(table);
+    if (povinne.isEmpty())
         return {};
-    TField *smer = Pole(table, "SmerPlatby");
+    const auto prazdne = [table](const char *name) {
+        TField *field = table->FindField(QLatin1String(name));
+        return field && (field->IsNull() || field->AsString().isEmpty());
+    };
+    // The day of the booking as typing the date of issue gives it; an item takes its statement's.
+    if (prazdne("KdyUcPripad")) {
+        const QVariant den = table == taBankaP
+                                 ? HodnotaHlavickyBanky(*this, "KdyVystaveno")
+                                 : table->FindField(QStringLiteral("KdyVystaveno"))->AsVariant();
+        if (TDateTime datum; fieldconv::ToDateTime(den, datum) && double(datum) != 0)
+            Pole(table, "KdyUcPripad")->SetAsDateTime(datum);
+    }
     TdmL *l = dmL();
-    if (smer->AsString().isEmpty() && l) {
+    const QString druh =
+        table->FindField(QStringLiteral("Druh")) ? Pole(table, "Druh")->AsString() : QString();
+    if (prazdne("SmerPlatby") && l) {
         // As typing the kind does: its direction, which a payment of a credit note turns round.
-        QString smerDruhu =
-            HodnotaRegistru(l->taDruhy, "Druh", Pole(table, "Druh")->AsString(), "SmerPlatby").toString();
+        QString smerDruhu = HodnotaRegistru(l->taDruhy, "Druh", druh, "SmerPlatby").toString();
         const bool platba = table == taPokladna || table == taBankaP;
         if (platba && Pole(table, "TypDokladuS")->AsString() == u"D" && !smerDruhu.isEmpty())
             smerDruhu = smerDruhu == u"P" ? QStringLiteral("V") : QStringLiteral("P");
         if (!smerDruhu.isEmpty())
-            smer->SetAsString(smerDruhu);
+            Pole(table, "SmerPlatby")->SetAsString(smerDruhu);
     }
+    // The money journal's column and the rate of the series' currency, as a new cash document
+    // takes them.
+    if (table == taPokladna)
+        for (const char *name : {"Sloupec", "Kurz", "KurzMn"})
+            if (prazdne(name)) {
+                QVariant value;
+                VychoziHodnotaPokladny(Pole(table, name), value);
+                if (!value.isNull() && !value.toString().isEmpty())
+                    Pole(table, name)->SetAsVariant(value);
+            }
     TCheckList chyby;
     int pocet = 0;
-    TdmL::KontrolaVyplneni(smer, chyby, pocet);
+    for (const QString &name : povinne)
+        TdmL::KontrolaVyplneni(table->FieldByName(name), chyby, pocet);
     return chyby.empty() ? QString() : chyby.front().Text.mid(5);
+}
+
+bool TdmC::ExportsStoredFields(const TTable *table, QStringList &derived) const {
+    derived.clear();
+    if (table != taPokladna && table != taPokladnaSD && table != taBanka && table != taBankaP &&
+        table != taIntDokl && table != taPrevPrik && table != taPrevPrikP && table != taPZ &&
+        table != taDenik)
+        return false;
+    // Stamped by the program, or unused by it.
+    derived = {QStringLiteral("Zmeneno"), QStringLiteral("Vyber"), QStringLiteral("UID"),
+               QStringLiteral("PoznKlic")};
+    // The posting's state follows the journal it writes.
+    if (table != taDenik && table != taPrevPrik && table != taPrevPrikP)
+        derived << QStringLiteral("Uctovano");
+    // The sums of the items.
+    if (table == taBanka)
+        derived << QStringLiteral("CelkemKredit") << QStringLiteral("CelkemDebet")
+                << QStringLiteral("PocetPolozek");
+    if (table == taPrevPrik)
+        derived << QStringLiteral("Celkem") << QStringLiteral("PocetPolozek");
+    // What the payments naming the record paid, and when.
+    if (table == taPZ)
+        derived << QStringLiteral("Uhrazeno") << QStringLiteral("UhrazVlastni")
+                << QStringLiteral("UhrazenoVse") << QStringLiteral("DatumPrvniUhrady")
+                << QStringLiteral("DatumPoslUhrady") << QStringLiteral("StavUhrad");
+    return true;
+}
+
+namespace {
+
+// The import's save transaction: the records' saves join it, and their totals are written at
+// its commit. Left without a commit it rolls both databases back and the module's lists and
+// totals read the stored rows again.
+class TImportDokladu : public TImportTransaction {
+public:
+    explicit TImportDokladu(TdmC &dm) : m_dm(dm), m_transakce(dm) {}
+    ~TImportDokladu() override {
+        if (!m_transakce.Otevrena())
+            return;
+        // A header a refused item's save held in its edit (a statement, an order) lets it go.
+        for (TTable *table : {m_dm.taPokladna, m_dm.taBanka, m_dm.taPrevPrik, m_dm.taIntDokl, m_dm.taPZ})
+            if (table->State() == dsEdit || table->State() == dsInsert)
+                RunLogged([table] { table->Cancel(); }, QStringLiteral("cancel after a refused import"));
+        RunLogged([this] { m_transakce.Rollback(); }, QStringLiteral("rollback of an import"));
+        m_dm.ObnovSoucty();
+        TdmL *l = dmL();
+        for (TTable *table : {m_dm.taPokladna, m_dm.taPokladnaSD, m_dm.taBanka, m_dm.taBankaP, m_dm.taIntDokl,
+                              m_dm.taPrevPrik, m_dm.taPrevPrikP, m_dm.taPZ, m_dm.taDenik})
+            ObnovTabulku(table);
+        if (l)
+            ObnovTabulku(l->taDoklRady);
+    }
+    void Commit() override { m_transakce.Commit(); }
+
+private:
+    TdmC &m_dm;
+    TUkladaciTransakce m_transakce;
+};
+
+} // namespace
+
+std::unique_ptr<TImportTransaction> TdmC::StartImportTransaction(TTable *) {
+    return std::make_unique<TImportDokladu>(*this);
 }
 
 // ---- post errors -----------------------------------------------------------------------------

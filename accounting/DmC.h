@@ -90,6 +90,12 @@ public:
     // taken from the kind when the file has none.
     QStringList ImportRequiredFields(const TTable *table) const override;
     QString CompleteImportedRecord(TTable *table) override;
+    // The documents, their items, the planned payments and the journal: every stored field but
+    // the sums, payments, posting states and keys their saves derive.
+    bool ExportsStoredFields(const TTable *table, QStringList &derived) const override;
+    // The save transaction over both company databases, which each record's save joins: the
+    // series' totals in module L go with the rows or not at all.
+    std::unique_ptr<TImportTransaction> StartImportTransaction(TTable *table) override;
 
     // ---- row before edit ----
     // The values of the table's record (QVariantList) taken when its edit began; Null for a new

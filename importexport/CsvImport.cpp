@@ -1,12 +1,12 @@
 #include "importexport/CsvImport.h"
 
+#include "accounting/SaveFrame.h"
 #include "importexport/CsvSoubor.h"
 #include "lib/FTable.h"
 #include "lib/RecordKeys.h"
 #include "lib/StoreEvents.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDataSource.h"
-#include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TRowWriter.h"
 #include "platform/db/TTable.h"
@@ -369,6 +369,8 @@ QString TCsvImport::Kolize(TdmAbs &module, const std::vector<QStringView> &value
         try {
             m_table->Post();
             module.NextUniqueValues(m_table, m_generator, false);
+        } catch (const EChybaUlozeni &) {
+            throw;
         } catch (const EDBEngineError &) {
             m_table->Cancel();
             return QStringLiteral("- odpovídající záznam byl nalezen, ale hodnoty některých údajů (%1) jsou "
@@ -390,6 +392,8 @@ QString TCsvImport::Kolize(TdmAbs &module, const std::vector<QStringView> &value
         try {
             m_table->Post();
             module.NextUniqueValues(m_table, m_generator, true);
+        } catch (const EChybaUlozeni &) {
+            throw;
         } catch (const EDatabaseError &e) {
             m_table->Cancel();
             return QStringLiteral("- chyba: %1.").arg(e.Message());
@@ -407,10 +411,9 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
     TStavTabulky stav(m_table, sMasterem);
     std::vector<TField *> klic;
     GetPrimaryKeyFields(m_table, klic);
-    TDatabase *db = m_table->Database();
-    const bool transakce = db && !db->InTransaction();
-    if (transakce)
-        db->StartTransaction();
+    // One transaction over every database the records' saves write: a refused import leaves each
+    // of them as it was.
+    std::unique_ptr<TImportTransaction> transakce = module.StartImportTransaction(m_table);
     bool ptatSe = true;
     try {
         // The records are not read back after each insert; a handler that would read the one
@@ -449,6 +452,8 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
                         zapis->Post();
                         module.NextUniqueValues(m_table, m_generator, false);
                         ++vysledek.Importovano;
+                    } catch (const EChybaUlozeni &) {
+                        throw;
                     } catch (const EDBEngineError &) {
                         reason = Kolize(module, values, kolize, klic);
                         if (reason.isEmpty())
@@ -470,6 +475,10 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
                         m_table->Post();
                         module.NextUniqueValues(m_table, m_generator, false);
                         ++vysledek.Importovano;
+                    } catch (const EChybaUlozeni &) {
+                        // The save wrote part of its related tables: only the whole import's
+                        // rollback takes that back.
+                        throw;
                     } catch (const EDBEngineError &) {
                         m_table->Cancel();
                         reason = Kolize(module, values, kolize, klic);
@@ -486,13 +495,11 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
             if (prubeh && !vysledek.Preruseno && !prubeh->Krok())
                 vysledek.Preruseno = true;
         }
-        if (transakce)
-            db->Commit();
+        transakce->Commit();
     } catch (...) {
         if (m_table->State() == dsInsert || m_table->State() == dsEdit)
             m_table->Cancel();
-        if (transakce && db->InTransaction())
-            db->Rollback();
+        transakce.reset();
         throw;
     }
     return vysledek;

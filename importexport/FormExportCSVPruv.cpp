@@ -141,10 +141,17 @@ void TfmExportCSVPruv::NactiNastaveni() {
         std::vector<TField *> vazby;
         GetMasterLinkFields(table, vazby);
         potrebne.insert(potrebne.end(), vazby.begin(), vazby.end());
-        if (TdmAbs *modul = DataModuleOf(table))
+        if (TdmAbs *modul = DataModuleOf(table)) {
             for (const QString &name : modul->ImportRequiredFields(table))
                 if (TField *field = table->FindField(name))
                     potrebne.push_back(field);
+            // Every stored field its save does not derive, so that a record comes back whole.
+            if (QStringList odvozene; modul->ExportsStoredFields(table, odvozene))
+                for (TField *field : table->Fields())
+                    if (field->FieldKind() == fkData &&
+                        !odvozene.contains(field->FieldName(), Qt::CaseInsensitive))
+                        potrebne.push_back(field);
+        }
     }
     bool potrebneSystemove = false;
     const auto vychozi = [&](TCSVUdajInfo &u) {

@@ -5,6 +5,7 @@
 #include "importexport/FormCsvExAskUdaj.h"
 #include "lib/AskValue.h"
 #include "lib/ControlHelpers.h"
+#include "lib/DataSetUtils.h"
 #include "lib/IniFiles.h"
 #include "lib/MessageBoxes.h"
 #include "lib/WaitCursor.h"
@@ -343,9 +344,15 @@ void TfmImportCSVPruv::NextStep() {
         m_ui->tsUdaje->setEnabled(true);
         m_ui->tsNastaveni->setEnabled(true);
         UpdateControls();
-        qCWarning(lcCsvWizard) << "the import was rolled back:" << e.what();
-        MsgError(QString(), QStringLiteral("Import dat nebyl proveden, tabulka zůstala beze změny.\n\n%1")
-                                .arg(QString::fromUtf8(e.what())));
+        // The engine's words and the file's path are for the log; the user reads the table's
+        // title.
+        qCWarning(lcCsvWizard).noquote() << "the import was rolled back:" << MessageOf(e);
+        const QString titulek = GetDataSetCaption(m_table);
+        MsgError(
+            titulek,
+            titulek.isEmpty()
+                ? QStringLiteral("Import dat nebyl proveden, tabulka zůstala beze změny.")
+                : QStringLiteral("Import dat nebyl proveden, tabulka %1 zůstala beze změny.").arg(titulek));
         return;
     }
     m_prubeh.Skonci();

@@ -256,6 +256,15 @@ void TdmL::NactiTextyVarianty() {
         m_texty = TextyVariantyPro(TypOrganizace());
 }
 
+bool TdmL::ExportsStoredFields(const TTable *table, QStringList &derived) const {
+    derived.clear();
+    if (table != taDruhy && table != taSloupce)
+        return false;
+    derived = {QStringLiteral("Obrat"), QStringLiteral("Zmeneno"), QStringLiteral("Vyber"),
+               QStringLiteral("UID")};
+    return true;
+}
+
 bool TdmL::GetLookupValues(TField *field, QStringList &list, int &index) {
     return SeznamHodnot(field, list, index);
 }

@@ -95,6 +95,9 @@ public:
     // Loads the unit texts (in place of the base's labels).
     void FirmaChanged() override;
     bool GetLookupValues(TField *field, QStringList &list, int &index) override;
+    // The kinds and the money journal's columns: every stored field but the turnovers the
+    // postings sum.
+    bool ExportsStoredFields(const TTable *table, QStringList &derived) const override;
     void PocetKrokuImportuZorv(int number, const TImportStepCount &announce) override;
     void PocetKrokuImportuDos(int number, const TImportStepCount &announce) override;
 

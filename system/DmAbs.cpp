@@ -234,6 +234,45 @@ QString TdmAbs::CompleteImportedRecord(TTable *) {
     return {};
 }
 
+bool TdmAbs::ExportsStoredFields(const TTable *, QStringList &derived) const {
+    derived.clear();
+    return false;
+}
+
+namespace {
+
+class TImportOneDatabase : public TImportTransaction {
+public:
+    explicit TImportOneDatabase(TDatabase *db) : m_db(db) {
+        if (m_db)
+            m_db->StartTransaction();
+    }
+    ~TImportOneDatabase() override {
+        if (!m_db || !m_db->InTransaction())
+            return;
+        try {
+            m_db->Rollback();
+        } catch (const std::exception &e) {
+            qCWarning(lcSystem).noquote() << "the rollback of an import failed:" << MessageOf(e);
+        }
+    }
+    void Commit() override {
+        if (m_db && m_db->InTransaction())
+            m_db->Commit();
+        m_db = nullptr;
+    }
+
+private:
+    TDatabase *m_db;
+};
+
+} // namespace
+
+std::unique_ptr<TImportTransaction> TdmAbs::StartImportTransaction(TTable *table) {
+    TDatabase *db = table->Database();
+    return std::make_unique<TImportOneDatabase>(db && !db->InTransaction() ? db : nullptr);
+}
+
 void TdmAbs::InstallPostErrorHandlers() {
     for (TTable *table : Tables())
         table->OnPostError = [this](TDataSet *dataSet, EDatabaseError &error, TDataAction &action) {

@@ -45,6 +45,7 @@
 #include <QtCore/QVariant>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -56,6 +57,15 @@ class TExIniFile;
 class TField;
 class TFTable;
 class TTable;
+
+// The transaction of an import of separated values into a module's table: it spans every
+// database a save of the table's records writes. Left without Commit it rolls every one of them
+// back, and the module's tables read what is stored again.
+class TImportTransaction {
+public:
+    virtual ~TImportTransaction() = default;
+    virtual void Commit() = 0;
+};
 struct TDataModuleServices;
 // An item of the maintenance run (subsystem 10); the base modules only pass it on.
 struct TUdrzbaItem;
@@ -124,6 +134,13 @@ public:
     // A record of such a table filled from its line: the module fills what its rules derive from
     // the values imported and answers why the record cannot be saved (empty: it can).
     virtual QString CompleteImportedRecord(TTable *table);
+    // Whether an export of the table proposes every stored field, so that its file brings each
+    // record back whole; derived then lists the stored fields its save derives (sums of items,
+    // payments, posting states, keys of notes), which it leaves out. False in the base: the
+    // export proposes what the grid shows.
+    virtual bool ExportsStoredFields(const TTable *table, QStringList &derived) const;
+    // The import's transaction: in the base over the table's own database (none when one runs).
+    virtual std::unique_ptr<TImportTransaction> StartImportTransaction(TTable *table);
 
     virtual void SetDatabasePath(TDatabase *, const QString &) {}
     virtual void InstallPostErrorHandlers();

@@ -79,6 +79,13 @@ protected:
         SystemApp().Providers().UdrzbaDat.Register(std::move(udrzba));
     }
     void TearDown() override {
+        ZavriOkna();
+        CloseFirma();
+        CashRecordTest::TearDown();
+    }
+
+    // Closes every open window (a window takes its posting page with it: the list is copied).
+    static void ZavriOkna() {
         std::vector<QPointer<TfmAbs>> okna;
         for (TfmAbs *form : FormsHost().OpenForms())
             okna.emplace_back(form);
@@ -86,8 +93,6 @@ protected:
             if (okno)
                 okno->CloseForm();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        CloseFirma();
-        CashRecordTest::TearDown();
     }
 
     // The unit registered with its kind and opened as the program opens it, with the office
@@ -206,8 +211,10 @@ protected:
     }
     // Every row of every table of a module's folder ("CDATA/S"), all fields as text, by table.
     // Time stamps (when a row was written or posted) are left out: a run that writes the same
-    // data again a second later is no change.
-    static QMap<QString, QStringList> Radky(const QString &folder) {
+    // data again a second later is no change; so are the fields named in bez. hodnota, when
+    // given, writes a field's text.
+    static QMap<QString, QStringList> Radky(const QString &folder, const QStringList &bez = {},
+                                            QString (*hodnota)(const TField *) = nullptr) {
         QMap<QString, QStringList> obsah;
         for (const QFileInfo &f :
              QDir(folder).entryInfoList({QStringLiteral("*.DB"), QStringLiteral("*.db")}, QDir::Files)) {
@@ -218,8 +225,8 @@ protected:
             for (t.First(); !t.Eof(); t.Next()) {
                 QStringList hodnoty;
                 for (TField *pole : t.Fields())
-                    if (pole->DataType() != ftDateTime)
-                        hodnoty << pole->AsString();
+                    if (pole->DataType() != ftDateTime && !bez.contains(pole->FieldName()))
+                        hodnoty << (hodnota ? hodnota(pole) : pole->AsString());
                 radky << hodnoty.join(u'|');
             }
             obsah.insert(f.fileName().toUpper(), radky);

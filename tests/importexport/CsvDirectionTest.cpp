@@ -114,17 +114,19 @@ TEST_F(CsvDirectionTest, ADefaultExportOfTheCashComesBackWithItsDirectionsAndBal
     EXPECT_EQ(f->StatusPanel(2)->text(), zustatek);
 }
 
-// A file of another program, or an export without the direction: each record takes its kind's
-// direction, which a payment of a credit note turns round; a kind without one refuses the line.
+// A file of another program, or an export without the direction and the day of the booking: each
+// record takes its kind's direction, which a payment of a credit note turns round, and its date
+// of issue as the day it is booked on; a kind without a direction refuses the line.
 TEST_F(CsvDirectionTest, AnImportWithoutTheDirectionTakesTheKindsOrRefusesTheLine) {
     TTable *t = c->taPokladna;
     if (!t->Active())
         t->Open();
     csv::TCsvImport import(t);
-    import.SetRadky({QStringLiteral("Řada;Číslo;Doklad;Druh;Typ uhraz. dokladu;Částka"),
-                     QStringLiteral("P;0001;P0001;PRI;;100"), QStringLiteral("P;0002;P0002;VYD;;200"),
-                     QStringLiteral("P;0003;P0003;VYD;D;300"), QStringLiteral("P;0004;P0004;BEZ;;400"),
-                     QStringLiteral("P;0005;P0005;;;500")});
+    import.SetRadky(
+        {QStringLiteral("Řada;Číslo;Doklad;Datum;Druh;Typ uhraz. dokladu;Částka"),
+         QStringLiteral("P;0001;P0001;2.1.2025;PRI;;100"), QStringLiteral("P;0002;P0002;3.1.2025;VYD;;200"),
+         QStringLiteral("P;0003;P0003;4.1.2025;VYD;D;300"), QStringLiteral("P;0004;P0004;5.1.2025;BEZ;;400"),
+         QStringLiteral("P;0005;P0005;6.1.2025;;;500")});
     import.SetFormat(u';', u'"');
     for (const csv::TImportPair &pair : import.Pary())
         ASSERT_NE(pair.Pole, nullptr) << pair.Titulek.toStdString();
@@ -134,10 +136,17 @@ TEST_F(CsvDirectionTest, AnImportWithoutTheDirectionTakesTheKindsOrRefusesTheLin
     const QString chybi = QStringLiteral(
         "- Nezadaná hodnota údaje Směr platby. Údaj musí obsahovat nějakou hodnotu, zadejte ji.");
     EXPECT_EQ(vysledek.Chyby,
-              (QStringList{QStringLiteral("Řádek nebyl importován \"P;0004;P0004;BEZ;;400\""), chybi,
-                           QStringLiteral("Řádek nebyl importován \"P;0005;P0005;;;500\""), chybi}));
+              (QStringList{QStringLiteral("Řádek nebyl importován \"P;0004;P0004;5.1.2025;BEZ;;400\""), chybi,
+                           QStringLiteral("Řádek nebyl importován \"P;0005;P0005;6.1.2025;;;500\""), chybi}));
     EXPECT_EQ(Doklady(), (QStringList{QStringLiteral("P0001|P|PRI|100|"), QStringLiteral("P0002|V|VYD|200|"),
                                       QStringLiteral("P0003|P|VYD|300|")}));
+    // The day of the booking is the date of issue, as typing the date gives it; the journal's
+    // column is the kind's.
+    EXPECT_EQ(StoredRows(unit + QStringLiteral("/CDATA/S"), QStringLiteral("CPOKL.DB"),
+                         {"Doklad", "KdyVystaveno", "KdyUcPripad", "Sloupec"}),
+              (QStringList{QStringLiteral("P0001|2.1.2025|2.1.2025|01"),
+                           QStringLiteral("P0002|3.1.2025|3.1.2025|02"),
+                           QStringLiteral("P0003|4.1.2025|4.1.2025|02")}));
 }
 
 } // namespace

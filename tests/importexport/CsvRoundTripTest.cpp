@@ -1,0 +1,477 @@
+// Every agenda's table that its window's record menu exports and imports, in a household and in a
+// single- and a double-entry unit: exported with the fields the wizard proposes, its rows
+// deleted, the file imported back through the wizard and the offered maintenance run; the stored
+// rows of the unit, its journal, the series' and statements' totals and the money journal of the
+// period are what they were before. The export leaves out what the saves derive (the posting
+// state, the statements' and orders' sums, what was paid on a planned payment, the registers'
+// turnovers): the saves and the maintenance give it back. What cannot come back is named where
+// the rows are read (RadkyTabulek).
+
+#include "CsvWizardDriver.h"
+
+#include "tests/agendas/DataClosingFixture.h"
+#include "tests/support/OtherStationEdit.h"
+#include "tests/support/ScopedProvider.h"
+
+#include "agendas/AgendasSetup.h"
+#include "agendas/FormCBanka.h"
+#include "agendas/FormCDenik.h"
+#include "agendas/FormCDoklad.h"
+#include "agendas/FormCIntDokl.h"
+#include "agendas/FormCPZ.h"
+#include "agendas/FormCPokladna.h"
+#include "agendas/FormCPrevPrik.h"
+#include "forms/FormsProviders.h"
+#include "importexport/ImportExportProviders.h"
+#include "lib/ControlHelpers.h"
+#include "lib/FDBGrid.h"
+#include "lib/RecordKeys.h"
+#include "maintenance/FormPrgsUdrzba.h"
+#include "maintenance/FormUdrzba.h"
+#include "maintenance/UdrzbaDat.h"
+#include "registers/AgendaServices.h"
+#include "registers/FormLDruhy.h"
+#include "registers/FormLRegistr.h"
+#include "registers/SeriesNavigator.h"
+#include "system/RightsCatalogue.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QTreeWidget>
+
+#include <optional>
+
+namespace {
+
+// One table of an agenda: its window, the data source of its grid, the series chosen in the
+// window's tree, the file of the unit it is stored in and the window's page that shows it (-1:
+// the page the window opens on); vazba: the items of the current record, whose link the wizard
+// asks to take from it (answered "Ano"); the document chosen in the list for its items.
+struct Agenda {
+    const char *nazev;
+    const char *okno;
+    TDataSource *TdmC::*zdroj;
+    const char *rada;
+    const char *soubor;
+    int stranka = -1;
+    bool vazba = false;
+    // The document whose items the page shows, in the table of the window's list.
+    TDataSource *TdmC::*seznam = nullptr;
+    const char *doklad = nullptr;
+    // A register of module L: its data source (zdroj is then null).
+    TDataSource *TdmL::*zdrojL = nullptr;
+};
+
+class CsvRoundTripTest : public DataClosingTest {
+protected:
+    void SetUp() override {
+        DataClosingTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_udrzba = nullptr; // the program's own maintenance runs
+        RegisterMaintenance();
+    }
+    void TearDown() override {
+        RegisterAgendyProvider(nullptr);
+        m_csv.reset();
+        DataClosingTest::TearDown();
+    }
+
+    // The unit of the kind opened as the program opens it, its windows and the CSV wizards at
+    // hand, with documents of every agenda of January 2025 posted and counted by the maintenance.
+    void Jednotka(const QString &kind) {
+        Otevri(kind, false);
+        if (HasFatalFailure())
+            return;
+        // The files' captions are the dictionary's labels, as in an installation.
+        g->taFields->Close();
+        g->taTables->Close();
+        FillDictionaryRows(Param().GetGDataLDir());
+        g->OpenDatasets();
+        g->NastavPopiskyModulu();
+        FormsHost().Settings().SetConfPost(false);
+        FormsHost().Settings().SetDirIE(unit);
+        // A user with every right of the agendas, the import included.
+        for (qint32 entita : {EntitaImport, EntitaPokladna, EntitaBankovniVypisy, EntitaPrikazyKUhrade,
+                              EntitaInterniDoklady, EntitaPohledavkyAZavazky, EntitaDenik})
+            for (qint32 pravo : {12, 13, 14, 15, 16, 17})
+                SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, true, pravo);
+        m_csv.emplace(FormsProviders().ImportExport, nullptr);
+        RegisterCsvServices();
+        RegisterAgendas();
+        for (auto registruj :
+             {&RegisterCPokladnaForm, &RegisterCBankaForm, &RegisterCPZForm, &RegisterCPrevPrikForm,
+              &RegisterCIntDoklForm, &RegisterCDenikForm, &RegisterLDruhyForm, &RegisterLRegistrForms})
+            registruj(FormsHost());
+
+        // A household's documents are posted as they are saved and its maintenance posts them
+        // again; a firm's maintenance posts nothing, and its documents here wait for their
+        // posting (P), which an import does not do.
+        const char *zpusob = kind == u"H" ? "A" : "P";
+        const char *uctovano = kind == u"H" ? "A" : "N";
+        // A firm's PK0003 is a summary document of two items.
+        const char *slozeny = kind == u"H" ? "False" : "True";
+        // The fixture's series of the cash desk (PK) and the bank (BU), its kinds PRI and VYD.
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+             {"Rada", "Agenda", "PristiCislo", "Mena"},
+             {{"PZ", "PZ", "0003", "CZK"}, {"PP", "PP", "0002", "CZK"}, {"IN", "ID", "0002", "CZK"}});
+        RowsC(QStringLiteral("CPOKL.DB"),
+              {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby",
+               "Sloupec", "Castka", "Kurz", "KurzMn", "CastkaVlastni", "Text", "ZpusobUctovani", "Uctovano",
+               "ZpracovatDPH", "SlozenyDokl"},
+              {{"PK", "0001", "PK0001", "2.1.2025", "2.1.2025", "PRI", "P", "01", "20000", "1", "1", "20000",
+                "Výplata", zpusob, uctovano, "False", "False"},
+               {"PK", "0002", "PK0002", "6.1.2025", "6.1.2025", "VYD", "V", "02", "1500", "1", "1", "1500",
+                "Nákup", zpusob, uctovano, "False", "False"},
+               {"PK", "0003", "PK0003", "9.1.2025", "9.1.2025", "VYD", "V", "02", "99,5", "1", "1", "99,5",
+                "Drobné", zpusob, uctovano, "False", slozeny}});
+        // The summary document's items.
+        if (kind != u"H")
+            RowsC(QStringLiteral("CPOKLSD.DB"),
+                  {"DoklRada", "DoklCislo", "Klic", "Text", "Castka", "CastkaVlastni", "ZpracovatDPH"},
+                  {{"PK", "0003", "1", "Chléb", "50", "50", "False"},
+                   {"PK", "0003", "2", "Mléko", "49,5", "49,5", "False"}});
+        RowsC(QStringLiteral("CBANKA.DB"),
+              {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "Kurz", "KurzMn"},
+              {{"BU", "0001", "BU0001", "31.1.2025", "1", "1"},
+               {"BU", "0002", "BU0002", "28.2.2025", "1", "1"}});
+        RowsC(QStringLiteral("CBANKAP.DB"),
+              {"DoklRada", "DoklCislo", "Klic", "KdyUcPripad", "Druh", "SmerPlatby", "Sloupec", "Castka",
+               "CastkaVlastni", "Text", "ZpusobUctovani"},
+              {{"BU", "0001", "1", "31.1.2025", "PRI", "P", "01", "300", "300", "Úrok", zpusob},
+               {"BU", "0001", "2", "31.1.2025", "VYD", "V", "02", "45", "45", "Poplatek", zpusob},
+               {"BU", "0002", "3", "28.2.2025", "VYD", "V", "02", "1200", "1200", "Nájem", zpusob},
+               {"BU", "0002", "4", "28.2.2025", "PRI", "P", "01", "80", "80", "Vratka", zpusob}});
+        RowsC(QStringLiteral("CPZ.DB"),
+              {"DoklSRada", "DoklSCislo", "DokladS", "KdyVystaveno", "KdyUcPripad", "DatumSpl", "Druh",
+               "SmerPlatby", "Celkem", "CelkemVlastni", "UhrazenoDrive", "UhrazenoDriveVlastni", "Text",
+               "ZpusobUctovani", "Mena", "Kurz", "KurzMn"},
+              {{"PZ", "0001", "PZ0001", "15.12.2024", "15.12.2024", "15.1.2025", "VYD", "V", "8000", "8000",
+                "6000", "6000", "Pojistka", "P", "CZK", "1", "1"},
+               {"PZ", "0002", "PZ0002", "20.12.2024", "20.12.2024", "20.1.2025", "PRI", "P", "2000", "2000",
+                "1500", "1500", "Podnájem", "P", "CZK", "1", "1"}});
+        RowsC(
+            QStringLiteral("CPREPR.DB"),
+            {"DoklRada", "DoklCislo", "Doklad", "Datum", "DatumSpl", "Mena", "BaUcet", "KodBanky", "KonSym"},
+            {{"PP", "0001", "PP0001", "3.1.2025", "5.1.2025", "CZK", "19-2000145399", "0800", "0308"}});
+        RowsC(QStringLiteral("CPREPRP.DB"),
+              {"DoklRada", "DoklCislo", "Klic", "BaUcet", "KodBanky", "VarSym", "KonSym", "Castka", "Zprava"},
+              {{"PP", "0001", "1", "123456789", "0100", "2025001", "0308", "2000", "Pojistka"},
+               {"PP", "0001", "2", "987654321", "0300", "2025002", "0308", "500", "Podnájem"}});
+        RowsC(QStringLiteral("CINTDOKL.DB"),
+              {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby",
+               "Sloupec", "Castka", "Text", "ZpusobUctovani"},
+              {{"IN", "0001", "IN0001", "15.1.2025", "15.1.2025", "PRI", "P", "01", "700", "Vyrovnání",
+                zpusob}});
+        // Opened again as a user finds it, and brought to the state the program keeps.
+        CloseFirma();
+        ASSERT_TRUE(SwitchFirmaByIdMsg(firmaId, false));
+        c->NastavPotvrzovani(false, false);
+        l->NastavPotvrzovani(false, false);
+        SpustUdrzbu();
+        // The household's documents of January are in its money journal.
+        if (kind == u"H")
+            ASSERT_FALSE(PenezniDenik().isEmpty());
+    }
+
+    // The maintenance as a user starts it: the open unit checked, its run to the end.
+    static void OdpovezUdrzbe(QWidget &w, int &vysledek) {
+        if (auto *dialog = dynamic_cast<TfmUdrzba *>(&w)) {
+            // The unit's data windows close as the main window closes them when the run closes
+            // the unit.
+            // A window takes its posting page with it: the list is copied first.
+            std::vector<QPointer<TfmAbsDb>> okna;
+            for (TfmAbs *form : FormsHost().OpenForms())
+                if (auto *okno = qobject_cast<TfmAbsDb *>(form))
+                    okna.emplace_back(okno);
+            for (const QPointer<TfmAbsDb> &okno : okna)
+                if (okno)
+                    okno->CloseForm();
+            dialog->cklbObsah()->item(0)->setCheckState(Qt::Unchecked); // the program's data
+            dialog->btOK()->click();
+            vysledek = dialog->ModalResult();
+        } else if (auto *okno = dynamic_cast<TfmPrgsUdrzba *>(&w)) {
+            okno->RunMaintenance();
+            if (okno->ModalResult() == 0)
+                okno->btStornoOK()->click();
+            vysledek = okno->ModalResult();
+        }
+    }
+    void SpustUdrzbu() {
+        DialogDriver driver([](QWidget &w) {
+            int vysledek = mrCancel;
+            OdpovezUdrzbe(w, vysledek);
+            return vysledek;
+        });
+        SystemApp().Providers().Maintenance().Udrzba();
+    }
+
+    // The user's way: the file dialog takes the path, the wizards end with OK, the import
+    // reports it was done, the maintenance runs.
+    static DialogDriver Pruvodce(const QString &path, bool vazba = false) {
+        return PruvodceSNavrhem(path, vazba, [](QWidget &w) {
+            int vysledek = mrCancel;
+            OdpovezUdrzbe(w, vysledek);
+            return vysledek;
+        });
+    }
+
+    // The agenda's window with the series chosen and the grid of the table holding the focus
+    // (on its page).
+    TDataSource *Zdroj(const Agenda &a) const { return a.zdroj ? c->*a.zdroj : l->*a.zdrojL; }
+    // The folder of the unit that stores the table.
+    QString Slozka(const Agenda &a) const {
+        return unit + (a.zdroj ? QStringLiteral("/CDATA/S") : QStringLiteral("/LDATA/S"));
+    }
+
+    TfmAbsDb *Okno(const Agenda &a) {
+        auto *f = dynamic_cast<TfmAbsDb *>(FormsHost().FindAgendaForm(QLatin1String(a.okno), true));
+        if (!f)
+            return nullptr;
+        f->show();
+        f->activateWindow();
+        QApplication::setActiveWindow(f);
+        if (auto *nvg = dynamic_cast<TfmAbsDbNvg *>(f))
+            for (int i = 0; QTreeWidgetItem *node = nvg->NodeAt(i); ++i)
+                if (RadaUzlu(node) == QLatin1String(a.rada))
+                    nvg->twNavig()->setCurrentItem(node);
+        if (a.seznam)
+            EXPECT_TRUE((c->*a.seznam)->DataSet()->Locate(QStringLiteral("Doklad"), QLatin1String(a.doklad)));
+        if (a.stranka >= 0)
+            EXPECT_TRUE(static_cast<TfmCDoklad *>(f)->TabSet1Change(a.stranka)) << a.nazev;
+        TDataSource *zdroj = Zdroj(a);
+        for (TFDBGrid *grid : f->findChildren<TFDBGrid *>()) {
+            if (grid->DataSource() != zdroj)
+                continue;
+            QApplication::setActiveWindow(f);
+            grid->setFocus();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(f->ActiveDataSource(), zdroj) << a.nazev;
+            return f;
+        }
+        ADD_FAILURE() << a.nazev << ": no grid of its table";
+        return nullptr;
+    }
+
+    // What the round trip keeps: every row of module C's tables and of the series' totals and
+    // the chart, time stamps left out.
+    QMap<QString, QStringList> Stav(const Agenda *a = nullptr) {
+        QMap<QString, QStringList> stav = RadkyTabulek(QStringLiteral("/CDATA/S"));
+        if (a && a->zdrojL)
+            stav.insert(
+                QString::fromLatin1(a->soubor).toUpper(),
+                RadkyTabulek(QStringLiteral("/LDATA/S")).value(QString::fromLatin1(a->soubor).toUpper()));
+        stav.insert(QStringLiteral("LDOKLADY"), Radky(unit + QStringLiteral("/LDATA/S"), "LDOKLADY.DB",
+                                                      {"Rada", "PS", "Prijem", "Vydej"}));
+        stav.insert(QStringLiteral("Peněžní deník 1/2025"), PenezniDenik());
+        stav.insert(QStringLiteral("LROZVRH"), Radky(unit + QStringLiteral("/LDATA/S"), "LROZVRH.DB",
+                                                     {"Ucet", "PSMD", "PSD", "ObratMD", "ObratD"}));
+        return stav;
+    }
+
+    // A Boolean field without a value reads as false and an amount without one as zero, which the
+    // saves write.
+    static QString Hodnota(const TField *pole) {
+        if (pole->DataType() == ftBoolean)
+            return QString::fromLatin1(pole->AsBoolean() ? "True" : "False");
+        if (pole->DataType() == ftFloat && pole->IsNull())
+            return QStringLiteral("0");
+        return pole->AsString();
+    }
+
+    // Every row of every table of a module's folder, but the fields that cannot come back: the
+    // time stamps of the writes, the user the save stamps (UID: the importing one), and the key
+    // of a row's note that the program gives (PoznKlic: a new note gets a new key).
+    QMap<QString, QStringList> RadkyTabulek(const QString &slozka) {
+        return Radky(unit + slozka, {QStringLiteral("UID"), QStringLiteral("PoznKlic")}, &Hodnota);
+    }
+
+    // The money journal of January 2025: per column and direction, the rows dated in the month
+    // and their sum.
+    QStringList PenezniDenik() {
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        t.SetTableName(QStringLiteral("CDENIK.DB"));
+        t.Open();
+        QMap<QString, QPair<int, double>> sloupce;
+        for (t.First(); !t.Eof(); t.Next()) {
+            const QDate den = t.FieldByName(QStringLiteral("KdyUcPripad"))->AsDateTime().toDate();
+            if (den.year() != 2025 || den.month() != 1)
+                continue;
+            auto &[pocet, soucet] = sloupce[t.FieldByName(QStringLiteral("Sloupec"))->AsString() + u' ' +
+                                            t.FieldByName(QStringLiteral("SmerPlatby"))->AsString()];
+            ++pocet;
+            soucet += t.FieldByName(QStringLiteral("Celkem"))->AsFloat();
+        }
+        QStringList radky;
+        for (auto it = sloupce.cbegin(); it != sloupce.cend(); ++it)
+            radky << QStringLiteral("%1: %2 × %3").arg(it.key()).arg(it->first).arg(it->second, 0, 'f', 2);
+        return radky;
+    }
+
+    // The keys of the records the window shows: those the export writes and the user deletes.
+    QList<QVariantList> Zobrazene(const Agenda &a) {
+        TDataSet *d = Zdroj(a)->DataSet();
+        std::vector<TField *> klic;
+        GetPrimaryKeyFields(d, klic);
+        QList<QVariantList> klice;
+        for (d->First(); !d->Eof(); d->Next()) {
+            QVariantList hodnoty;
+            for (TField *pole : klic)
+                hodnoty << pole->AsVariant();
+            klice << hodnoty;
+        }
+        return klice;
+    }
+    void Vymaz(const Agenda &a, const QList<QVariantList> &klice) {
+        TDataSet *d = Zdroj(a)->DataSet();
+        std::vector<TField *> pole;
+        GetPrimaryKeyFields(d, pole);
+        QStringList nazvy;
+        for (TField *field : pole)
+            nazvy << field->FieldName();
+        TTable t;
+        t.SetDatabaseName(Slozka(a));
+        t.SetTableName(QLatin1String(a.soubor));
+        t.Open();
+        for (const QVariantList &klic : klice) {
+            ASSERT_TRUE(t.Locate(nazvy.join(u';'), klic));
+            t.Delete();
+        }
+        d->Refresh();
+    }
+
+    void ProjdiAgendy(const std::vector<Agenda> &agendy) {
+        for (const Agenda &a : agendy) {
+            SCOPED_TRACE(a.nazev);
+            const QMap<QString, QStringList> pred = Stav(&a);
+            ASSERT_FALSE(pred.value(QString::fromLatin1(a.soubor).toUpper()).isEmpty()) << "rows to export";
+            const QString path = unit + QStringLiteral("/%1.csv").arg(QLatin1String(a.soubor));
+            QList<QVariantList> klice;
+            {
+                TfmAbsDb *f = Okno(a);
+                ASSERT_NE(f, nullptr);
+                klice = Zobrazene(a);
+                ASSERT_FALSE(klice.isEmpty());
+                DialogDriver driver = Pruvodce(path);
+                f->RecordCommand(QStringLiteral("miDataExport"));
+            }
+            ASSERT_TRUE(QFileInfo::exists(path));
+            Vymaz(a, klice);
+            {
+                TfmAbsDb *f = Okno(a);
+                ASSERT_NE(f, nullptr);
+                DialogDriver driver = Pruvodce(path, a.vazba);
+                ScriptedResponder udrzba{IDYES};
+                f->RecordCommand(QStringLiteral("miDataImport"));
+            }
+            const QMap<QString, QStringList> po = Stav(&a);
+            for (auto it = pred.cbegin(); it != pred.cend(); ++it)
+                EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+            ZavriOkna();
+        }
+    }
+
+    // The tables whose record menu exports and imports, in every kind of unit; a household's
+    // journal is its money journal's rows, a firm's cash desk has the items of its summary
+    // documents.
+    static std::vector<Agenda> Agendy(const QString &kind = QStringLiteral("H")) {
+        std::vector<Agenda> agendy = Spolecne();
+        if (kind == u"H")
+            agendy.push_back({"journal", "TfmCDenik", &TdmC::dsDenik, "", "CDENIK.DB"});
+        else
+            agendy.push_back({"cash items", "TfmCPokladna", &TdmC::dsPokladnaSD, "PK", "CPOKLSD.DB", 1, false,
+                              &TdmC::dsPokladna, "PK0003"});
+        return agendy;
+    }
+    static std::vector<Agenda> Spolecne() {
+        return {{"cash", "TfmCPokladna", &TdmC::dsPokladna, "PK", "CPOKL.DB"},
+                {"bank statements", "TfmCBanka", &TdmC::dsBanka, "BU", "CBANKA.DB"},
+                {"bank items", "TfmCBanka", &TdmC::dsBankaP, "BU", "CBANKAP.DB", 1},
+                {"planned payments", "TfmCPZ", &TdmC::dsPZ, "PZ", "CPZ.DB"},
+                {"payment orders", "TfmCPrevPrik", &TdmC::dsPrevPrik, "PP", "CPREPR.DB"},
+                {"payment order items", "TfmCPrevPrik", &TdmC::dsPrevPrikP, "PP", "CPREPRP.DB", 1, true},
+                {"internal documents", "TfmCIntDokl", &TdmC::dsIntDokl, "IN", "CINTDOKL.DB"},
+                {"kinds (register)", "TfmLDruhy", nullptr, "", "LDRUHY.DB", -1, false, nullptr, nullptr,
+                 &TdmL::dsDruhy},
+                {"money journal's columns (register)", "TfmLSloupce", nullptr, "", "LSLOUPCE.DB", -1, false,
+                 nullptr, nullptr, &TdmL::dsSloupce}};
+    }
+
+    std::optional<ScopedProvider<TProviderSlot<TImportExportProvider, TNullImportExport>>> m_csv;
+};
+
+TEST_F(CsvRoundTripTest, AHouseholdsAgendasComeBackWhole) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    ProjdiAgendy(Agendy());
+}
+
+TEST_F(CsvRoundTripTest, ASingleEntryUnitsAgendasComeBackWhole) {
+    Jednotka(QStringLiteral("J"));
+    ASSERT_FALSE(HasFatalFailure());
+    ProjdiAgendy(Agendy(QStringLiteral("J")));
+}
+
+TEST_F(CsvRoundTripTest, ADoubleEntryUnitsAgendasComeBackWhole) {
+    Jednotka(QStringLiteral("P"));
+    ASSERT_FALSE(HasFatalFailure());
+    ProjdiAgendy(Agendy(QStringLiteral("P")));
+}
+
+// The series' totals held by another station refuse the save of an item: the import of the
+// items stops and takes back what it wrote before, the item and its statement's sums; its box
+// names the table by its title, without the engine's words.
+TEST_F(CsvRoundTripTest, ARefusedImportOfBankItemsLeavesEveryTableAsItWas) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    const Agenda polozky = Agendy().at(2);
+    const QString path = unit + QStringLiteral("/polozky.csv");
+    QList<QVariantList> klice;
+    {
+        TfmAbsDb *f = Okno(polozky);
+        ASSERT_NE(f, nullptr);
+        klice = Zobrazene(polozky);
+        ASSERT_EQ(klice.size(), 2) << "the items of the statement BU0002";
+        DialogDriver driver = Pruvodce(path);
+        f->RecordCommand(QStringLiteral("miDataExport"));
+    }
+    Vymaz(polozky, klice);
+    const QMap<QString, QStringList> pred = Stav();
+    OtherStationEdit jina(QStringLiteral("Karel"), Root(QStringLiteral("jina")),
+                          unit + QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+                          QStringLiteral("Rada"), QStringLiteral("BU"));
+    ASSERT_TRUE(jina.Held());
+    QStringList texty, titulky;
+    {
+        TfmAbsDb *f = Okno(polozky);
+        ASSERT_NE(f, nullptr);
+        DialogDriver driver([&](QWidget &w) -> int {
+            if (auto *dialog = qobject_cast<QFileDialog *>(&w)) {
+                dialog->selectFile(path);
+                return QDialog::Accepted;
+            }
+            if (auto *wizard = dynamic_cast<TfmImportCSVPruv *>(&w)) {
+                ScriptedResponder box{IDOK};
+                wizard->bibDalsiClick();
+                texty = box.texts();
+                for (const MessageRequest &r : box.shown())
+                    titulky << r.caption;
+                return mrCancel;
+            }
+            ADD_FAILURE() << "unexpected window " << w.metaObject()->className();
+            return mrCancel;
+        });
+        f->RecordCommand(QStringLiteral("miDataImport"));
+    }
+    const QString titulek = GetDataSetCaption(c->taBankaP);
+    ASSERT_FALSE(titulek.isEmpty());
+    EXPECT_EQ(texty,
+              QStringList{
+                  QStringLiteral("Import dat nebyl proveden, tabulka %1 zůstala beze změny.").arg(titulek)});
+    EXPECT_EQ(titulky, QStringList{titulek});
+    const QMap<QString, QStringList> po = Stav();
+    for (auto it = pred.cbegin(); it != pred.cend(); ++it)
+        EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+}
+
+} // namespace

@@ -124,12 +124,17 @@ struct flock probe(int fd, short type, qint64 start, qint64 len) {
     return fl;
 }
 
-// Whether the open file is the one at the path; `st` gets the open file's stat.
+// How a lock file is opened: never through a symbolic link at its path (ELOOP instead), and a
+// FIFO or a device there never blocks the open.
+constexpr int kOpenFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+
+// Whether the open file is the one at the path (the path itself, a link there is not followed);
+// `st` gets the open file's stat.
 bool sameFile(int fd, const QByteArray &nativePath, struct stat &st) {
     struct stat b;
     if (::fstat(fd, &st) != 0 || st.st_nlink == 0)
         return false;
-    if (::stat(nativePath.constData(), &b) != 0)
+    if (::lstat(nativePath.constData(), &b) != 0)
         return false;
     return st.st_dev == b.st_dev && st.st_ino == b.st_ino;
 }
@@ -143,7 +148,7 @@ bool sameFile(int fd, const QByteArray &nativePath) {
 // it was neither deleted nor replaced).
 bool pathNames(const QByteArray &nativePath, quint64 dev, quint64 ino) {
     struct stat st;
-    return ::stat(nativePath.constData(), &st) == 0 && st.st_dev == dev && st.st_ino == ino;
+    return ::lstat(nativePath.constData(), &st) == 0 && st.st_dev == dev && st.st_ino == ino;
 }
 
 quint64 le64(const char *p) {
@@ -169,9 +174,23 @@ QByteArray identityBytes() {
 }
 
 [[noreturn]] void failOpen(const QString &path, int error) {
+    // A link where the lock file belongs (O_NOFOLLOW says ELOOP) is refused, never followed: the
+    // program writes its lock file's bytes nowhere else.
+    if (error == ELOOP)
+        raise(err::LockFileError,
+              QStringLiteral("Soubor zámků %1 je symbolický odkaz. Program zámky přes odkaz nepoužije; "
+                             "odstraňte odkaz a akci opakujte.")
+                  .arg(QDir::toNativeSeparators(path)));
     raise(err::LockFileError,
           QStringLiteral("Soubor zámků %1 nelze vytvořit ani otevřít: %2")
               .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(strerror(error))));
+}
+
+[[noreturn]] void failNotFile(const QString &path) {
+    raise(err::LockFileError, QStringLiteral("Soubor zámků %1 není obyčejný soubor (je to složka nebo "
+                                             "zařízení). Program jej nepoužije; odstraňte jej a akci "
+                                             "opakujte.")
+                                  .arg(QDir::toNativeSeparators(path)));
 }
 
 } // namespace
@@ -286,7 +305,8 @@ std::shared_ptr<LockFile> LockFile::open(const QString &requested, const QString
 }
 
 // Opens the file at m_path (created when missing) and claims a station slot in it. likelyMissing:
-// it was not there a moment ago, so making it is tried first.
+// it was not there a moment ago, so making it is tried first. A link at the path is refused, and
+// every retry ends at the deadline.
 void LockFile::attachFile(int waitMs, bool likelyMissing) {
     const QByteArray &native = m_nativePath;
     const auto deadline =
@@ -296,44 +316,51 @@ void LockFile::attachFile(int waitMs, bool likelyMissing) {
         bool created = false;
         int fd = -1;
         if (likelyMissing && attempt == 0) {
-            fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
             created = fd >= 0;
         }
         if (fd < 0)
-            fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+            fd = ::open(native.constData(), O_RDWR | kOpenFlags);
         m_writable = fd >= 0;
+        // Another process made it just now: the next round opens it.
+        bool madeElsewhere = false;
         if (fd < 0 && errno == ENOENT) {
-            fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
             created = fd >= 0;
             m_writable = fd >= 0;
-            if (fd < 0 && errno == EEXIST)
-                continue; // another process made it just now
+            madeElsewhere = fd < 0 && errno == EEXIST;
         }
-        if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-            fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-            m_writable = false;
+        if (!madeElsewhere) {
+            if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+                fd = ::open(native.constData(), O_RDONLY | kOpenFlags);
+                m_writable = false;
+            }
+            if (fd < 0)
+                failOpen(m_path, errno);
+            struct stat st;
+            if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+                ::close(fd);
+                failNotFile(m_path);
+            }
+            if (created)
+                ::fchmod(fd, 0666); // every user of the shared folder must be able to lock it
+            int slot = -1;
+            for (int i = 0; i < kSlots && slot < 0; ++i)
+                if (ofd(fd, F_OFD_SETLK, m_writable ? F_WRLCK : F_RDLCK, i * kSlotSize, 1))
+                    slot = i;
+            if (slot >= 0 && sameFile(fd, m_nativePath, st)) {
+                m_fd = fd;
+                m_slot = slot;
+                m_dev = st.st_dev;
+                m_ino = st.st_ino;
+                m_attachedAt = std::chrono::steady_clock::now();
+                m_justAttached = true;
+                m_made = created;
+                return;
+            }
+            // Being deleted as stale by another process, replaced, or full: start again.
+            ::close(fd);
         }
-        if (fd < 0)
-            failOpen(m_path, errno);
-        if (created)
-            ::fchmod(fd, 0666); // every user of the shared folder must be able to lock it
-        int slot = -1;
-        for (int i = 0; i < kSlots && slot < 0; ++i)
-            if (ofd(fd, F_OFD_SETLK, m_writable ? F_WRLCK : F_RDLCK, i * kSlotSize, 1))
-                slot = i;
-        struct stat st;
-        if (slot >= 0 && sameFile(fd, m_nativePath, st)) {
-            m_fd = fd;
-            m_slot = slot;
-            m_dev = st.st_dev;
-            m_ino = st.st_ino;
-            m_attachedAt = std::chrono::steady_clock::now();
-            m_justAttached = true;
-            m_made = created;
-            return;
-        }
-        // Being deleted as stale by another process, replaced, or full: start again.
-        ::close(fd);
         if (std::chrono::steady_clock::now() > deadline)
             raise(err::LockFileError,
                   QStringLiteral("Soubor zámků %1 nelze použít (příliš mnoho současných uživatelů).")
@@ -349,7 +376,7 @@ void LockFile::followReplacedFile() {
     // The open file keeps its device and inode, and while it is open its inode number cannot
     // go to another file: one stat of the path tells whether the path still names it.
     struct stat st;
-    if (m_fd < 0 || (::stat(m_nativePath.constData(), &st) == 0 && st.st_dev == m_dev && st.st_ino == m_ino))
+    if (m_fd < 0 || (::lstat(m_nativePath.constData(), &st) == 0 && st.st_dev == m_dev && st.st_ino == m_ino))
         return;
     const int old = m_fd;
     const int oldSlot = m_slot;
@@ -825,17 +852,23 @@ void LockFile::bumpStamp() {
     std::lock_guard guard(m_mutex);
     if (!m_writable)
         return; // nothing is written from here
-    // Held for a read and a write of the stamp: no station's move is lost.
-    struct flock fl = {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = off_t(kStampLock);
-    fl.l_len = 1;
-    while (::fcntl(m_fd, F_OFD_SETLKW, &fl) != 0)
-        if (errno != EINTR)
+    // Held for a read and a write of the stamp: no station's move is lost. Another station holds
+    // it for as long as those two take; the wait ends at the lock wait's deadline all the same.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(globals().waitMs, 1000));
+    Wait wait;
+    for (int attempt = 0; !ofd(m_fd, F_OFD_SETLK, F_WRLCK, kStampLock, 1); ++attempt) {
+        if (errno != EAGAIN && errno != EACCES)
             raise(err::LockFileError,
                   QStringLiteral("Soubor zámků %1 nelze zamknout: %2")
                       .arg(QDir::toNativeSeparators(m_path), QString::fromLocal8Bit(strerror(errno))));
+        if (std::chrono::steady_clock::now() > deadline)
+            raise(
+                err::LockFileError,
+                QStringLiteral("Soubor zámků %1 nelze zamknout: jiná stanice drží zámek změn příliš dlouho.")
+                    .arg(QDir::toNativeSeparators(m_path)));
+        wait.pause(std::min(1 + attempt, 10));
+    }
     char bytes[8];
     const quint64 was =
         ::pread(m_fd, bytes, sizeof bytes, off_t(kStampAt)) == ssize_t(sizeof bytes) ? le64(bytes) : 0;
@@ -880,9 +913,9 @@ bool readOnlyFolder(const QString &dir) {
 
 bool isHeld(const QString &path) {
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(native.constData(), O_RDONLY | kOpenFlags);
     if (fd < 0)
-        return errno != ENOENT; // a file we cannot even read counts as in use
+        return errno != ENOENT; // a file we cannot even read (or a link) counts as in use
     const bool held = probe(fd, F_WRLCK, 0, 0).l_type != F_UNLCK;
     ::close(fd);
     return held;
@@ -890,9 +923,15 @@ bool isHeld(const QString &path) {
 
 bool removeIfStale(const QString &path) {
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+    // A link at the path is neither followed nor removed (ELOOP): it is not a lock file of ours.
+    const int fd = ::open(native.constData(), O_RDWR | kOpenFlags);
     if (fd < 0)
         return errno == ENOENT;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
     bool removed = false;
     // The whole file locked: no process holds any of its locks, and none gets one before the
     // file is gone (a process that opened it meanwhile finds it deleted and makes a new one).

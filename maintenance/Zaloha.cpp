@@ -420,12 +420,18 @@ bool BuildArchive(const QString &archive, const TZalohaList &items, const TZaloh
     const bool removable = IsRemovableDrive(QFileInfo(archive).absolutePath());
     const bool kontrola = removable && options.KontrolaZapisu;
     const bool dily = removable || options.Bloky;
-    // What the build writes first at the target: the archive, or its first part.
+    // What the build writes first at the target: the archive, or its first part. A set replaces
+    // every part whose name equals one of its own without regard to letter case, so a first part
+    // spelled otherwise is asked about too.
     const QString first = dily ? ZalohaDilName(archive, 1) : archive;
-    if (QFileInfo::exists(first)) {
+    const QString existing =
+        dily ? vfs::findNoCase(vfs::defaultFileSystem().fileNames(QFileInfo(first).absolutePath()), first)
+        : QFileInfo::exists(first) ? first
+                                   : QString();
+    if (!existing.isEmpty()) {
         if (MsgQuestion(caption,
                         QStringLiteral("Soubor %1 již existuje.\nChcete jej přepsat?")
-                            .arg(QDir::toNativeSeparators(first)),
+                            .arg(QDir::toNativeSeparators(existing)),
                         mb::YESNO) != IDYES)
             return false;
         // The old archive is replaced only once the new one is complete.

@@ -54,6 +54,8 @@ QString systemText(int err) {
         return QStringLiteral("soubor nebo složka neexistuje");
     case EIO:
         return QStringLiteral("chyba vstupu/výstupu zařízení");
+    case ELOOP:
+        return QStringLiteral("je to symbolický odkaz");
     default:
         return QString::fromLocal8Bit(std::strerror(err));
     }
@@ -183,11 +185,23 @@ public:
         case OpenMode::Truncate:
             flags |= O_RDWR | O_CREAT | O_TRUNC;
             break;
+        case OpenMode::ReadOwn:
+            flags |= O_RDONLY | O_NOFOLLOW | O_NONBLOCK;
+            break;
         }
         const QByteArray native = QFile::encodeName(path);
         const int fd = ::open(native.constData(), flags, 0666);
         if (fd < 0)
             fail(QStringLiteral("Nelze otevřít soubor"), path, errno);
+        if (mode == OpenMode::ReadOwn) {
+            struct stat st;
+            if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+                ::close(fd);
+                throw EInOutError(QStringLiteral("Nelze otevřít soubor %1: není to obyčejný soubor")
+                                      .arg(QDir::toNativeSeparators(path)),
+                                  path, EINVAL);
+            }
+        }
         return std::make_unique<PosixFile>(path, fd, CurrentApplication().State<PosixSyncCount>().counters);
     }
 

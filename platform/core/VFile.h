@@ -55,6 +55,10 @@ enum class OpenMode {
     ReadWrite, // the file must exist
     CreateNew, // read-write; fails when the file exists
     Truncate,  // read-write; created when missing, emptied when present
+    // Read-only, for a file the program keeps as its own in a folder others can write to: a
+    // symbolic link at the path is not followed (the open fails with ELOOP), anything but a
+    // plain file is refused (EINVAL), and a FIFO there does not block the open.
+    ReadOwn,
 };
 
 // An open file. Offsets are absolute; reads and writes are positional.

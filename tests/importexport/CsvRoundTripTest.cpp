@@ -169,8 +169,9 @@ protected:
         l->NastavPotvrzovani(false, false);
         SpustUdrzbu();
         // The household's documents of January are in its money journal.
-        if (kind == u"H")
+        if (kind == u"H") {
             ASSERT_FALSE(PenezniDenik().isEmpty());
+        }
     }
 
     // The maintenance as a user starts it: the open unit checked, its run to the end.
@@ -234,10 +235,12 @@ protected:
             for (int i = 0; QTreeWidgetItem *node = nvg->NodeAt(i); ++i)
                 if (RadaUzlu(node) == QLatin1String(a.rada))
                     nvg->twNavig()->setCurrentItem(node);
-        if (a.seznam)
+        if (a.seznam) {
             EXPECT_TRUE((c->*a.seznam)->DataSet()->Locate(QStringLiteral("Doklad"), QLatin1String(a.doklad)));
-        if (a.stranka >= 0)
+        }
+        if (a.stranka >= 0) {
             EXPECT_TRUE(static_cast<TfmCDoklad *>(f)->TabSet1Change(a.stranka)) << a.nazev;
+        }
         TDataSource *zdroj = Zdroj(a);
         for (TFDBGrid *grid : f->findChildren<TFDBGrid *>()) {
             if (grid->DataSource() != zdroj)

@@ -394,6 +394,8 @@ void TdmC::PostImportedRecord(TTable *table) {
         IntDokl().UlozImportovanyIntDokl();
     else if (table == taBankaP)
         Banka().UlozImportovanouPolozkuBanky(true, taBankaP->DoIsInDTInterval());
+    else if (table == taPZ)
+        PZ(taPZ).UlozImportovanyPZ();
     else
         table->Post();
 }

@@ -161,6 +161,14 @@ protected:
                 "6000", "6000", "Pojistka", "P", "CZK", "1", "1"},
                {"PZ", "0002", "PZ0002", "20.12.2024", "20.12.2024", "20.1.2025", "PRI", "P", "2000", "2000",
                 "1500", "1500", "Podnájem", "P", "CZK", "1", "1"}});
+        // A double-entry unit posts its receivables of the year as they are saved.
+        if (kind == u"P")
+            RowsC(QStringLiteral("CPZ.DB"),
+                  {"DoklSRada", "DoklSCislo", "DokladS", "KdyVystaveno", "KdyUcPripad", "DatumSpl", "Druh",
+                   "SmerPlatby", "Celkem", "CelkemVlastni", "Text", "ZpusobUctovani", "Uctovano", "Mena",
+                   "Kurz", "KurzMn", "UcetMD", "UcetD"},
+                  {{"PZ", "0003", "PZ0003", "10.1.2025", "10.1.2025", "24.1.2025", "PRI", "P", "5000", "5000",
+                    "Faktura", "A", "N", "CZK", "1", "1", "311000", "602000"}});
         RowsC(
             QStringLiteral("CPREPR.DB"),
             {"DoklRada", "DoklCislo", "Doklad", "Datum", "DatumSpl", "Mena", "BaUcet", "KodBanky", "KonSym"},
@@ -190,7 +198,7 @@ protected:
 
     // Every document saved once more as it stands, as a user saves it: its save posts it.
     void UlozDoklady() {
-        for (TFTable *t : {c->taPokladna, c->taIntDokl}) {
+        for (TFTable *t : {c->taPokladna, c->taIntDokl, c->taPZ}) {
             const bool otevrena = t->Active();
             t->Open();
             TDataSource *rady = t->MasterSource();
@@ -462,7 +470,8 @@ protected:
                 {"bank statements", "TfmCBanka", &TdmC::dsBanka, "BU", "CBANKA.DB"},
                 {"bank items", "TfmCBanka", &TdmC::dsBankaP, "BU", "CBANKAP.DB", 1, false, nullptr, nullptr,
                  nullptr, true},
-                {"planned payments", "TfmCPZ", &TdmC::dsPZ, "PZ", "CPZ.DB"},
+                {"planned payments", "TfmCPZ", &TdmC::dsPZ, "PZ", "CPZ.DB", -1, false, nullptr, nullptr,
+                 nullptr, true},
                 {"payment orders", "TfmCPrevPrik", &TdmC::dsPrevPrik, "PP", "CPREPR.DB"},
                 {"payment order items", "TfmCPrevPrik", &TdmC::dsPrevPrikP, "PP", "CPREPRP.DB", 1, true},
                 {"internal documents", "TfmCIntDokl", &TdmC::dsIntDokl, "IN", "CINTDOKL.DB", -1, false,

@@ -286,12 +286,16 @@ void TTabulkaBanky::ZapisPolozkuBanky(bool mazani, const std::function<void()> &
     m_dm->OznamZmenu(m_dm->taBankaP);
 }
 
-void TTabulkaBanky::UlozImportovanouPolozkuBanky(bool zauctovat) {
-    m_stav.PVObdobi = true;
+void TTabulkaBanky::UlozImportovanouPolozkuBanky(bool zauctovat, bool vObdobi) {
+    m_stav.PVObdobi = vObdobi;
     m_stav.PBezUctovani = !zauctovat;
     m_stav.PImport = true;
+    m_stav.POdpovedR = IDNO;
     // A refused write leaves no mark for the next one.
-    TScopeCleanup znacky([this] { m_stav.PVObdobi = m_stav.PBezUctovani = m_stav.PImport = false; });
+    TScopeCleanup znacky([this] {
+        m_stav.PVObdobi = m_stav.PBezUctovani = m_stav.PImport = false;
+        m_stav.POdpovedR = 0;
+    });
     m_dm->taBankaP->Post();
     m_stav.PImport = false;
     znacky.Dismiss();

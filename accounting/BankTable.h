@@ -64,8 +64,10 @@ public:
     void taBankaPVarSymChange();
     bool OdlozSoucetPolozekBanky(bool odlozit);
     // An imported item's write (its dataset handlers held back by the import): the item's own
-    // write with its paid amounts, its journal rows only when zauctovat; a failure goes up.
-    void UlozImportovanouPolozkuBanky(bool zauctovat);
+    // write with its paid amounts, its journal rows only when zauctovat; a failure goes up. An
+    // item outside the processed period (vObdobi false) is written with its statement's sums
+    // alone, as its save writes it. No question: an item posted by hand keeps its journal rows.
+    void UlozImportovanouPolozkuBanky(bool zauctovat, bool vObdobi = true);
 
     // ---- the item's write (the items' table calls these) ----
     // The item's write (or delete): paid amounts, posting, the row, the statement's sums and the

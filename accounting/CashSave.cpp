@@ -309,11 +309,11 @@ bool TTabulkaPokladny::AktualizujSouctyPokladny(bool jenOdebrat, bool dotaz) {
 
 // ---- posting -----------------------------------------------------------------------------------
 
-TTabulkaPokladny::TUctovaniPokladny TTabulkaPokladny::RozhodniUctovaniPokladny() {
+TTabulkaPokladny::TUctovaniPokladny TTabulkaPokladny::RozhodniUctovaniPokladny(bool dotaz) {
     TDataSet *d = m_dm->taPokladna;
     const bool rucne = Pole(d, "Uctovano")->AsString() == u"R";
     const auto potvrzeno = [&](const QString &otazka) {
-        return !rucne || MsgWarning(TitulekPokladny(), otazka, mb::YESNO) == IDYES;
+        return !rucne || (dotaz && MsgWarning(TitulekPokladny(), otazka, mb::YESNO) == IDYES);
     };
     if (Pole(d, "ZpusobUctovani")->AsString() == u"A")
         return potvrzeno(
@@ -393,6 +393,15 @@ TVysledekUctovani ZauctujRadekDokladu(TdmC &c, TDataSet *d, const TRadekDokladu 
     r.Sloupec = Pole(d, "Sloupec")->AsString();
     r.DPH = double(RoundEx(-2, (long double)dphz + dphs));
     return c.PostSingleRow(r);
+}
+
+void TTabulkaPokladny::UlozImportovanouPokladnu() {
+    m_ukladani.reset();
+    if (m_dm->taPokladna->DoIsInDTInterval())
+        m_ukladani = RozhodniUctovaniPokladny(false);
+    // A refused write leaves no decision for the next one.
+    const TScopeCleanup zadne([this] { m_ukladani.reset(); });
+    m_dm->taPokladna->Post();
 }
 
 bool TTabulkaPokladny::PostPokladna(bool znovu) {

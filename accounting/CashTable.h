@@ -54,6 +54,10 @@ public:
     bool ProvedKontrolyPokladny(TField *field);
     bool AktualizujSouctyPokladny(bool jenOdebrat, bool dotaz);
     bool PostPokladna(bool znovu);
+    // An imported document's save (its BeforePost held back by the import): in the processed
+    // period with its totals and the posting its save decides, asking nothing (a document
+    // posted by hand keeps its journal rows); a failure goes up.
+    void UlozImportovanouPokladnu();
     bool PripojPolozkyPokladny();
     bool OdpojPolozkyPokladny();
     bool VarovaniPolozkyPokladny(TCheckList &warnings, TField *field, bool aktivni);
@@ -98,7 +102,8 @@ private:
     void NastavOznaceniPokladny(const QString &rada, const QString &cislo);
 
     // ---- document: life cycle (CashSave.cpp) ----
-    TUctovaniPokladny RozhodniUctovaniPokladny();
+    // dotaz false: a document posted by hand keeps its rows without the question.
+    TUctovaniPokladny RozhodniUctovaniPokladny(bool dotaz = true);
     bool ProvedUctovaniPokladny(TUctovaniPokladny co, bool znovu);
     // A journal row or a list being edited refuses a change of a cash document (EAbort).
     void OdmitniPriRozpracovanem();

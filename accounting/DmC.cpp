@@ -387,6 +387,19 @@ std::unique_ptr<TImportTransaction> TdmC::StartImportTransaction(TTable *) {
     return std::make_unique<TImportDokladu>(*this);
 }
 
+void TdmC::PostImportedRecord(TTable *table) {
+    if (table == taPokladna)
+        Pokladna().UlozImportovanouPokladnu();
+    else if (table == taIntDokl)
+        IntDokl().UlozImportovanyIntDokl();
+    else if (table == taBankaP)
+        Banka().UlozImportovanouPolozkuBanky(true, taBankaP->DoIsInDTInterval());
+    else if (table == taPZ)
+        PZ(taPZ).UlozImportovanyPZ();
+    else
+        table->Post();
+}
+
 // ---- post errors -----------------------------------------------------------------------------
 
 QString TdmC::Caption(const TDataSet *table) const {

@@ -96,6 +96,11 @@ public:
     // The save transaction over both company databases, which each record's save joins: the
     // series' totals in module L go with the rows or not at all.
     std::unique_ptr<TImportTransaction> StartImportTransaction(TTable *table) override;
+    // Cash documents, bank items, internal documents and planned payments are saved with what
+    // their saves write with the row (in the processed period: totals, paid amounts, the work
+    // list, the posting their save decides); a record posted by hand keeps its journal rows. A
+    // failed posting fails the save.
+    void PostImportedRecord(TTable *table) override;
 
     // ---- row before edit ----
     // The values of the table's record (QVariantList) taken when its edit began; Null for a new

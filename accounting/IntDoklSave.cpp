@@ -14,6 +14,7 @@
 #include "accounting/DocumentTotals.h"
 #include "accounting/IntDoklTable.h"
 #include "accounting/IntDoklWindow.h"
+#include "lib/Cleanup.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -261,15 +262,16 @@ bool TTabulkaIntDokl::PrepocetUhradPZIntDokl(bool jenOdebrat) {
 
 // ---- posting ----------------------------------------------------------------------------------
 
-TTabulkaIntDokl::TUctovaniIntDokl TTabulkaIntDokl::RozhodniUctovaniIntDokl() {
+TTabulkaIntDokl::TUctovaniIntDokl TTabulkaIntDokl::RozhodniUctovaniIntDokl(bool dotaz) {
     TDataSet *d = this;
     const bool rucne = Pole(d, "Uctovano")->AsString() == u"R";
     if (Pole(d, "ZpusobUctovani")->AsString() == u"A") {
         if (rucne &&
-            MsgWarning(TitulekIntDokl(),
-                       QStringLiteral("Účtování v deníku bylo ručně změněno nebo rozúčtováno, zaúčtovat "
-                                      "znovu?"),
-                       mb::YESNO) != IDYES)
+            (!dotaz ||
+             MsgWarning(TitulekIntDokl(),
+                        QStringLiteral("Účtování v deníku bylo ručně změněno nebo rozúčtováno, zaúčtovat "
+                                       "znovu?"),
+                        mb::YESNO) != IDYES))
             return TUctovaniIntDokl::Nic;
         return TUctovaniIntDokl::Zauctovat;
     }
@@ -277,9 +279,10 @@ TTabulkaIntDokl::TUctovaniIntDokl TTabulkaIntDokl::RozhodniUctovaniIntDokl() {
     if (stare.toList().isEmpty() || HodnotaPredEditaci(stare, Pole(d, "ZpusobUctovani")) != u"A")
         return TUctovaniIntDokl::Nic;
     if (rucne &&
-        MsgWarning(TitulekIntDokl(),
-                   QStringLiteral("Účtování v deníku bylo ručně změněno nebo rozúčtováno, zrušit účtování?"),
-                   mb::YESNO) != IDYES)
+        (!dotaz ||
+         MsgWarning(TitulekIntDokl(),
+                    QStringLiteral("Účtování v deníku bylo ručně změněno nebo rozúčtováno, zrušit účtování?"),
+                    mb::YESNO) != IDYES))
         return TUctovaniIntDokl::Nic;
     return TUctovaniIntDokl::Zrusit;
 }
@@ -317,6 +320,15 @@ bool TTabulkaIntDokl::ProvedUctovaniIntDokl(TUctovaniIntDokl krok, bool vTransak
     if (ok && editace)
         Pole(d, "Uctovano")->SetAsString(QStringLiteral("A"));
     return ok;
+}
+
+void TTabulkaIntDokl::UlozImportovanyIntDokl() {
+    m_ulozeni = {};
+    if (DoIsInDTInterval())
+        m_ulozeni = {true, RozhodniUctovaniIntDokl(false)};
+    // A refused write leaves no decision for the next one.
+    const TScopeCleanup zadne([this] { m_ulozeni = {}; });
+    Post();
 }
 
 bool TTabulkaIntDokl::ZauctujIntDokl(bool vTransakciVolajiciho) {

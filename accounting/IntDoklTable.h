@@ -41,6 +41,10 @@ public:
     bool ProvedKontrolyIntDokl(TField *field);
     bool PrepocetUhradPZIntDokl(bool jenOdebrat);
     bool ZauctujIntDokl(bool vTransakciVolajiciho);
+    // An imported document's save (its BeforePost held back by the import): in the processed
+    // period with its paid amounts and the posting its save decides, asking nothing (a document
+    // posted by hand keeps its journal rows); a failure goes up.
+    void UlozImportovanyIntDokl();
 
 protected:
     // The write and the delete of a document whose save asked for paid amounts and posting run
@@ -76,7 +80,8 @@ private:
     // The refusal while the journal holds an unsaved row; true when refused (message shown).
     bool DenikRozpracovanIntDokl();
     // The questions on a row posted by hand, asked before anything is written.
-    TUctovaniIntDokl RozhodniUctovaniIntDokl();
+    // dotaz false: a document posted by hand keeps its rows without the question.
+    TUctovaniIntDokl RozhodniUctovaniIntDokl(bool dotaz = true);
     bool ProvedUctovaniIntDokl(TUctovaniIntDokl krok, bool vTransakci);
     // The save and the delete of a document in the processed period: paid amounts, posting
     // and the row's own write in one transaction.

@@ -13,6 +13,7 @@
 #include "accounting/Logging.h"
 #include "accounting/PZTable.h"
 #include "accounting/PZWindow.h"
+#include "lib/Cleanup.h"
 #include "lib/DataSetUtils.h"
 #include "lib/MessageBoxes.h"
 #include "lib/TextUtils.h"
@@ -256,19 +257,20 @@ void TTabulkaPZ::UlozPZ(TUctovaniPZ krok, const std::function<void()> &zapis) {
 
 // ---- posting ----------------------------------------------------------------------------------
 
-TTabulkaPZ::TUctovaniPZ TTabulkaPZ::RozhodniUctovaniPZ() {
+TTabulkaPZ::TUctovaniPZ TTabulkaPZ::RozhodniUctovaniPZ(bool dotaz) {
     if (!TdmL::JeFirmaOtevrena() || !TdmL::JePodvojne())
         return TUctovaniPZ::Nic;
     TDataSet *d = this;
     const QString titulek = Titulek();
     const QString uctovano = Pole(d, "Uctovano")->AsString();
     const auto rucne = [&](const QString &otazka) {
-        return uctovano == u"R" && MsgWarning(titulek, otazka, mb::YESNO) != IDYES;
+        return uctovano == u"R" && (!dotaz || MsgWarning(titulek, otazka, mb::YESNO) != IDYES);
     };
     const auto drive = [&] {
         if (uctovano != u"M")
             return false;
-        MsgWarning(titulek, kDrive);
+        if (dotaz)
+            MsgWarning(titulek, kDrive);
         return true;
     };
     if (Pole(d, "ZpusobUctovani")->AsString() == u"A") {
@@ -328,6 +330,13 @@ bool TTabulkaPZ::ProvedUctovaniPZ(TUctovaniPZ krok, bool batch) {
     if (vysledek.JeZapsano() && editace)
         Pole(d, "Uctovano")->SetAsString(QStringLiteral("A"));
     return vysledek;
+}
+
+void TTabulkaPZ::UlozImportovanyPZ() {
+    PripravZapis(DoIsInDTInterval() ? RozhodniUctovaniPZ(false) : TUctovaniPZ::Nic);
+    // A refused write leaves no work prepared for the next one.
+    const TScopeCleanup zadna([this] { ZrusPripravu(); });
+    Post();
 }
 
 bool TTabulkaPZ::PostPZ(bool batch) {

@@ -84,10 +84,14 @@ public:
     // false (after its error box) means the save must be refused. Units without double entry
     // post nothing and give true. Batch: repeated records and the maintenance run.
     bool PostPZ(bool batch);
-    // Its two halves: what the posting mode asks for (the questions on "R" and "M" asked), and
-    // the work without a box (false: refused or no unit).
-    TUctovaniPZ RozhodniUctovaniPZ();
+    // Its two halves: what the posting mode asks for (the questions on "R" and "M" asked; dotaz
+    // false: a record posted by hand or before keeps its rows without a box), and the work
+    // without a box (false: refused or no unit).
+    TUctovaniPZ RozhodniUctovaniPZ(bool dotaz = true);
     bool ProvedUctovaniPZ(TUctovaniPZ krok, bool batch);
+    // An imported record's save (its BeforePost held back by the import): the work its save
+    // prepares, the posting decided without a box; a failure goes up.
+    void UlozImportovanyPZ();
     // The work list's row (CPZZ) written or deleted with the lock's box left to the caller: false
     // and its text in hlaseni (DeletePZZ: empty when there was no row). For work inside a
     // transaction; TdmC::UpdatePZZ and DeletePZZ show the box.

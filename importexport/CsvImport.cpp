@@ -44,6 +44,8 @@ public:
             m_ftable->SetConfirmUsrDelete(false);
         }
         m_udalosti.DetachFields(se::AllFieldEvents);
+        // The save's checks and questions stay out; what it writes with the row (totals,
+        // posting) the module's PostImportedRecord gives each record.
         m_udalosti.DetachTable(se::BeforeInsert | se::BeforePost | se::OnPostError);
         m_table->DisableControls();
         m_table->SetIndexName(QString());
@@ -367,7 +369,7 @@ QString TCsvImport::Kolize(TdmAbs &module, const std::vector<QStringView> &value
         }
         Generuj(false);
         try {
-            m_table->Post();
+            module.PostImportedRecord(m_table);
             module.NextUniqueValues(m_table, m_generator, false);
         } catch (const EChybaUlozeni &) {
             throw;
@@ -390,7 +392,7 @@ QString TCsvImport::Kolize(TdmAbs &module, const std::vector<QStringView> &value
         }
         Generuj(true);
         try {
-            m_table->Post();
+            module.PostImportedRecord(m_table);
             module.NextUniqueValues(m_table, m_generator, true);
         } catch (const EChybaUlozeni &) {
             throw;
@@ -472,7 +474,7 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
                 } else {
                     Generuj(false);
                     try {
-                        m_table->Post();
+                        module.PostImportedRecord(m_table);
                         module.NextUniqueValues(m_table, m_generator, false);
                         ++vysledek.Importovano;
                     } catch (const EChybaUlozeni &) {

@@ -273,6 +273,10 @@ std::unique_ptr<TImportTransaction> TdmAbs::StartImportTransaction(TTable *table
     return std::make_unique<TImportOneDatabase>(db && !db->InTransaction() ? db : nullptr);
 }
 
+void TdmAbs::PostImportedRecord(TTable *table) {
+    table->Post();
+}
+
 void TdmAbs::InstallPostErrorHandlers() {
     for (TTable *table : Tables())
         table->OnPostError = [this](TDataSet *dataSet, EDatabaseError &error, TDataAction &action) {

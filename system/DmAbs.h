@@ -141,6 +141,10 @@ public:
     virtual bool ExportsStoredFields(const TTable *table, QStringList &derived) const;
     // The import's transaction: in the base over the table's own database (none when one runs).
     virtual std::unique_ptr<TImportTransaction> StartImportTransaction(TTable *table);
+    // The save of an imported record in insert or edit, the table's BeforePost held back by the
+    // import: what the save of a typed record writes with the row, without its questions. In the
+    // base the dataset's own Post.
+    virtual void PostImportedRecord(TTable *table);
 
     virtual void SetDatabasePath(TDatabase *, const QString &) {}
     virtual void InstallPostErrorHandlers();

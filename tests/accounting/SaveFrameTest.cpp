@@ -215,8 +215,9 @@ TEST_F(SaveFrameTest, TheRelatedUpdatesAndTheRowsWriteEndTogether) {
         EXPECT_EQ(navraty, p.navraty);
         EXPECT_EQ(precteno, p.precteno);
         EXPECT_TRUE(m_boxes.shown().empty());
-        if (p.radky)
+        if (p.radky) {
             ASSERT_TRUE(c->UnpostDocument(QStringLiteral("FV"), QStringLiteral("1"), 0, true, 0));
+        }
     }
     OverSoucty();
 }

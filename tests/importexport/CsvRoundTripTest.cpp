@@ -59,6 +59,9 @@ struct Agenda {
     const char *doklad = nullptr;
     // A register of module L: its data source (zdroj is then null).
     TDataSource *TdmL::*zdrojL = nullptr;
+    // The agenda's delete takes its records' journal rows (by the designation, and the key of a
+    // bank item).
+    bool denik = false;
 };
 
 class CsvRoundTripTest : public DataClosingTest {
@@ -77,7 +80,8 @@ protected:
     }
 
     // The unit of the kind opened as the program opens it, its windows and the CSV wizards at
-    // hand, with documents of every agenda of January 2025 posted and counted by the maintenance.
+    // hand, with documents of every agenda of January 2025 posted (a firm's by their saves, a
+    // household's by the maintenance) and counted by the maintenance.
     void Jednotka(const QString &kind) {
         Otevri(kind, false);
         if (HasFatalFailure())
@@ -103,10 +107,10 @@ protected:
               &RegisterCIntDoklForm, &RegisterCDenikForm, &RegisterLDruhyForm, &RegisterLRegistrForms})
             registruj(FormsHost());
 
-        // A household's documents are posted as they are saved and its maintenance posts them
-        // again; a firm's maintenance posts nothing, and its documents here wait for their
-        // posting (P), which an import does not do.
-        const char *zpusob = kind == u"H" ? "A" : "P";
+        // The documents are posted as they are saved (A). A household's maintenance posts them
+        // again; a firm's posts nothing, so a firm's are posted here by their own saves, and
+        // after the import only its saves can have posted them.
+        const char *zpusob = "A";
         const char *uctovano = kind == u"H" ? "A" : "N";
         // A firm's PK0003 is a summary document of two items.
         const char *slozeny = kind == u"H" ? "False" : "True";
@@ -117,13 +121,17 @@ protected:
         RowsC(QStringLiteral("CPOKL.DB"),
               {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby",
                "Sloupec", "Castka", "Kurz", "KurzMn", "CastkaVlastni", "Text", "ZpusobUctovani", "Uctovano",
-               "ZpracovatDPH", "SlozenyDokl"},
+               "ZpracovatDPH", "SlozenyDokl", "UcetMD", "UcetD"},
               {{"PK", "0001", "PK0001", "2.1.2025", "2.1.2025", "PRI", "P", "01", "20000", "1", "1", "20000",
-                "Výplata", zpusob, uctovano, "False", "False"},
+                "Výplata", zpusob, uctovano, "False", "False", "211000", "602000"},
                {"PK", "0002", "PK0002", "6.1.2025", "6.1.2025", "VYD", "V", "02", "1500", "1", "1", "1500",
-                "Nákup", zpusob, uctovano, "False", "False"},
+                "Nákup", zpusob, uctovano, "False", "False", "311000", "211000"},
                {"PK", "0003", "PK0003", "9.1.2025", "9.1.2025", "VYD", "V", "02", "99,5", "1", "1", "99,5",
-                "Drobné", zpusob, uctovano, "False", slozeny}});
+                "Drobné", zpusob, uctovano, "False", slozeny, "311000", "211000"}});
+        // A single-entry unit's money journal has the columns of the VAT its postings name.
+        if (kind == u"J")
+            Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LSLOUPCE.DB"), {"Sloupec", "Nazev"},
+                 {{"18", "DPH na výstupu"}, {"25", "DPH na vstupu"}});
         // The summary document's items.
         if (kind != u"H")
             RowsC(QStringLiteral("CPOKLSD.DB"),
@@ -136,11 +144,15 @@ protected:
                {"BU", "0002", "BU0002", "28.2.2025", "1", "1"}});
         RowsC(QStringLiteral("CBANKAP.DB"),
               {"DoklRada", "DoklCislo", "Klic", "KdyUcPripad", "Druh", "SmerPlatby", "Sloupec", "Castka",
-               "CastkaVlastni", "Text", "ZpusobUctovani"},
-              {{"BU", "0001", "1", "31.1.2025", "PRI", "P", "01", "300", "300", "Úrok", zpusob},
-               {"BU", "0001", "2", "31.1.2025", "VYD", "V", "02", "45", "45", "Poplatek", zpusob},
-               {"BU", "0002", "3", "28.2.2025", "VYD", "V", "02", "1200", "1200", "Nájem", zpusob},
-               {"BU", "0002", "4", "28.2.2025", "PRI", "P", "01", "80", "80", "Vratka", zpusob}});
+               "CastkaVlastni", "Text", "ZpusobUctovani", "Uctovano", "UcetMD", "UcetD"},
+              {{"BU", "0001", "1", "31.1.2025", "PRI", "P", "01", "300", "300", "Úrok", zpusob, uctovano,
+                "221000", "602000"},
+               {"BU", "0001", "2", "31.1.2025", "VYD", "V", "02", "45", "45", "Poplatek", zpusob, uctovano,
+                "311000", "221000"},
+               {"BU", "0002", "3", "28.2.2025", "VYD", "V", "02", "1200", "1200", "Nájem", zpusob, uctovano,
+                "311000", "221000"},
+               {"BU", "0002", "4", "28.2.2025", "PRI", "P", "01", "80", "80", "Vratka", zpusob, uctovano,
+                "221000", "602000"}});
         RowsC(QStringLiteral("CPZ.DB"),
               {"DoklSRada", "DoklSCislo", "DokladS", "KdyVystaveno", "KdyUcPripad", "DatumSpl", "Druh",
                "SmerPlatby", "Celkem", "CelkemVlastni", "UhrazenoDrive", "UhrazenoDriveVlastni", "Text",
@@ -149,6 +161,14 @@ protected:
                 "6000", "6000", "Pojistka", "P", "CZK", "1", "1"},
                {"PZ", "0002", "PZ0002", "20.12.2024", "20.12.2024", "20.1.2025", "PRI", "P", "2000", "2000",
                 "1500", "1500", "Podnájem", "P", "CZK", "1", "1"}});
+        // A double-entry unit posts its receivables of the year as they are saved.
+        if (kind == u"P")
+            RowsC(QStringLiteral("CPZ.DB"),
+                  {"DoklSRada", "DoklSCislo", "DokladS", "KdyVystaveno", "KdyUcPripad", "DatumSpl", "Druh",
+                   "SmerPlatby", "Celkem", "CelkemVlastni", "Text", "ZpusobUctovani", "Uctovano", "Mena",
+                   "Kurz", "KurzMn", "UcetMD", "UcetD"},
+                  {{"PZ", "0003", "PZ0003", "10.1.2025", "10.1.2025", "24.1.2025", "PRI", "P", "5000", "5000",
+                    "Faktura", "A", "N", "CZK", "1", "1", "311000", "602000"}});
         RowsC(
             QStringLiteral("CPREPR.DB"),
             {"DoklRada", "DoklCislo", "Doklad", "Datum", "DatumSpl", "Mena", "BaUcet", "KodBanky", "KonSym"},
@@ -159,18 +179,55 @@ protected:
                {"PP", "0001", "2", "987654321", "0300", "2025002", "0308", "500", "Podnájem"}});
         RowsC(QStringLiteral("CINTDOKL.DB"),
               {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby",
-               "Sloupec", "Castka", "Text", "ZpusobUctovani"},
+               "Sloupec", "Castka", "Text", "ZpusobUctovani", "Uctovano", "UcetMD", "UcetD"},
               {{"IN", "0001", "IN0001", "15.1.2025", "15.1.2025", "PRI", "P", "01", "700", "Vyrovnání",
-                zpusob}});
+                zpusob, uctovano, "311000", "602000"}});
         // Opened again as a user finds it, and brought to the state the program keeps.
         CloseFirma();
         ASSERT_TRUE(SwitchFirmaByIdMsg(firmaId, false));
         c->NastavPotvrzovani(false, false);
         l->NastavPotvrzovani(false, false);
+        if (kind != u"H")
+            UlozDoklady();
         SpustUdrzbu();
         // The household's documents of January are in its money journal.
         if (kind == u"H") {
             ASSERT_FALSE(PenezniDenik().isEmpty());
+        }
+    }
+
+    // Every document saved once more as it stands, as a user saves it: its save posts it.
+    void UlozDoklady() {
+        for (TFTable *t : {c->taPokladna, c->taIntDokl, c->taPZ}) {
+            const bool otevrena = t->Active();
+            t->Open();
+            TDataSource *rady = t->MasterSource();
+            t->SetMasterSource(nullptr);
+            for (t->First(); !t->Eof(); t->Next()) {
+                t->Edit();
+                t->Post();
+            }
+            t->SetMasterSource(rady);
+            if (!otevrena)
+                t->Close();
+        }
+        // An item is saved under its statement.
+        TDataSource *rady = c->taBanka->MasterSource();
+        c->taBanka->SetMasterSource(nullptr);
+        for (c->taBankaP->First(); !c->taBankaP->Eof(); c->taBankaP->Next()) {
+            ASSERT_TRUE(c->taBanka->Locate(
+                QStringLiteral("DoklRada;DoklCislo"),
+                QVariantList{c->taBankaP->FieldByName(QStringLiteral("DoklRada"))->AsString(),
+                             c->taBankaP->FieldByName(QStringLiteral("DoklCislo"))->AsString()}));
+            c->taBankaP->Edit();
+            c->taBankaP->Post();
+        }
+        c->taBanka->SetMasterSource(rady);
+        const QString slozka = unit + QStringLiteral("/CDATA/S");
+        for (const char *soubor : {"CPOKL.DB", "CBANKAP.DB", "CINTDOKL.DB"}) {
+            const QStringList stavy = Radky(slozka, soubor, {"Uctovano"});
+            ASSERT_EQ(stavy, QStringList(stavy.size(), QStringLiteral("A")))
+                << soubor << ": every document posted";
         }
     }
 
@@ -341,6 +398,27 @@ protected:
             t.Delete();
         }
         d->Refresh();
+        if (!a.denik)
+            return;
+        // The journal rows the agenda's delete takes out with its records.
+        TTable denik;
+        denik.SetDatabaseName(Slozka(a));
+        denik.SetTableName(QStringLiteral("CDENIK.DB"));
+        denik.Open();
+        for (const QVariantList &klic : klice) {
+            QStringList doklad;
+            for (const QVariant &hodnota : klic.mid(0, a.zdroj == &TdmC::dsBankaP ? 3 : 2))
+                doklad << hodnota.toString();
+            for (denik.First(); !denik.Eof();) {
+                QStringList radek;
+                for (const char *pole : {"DoklRada", "DoklCislo", "Klic"})
+                    radek << denik.FieldByName(QLatin1String(pole))->AsString();
+                if (radek.mid(0, doklad.size()) == doklad)
+                    denik.Delete();
+                else
+                    denik.Next();
+            }
+        }
     }
 
     void ProjdiAgendy(const std::vector<Agenda> &agendy) {
@@ -387,17 +465,45 @@ protected:
         return agendy;
     }
     static std::vector<Agenda> Spolecne() {
-        return {{"cash", "TfmCPokladna", &TdmC::dsPokladna, "PK", "CPOKL.DB"},
+        return {{"cash", "TfmCPokladna", &TdmC::dsPokladna, "PK", "CPOKL.DB", -1, false, nullptr, nullptr,
+                 nullptr, true},
                 {"bank statements", "TfmCBanka", &TdmC::dsBanka, "BU", "CBANKA.DB"},
-                {"bank items", "TfmCBanka", &TdmC::dsBankaP, "BU", "CBANKAP.DB", 1},
-                {"planned payments", "TfmCPZ", &TdmC::dsPZ, "PZ", "CPZ.DB"},
+                {"bank items", "TfmCBanka", &TdmC::dsBankaP, "BU", "CBANKAP.DB", 1, false, nullptr, nullptr,
+                 nullptr, true},
+                {"planned payments", "TfmCPZ", &TdmC::dsPZ, "PZ", "CPZ.DB", -1, false, nullptr, nullptr,
+                 nullptr, true},
                 {"payment orders", "TfmCPrevPrik", &TdmC::dsPrevPrik, "PP", "CPREPR.DB"},
                 {"payment order items", "TfmCPrevPrik", &TdmC::dsPrevPrikP, "PP", "CPREPRP.DB", 1, true},
-                {"internal documents", "TfmCIntDokl", &TdmC::dsIntDokl, "IN", "CINTDOKL.DB"},
+                {"internal documents", "TfmCIntDokl", &TdmC::dsIntDokl, "IN", "CINTDOKL.DB", -1, false,
+                 nullptr, nullptr, nullptr, true},
                 {"kinds (register)", "TfmLDruhy", nullptr, "", "LDRUHY.DB", -1, false, nullptr, nullptr,
                  &TdmL::dsDruhy},
                 {"money journal's columns (register)", "TfmLSloupce", nullptr, "", "LSLOUPCE.DB", -1, false,
                  nullptr, nullptr, &TdmL::dsSloupce}};
+    }
+
+    // An import the wizard refuses: the boxes it shows (answered in turn) and their captions.
+    void OdmitnutyImport(const Agenda &a, const QString &path, std::initializer_list<int> odpovedi,
+                         QStringList &texty, QStringList &titulky) {
+        TfmAbsDb *f = Okno(a);
+        ASSERT_NE(f, nullptr);
+        DialogDriver driver([&](QWidget &w) -> int {
+            if (auto *dialog = qobject_cast<QFileDialog *>(&w)) {
+                dialog->selectFile(path);
+                return QDialog::Accepted;
+            }
+            if (auto *wizard = dynamic_cast<TfmImportCSVPruv *>(&w)) {
+                ScriptedResponder box(odpovedi);
+                wizard->bibDalsiClick();
+                texty = box.texts();
+                for (const MessageRequest &r : box.shown())
+                    titulky << r.caption;
+                return mrCancel;
+            }
+            ADD_FAILURE() << "unexpected window " << w.metaObject()->className();
+            return mrCancel;
+        });
+        f->RecordCommand(QStringLiteral("miDataImport"));
     }
 
     std::optional<ScopedProvider<TProviderSlot<TImportExportProvider, TNullImportExport>>> m_csv;
@@ -445,33 +551,56 @@ TEST_F(CsvRoundTripTest, ARefusedImportOfBankItemsLeavesEveryTableAsItWas) {
                           QStringLiteral("Rada"), QStringLiteral("BU"));
     ASSERT_TRUE(jina.Held());
     QStringList texty, titulky;
-    {
-        TfmAbsDb *f = Okno(polozky);
-        ASSERT_NE(f, nullptr);
-        DialogDriver driver([&](QWidget &w) -> int {
-            if (auto *dialog = qobject_cast<QFileDialog *>(&w)) {
-                dialog->selectFile(path);
-                return QDialog::Accepted;
-            }
-            if (auto *wizard = dynamic_cast<TfmImportCSVPruv *>(&w)) {
-                ScriptedResponder box{IDOK};
-                wizard->bibDalsiClick();
-                texty = box.texts();
-                for (const MessageRequest &r : box.shown())
-                    titulky << r.caption;
-                return mrCancel;
-            }
-            ADD_FAILURE() << "unexpected window " << w.metaObject()->className();
-            return mrCancel;
-        });
-        f->RecordCommand(QStringLiteral("miDataImport"));
-    }
+    OdmitnutyImport(polozky, path, {IDOK}, texty, titulky);
     const QString titulek = GetDataSetCaption(c->taBankaP);
     ASSERT_FALSE(titulek.isEmpty());
     EXPECT_EQ(texty,
               QStringList{
                   QStringLiteral("Import dat nebyl proveden, tabulka %1 zůstala beze změny.").arg(titulek)});
     EXPECT_EQ(titulky, QStringList{titulek});
+    const QMap<QString, QStringList> po = Stav();
+    for (auto it = pred.cbegin(); it != pred.cend(); ++it)
+        EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+}
+
+// A document whose posting fails (an account the chart lacks) refuses the import of the cash
+// desk: the document imported and posted before it goes back with its journal rows and the
+// chart's turnovers.
+TEST_F(CsvRoundTripTest, AFailedPostingRefusesTheWholeImport) {
+    Jednotka(QStringLiteral("P"));
+    ASSERT_FALSE(HasFatalFailure());
+    const Agenda pokladna = Agendy(QStringLiteral("P")).front();
+    const QString path = unit + QStringLiteral("/pokladna.csv");
+    QList<QVariantList> klice;
+    {
+        TfmAbsDb *f = Okno(pokladna);
+        ASSERT_NE(f, nullptr);
+        klice = Zobrazene(pokladna);
+        DialogDriver driver = Pruvodce(path);
+        f->RecordCommand(QStringLiteral("miDataExport"));
+    }
+    Vymaz(pokladna, klice);
+    // PK0002 debits an account the chart does not have.
+    QFile soubor(path);
+    ASSERT_TRUE(soubor.open(QIODevice::ReadOnly));
+    QByteArray obsah = soubor.readAll();
+    soubor.close();
+    const qsizetype radek = obsah.indexOf("PK0002");
+    const qsizetype ucet = obsah.indexOf("311000", radek);
+    ASSERT_GT(radek, obsah.indexOf("PK0001"));
+    ASSERT_GT(ucet, radek);
+    obsah.replace(ucet, 6, "999999");
+    ASSERT_TRUE(soubor.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    soubor.write(obsah);
+    soubor.close();
+    const QMap<QString, QStringList> pred = Stav();
+    QStringList texty, titulky;
+    OdmitnutyImport(pokladna, path, {IDOK}, texty, titulky);
+    const QString titulek = GetDataSetCaption(c->taPokladna);
+    ASSERT_FALSE(titulek.isEmpty());
+    EXPECT_EQ(texty,
+              QStringList{
+                  QStringLiteral("Import dat nebyl proveden, tabulka %1 zůstala beze změny.").arg(titulek)});
     const QMap<QString, QStringList> po = Stav();
     for (auto it = pred.cbegin(); it != pred.cend(); ++it)
         EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();

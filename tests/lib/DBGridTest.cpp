@@ -455,8 +455,9 @@ TEST_F(DBGridKeysTest, SavingKeysOfTheCellEditorSaveOrKeepTheTypedTextAfterTheQu
         PressAnswered(editor, c.key, c.mods, c.answer);
         EXPECT_EQ(Stored("Nazev").value(1), QString::fromUtf8(expected[i].stored));
         EXPECT_EQ(t.State(), expected[i].state);
-        if (expected[i].state == dsEdit)
+        if (expected[i].state == dsEdit) {
             EXPECT_EQ(t.FieldByName("Nazev")->AsString(), QStringLiteral("novy")) << "kept as typed";
+        }
         // The grid goes on: the edit given up, the next record reached by the keyboard.
         if (auto *open = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
             QTest::keyClick(open, Qt::Key_Escape);

@@ -47,8 +47,9 @@ protected:
         l->taDoklRady->SetConfirmUsrPost(false);
         l->FirmaChanged();
         // What the wizard's end does for an empty unit.
-        if (VychoziNastaveni())
+        if (VychoziNastaveni()) {
             ASSERT_TRUE(l->InicializujNastaveni());
+        }
     }
     static QStringList Rows(TTable *table, std::initializer_list<const char *> fields) {
         QStringList rows;

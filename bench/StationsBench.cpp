@@ -116,6 +116,22 @@ private:
             std::mt19937 nahoda{unsigned(n + 1)};
             const auto castka = [&] { return double(1 + nahoda() % 50000) / 100; };
             int cislo = 0;
+            // A new document of this station, numbered by its count.
+            const auto novyDoklad = [&](TDataSet *d, const char *rada) {
+                d->Append();
+                d->FieldByName(QStringLiteral("Doklad"))
+                    ->SetAsString(QString::fromLatin1(rada) +
+                                  QStringLiteral("%1%2").arg(n + 1).arg(cislo, 5, 10, QLatin1Char('0')));
+                d->FieldByName(QStringLiteral("KdyVystaveno"))
+                    ->SetAsDateTime(TDateTime::encodeDate(2024, 3, 15));
+                return d;
+            };
+            // The document paid, without the payment's question.
+            const auto plati = [&](TField *doklad, const char *platba) {
+                c->UpozorneniUhrad = false;
+                doklad->SetAsString(QString::fromLatin1(platba));
+                c->UpozorneniUhrad = true;
+            };
             link.tell('r');
             link.await();
             for (const QDeadlineTimer konec(ms); !konec.hasExpired(); ++cislo) {
@@ -124,18 +140,10 @@ private:
                 try {
                     switch ((n + cislo) % 4) {
                     case 0:
-                        d = c->taPokladna;
-                        d->Append();
-                        d->FieldByName(QStringLiteral("Doklad"))
-                            ->SetAsString(
-                                QStringLiteral("P%1%2").arg(n + 1).arg(cislo, 5, 10, QLatin1Char('0')));
-                        d->FieldByName(QStringLiteral("KdyVystaveno"))
-                            ->SetAsDateTime(TDateTime::encodeDate(2024, 3, 15));
+                        d = novyDoklad(c->taPokladna, "P");
                         d->FieldByName(QStringLiteral("Druh"))->SetAsString(QStringLiteral("PRI"));
                         d->FieldByName(QStringLiteral("ZpusobUctovani"))->SetAsString(QStringLiteral("P"));
-                        c->UpozorneniUhrad = false;
-                        d->FieldByName(QStringLiteral("DokladS"))->SetAsString(QStringLiteral("FV1"));
-                        c->UpozorneniUhrad = true;
+                        plati(d->FieldByName(QStringLiteral("DokladS")), "FV1");
                         d->FieldByName(QStringLiteral("CastkaVlastni"))->SetAsFloat(castka());
                         break;
                     case 1:
@@ -152,24 +160,14 @@ private:
                             continue;
                         d = c->taBankaP;
                         d->Append();
-                        c->UpozorneniUhrad = false;
-                        P("DokladS")->SetAsString(QStringLiteral("FV1"));
-                        c->UpozorneniUhrad = true;
+                        plati(P("DokladS"), "FV1");
                         P("Druh")->SetAsString(QStringLiteral("UHR"));
                         P("Castka")->SetAsFloat(castka());
                         P("CastkaVlastni")->SetAsFloat(P("Castka")->AsFloat());
                         break;
                     default:
-                        d = c->taIntDokl;
-                        d->Append();
-                        d->FieldByName(QStringLiteral("Doklad"))
-                            ->SetAsString(
-                                QStringLiteral("ID%1%2").arg(n + 1).arg(cislo, 5, 10, QLatin1Char('0')));
-                        d->FieldByName(QStringLiteral("KdyVystaveno"))
-                            ->SetAsDateTime(TDateTime::encodeDate(2024, 3, 15));
-                        c->UpozorneniUhrad = false;
-                        d->FieldByName(QStringLiteral("DokladS"))->SetAsString(QStringLiteral("FV2"));
-                        c->UpozorneniUhrad = true;
+                        d = novyDoklad(c->taIntDokl, "ID");
+                        plati(d->FieldByName(QStringLiteral("DokladS")), "FV2");
                         d->FieldByName(QStringLiteral("Druh"))->SetAsString(QStringLiteral("ZAP"));
                         d->FieldByName(QStringLiteral("Castka"))->SetAsFloat(castka());
                         d->FieldByName(QStringLiteral("ZpusobUctovani"))->SetAsString(QStringLiteral("A"));

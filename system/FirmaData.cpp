@@ -48,6 +48,8 @@ QString extensionOf(const QString &path) {
 // link. A file or a link at a level's name, a full disk or a refused write throws
 // vfs::EInOutError naming the folder and the cause.
 void forceOwnFolder(const QString &unitFolder, const QString &sub) {
+    if (unitFolder.isEmpty())
+        throw EInOutError(QStringLiteral("Nelze vytvořit adresář"));
     vfs::FileSystem &fs = SharedTable::FileSystemInUse();
     const QString full = ExpandLongPath(JoinPath(unitFolder, sub));
     const QStringList levels = full.split(u'/', Qt::SkipEmptyParts);
@@ -568,8 +570,9 @@ bool isOwnFolder(const QFileInfo &entry) {
 // What lies in a unit's folders before a run makes its data, so that a run that ends without a
 // unit takes away exactly what it made: every folder and file below them that was not there
 // before, then the unit's folders themselves, and the data folders above them, where they were
-// missing and are empty again. Nothing is reached through a symbolic link: a link is never the
-// run's own and stays, with what it points to. Files the run wrote over stay as they are now.
+// missing and are empty again. Nothing is reached through a symbolic link: a link (or anything
+// but a plain file or folder) is never the run's own and stays, with what it points to. Files
+// the run wrote over stay as they are now.
 class TRunLeftovers {
 public:
     explicit TRunLeftovers(const QStringList &folders) {
@@ -638,7 +641,7 @@ private:
                 sweep(entry.filePath(), path, before);
                 if (!old)
                     gone = QDir(dir).rmdir(entry.fileName());
-            } else if (!old) {
+            } else if (!old && entry.isFile()) {
                 gone = QFile::remove(entry.filePath());
             }
             if (!gone)

@@ -215,16 +215,18 @@ TEST_F(NewUnitFailureTest, TheFailureNamesItsCauseLeavesNothingItMadeAndASecondR
         std::function<void()> pricina, odstran;
         QString duvod; // the cause after the program's words, as a pattern
     } pripady[] = {
+        // Nothing is made; the folders of modules L and C are made before module K fails; the
+        // link is not followed; the tables of module L are copied before the disk is full.
         {"Chata", false, [&] { Soubor(slozka("Chata")); }, [&] { QFile::remove(slozka("Chata")); },
          presne(QStringLiteral("Složku %1 nelze vytvořit: na jejím místě je soubor.").arg(slozka("Chata")))},
         {"Sklep", true,
          [&] {
              QDir().mkpath(slozka("Sklep"));
              Soubor(slozka("Sklep") + QStringLiteral("/poznamka.txt"));
-             Soubor(slozka("Sklep") + QStringLiteral("/LDATA"));
+             Soubor(slozka("Sklep") + QStringLiteral("/KDATA"));
          },
-         [&] { QFile::remove(slozka("Sklep") + QStringLiteral("/LDATA")); },
-         presne(QStringLiteral("Složku %1/LDATA nelze vytvořit: na jejím místě je soubor.")
+         [&] { QFile::remove(slozka("Sklep") + QStringLiteral("/KDATA")); },
+         presne(QStringLiteral("Složku %1/KDATA nelze vytvořit: na jejím místě je soubor.")
                     .arg(slozka("Sklep")))},
         {"Puda", true,
          [&] {
@@ -235,7 +237,6 @@ TEST_F(NewUnitFailureTest, TheFailureNamesItsCauseLeavesNothingItMadeAndASecondR
          [&] { QFile::remove(slozka("Puda") + QStringLiteral("/LDATA")); },
          presne(QStringLiteral("Složku %1/LDATA nelze vytvořit: na jejím místě je symbolický odkaz.")
                     .arg(slozka("Puda")))},
-        // The first table file of module C.
         {"Dilna", false, [this] { SharedTable::SetFileSystem(&disk); },
          [] { SharedTable::SetFileSystem(nullptr); },
          presne(QStringLiteral("Soubor %1/CDATA/S/").arg(slozka("Dilna"))) + QStringLiteral("\\w+\\.\\w+") +

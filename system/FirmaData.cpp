@@ -8,6 +8,8 @@
 #include "lib/MessageBoxes.h"
 #include "lib/WaitCursor.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/VFile.h"
+#include "platform/db/SharedTable.h"
 #include "platform/db/TTable.h"
 #include "system/AccessRights.h"
 #include "system/CreateTables.h"
@@ -22,10 +24,12 @@
 #include "system/Users.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
+#include <QtCore/QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <memory>
 
@@ -38,21 +42,50 @@ QString extensionOf(const QString &path) {
     return QFileInfo(path).suffix().toUpper();
 }
 
-// Writes the file's contents into a new file beside the target; committed (renamed over the
-// target) by the caller.
-std::unique_ptr<QSaveFile> copyBeside(const QString &source, const QString &target) {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return nullptr;
-    auto out = std::make_unique<QSaveFile>(target);
-    if (!out->open(QIODevice::WriteOnly))
-        return nullptr;
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() || out->write(chunk) != chunk.size())
-            return nullptr;
+// Makes the folder `sub` below a unit's folder level by level, through the tables' file system:
+// what lies above the unit's folder is taken as it is (and made when missing); the unit's
+// folder and each level below it are the program's own and never reached through a symbolic
+// link. A file or a link at a level's name, a full disk or a refused write throws
+// vfs::EInOutError naming the folder and the cause.
+void forceOwnFolder(const QString &unitFolder, const QString &sub) {
+    if (unitFolder.isEmpty())
+        throw EInOutError(QStringLiteral("Nelze vytvořit adresář"));
+    vfs::FileSystem &fs = SharedTable::FileSystemInUse();
+    const QString full = ExpandLongPath(JoinPath(unitFolder, sub));
+    const QStringList levels = full.split(u'/', Qt::SkipEmptyParts);
+    const qsizetype own = 1 + sub.split(u'/', Qt::SkipEmptyParts).size();
+    QString at = full.startsWith(u'/') ? QStringLiteral("/") : QString();
+    for (qsizetype i = 0; i < levels.size(); ++i) {
+        at = JoinPath(at, levels[i]);
+        if (i < levels.size() - own && QFileInfo(at).isDir())
+            continue;
+        fs.makeDir(at); // a folder there already is no error, a file or a link is
     }
-    return out->flush() ? std::move(out) : nullptr;
+}
+
+// The new file `part` beside `target` holding the bytes of `source`, written and synced through
+// the tables' file system. A failure throws naming the file and the cause: the source's own
+// words when it cannot be read, else why the target cannot be written.
+void copyToPart(const QString &source, const QString &part, const QString &target) {
+    const auto in = vfs::defaultFileSystem().open(source, vfs::OpenMode::ReadOnly);
+    vfs::FileSystem &fs = SharedTable::FileSystemInUse();
+    try {
+        fs.remove(part); // one a broken run left
+        const auto out = fs.open(part, vfs::OpenMode::CreateNew);
+        QByteArray chunk(1 << 20, Qt::Uninitialized);
+        for (qint64 offset = 0;;) {
+            const qint64 read = in->readAt(offset, chunk.data(), chunk.size());
+            if (read <= 0)
+                break;
+            out->writeAt(offset, chunk.constData(), read);
+            offset += read;
+        }
+        out->sync();
+    } catch (const vfs::EInOutError &e) {
+        if (e.path() == source)
+            throw;
+        throw vfs::EInOutError(vfs::writeFailureMessage(target, e.errorNumber()), target, e.errorNumber());
+    }
 }
 
 bool sameContents(const QString &a, const QString &b) {
@@ -152,15 +185,15 @@ void TDataFiles::Merge(const TDataFiles &other) {
     }
 }
 
-bool TDataFiles::ForceFolders(const QString &target) const {
+void TDataFiles::ForceFolders(const QString &target) const {
     QStringList folders = ModuleFolders();
     if (m_company)
         folders << kVzory;
-    return std::all_of(folders.cbegin(), folders.cend(),
-                       [&](const QString &sub) { return ::ForceFolders(JoinPath(target, sub)); });
+    for (const QString &sub : std::as_const(folders))
+        forceOwnFolder(target, sub);
 }
 
-bool TDataFiles::CopyTo(const QString &target, bool overwrite) const {
+void TDataFiles::CopyTo(const QString &target, bool overwrite) const {
     // The files of one table (same folder and name) go together, in the order of their first
     // entry.
     std::vector<std::vector<const Entry *>> tables;
@@ -176,6 +209,7 @@ bool TDataFiles::CopyTo(const QString &target, bool overwrite) const {
         }
     }
 
+    vfs::FileSystem &fs = SharedTable::FileSystemInUse();
     for (const auto &table : tables) {
         // The files of the table: its entries and the engine's index definitions beside them.
         std::vector<std::pair<QString, QString>> files; // source, relative target
@@ -186,31 +220,48 @@ bool TDataFiles::CopyTo(const QString &target, bool overwrite) const {
             if (extensionOf(entry->Relative) == u"DB" && QFileInfo::exists(ixd))
                 files.emplace_back(ixd, QFileInfo(entry->Relative).path() + u'/' + QFileInfo(ixd).fileName());
         }
-        std::vector<std::unique_ptr<QSaveFile>> written;
-        for (const auto &[source, relative] : files) {
-            const QString to = JoinPath(target, relative);
-            if (QFileInfo::exists(to) && !overwrite) {
-                if (QFileInfo::exists(source))
-                    continue; // in place already
-                qCWarning(lcSystem) << "data file missing" << source;
-                return false;
+        std::vector<std::pair<QString, QString>> written; // part, target
+        std::size_t placed = 0;
+        try {
+            for (const auto &[source, relative] : files) {
+                const QString to = JoinPath(target, relative);
+                const QFileInfo present(to);
+                if ((present.exists() || present.isSymLink()) && !overwrite) {
+                    if (QFileInfo::exists(source))
+                        continue; // in place already
+                    throw vfs::EInOutError(
+                        QStringLiteral("Soubor %1 chybí.").arg(QDir::toNativeSeparators(source)), source,
+                        ENOENT);
+                }
+                if (present.isDir() && !present.isSymLink())
+                    throw vfs::EInOutError(vfs::writeFailureMessage(to, EISDIR), to, EISDIR);
+                const QString part = to + QStringLiteral(".part");
+                try {
+                    copyToPart(source, part, to);
+                } catch (const vfs::EInOutError &) {
+                    QFile::remove(part);
+                    if (overwrite && present.isFile() && sameContents(source, to))
+                        continue;
+                    throw;
+                }
+                written.emplace_back(part, to);
             }
-            auto copy = copyBeside(source, to);
-            if (!copy) {
-                if (overwrite && QFileInfo::exists(to) && sameContents(source, to))
-                    continue;
-                qCWarning(lcSystem) << "data file not copied" << source << to;
-                return false; // the new files of this table are discarded
+            // Placed only when every file of the table was written.
+            for (; placed < written.size(); ++placed) {
+                const auto &[part, to] = written[placed];
+                try {
+                    fs.rename(part, to);
+                } catch (const vfs::EInOutError &e) {
+                    throw vfs::EInOutError(vfs::writeFailureMessage(to, e.errorNumber()), to,
+                                           e.errorNumber());
+                }
             }
-            written.push_back(std::move(copy));
+        } catch (const Exception &) {
+            for (std::size_t i = placed; i < written.size(); ++i)
+                QFile::remove(written[i].first); // the new files of this table are discarded
+            throw;
         }
-        for (const auto &file : written)
-            if (!file->commit()) {
-                qCWarning(lcSystem) << "data file not renamed into place" << file->fileName();
-                return false;
-            }
     }
-    return true;
 }
 
 // ---- sample data -----------------------------------------------------------------------------
@@ -286,9 +337,8 @@ bool TDbFirma::CreateUnitTables(const QString &listFolder, const QString &compan
     Report(0, 0, QString(), steps);
     int step = 0;
     for (const Level &level : levels) {
+        forceOwnFolder(level.base, level.sub);
         const QString folder = JoinPath(level.base, level.sub);
-        if (!::ForceFolders(folder))
-            throw EInOutError(QStringLiteral("Nelze vytvořit adresář %1").arg(folder));
         bool goOn = true;
         CreateLevelTables(level.level, folder, [&](int i, int count, const QString &name) {
             goOn = Report(-1, i, name, count);
@@ -312,31 +362,32 @@ TDataFiles templateFiles(const QString &kind, int year, bool company) {
     return files;
 }
 
-bool copyFiles(const TDataFiles &files, const QString &target, bool overwrite) {
-    return files.ForceFolders(target) && files.CopyTo(target, overwrite);
+void copyFiles(const TDataFiles &files, const QString &target, bool overwrite) {
+    files.ForceFolders(target);
+    files.CopyTo(target, overwrite);
 }
 
 } // namespace
 
 bool TDbFirma::CreateListData(const QString &listFolder, bool overwrite) {
-    return copyFiles(TDataFiles(GetNovaSpolecneDir(), nullptr, false), listFolder, overwrite) &&
-           CreateUnitTables(listFolder, QString());
+    copyFiles(TDataFiles(GetNovaSpolecneDir(), nullptr, false), listFolder, overwrite);
+    return CreateUnitTables(listFolder, QString());
 }
 
 bool TDbFirma::CreateFromTemplates(const QString &kind, int year, bool overwrite,
                                    const QString &companyFolder, const QString &listFolder) {
-    return copyFiles(templateFiles(kind, year, false), listFolder, overwrite) &&
-           copyFiles(templateFiles(kind, year, true), companyFolder, overwrite) &&
-           CreateUnitTables(listFolder, companyFolder);
+    copyFiles(templateFiles(kind, year, false), listFolder, overwrite);
+    copyFiles(templateFiles(kind, year, true), companyFolder, overwrite);
+    return CreateUnitTables(listFolder, companyFolder);
 }
 
 bool TDbFirma::CreateFromSample(const QString &kind, const QString &listFolder, bool overwrite,
                                 const QString &companyFolder) {
     EnsureSampleData(kind);
     const QString sample = GetPrikladyTypDir(kind);
-    return copyFiles(TDataFiles(sample, nullptr, false), listFolder, overwrite) &&
-           copyFiles(TDataFiles(sample, nullptr, true), companyFolder, overwrite) &&
-           CreateUnitTables(listFolder, companyFolder);
+    copyFiles(TDataFiles(sample, nullptr, false), listFolder, overwrite);
+    copyFiles(TDataFiles(sample, nullptr, true), companyFolder, overwrite);
+    return CreateUnitTables(listFolder, companyFolder);
 }
 
 bool TDbFirma::CreateFromFirma(const QString &kind, int year, bool overwrite, const QStringList *filter,
@@ -348,10 +399,9 @@ bool TDbFirma::CreateFromFirma(const QString &kind, int year, bool overwrite, co
     if (filter) {
         TDataFiles files = templateFiles(kind, year, true);
         files.Merge(source);
-        if (!copyFiles(files, companyFolder, overwrite))
-            return false;
-    } else if (!copyFiles(source, companyFolder, overwrite)) {
-        return false;
+        copyFiles(files, companyFolder, overwrite);
+    } else {
+        copyFiles(source, companyFolder, overwrite);
     }
     return CreateUnitTables(listFolder, companyFolder);
 }
@@ -509,6 +559,102 @@ void TBoFirma::RemoveFirma(TBoFirmy *list) {
         Delete();
 }
 
+namespace {
+
+constexpr QDir::Filters kEveryEntry = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+
+bool isOwnFolder(const QFileInfo &entry) {
+    return entry.isDir() && !entry.isSymLink();
+}
+
+// What lies in a unit's folders before a run makes its data, so that a run that ends without a
+// unit takes away exactly what it made: every folder and file below them that was not there
+// before, then the unit's folders themselves, and the data folders above them, where they were
+// missing and are empty again. Nothing is reached through a symbolic link: a link (or anything
+// but a plain file or folder) is never the run's own and stays, with what it points to. Files
+// the run wrote over stay as they are now.
+class TRunLeftovers {
+public:
+    explicit TRunLeftovers(const QStringList &folders) {
+        QStringList paths;
+        for (const QString &folder : folders)
+            if (!folder.isEmpty())
+                paths << ExpandLongPath(folder);
+        paths.removeDuplicates();
+        for (const QString &path : std::as_const(paths)) {
+            Folder folder{path, {}, {}};
+            for (QString level = path; !level.isEmpty();) {
+                const QFileInfo at(level);
+                if (at.exists() || at.isSymLink())
+                    break;
+                folder.missing << level;
+                const QString up = at.path();
+                level = up == level ? QString() : up;
+            }
+            if (isOwnFolder(QFileInfo(path)))
+                collect(path, QString(), folder.before);
+            m_folders.push_back(std::move(folder));
+        }
+    }
+    TRunLeftovers(const TRunLeftovers &) = delete;
+    TRunLeftovers &operator=(const TRunLeftovers &) = delete;
+    ~TRunLeftovers() {
+        if (m_kept)
+            return;
+        for (const Folder &folder : m_folders) {
+            if (isOwnFolder(QFileInfo(folder.path)))
+                sweep(folder.path, QString(), folder.before);
+            for (const QString &level : folder.missing)
+                if (isOwnFolder(QFileInfo(level)) && !QDir().rmdir(level))
+                    qCWarning(lcSystem) << "a folder the run made is not empty, it stays:" << level;
+        }
+    }
+    // The run made the unit: what it made stays.
+    void Keep() { m_kept = true; }
+
+private:
+    struct Folder {
+        QString path;
+        QStringList missing;  // the levels that were not there, the unit's folder first
+        QSet<QString> before; // relative paths of the entries below it
+    };
+
+    static QString below(const QString &relative, const QString &name) {
+        return relative.isEmpty() ? name : relative + u'/' + name;
+    }
+    static void collect(const QString &dir, const QString &relative, QSet<QString> &into) {
+        for (const QFileInfo &entry : QDir(dir).entryInfoList(kEveryEntry)) {
+            const QString path = below(relative, entry.fileName());
+            into.insert(path);
+            if (isOwnFolder(entry))
+                collect(entry.filePath(), path, into);
+        }
+    }
+    static void sweep(const QString &dir, const QString &relative, const QSet<QString> &before) {
+        for (const QFileInfo &entry : QDir(dir).entryInfoList(kEveryEntry)) {
+            if (entry.isSymLink())
+                continue;
+            const QString path = below(relative, entry.fileName());
+            const bool old = before.contains(path);
+            bool gone = true;
+            if (isOwnFolder(entry)) {
+                sweep(entry.filePath(), path, before);
+                if (!old)
+                    gone = QDir(dir).rmdir(entry.fileName());
+            } else if (!old && entry.isFile()) {
+                gone = QFile::remove(entry.filePath());
+            }
+            if (!gone)
+                qCWarning(lcSystem) << "what the run made could not be removed:" << entry.filePath();
+        }
+    }
+
+    std::vector<Folder> m_folders;
+    bool m_kept = false;
+};
+
+} // namespace
+
 // ---- TBoFirmy: creation, attachment and deletion ---------------------------------------------
 
 std::unique_ptr<TBoFirma> TBoFirmy::NovaFirma(const QString &oznaceni, const QString &nazev,
@@ -562,8 +708,13 @@ qint32 TBoFirmy::Create(std::unique_ptr<TBoFirma> nova, bool uniqueFolder, const
             msg += u' ' + busy;
             return -1;
         }
+        // A run that ends without the unit (stopped, failed, its registration refused) takes
+        // away what it made.
+        TRunLeftovers leftovers({nova->GetLocalDataDir(), nova->GetDataDir()});
         if (prepare(*nova, overwrite)) {
             const qint32 id = nova->Save();
+            if (id > 0)
+                leftovers.Keep();
             result = id;
             GrantToUser(id);
             Reload(false);
@@ -659,12 +810,15 @@ qint32 TBoFirmy::PripojitData(TBoFirma &firma, QString &msg) {
             msg += u' ' + busy;
             return -1;
         }
+        TRunLeftovers leftovers({firma.GetLocalDataDir()});
         if (!m_dbFirma->CreateListData(firma.GetLocalDataDir(), overwrite))
             return -1;
         const QString station = SystemApp().PrgParam().IdStanice();
         if (!firma.Stanice.contains(station))
             firma.Stanice << station;
         const qint32 id = firma.Save();
+        if (id > 0)
+            leftovers.Keep();
         GrantToUser(id);
         Reload(false);
         msg.clear();

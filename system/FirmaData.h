@@ -8,7 +8,8 @@
 // writes every file of a table (.DB, .MB and the engine's .IXD beside it) to new files first
 // and renames them over the targets only when all of them were written, so a failure half way
 // leaves no half-copied table behind: the tables before it are whole, the failing one is as
-// it was.
+// it was. The files and folders are written through the tables' file system
+// (SharedTable::FileSystemInUse).
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -31,11 +32,15 @@ public:
     bool Company() const { return m_company; }
     // Takes Other's entries in: a file both have is taken from Other's folder.
     void Merge(const TDataFiles &other);
-    // Makes the collection's folders below the target; false when one cannot be made.
-    bool ForceFolders(const QString &target) const;
+    // Makes the target (with what is missing above it) and the collection's folders below it,
+    // never through a symbolic link at the target's or a folder's name. Throws vfs::EInOutError
+    // naming the folder that cannot be made and why (a file or a link at its name, a full disk).
+    void ForceFolders(const QString &target) const;
     // Copies the entries in order (see above); an existing target file is replaced only with
-    // overwrite. False at the first table that could not be copied and is not in place already.
-    bool CopyTo(const QString &target, bool overwrite) const;
+    // overwrite, by a new file renamed over it (a link there is replaced, never written
+    // through). Throws vfs::EInOutError at the first table that could not be copied and is not
+    // in place already, naming the file and why.
+    void CopyTo(const QString &target, bool overwrite) const;
 
 private:
     QStringList ModuleFolders() const;

@@ -100,7 +100,8 @@ public:
     void SetProgressCallback(TFirmaProgress callback) { m_progress = std::move(callback); }
     // Makes the missing tables of the list folder (list level) and of the company folder
     // (company levels of all modules); either may be empty. False when a progress report
-    // said stop.
+    // said stop. Here and in the makers below, a folder or file that cannot be made throws,
+    // naming it and why (vfs::EInOutError, or the engine's error for a table).
     bool CreateUnitTables(const QString &listFolder, const QString &companyFolder);
     bool CreateListData(const QString &listFolder, bool overwrite);
     bool CreateFromTemplates(const QString &kind, int year, bool overwrite, const QString &companyFolder,
@@ -303,7 +304,9 @@ public:
     bool IsBackupDue();
 
     // ---- creation, attachment and deletion (FirmaData.cpp) ----
-    // Each returns the new unit's ID, or -1 with the reason in msg (empty on success).
+    // Each returns the new unit's ID, or -1 with the reason in msg (empty on success): the
+    // program's words, then the cause where there is one (which folder or file, and why). A run
+    // that ends without the unit takes away the folders and files it made in the unit's folders.
     std::unique_ptr<TBoFirma> NovaFirma(const QString &oznaceni, const QString &nazev, const QString &adresar,
                                         const QString &kind, TDateTime openingDate, bool sitovaData);
     qint32 NovaFirmaZeSablony(const QString &oznaceni, const QString &nazev, bool uniqueFolder,

@@ -35,8 +35,8 @@ FileStamp stampFrom(const struct stat &st) {
     return {{quint64(st.st_dev), quint64(st.st_ino)}, qint64(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
 }
 
-// The system's reason in Czech for the failures a user can do something about; others in the
-// system's own words.
+// The system's reason in Czech for the failures a user can do something about; others as a
+// system error of that number, with the system's own words beside it.
 QString systemText(int err) {
     switch (err) {
     case ENOSPC:
@@ -56,8 +56,16 @@ QString systemText(int err) {
         return QStringLiteral("chyba vstupu/výstupu zařízení");
     case ELOOP:
         return QStringLiteral("je to symbolický odkaz");
+    case EISDIR:
+        return QStringLiteral("na jeho místě je složka");
+    case ENOTDIR:
+        return QStringLiteral("část cesty není složka");
+    case ENAMETOOLONG:
+        return QStringLiteral("název je příliš dlouhý");
     default:
-        return QString::fromLocal8Bit(std::strerror(err));
+        return QStringLiteral("chyba systému %1 (%2)")
+            .arg(err)
+            .arg(QString::fromLocal8Bit(std::strerror(err)));
     }
 }
 
@@ -452,9 +460,11 @@ void FileSystem::makeDir(const QString &dir) {
         return;
     const QString shown = QDir::toNativeSeparators(dir);
     if (err == EEXIST)
-        throw EInOutError(
-            QStringLiteral("Složku %1 nelze vytvořit: na jejím místě je soubor nebo odkaz.").arg(shown), dir,
-            err);
+        throw EInOutError(QStringLiteral("Složku %1 nelze vytvořit: na jejím místě je %2.")
+                              .arg(shown, ::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode)
+                                              ? QStringLiteral("symbolický odkaz")
+                                              : QStringLiteral("soubor")),
+                          dir, err);
     if (err == ENOSPC || err == EDQUOT)
         throw EInOutError(
             QStringLiteral("Složku %1 nelze vytvořit: disk %2 je plný.").arg(shown, diskOf(dir)), dir, err);

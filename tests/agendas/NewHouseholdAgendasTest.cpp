@@ -13,6 +13,7 @@
 #include "forms/FormFirmaPruvA.h"
 #include "forms/FormFirmy.h"
 #include "lib/FDBGrid.h"
+#include "platform/db/SharedTable.h"
 #include "platform/db/TDataSource.h"
 #include "registers/SeriesNavigator.h"
 #include "system/DmG.h"
@@ -20,7 +21,11 @@
 #include "system/SystemProviders.h"
 #include "system/Users.h"
 #include "tests/support/DialogDriver.h"
+#include "tests/support/FaultyFileSystem.h"
 
+#include <QtCore/QDirIterator>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStorageInfo>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -28,6 +33,23 @@
 #include <QtWidgets/QTreeWidget>
 
 namespace {
+
+// The open unit's cash desk takes a new record.
+void PokladnaFunguje(TDataSet &pokladna) {
+    ASSERT_TRUE(pokladna.Active());
+    pokladna.Refresh();
+    pokladna.Append();
+    pokladna.FieldByName(QStringLiteral("Text"))->SetAsString(QStringLiteral("zkouška"));
+    pokladna.Cancel();
+}
+
+// The new-unit wizard walked through its pages of the location and the designation to the page
+// of the start.
+void NaZacatek(TfmFirmaPruvA &w, const char *oznaceni) {
+    w.bibDalsi()->click();
+    w.findChild<QLineEdit *>(QStringLiteral("edOznaceniFirmy"))->setText(QString::fromUtf8(oznaceni));
+    w.bibDalsi()->click();
+}
 
 TEST_F(DataClosingTest, EveryAgendaOfANewHouseholdStartsARecordWithCtrlN) {
     OtevriDomacnostZPruvodce(QStringLiteral("Rodina"));
@@ -94,13 +116,7 @@ TEST_F(DataClosingTest, TheNewUnitWizardEndingWithoutAUnitLeavesTheOpenHousehold
     OtevriDomacnostZPruvodce(QStringLiteral("Rodina"));
     // The modules' databases as the program disconnects them before a unit's tables are made.
     SystemApp().Providers().DataConnection.Register(std::make_unique<TDataConnection>());
-    const auto pokladnaFunguje = [this] {
-        ASSERT_TRUE(c->taPokladna->Active());
-        c->taPokladna->Refresh();
-        c->taPokladna->Append();
-        c->taPokladna->FieldByName(QStringLiteral("Text"))->SetAsString(QStringLiteral("zkouška"));
-        c->taPokladna->Cancel();
-    };
+    const auto pokladnaFunguje = [this] { PokladnaFunguje(*c->taPokladna); };
     pokladnaFunguje();
     const QDir data = QFileInfo(unit).dir();
     const struct {
@@ -111,7 +127,10 @@ TEST_F(DataClosingTest, TheNewUnitWizardEndingWithoutAUnitLeavesTheOpenHousehold
     } pripady[] = {
         {"Chata", true, {IDOK}, "Příprava dat byla přerušena."},
         // The folder holds a file: the question whether to write over it, then the failure.
-        {"Garaz", false, {IDYES, IDOK}, "Chyba při přípravě dat."},
+        {"Garaz",
+         false,
+         {IDYES, IDOK},
+         "Chyba při přípravě dat. Složku %1/Garaz/KDATA nelze vytvořit: na jejím místě je soubor."},
     };
     QFile kdata(data.filePath(QStringLiteral("Garaz/KDATA")));
     ASSERT_TRUE(data.mkpath(QStringLiteral("Garaz")));
@@ -124,10 +143,7 @@ TEST_F(DataClosingTest, TheNewUnitWizardEndingWithoutAUnitLeavesTheOpenHousehold
         const qsizetype pred = m_boxes.texts().size();
         const DialogDriver driver([&](QWidget &okno) {
             auto &w = dynamic_cast<TfmFirmaPruvA &>(okno);
-            w.bibDalsi()->click();
-            w.findChild<QLineEdit *>(QStringLiteral("edOznaceniFirmy"))
-                ->setText(QString::fromUtf8(p.oznaceni));
-            w.bibDalsi()->click();
+            NaZacatek(w, p.oznaceni);
             if (p.storno)
                 QTimer::singleShot(0, &w, [&w] { w.bibStorno()->click(); });
             w.bibDalsi()->click();
@@ -137,11 +153,143 @@ TEST_F(DataClosingTest, TheNewUnitWizardEndingWithoutAUnitLeavesTheOpenHousehold
         });
         ZalozFirmu();
         ASSERT_GT(m_boxes.texts().size(), pred);
-        EXPECT_TRUE(m_boxes.texts().back().startsWith(QString::fromUtf8(p.hlaseni)))
+        EXPECT_TRUE(m_boxes.texts().back().startsWith(
+            QString::fromUtf8(p.hlaseni).replace(QStringLiteral("%1"), data.path())))
             << m_boxes.texts().back().toStdString();
         ASSERT_NE(CurrentFirma(), nullptr);
         EXPECT_EQ(CurrentFirma()->ID(), firmaId);
         pokladnaFunguje();
+    }
+}
+
+// What lies below a folder, links not followed: relative paths, a folder's with "/" after it, a
+// link's with "@".
+QStringList ObsahSlozky(const QString &folder) {
+    QStringList polozky;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo f(it.next());
+        polozky << QDir(folder).relativeFilePath(f.filePath()) + (f.isSymLink() ? QStringLiteral("@")
+                                                                  : f.isDir()   ? QStringLiteral("/")
+                                                                                : QString());
+    }
+    polozky.sort();
+    return polozky;
+}
+
+void Soubor(const QString &path) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write("x");
+}
+
+// The full disk is the tables' file system refusing every write into a new unit's module C; it
+// outlives the tables opened through it meanwhile, which close in TearDown.
+class NewUnitFailureTest : public DataClosingTest {
+protected:
+    FaultyFileSystem disk;
+};
+
+// A run of the new-unit wizard that fails says why after the program's words, takes away every
+// folder and file it made (nothing that was there before it, nothing through a link) and leaves
+// the open unit working; with the cause removed, Další again makes the unit.
+TEST_F(NewUnitFailureTest, TheFailureNamesItsCauseLeavesNothingItMadeAndASecondRunMakesTheUnit) {
+    OtevriDomacnostZPruvodce(QStringLiteral("Rodina"));
+    SystemApp().Providers().DataConnection.Register(std::make_unique<TDataConnection>());
+    const QString data = QFileInfo(unit).path();
+    const QString jinde = Root(QStringLiteral("jinde"));
+    ASSERT_TRUE(QDir().mkpath(jinde));
+    Soubor(jinde + QStringLiteral("/cizi.txt"));
+    const auto slozka = [&](const char *nazev) { return data + u'/' + QLatin1String(nazev); };
+    const QString dilnaC = slozka("Dilna") + QStringLiteral("/CDATA/");
+    disk.before = [dilnaC](const QString &op) {
+        if (op.startsWith(QStringLiteral("write ") + dilnaC))
+            throw vfs::EInOutError(QStringLiteral("plný disk"), op.mid(6), ENOSPC);
+    };
+    const QString koren = QDir::toNativeSeparators(QStorageInfo(data).rootPath());
+    const auto presne = [](const QString &text) { return QRegularExpression::escape(text); };
+    const struct {
+        const char *oznaceni; // the designation, and the folder's name
+        bool otazka;          // the folder holds a file: whether to write over it is asked
+        std::function<void()> pricina, odstran;
+        QString duvod; // the cause after the program's words, as a pattern
+    } pripady[] = {
+        // Nothing is made; the folders of modules L and C are made before module K fails; the
+        // link is not followed; the tables of module L are copied before the disk is full.
+        {"Chata", false, [&] { Soubor(slozka("Chata")); }, [&] { QFile::remove(slozka("Chata")); },
+         presne(QStringLiteral("Složku %1 nelze vytvořit: na jejím místě je soubor.").arg(slozka("Chata")))},
+        {"Sklep", true,
+         [&] {
+             QDir().mkpath(slozka("Sklep"));
+             Soubor(slozka("Sklep") + QStringLiteral("/poznamka.txt"));
+             Soubor(slozka("Sklep") + QStringLiteral("/KDATA"));
+         },
+         [&] { QFile::remove(slozka("Sklep") + QStringLiteral("/KDATA")); },
+         presne(QStringLiteral("Složku %1/KDATA nelze vytvořit: na jejím místě je soubor.")
+                    .arg(slozka("Sklep")))},
+        {"Puda", true,
+         [&] {
+             QDir().mkpath(slozka("Puda"));
+             Soubor(slozka("Puda") + QStringLiteral("/poznamka.txt"));
+             QFile::link(jinde, slozka("Puda") + QStringLiteral("/LDATA"));
+         },
+         [&] { QFile::remove(slozka("Puda") + QStringLiteral("/LDATA")); },
+         presne(QStringLiteral("Složku %1/LDATA nelze vytvořit: na jejím místě je symbolický odkaz.")
+                    .arg(slozka("Puda")))},
+        {"Dilna", false, [this] { SharedTable::SetFileSystem(&disk); },
+         [] { SharedTable::SetFileSystem(nullptr); },
+         presne(QStringLiteral("Soubor %1/CDATA/S/").arg(slozka("Dilna"))) + QStringLiteral("\\w+\\.\\w+") +
+             presne(QStringLiteral(" nelze zapsat: disk %1 je plný.").arg(koren))},
+    };
+    for (const auto &p : pripady) {
+        SCOPED_TRACE(p.oznaceni);
+        p.pricina();
+        const qint32 otevrena = CurrentFirma()->ID();
+        // The data folder but the open unit's, whose engine files come and go as it is closed
+        // and opened again.
+        const QString jejiSlozka = QFileInfo(CurrentFirma()->GetDataDir()).fileName() + u'/';
+        const auto mimoOtevrenou = [&] {
+            QStringList obsah = ObsahSlozky(data);
+            obsah.removeIf([&](const QString &polozka) { return polozka.startsWith(jejiSlozka); });
+            return obsah;
+        };
+        const QStringList pred = mimoOtevrenou(), predJinde = ObsahSlozky(jinde);
+        const qsizetype boxy = m_boxes.texts().size();
+        for (int i = 0; i < 2; ++i) {
+            if (p.otazka)
+                m_boxes.push(IDYES);
+            m_boxes.push(IDOK); // the failure, then the settings window no one registered
+        }
+        const DialogDriver driver([&](QWidget &okno) {
+            auto &w = dynamic_cast<TfmFirmaPruvA &>(okno);
+            NaZacatek(w, p.oznaceni);
+            w.bibDalsi()->click();
+            EXPECT_EQ(w.PageIndex(), 2) << "the wizard stays";
+            const QString zprava = m_boxes.texts().value(boxy + (p.otazka ? 1 : 0));
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^Chyba při přípravě dat\\. ") + p.duvod + u'$')
+                            .match(zprava)
+                            .hasMatch())
+                << zprava.toStdString();
+            EXPECT_EQ(mimoOtevrenou(), pred);
+            EXPECT_EQ(ObsahSlozky(jinde), predJinde);
+            EXPECT_EQ(CurrentFirma()->ID(), otevrena);
+            PokladnaFunguje(*c->taPokladna);
+            p.odstran();
+            w.bibDalsi()->click();
+            return w.ModalResult();
+        });
+        ZalozFirmu();
+        EXPECT_EQ(m_boxes.texts().size(), boxy + (p.otazka ? 4 : 2))
+            << m_boxes.texts().join(u'|').toStdString();
+        QStringList jmena;
+        QList<qint32> id;
+        SystemApp().DbFirmy().GetSeznam(true, true, Param().IdStanice(), true, jmena, id);
+        ASSERT_TRUE(jmena.contains(QString::fromUtf8(p.oznaceni))) << jmena.join(u',').toStdString();
+        EXPECT_TRUE(TDbFirma::IsUnitDataFolder(slozka(p.oznaceni)));
+        EXPECT_EQ(CurrentFirma()->ID(), id.value(jmena.indexOf(QString::fromUtf8(p.oznaceni))));
+        EXPECT_EQ(QFileInfo::exists(slozka(p.oznaceni) + QStringLiteral("/poznamka.txt")), p.otazka);
+        EXPECT_EQ(ObsahSlozky(jinde), predJinde);
     }
 }
 

@@ -127,6 +127,7 @@ TEST_F(FirmaDataTest, UnitFromTheTemplatesGetsItsTablesAndTheNewestTemplateWins)
               -1);
     EXPECT_EQ(msg, QStringLiteral("Chyba při přípravě dat."));
     EXPECT_EQ(rowCount(QStringLiteral("GFIRMY.DB")), 1);
+    EXPECT_FALSE(EntryExists(localData(QStringLiteral("stop")))) << "the stopped run's folders are gone";
 }
 
 TEST_F(FirmaDataTest, AnExistingFolderIsAskedAboutOnce) {
@@ -314,7 +315,13 @@ TEST_F(FirmaDataTest, ACopyThatFailsHalfWayLeavesNoHalfTable) {
 
     const TDataFiles files(source, nullptr, false);
     ASSERT_EQ(files.Entries().size(), 4u);
-    EXPECT_FALSE(files.CopyTo(target, true));
+    try {
+        files.CopyTo(target, true);
+        ADD_FAILURE() << "copied";
+    } catch (const EInOutError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Soubor %1 nelze zapsat: na jeho místě je složka.")
+                                   .arg(JoinPath(target, QStringLiteral("LDATA/L/BBB.MB"))));
+    }
     EXPECT_EQ(read(JoinPath(target, QStringLiteral("LDATA/L/AAA.DB"))), "a-db");
     EXPECT_EQ(read(JoinPath(target, QStringLiteral("LDATA/L/AAA.MB"))), "a-mb");
     EXPECT_FALSE(EntryExists(JoinPath(target, QStringLiteral("LDATA/L/BBB.DB"))));

@@ -435,11 +435,10 @@ QString TCsvImport::Kolize(TdmAbs &module, const std::vector<QStringView> &value
                                   "duplicitní.")
                 .arg(duplicitni);
         m_table->Edit();
-        if (!Napln(values, reason) || !(reason = Dopln(module)).isEmpty()) {
+        if (!Napln(values, reason) || (Generuj(false), !(reason = Dopln(module)).isEmpty())) {
             m_table->Cancel();
             return reason;
         }
-        Generuj(false);
         try {
             module.PostImportedRecord(m_table);
             module.NextUniqueValues(m_table, m_generator, false);
@@ -458,11 +457,10 @@ QString TCsvImport::Kolize(TdmAbs &module, const std::vector<QStringView> &value
     }
     case TKolize::VytvoritNovy:
         m_table->Insert();
-        if (!Napln(values, reason) || !(reason = Dopln(module)).isEmpty()) {
+        if (!Napln(values, reason) || (Generuj(true), !(reason = Dopln(module)).isEmpty())) {
             m_table->Cancel();
             return reason;
         }
-        Generuj(true);
         try {
             module.PostImportedRecord(m_table);
             module.NextUniqueValues(m_table, m_generator, true);
@@ -547,10 +545,9 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
                     if (vypln)
                         vypln->BeginInsert();
                     if (!Napln(values, reason, vypln ? &*vypln : nullptr, true) ||
-                        !(reason = Dopln(module)).isEmpty()) {
+                        (Generuj(false), !(reason = Dopln(module)).isEmpty())) {
                         m_table->Cancel();
                     } else {
-                        Generuj(false);
                         bool kolizni = KlicObsazen();
                         if (!kolizni) {
                             try {

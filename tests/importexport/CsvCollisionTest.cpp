@@ -222,6 +222,38 @@ protected:
             EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
     }
 
+    // "Create new": each line becomes a new document under the next free number, designated by
+    // it, posted by its save; the series' totals count both.
+    void CreatesNewRecords() {
+        const QString path = Export();
+        const QStringList pred =
+            Radky(unit + QStringLiteral("/LDATA/S"), "LDOKLADY.DB", {"Rada", "Prijem", "Vydej"})
+                .filter(QStringLiteral("PK|"));
+        QStringList chyby, texty;
+        Import(path, &Ui::fmImportCSVPruv::rbKVCreateNew, {IDOK}, chyby, texty);
+        EXPECT_EQ(chyby, QStringList());
+        const QString slozka = unit + QStringLiteral("/CDATA/S");
+        const QStringList doklady =
+            Radky(slozka, "CPOKL.DB", {"DoklRada", "DoklCislo", "Doklad", "Uctovano"});
+        EXPECT_EQ(doklady, (QStringList{"PK|0001|PK0001|A", "PK|0002|PK0002|A", "PK|0003|PK0003|A",
+                                        "PK|0004|PK0004|A", "PK|0005|PK0005|A", "PK|0006|PK0006|A"}));
+        EXPECT_EQ(Radky(slozka, "CDENIK.DB", {"Doklad"}),
+                  (QStringList{"PK0001", "PK0002", "PK0003", "PK0004", "PK0005", "PK0006"}));
+        // The series' income and expense grow by the documents' amounts.
+        const auto radaPK = [this] {
+            return Radky(unit + QStringLiteral("/LDATA/S"), "LDOKLADY.DB", {"Rada", "Prijem", "Vydej"})
+                .filter(QStringLiteral("PK|"));
+        };
+        const auto castka = [](const QString &radek, int i) {
+            return radek.split(u'|').value(i).replace(u',', u'.').toDouble();
+        };
+        const QStringList po = radaPK();
+        ASSERT_EQ(po.size(), 1);
+        ASSERT_EQ(pred.size(), 1);
+        EXPECT_DOUBLE_EQ(castka(po[0], 1), castka(pred[0], 1) + 20000) << po[0].toStdString();
+        EXPECT_DOUBLE_EQ(castka(po[0], 2), castka(pred[0], 2) + 1599.5) << po[0].toStdString();
+    }
+
     std::optional<ScopedProvider<TProviderSlot<TImportExportProvider, TNullImportExport>>> m_csv;
 };
 
@@ -247,6 +279,12 @@ TEST_F(CsvCollisionTest, ADoubleEntryUnitsDocumentsAreOverwrittenByTheirSaves) {
     Jednotka(QStringLiteral("P"));
     ASSERT_FALSE(HasFatalFailure());
     OverwritesTheRecords();
+}
+
+TEST_F(CsvCollisionTest, AHouseholdCreatesNewDocuments) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    CreatesNewRecords();
 }
 
 } // namespace

@@ -380,7 +380,8 @@ std::vector<TField *> TCsvImport::PlnenaPole() const {
     return pole;
 }
 
-QString TCsvImport::Dopln(TdmAbs &module) {
+QString TCsvImport::Dopln(TdmAbs &module, bool vsechnyUnikatni) {
+    Generuj(vsechnyUnikatni);
     const QString chyba = module.CompleteImportedRecord(m_table);
     return chyba.isEmpty() ? QString() : QStringLiteral("- ") + chyba;
 }
@@ -435,7 +436,7 @@ QString TCsvImport::Kolize(TdmAbs &module, const std::vector<QStringView> &value
                                   "duplicitní.")
                 .arg(duplicitni);
         m_table->Edit();
-        if (!Napln(values, reason) || (Generuj(false), !(reason = Dopln(module)).isEmpty())) {
+        if (!Napln(values, reason) || !(reason = Dopln(module, false)).isEmpty()) {
             m_table->Cancel();
             return reason;
         }
@@ -457,7 +458,7 @@ QString TCsvImport::Kolize(TdmAbs &module, const std::vector<QStringView> &value
     }
     case TKolize::VytvoritNovy:
         m_table->Insert();
-        if (!Napln(values, reason) || (Generuj(true), !(reason = Dopln(module)).isEmpty())) {
+        if (!Napln(values, reason) || !(reason = Dopln(module, true)).isEmpty()) {
             m_table->Cancel();
             return reason;
         }
@@ -545,7 +546,7 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
                     if (vypln)
                         vypln->BeginInsert();
                     if (!Napln(values, reason, vypln ? &*vypln : nullptr, true) ||
-                        (Generuj(false), !(reason = Dopln(module)).isEmpty())) {
+                        !(reason = Dopln(module, false)).isEmpty()) {
                         m_table->Cancel();
                     } else {
                         bool kolizni = KlicObsazen();
@@ -581,6 +582,7 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
             if (prubeh && !vysledek.Preruseno && !prubeh->Krok())
                 vysledek.Preruseno = true;
         }
+        m_ulozene.reset();
         try {
             transakce->Commit();
         } catch (const std::exception &e) {
@@ -588,6 +590,7 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
             throw EImportZastaven(0, QString(), DuvodZastaveni(e));
         }
     } catch (...) {
+        m_ulozene.reset();
         // The record's cancel may itself fail (a statement's sums written again): what ended the
         // run is what the user is told.
         if (m_table->State() == dsInsert || m_table->State() == dsEdit)

@@ -126,9 +126,11 @@ private:
     bool LzeZapisovatPrimo() const;
     // The fields a line fills: the imported columns' and the logical ones.
     std::vector<TField *> PlnenaPole() const;
-    // What the module's rules derive for the record filled (a direction from the kind); the
-    // reason of the line's refusal when the record still lacks what it needs, else empty.
-    QString Dopln(TdmAbs &module);
+    // The generated values of the unique fields (all of them, or those no column fills), then
+    // what the module's rules derive for the record filled (a direction from the kind, a
+    // designation from a generated number); the reason of the line's refusal when the record
+    // still lacks what it needs, else empty.
+    QString Dopln(TdmAbs &module, bool vsechnyUnikatni);
     void Generuj(bool all);
     // Lists a refused line; every so many refusals asks whether to stop (until told not to ask).
     static void Odmitni(TVysledekImportu &vysledek, QStringView radek, const QString &reason, bool &ptatSe);

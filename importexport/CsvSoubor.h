@@ -58,8 +58,8 @@ QString Zahlavi(const std::vector<TField *> &fields, QChar separator, QChar deli
 // A value that begins otherwise runs to the next separator; an empty line gives one empty value
 // and a line ending with the separator one more empty value at its end.
 
-// The records of a file's text, without their line ends; the empty lines at the end of the
-// file are no records.
+// The records of a file's text (views into it), without their line ends; the empty lines at the
+// end of the file are no records.
 std::vector<QStringView> RozdelZaznamy(QStringView text, QChar separator, QChar delimiter);
 // The values of one record.
 QStringList RozdelRadek(QStringView record, QChar separator, QChar delimiter);

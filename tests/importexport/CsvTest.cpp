@@ -92,11 +92,11 @@ TEST(CsvLine, SplitsAsTheFileWasWritten) {
         {"\"\"\";x", u';', {"\"", "x"}},
         {"3;Nákup \"Albert\" x;5", u';', {"3", "Nákup \"Albert\" x", "5"}},
     };
+    // The views of the import's own loop, one buffer for every line.
+    QString buffer;
     for (const Case &c : cases) {
         const QString line = QString::fromUtf8(c.line);
         EXPECT_EQ(csv::RozdelRadek(line, c.separator, u'"'), c.values) << c.line;
-        // The views of the import's own loop, one buffer for every line.
-        static QString buffer;
         std::vector<QStringView> views;
         csv::RozdelRadek(line, c.separator, u'"', views, buffer);
         QStringList values;

@@ -64,6 +64,13 @@ protected:
     TdmAbs m_dm;
 };
 
+QStringList Texty(const std::vector<QStringView> &views) {
+    QStringList texts;
+    for (const QStringView view : views)
+        texts << view.toString();
+    return texts;
+}
+
 TEST(CsvLine, SplitsAsTheFileWasWritten) {
     struct Case {
         const char *line;
@@ -99,10 +106,7 @@ TEST(CsvLine, SplitsAsTheFileWasWritten) {
         EXPECT_EQ(csv::RozdelRadek(line, c.separator, u'"'), c.values) << c.line;
         std::vector<QStringView> views;
         csv::RozdelRadek(line, c.separator, u'"', views, buffer);
-        QStringList values;
-        for (const QStringView v : views)
-            values << v.toString();
-        EXPECT_EQ(values, c.values) << c.line;
+        EXPECT_EQ(Texty(views), c.values) << c.line;
     }
 }
 
@@ -122,10 +126,7 @@ TEST(CsvLine, RecordsRunOnInsideAnEnclosedValue) {
     };
     for (const Case &c : cases) {
         const QString text = QString::fromUtf8(c.text);
-        QStringList records;
-        for (const QStringView record : csv::RozdelZaznamy(text, u';', u'"'))
-            records << record.toString();
-        EXPECT_EQ(records, c.records) << c.text;
+        EXPECT_EQ(Texty(csv::RozdelZaznamy(text, u';', u'"')), c.records) << c.text;
     }
 }
 
@@ -391,11 +392,8 @@ TEST_F(CsvTest, EveryKindOfLineEnd) {
     QString error;
     ASSERT_TRUE(csv::NactiText(Soubor(Cp("Číslo\r\n1\r2\n3\r\r\n4\n\r5\r\r\n\r\n")), text, error))
         << error.toStdString();
-    QStringList records;
-    for (const QStringView record : csv::RozdelZaznamy(text, u';', u'"'))
-        records << record.toString();
     const QStringList expected{QStringLiteral("Číslo"), "1", "2", "3", "", "4", "", "5"};
-    EXPECT_EQ(records, expected);
+    EXPECT_EQ(Texty(csv::RozdelZaznamy(text, u';', u'"')), expected);
 }
 
 // A fixture of two addresses and an import of a file into it.

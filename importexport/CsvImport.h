@@ -1,12 +1,15 @@
 #pragma once
-// The import of a file of separated values into a table: the columns of the file's first line
-// mapped to the table's fields, the checks of link, unique and required fields before the run,
-// and the run that inserts one record per line, deciding what a line that collides with an
-// existing record does and filling unique fields that no column fills with generated values.
+// The import of a file of separated values into a table: the columns of the file's first record
+// mapped to the table's fields, the checks of the mapping and of link, unique and required fields
+// before the run, and the run that inserts one record per record of the file, deciding what a
+// line that collides with an existing record does and filling unique fields that no column fills
+// with generated values. A new record whose primary key a stored record holds collides before its
+// save writes anything (a document's save writes more than its row).
 //
-// The run is one transaction of the table's database: a failure that is not the refusal of a
-// single line (the engine, the disk) rolls every line back and leaves the table as it was.
-// Refused lines never end the run; each is listed with its reason.
+// The run is one transaction of every database the records' saves write: a failure that is not
+// the refusal of a single line (a save that failed after writing part of its tables, the engine,
+// the disk) rolls every line back and leaves the tables as they were. Refused lines never end the
+// run; each is listed with its reason.
 
 #include "platform/core/Exceptions.h"
 #include "system/DmAbs.h"

@@ -615,7 +615,9 @@ TEST_F(CsvRoundTripTest, AFailedPostingRefusesTheWholeImport) {
         << casti[1].toStdString();
     EXPECT_TRUE(casti[1].contains(QStringLiteral("PK0002")) && casti[1].contains(QStringLiteral("999999")))
         << casti[1].toStdString();
-    EXPECT_TRUE(casti[2].startsWith(QStringLiteral("Důvod: Účtový rozvrh: "))) << casti[2].toStdString();
+    EXPECT_TRUE(casti[2].startsWith(QStringLiteral("Důvod: Účtový rozvrh: ")) &&
+                casti[2].contains(QStringLiteral("999999")))
+        << casti[2].toStdString();
     const QMap<QString, QStringList> po = Stav();
     for (auto it = pred.cbegin(); it != pred.cend(); ++it)
         EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();

@@ -13,6 +13,8 @@
 #include "agendas/FormCPokladna.h"
 #include "forms/FormShowRTF.h"
 #include "forms/FormsProviders.h"
+#include "importexport/CsvImport.h"
+#include "importexport/CsvSoubor.h"
 #include "importexport/ImportExportProviders.h"
 #include "lib/FDBGrid.h"
 #include "platform/core/Cp1250.h"
@@ -67,6 +69,16 @@ protected:
                 "Nákup", "A", "N", "False", "False", "311000", "211000"},
                {"PK", "0003", "PK0003", "9.1.2025", "9.1.2025", "VYD", "V", "02", "99,5", "1", "1", "99,5",
                 "Drobné", "A", "N", "False", "False", "311000", "211000"}});
+        RowsC(QStringLiteral("CBANKA.DB"),
+              {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "Kurz", "KurzMn"},
+              {{"BU", "0001", "BU0001", "31.1.2025", "1", "1"}});
+        RowsC(QStringLiteral("CBANKAP.DB"),
+              {"DoklRada", "DoklCislo", "Klic", "KdyUcPripad", "Druh", "SmerPlatby", "Sloupec", "Castka",
+               "CastkaVlastni", "Text", "ZpusobUctovani", "Uctovano", "UcetMD", "UcetD"},
+              {{"BU", "0001", "1", "31.1.2025", "PRI", "P", "01", "300", "300", "Úrok", "A", "N", "221000",
+                "602000"},
+               {"BU", "0001", "2", "31.1.2025", "VYD", "V", "02", "45", "45", "Poplatek", "A", "N", "311000",
+                "221000"}});
         CloseFirma();
         ASSERT_TRUE(SwitchFirmaByIdMsg(firmaId, false));
         c->NastavPotvrzovani(false, false);
@@ -285,6 +297,39 @@ TEST_F(CsvCollisionTest, AHouseholdCreatesNewDocuments) {
     Jednotka(QStringLiteral("H"));
     ASSERT_FALSE(HasFatalFailure());
     CreatesNewRecords();
+}
+
+// The items of a statement imported again over themselves: each collides before its save, so
+// neither the statement nor the journal is touched.
+TEST_F(CsvCollisionTest, BankItemsKeepTheirStatementAsItWas) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    TFTable *t = c->taBankaP;
+    t->Open();
+    TDataSource *master = t->MasterSource();
+    t->SetMasterSource(nullptr);
+    std::vector<TField *> pole;
+    for (TField *field : t->Fields())
+        if (field->FieldKind() == fkData)
+            pole.push_back(field);
+    const QString path = unit + QStringLiteral("/polozky.csv");
+    QString error, text;
+    ASSERT_TRUE(csv::ExportujDataSet(t, pole, path, {}, error)) << error.toStdString();
+    t->SetMasterSource(master);
+    ASSERT_TRUE(csv::NactiText(path, text, error)) << error.toStdString();
+    const QMap<QString, QStringList> pred = Stav();
+    csv::TCsvImport import(t);
+    import.SetText(text);
+    import.SetFormat(u';', u'"');
+    const csv::TVysledekImportu r = import.Importuj(*c, 10, csv::TKolize::PonechatPuvodni, false);
+    EXPECT_EQ(r.Importovano, 0);
+    EXPECT_EQ(r.PocetChyb, 2);
+    EXPECT_EQ(r.Chyby.value(1), QStringLiteral("- v tabulce již existuje odpovídající záznam."));
+    EXPECT_EQ(c->taBanka->State(), dsBrowse);
+    EXPECT_EQ(t->State(), dsBrowse);
+    const QMap<QString, QStringList> po = Stav();
+    for (auto it = pred.cbegin(); it != pred.cend(); ++it)
+        EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
 }
 
 } // namespace

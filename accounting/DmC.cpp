@@ -25,6 +25,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/sql/TQuery.h"
+#include "registers/CalcFieldHelpers.h"
 #include "registers/DmL.h"
 #include "system/AgendaHelpers.h"
 #include "system/DataModules.h"
@@ -280,6 +281,16 @@ QStringList TdmC::ImportRequiredFields(const TTable *table) const {
 }
 
 QString TdmC::CompleteImportedRecord(TTable *table) {
+    // A document's designation is its series and number: a number the import generated (a new
+    // record in place of a colliding one, a file without the numbers) designates it.
+    const bool pz = table == taPZ;
+    if (table == taPokladna || table == taIntDokl || table == taBanka || table == taPrevPrik || pz) {
+        const QString rada = Pole(table, pz ? "DoklSRada" : "DoklRada")->AsString();
+        const QString cislo = Pole(table, pz ? "DoklSCislo" : "DoklCislo")->AsString();
+        TField *oznaceni = Pole(table, pz ? "DokladS" : "Doklad");
+        if (!rada.isEmpty() && !cislo.isEmpty() && oznaceni->AsString() != SlozOznaceni(rada, cislo))
+            oznaceni->SetAsString(SlozOznaceni(rada, cislo));
+    }
     const QStringList povinne = ImportRequiredFields(table);
     if (povinne.isEmpty())
         return {};

@@ -262,8 +262,14 @@ TTable *TSouctyUlozeni::NaRadek(const TRadek &radek) {
     TTable *t = Kurzor(radek.master);
     if (t->Locate(radek.keyFields, KlicSouctu(radek.key)))
         return t;
-    if (radek.mustExist)
-        throw EDatabaseError(QStringLiteral("Neexistuje nadřízený záznam - %1").arg(radek.master->Name()));
+    if (radek.mustExist) {
+        // The key names the missing record (an account the chart lacks).
+        QStringList klic;
+        for (const QVariant &hodnota : radek.key)
+            klic << hodnota.toString();
+        throw EDatabaseError(QStringLiteral("Neexistuje nadřízený záznam - %1 (%2)")
+                                 .arg(radek.master->Name(), klic.join(QStringLiteral(", "))));
+    }
     return nullptr;
 }
 

@@ -81,14 +81,14 @@ void bmVarnel(benchmark::State &state) {
         auto reg = std::make_unique<Register>();
         TTable *t = reg->Open();
         state.ResumeTiming();
-        QStringList lines;
+        QString text;
         QString error;
-        if (!csv::NactiRadky(path, lines, error)) {
+        if (!csv::NactiText(path, text, error)) {
             state.SkipWithError(error.toStdString().c_str());
             return;
         }
         csv::TCsvImport import(t);
-        import.SetRadky(lines);
+        import.SetText(text);
         import.SetFormat(u';', u'"');
         const csv::TVysledekImportu r =
             import.Importuj(reg->dm, rowCount(), csv::TKolize::PonechatPuvodni, false);

@@ -2,6 +2,8 @@
 
 #include "accounting/SaveFrame.h"
 #include "importexport/CsvSoubor.h"
+#include "lib/Cleanup.h"
+#include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/RecordKeys.h"
 #include "lib/StoreEvents.h"
@@ -25,6 +27,18 @@ namespace {
 
 // Every this many refused lines the user is asked whether to go on.
 constexpr int DotazPoChybach = 15;
+
+// Why a record's save that failed ended the whole run, as the user reads it: the table its
+// failed stage wrote and the cause (another station's lock names its holder). Nothing for a
+// refusal that told the user itself.
+QString DuvodZastaveni(const std::exception &e) {
+    if (dynamic_cast<const EAbort *>(&e))
+        return {};
+    const QString duvod = DuvodSelhani(e);
+    if (const auto *ulozeni = dynamic_cast<const EChybaUlozeni *>(&e); ulozeni && !ulozeni->Etapa().isEmpty())
+        return QStringLiteral("%1: %2").arg(ulozeni->Etapa(), duvod);
+    return duvod;
+}
 
 void PridejPole(std::vector<TField *> &seznam, TField *field) {
     if (field && std::find(seznam.begin(), seznam.end(), field) == seznam.end())
@@ -87,6 +101,13 @@ private:
 
 } // namespace
 
+EImportZastaven::EImportZastaven(int radek, QString zaznam, QString duvod)
+    : Exception(radek > 0 ? QStringLiteral("Řádek %1 souboru nelze uložit: %2").arg(radek).arg(duvod)
+                          : duvod),
+      m_radek(radek), m_zaznam(std::move(zaznam)), m_duvod(std::move(duvod)) {}
+
+TCsvImport::~TCsvImport() = default;
+
 TCsvImport::TCsvImport(TTable *table) : m_table(table) {
     std::vector<TField *> unikatni;
     std::vector<TField *> vazby;
@@ -106,18 +127,27 @@ TCsvImport::TCsvImport(TTable *table) : m_table(table) {
     }
 }
 
-void TCsvImport::SetRadky(const QStringList &lines) {
-    m_radky = lines;
+void TCsvImport::SetText(const QString &text) {
+    m_text = text;
     SetFormat(m_separator, m_delimiter);
+}
+
+void TCsvImport::SetRadky(const QStringList &lines) {
+    SetText(lines.join(QStringLiteral("\r\n")));
+}
+
+QString TCsvImport::Radek(int line) const {
+    return line >= 0 && line < int(m_zaznamy.size()) ? m_zaznamy[std::size_t(line)].toString() : QString();
 }
 
 void TCsvImport::SetFormat(QChar separator, QChar delimiter) {
     m_separator = separator;
     m_delimiter = delimiter;
     m_pary.clear();
-    if (m_radky.isEmpty())
+    m_zaznamy = RozdelZaznamy(m_text, separator, delimiter);
+    if (m_zaznamy.empty())
         return;
-    for (const QString &titulek : RozdelRadek(m_radky.front(), separator, delimiter)) {
+    for (const QString &titulek : RozdelRadek(m_zaznamy.front(), separator, delimiter)) {
         TImportPair pair;
         pair.Titulek = titulek;
         for (TField *field : m_table->Fields())
@@ -146,14 +176,39 @@ void TCsvImport::Zaskrtni(int column, bool on) {
 }
 
 QStringList TCsvImport::Nahled(int line) const {
-    if (line < 1 || line >= m_radky.size())
+    if (line < 1 || line >= int(m_zaznamy.size()))
         return {};
-    return RozdelRadek(m_radky.at(line), m_separator, m_delimiter);
+    return RozdelRadek(m_zaznamy[std::size_t(line)], m_separator, m_delimiter);
 }
 
 bool TCsvImport::LzeImportovat() const {
-    return m_radky.size() > 1 &&
+    return m_zaznamy.size() > 1 &&
            std::any_of(m_pary.begin(), m_pary.end(), [](const TImportPair &p) { return p.Importovan(); });
+}
+
+QString TCsvImport::DvojiPrirazeni() const {
+    QStringList popisy;
+    std::vector<const TField *> hotova;
+    for (std::size_t i = 0; i < m_pary.size(); ++i) {
+        const TField *pole = m_pary[i].Pole;
+        if (!m_pary[i].Importovan() || std::find(hotova.begin(), hotova.end(), pole) != hotova.end())
+            continue;
+        hotova.push_back(pole);
+        QStringList sloupce;
+        for (std::size_t j = i; j < m_pary.size(); ++j)
+            if (m_pary[j].Importovan() && m_pary[j].Pole == pole)
+                sloupce << QStringLiteral("%1 \"%2\"").arg(j + 1).arg(m_pary[j].Titulek);
+        if (sloupce.size() < 2)
+            continue;
+        const QString posledni = sloupce.takeLast();
+        popisy << QStringLiteral("Sloupce souboru %1 a %2 se importují do téhož údaje %3.")
+                      .arg(sloupce.join(QStringLiteral(", ")), posledni, pole->DisplayLabel());
+    }
+    if (popisy.isEmpty())
+        return {};
+    return popisy.join(u'\n') +
+           QStringLiteral("\nKaždý údaj lze importovat jen z jednoho sloupce. Zrušte zaškrtnutí ostatních "
+                          "sloupců nebo jim přiřaďte jiný údaj v záložce Údaje.");
 }
 
 bool TCsvImport::Importovan(const TField *field) const {
@@ -169,6 +224,10 @@ QStringList TCsvImport::Popisky(const std::vector<int> &entries) const {
 }
 
 bool TCsvImport::Zkontroluj(bool sMasterem, const QString &volba, const QStringList &povinne) {
+    if (const QString dvoji = DvojiPrirazeni(); !dvoji.isEmpty()) {
+        MessageService::show(dvoji, QString(), mb::OK | mb::ICONERROR);
+        return false;
+    }
     const bool maMaster = m_table->MasterSource() != nullptr;
     std::vector<int> importovaneVazby;
     std::vector<int> chybejiciVazby;
@@ -321,7 +380,8 @@ std::vector<TField *> TCsvImport::PlnenaPole() const {
     return pole;
 }
 
-QString TCsvImport::Dopln(TdmAbs &module) {
+QString TCsvImport::Dopln(TdmAbs &module, bool vsechnyUnikatni) {
+    Generuj(vsechnyUnikatni);
     const QString chyba = module.CompleteImportedRecord(m_table);
     return chyba.isEmpty() ? QString() : QStringLiteral("- ") + chyba;
 }
@@ -330,6 +390,19 @@ void TCsvImport::Generuj(bool all) {
     for (std::size_t i = 0; i < m_generator.size(); ++i)
         if (!m_vazba[i] && (all || !m_generator[i].Supplied))
             m_generator[i].Field->SetAsVariant(m_generator[i].Next);
+}
+
+bool TCsvImport::KlicObsazen() {
+    if (m_klic.empty() || std::find(m_klic.begin(), m_klic.end(), nullptr) != m_klic.end())
+        return false;
+    if (!m_ulozene) {
+        m_ulozene = CreateTableLike(m_table);
+        m_ulozene->Open();
+    }
+    QVariantList key;
+    for (const TField *field : m_klic)
+        key << field->AsVariant();
+    return m_ulozene->FindKey(key);
 }
 
 QString TCsvImport::Kolize(TdmAbs &module, const std::vector<QStringView> &values, TKolize kolize,
@@ -363,11 +436,10 @@ QString TCsvImport::Kolize(TdmAbs &module, const std::vector<QStringView> &value
                                   "duplicitní.")
                 .arg(duplicitni);
         m_table->Edit();
-        if (!Napln(values, reason) || !(reason = Dopln(module)).isEmpty()) {
+        if (!Napln(values, reason) || !(reason = Dopln(module, false)).isEmpty()) {
             m_table->Cancel();
             return reason;
         }
-        Generuj(false);
         try {
             module.PostImportedRecord(m_table);
             module.NextUniqueValues(m_table, m_generator, false);
@@ -386,11 +458,10 @@ QString TCsvImport::Kolize(TdmAbs &module, const std::vector<QStringView> &value
     }
     case TKolize::VytvoritNovy:
         m_table->Insert();
-        if (!Napln(values, reason) || !(reason = Dopln(module)).isEmpty()) {
+        if (!Napln(values, reason) || !(reason = Dopln(module, true)).isEmpty()) {
             m_table->Cancel();
             return reason;
         }
-        Generuj(true);
         try {
             module.PostImportedRecord(m_table);
             module.NextUniqueValues(m_table, m_generator, true);
@@ -409,10 +480,14 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
                                       TPrubehCsv *prubeh) {
     TVysledekImportu vysledek;
     pocet = std::min(pocet, PocetDatovychRadku());
+    // Two columns of one field: which of them a record would take is no one's choice.
+    if (const QString dvoji = DvojiPrirazeni(); !dvoji.isEmpty())
+        throw Exception(dvoji);
     OznacImportovane(sMasterem);
     TStavTabulky stav(m_table, sMasterem);
-    std::vector<TField *> klic;
+    std::vector<TField *> &klic = m_klic;
     GetPrimaryKeyFields(m_table, klic);
+    m_ulozene.reset();
     // One transaction over every database the records' saves write: a refused import leaves each
     // of them as it was.
     std::unique_ptr<TImportTransaction> transakce = module.StartImportTransaction(m_table);
@@ -439,9 +514,10 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
         if (!zapis && TRowWriter::CanFill(m_table, PlnenaPole()))
             vypln.emplace(m_table);
         std::vector<QStringView> values;
+        QString hodnoty;
         for (int line = 1; line <= pocet && !vysledek.Preruseno; ++line) {
-            const QString &radek = m_radky.at(line);
-            RozdelRadek(radek, m_separator, m_delimiter, values);
+            const QStringView radek = m_zaznamy[std::size_t(line)];
+            RozdelRadek(radek, m_separator, m_delimiter, values, hodnoty);
             QString reason;
             if (values.size() < m_pary.size()) {
                 reason = QStringLiteral("- řádek má %1 hodnot, záhlaví souboru má %2 sloupců.")
@@ -465,31 +541,40 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
                     }
                 }
             } else {
-                m_table->Insert();
-                if (vypln)
-                    vypln->BeginInsert();
-                if (!Napln(values, reason, vypln ? &*vypln : nullptr, true) ||
-                    !(reason = Dopln(module)).isEmpty()) {
-                    m_table->Cancel();
-                } else {
-                    Generuj(false);
-                    try {
-                        module.PostImportedRecord(m_table);
-                        module.NextUniqueValues(m_table, m_generator, false);
-                        ++vysledek.Importovano;
-                    } catch (const EChybaUlozeni &) {
-                        // The save wrote part of its related tables: only the whole import's
-                        // rollback takes that back.
-                        throw;
-                    } catch (const EDBEngineError &) {
+                try {
+                    m_table->Insert();
+                    if (vypln)
+                        vypln->BeginInsert();
+                    if (!Napln(values, reason, vypln ? &*vypln : nullptr, true) ||
+                        !(reason = Dopln(module, false)).isEmpty()) {
                         m_table->Cancel();
-                        reason = Kolize(module, values, kolize, klic);
-                        if (reason.isEmpty())
-                            ++vysledek.Importovano;
-                    } catch (const EDatabaseError &e) {
-                        m_table->Cancel();
-                        reason = QStringLiteral("- chyba: %1.").arg(e.Message());
+                    } else {
+                        bool kolizni = KlicObsazen();
+                        if (!kolizni) {
+                            try {
+                                module.PostImportedRecord(m_table);
+                                module.NextUniqueValues(m_table, m_generator, false);
+                                ++vysledek.Importovano;
+                            } catch (const EChybaUlozeni &) {
+                                // The save wrote part of its related tables: only the whole
+                                // import's rollback takes that back.
+                                throw;
+                            } catch (const EDBEngineError &) {
+                                kolizni = true;
+                            } catch (const EDatabaseError &e) {
+                                m_table->Cancel();
+                                reason = QStringLiteral("- chyba: %1.").arg(e.Message());
+                            }
+                        }
+                        if (kolizni) {
+                            m_table->Cancel();
+                            reason = Kolize(module, values, kolize, klic);
+                            if (reason.isEmpty())
+                                ++vysledek.Importovano;
+                        }
                     }
+                } catch (const std::exception &e) {
+                    throw EImportZastaven(line, radek.toString(), DuvodZastaveni(e));
                 }
             }
             if (!reason.isEmpty())
@@ -497,18 +582,27 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
             if (prubeh && !vysledek.Preruseno && !prubeh->Krok())
                 vysledek.Preruseno = true;
         }
-        transakce->Commit();
+        m_ulozene.reset();
+        try {
+            transakce->Commit();
+        } catch (const std::exception &e) {
+            // What the saves gathered for the whole run (the series' totals) is written here.
+            throw EImportZastaven(0, QString(), DuvodZastaveni(e));
+        }
     } catch (...) {
+        m_ulozene.reset();
+        // The record's cancel may itself fail (a statement's sums written again): what ended the
+        // run is what the user is told.
         if (m_table->State() == dsInsert || m_table->State() == dsEdit)
-            m_table->Cancel();
+            RunLogged([this] { m_table->Cancel(); },
+                      QStringLiteral("cancel of a record after a refused import"));
         transakce.reset();
         throw;
     }
     return vysledek;
 }
 
-void TCsvImport::Odmitni(TVysledekImportu &vysledek, const QString &radek, const QString &reason,
-                         bool &ptatSe) {
+void TCsvImport::Odmitni(TVysledekImportu &vysledek, QStringView radek, const QString &reason, bool &ptatSe) {
     vysledek.Chyby << QStringLiteral("Řádek nebyl importován \"%1\"").arg(radek) << reason;
     ++vysledek.PocetChyb;
     if (!ptatSe || vysledek.PocetChyb % DotazPoChybach != 0)

@@ -1,18 +1,23 @@
 #pragma once
-// The import of a file of separated values into a table: the columns of the file's first line
-// mapped to the table's fields, the checks of link, unique and required fields before the run,
-// and the run that inserts one record per line, deciding what a line that collides with an
-// existing record does and filling unique fields that no column fills with generated values.
+// The import of a file of separated values into a table: the columns of the file's first record
+// mapped to the table's fields, the checks of the mapping and of link, unique and required fields
+// before the run, and the run that inserts one record per record of the file, deciding what a
+// line that collides with an existing record does and filling unique fields that no column fills
+// with generated values. A new record whose primary key a stored record holds collides before its
+// save writes anything (a document's save writes more than its row).
 //
-// The run is one transaction of the table's database: a failure that is not the refusal of a
-// single line (the engine, the disk) rolls every line back and leaves the table as it was.
-// Refused lines never end the run; each is listed with its reason.
+// The run is one transaction of every database the records' saves write: a failure that is not
+// the refusal of a single line (a save that failed after writing part of its tables, the engine,
+// the disk) rolls every line back and leaves the tables as they were. Refused lines never end the
+// run; each is listed with its reason.
 
+#include "platform/core/Exceptions.h"
 #include "system/DmAbs.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <memory>
 #include <vector>
 
 class TField;
@@ -34,6 +39,24 @@ struct TImportPair {
     bool Importovan() const { return Zaskrtnuto && Pole; }
 };
 
+// A run rolled back because the save of a record failed after it had written part of what it
+// writes, or the totals its saves gathered could not be written at its end (the refusal of a
+// single line never ends the run): the record of the file and why.
+class EImportZastaven : public Exception {
+public:
+    EImportZastaven(int radek, QString zaznam, QString duvod);
+    // The record's number among the data records (1 ..; 0 at the run's end), its text and the
+    // save's own reason (empty when the save gave none).
+    int Radek() const { return m_radek; }
+    const QString &Zaznam() const { return m_zaznam; }
+    const QString &Duvod() const { return m_duvod; }
+
+private:
+    int m_radek;
+    QString m_zaznam;
+    QString m_duvod;
+};
+
 struct TVysledekImportu {
     int Importovano = 0;
     int PocetChyb = 0;
@@ -45,13 +68,21 @@ struct TVysledekImportu {
 class TCsvImport {
 public:
     explicit TCsvImport(TTable *table);
+    ~TCsvImport();
+    TCsvImport(const TCsvImport &) = delete;
+    TCsvImport &operator=(const TCsvImport &) = delete;
 
-    // The lines of the file, the first one holding the captions.
+    // The text of the file, its first record holding the captions; its records are read with the
+    // separator and delimiter of SetFormat.
+    void SetText(const QString &text);
+    // The same with the file's lines (each one a record unless an enclosed value runs on).
     void SetRadky(const QStringList &lines);
-    const QStringList &Radky() const { return m_radky; }
-    int PocetDatovychRadku() const { return m_radky.isEmpty() ? 0 : int(m_radky.size()) - 1; }
-    // Sets the separator and delimiter and maps the columns anew from the first line: each to
-    // the first field whose display label equals the caption, ticked when one was found.
+    // The data records (the caption record not counted), and the text of one (1 .. their count).
+    int PocetDatovychRadku() const { return m_zaznamy.empty() ? 0 : int(m_zaznamy.size()) - 1; }
+    QString Radek(int line) const;
+    // Sets the separator and delimiter, reads the records anew and maps the columns from the
+    // first one: each to the first field whose display label equals the caption, ticked when one
+    // was found.
     void SetFormat(QChar separator, QChar delimiter);
     const std::vector<TImportPair> &Pary() const { return m_pary; }
     // The user's choice of a column's field (none allowed): the column is ticked and every other
@@ -63,6 +94,9 @@ public:
     QStringList Nahled(int line) const;
     // At least one column is imported and the file has a data line.
     bool LzeImportovat() const;
+    // Why the ticked columns cannot be imported as they are mapped: two or more of them go into
+    // one field (a caption found twice in the file); empty when each field has one column.
+    QString DvojiPrirazeni() const;
 
     // The checks before the run, with the questions and errors of the wizard; false when the
     // user declined or a check refused (the run must not start). `sMasterem`: the detail table
@@ -95,20 +129,26 @@ private:
     bool LzeZapisovatPrimo() const;
     // The fields a line fills: the imported columns' and the logical ones.
     std::vector<TField *> PlnenaPole() const;
-    // What the module's rules derive for the record filled (a direction from the kind); the
-    // reason of the line's refusal when the record still lacks what it needs, else empty.
-    QString Dopln(TdmAbs &module);
+    // The generated values of the unique fields (all of them, or those no column fills), then
+    // what the module's rules derive for the record filled (a direction from the kind, a
+    // designation from a generated number); the reason of the line's refusal when the record
+    // still lacks what it needs, else empty.
+    QString Dopln(TdmAbs &module, bool vsechnyUnikatni);
     void Generuj(bool all);
     // Lists a refused line; every so many refusals asks whether to stop (until told not to ask).
-    static void Odmitni(TVysledekImportu &vysledek, const QString &radek, const QString &reason,
-                        bool &ptatSe);
+    static void Odmitni(TVysledekImportu &vysledek, QStringView radek, const QString &reason, bool &ptatSe);
+    // Whether a stored record holds the primary key of the record being inserted: a collision
+    // found before the save writes anything, which for a document is more than its row.
+    bool KlicObsazen();
     // A line whose record collided with an existing one, handled as `kolize` says; the reason
     // of its refusal, empty when it was imported after all.
     QString Kolize(TdmAbs &module, const std::vector<QStringView> &values, TKolize kolize,
                    const std::vector<TField *> &klic);
 
     TTable *m_table;
-    QStringList m_radky;
+    QString m_text;
+    // The records of m_text, the caption record first.
+    std::vector<QStringView> m_zaznamy;
     QChar m_separator = u';';
     QChar m_delimiter = u'"';
     std::vector<TImportPair> m_pary;
@@ -118,6 +158,9 @@ private:
     std::vector<bool> m_unikatni;
     // The logical data fields, which a line leaves false rather than Null.
     std::vector<TField *> m_logicke;
+    // The stored records, searched by the key of a new record before its save writes anything.
+    std::unique_ptr<TTable> m_ulozene;
+    std::vector<TField *> m_klic;
 };
 
 } // namespace csv

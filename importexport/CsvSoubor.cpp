@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 Q_LOGGING_CATEGORY(lcCsv, "varnel.importexport.export")
 
@@ -78,19 +79,26 @@ QString HodnotaPole(const TField *field) {
 }
 
 QString Omez(const QString &value, bool textField, QChar separator, QChar delimiter, TOmezeni rule) {
-    bool omezit = false;
-    switch (rule) {
-    case TOmezeni::Nutne:
-        omezit = value.contains(separator) || value.startsWith(delimiter);
-        break;
-    case TOmezeni::NaTexty:
-        omezit = textField;
-        break;
-    case TOmezeni::Vsude:
-        omezit = true;
-        break;
+    bool omezit = rule == TOmezeni::Vsude || (rule == TOmezeni::NaTexty && textField);
+    qsizetype oddelovacu = 0;
+    for (const QChar c : value) {
+        if (c == delimiter)
+            ++oddelovacu;
+        else if (c == separator || c == u'\r' || c == u'\n')
+            omezit = true;
     }
-    return omezit ? delimiter + value + delimiter : value;
+    if (!omezit && oddelovacu == 0)
+        return value;
+    QString omezena;
+    omezena.reserve(value.size() + oddelovacu + 2);
+    omezena += delimiter;
+    for (const QChar c : value) {
+        if (c == delimiter)
+            omezena += delimiter;
+        omezena += c;
+    }
+    omezena += delimiter;
+    return omezena;
 }
 
 QString Radek(const std::vector<TField *> &fields, QChar separator, QChar delimiter, TOmezeni rule) {
@@ -107,60 +115,193 @@ QString Zahlavi(const std::vector<TField *> &fields, QChar separator, QChar deli
     return values.join(separator);
 }
 
-void RozdelRadek(QStringView line, QChar separator, QChar delimiter, std::vector<QStringView> &values) {
-    values.clear();
-    if (line.isEmpty()) {
-        values.emplace_back();
-        return;
-    }
-    const qsizetype n = line.size();
-    qsizetype i = 0;
-    // Whether the scan has just passed a separator that ended a value: at the end of the
-    // line that leaves one more, empty value.
-    bool poOddelovaci = false;
-    while (i < n) {
-        poOddelovaci = false;
-        if (line[i] == separator) {
-            values.emplace_back();
-            ++i;
-            poOddelovaci = true;
-        } else if (line[i] == delimiter) {
-            // A delimited value runs to the delimiter that ends the line or stands before a
-            // separator; a delimiter elsewhere belongs to the value.
-            const qsizetype begin = ++i;
-            for (;;) {
-                const qsizetype next = line.indexOf(delimiter, i);
-                if (next < 0 || next == n - 1) {
-                    values.push_back(line.sliced(begin, (next < 0 ? n : next) - begin));
-                    i = n;
-                    break;
-                }
-                if (line[next + 1] == separator) {
-                    values.push_back(line.sliced(begin, next - begin));
-                    i = next + 2;
-                    poOddelovaci = true;
-                    break;
-                }
-                i = next + 1;
-            }
-        } else {
-            const qsizetype next = line.indexOf(separator, i);
-            values.push_back(line.sliced(i, (next < 0 ? n : next) - i));
-            if (next < 0) {
-                i = n;
-            } else {
-                i = next + 1;
-                poOddelovaci = true;
-            }
-        }
-    }
-    if (poOddelovaci)
-        values.emplace_back();
+namespace {
+
+bool KonecRadku(QChar c) {
+    return c == u'\r' || c == u'\n';
 }
 
-QStringList RozdelRadek(QStringView line, QChar separator, QChar delimiter) {
+// A value being read: while it is one stretch of the text, a view into the text; once a doubled
+// delimiter became one, its characters copied into the buffer (sized to the text at the first
+// copy, so that the views into it made meanwhile stay valid).
+class THodnota {
+public:
+    THodnota(QStringView text, QString *buffer, qsizetype &pouzito)
+        : m_text(text), m_buffer(buffer), m_pouzito(pouzito) {}
+
+    void Zacni(qsizetype at) {
+        m_zacatek = m_pouzito;
+        Znovu(at);
+    }
+    // The same value read anew from `at`: what it took is dropped.
+    void Znovu(qsizetype at) {
+        m_pouzito = m_zacatek;
+        m_od = m_do = at;
+        m_vBufferu = false;
+    }
+    void Pridej(qsizetype od, qsizetype po) {
+        if (!m_buffer || od == po)
+            return;
+        if (!m_vBufferu) {
+            if (m_od == m_do || od == m_do) {
+                if (m_od == m_do)
+                    m_od = od;
+                m_do = po;
+                return;
+            }
+            if (m_buffer->size() < m_text.size())
+                m_buffer->resize(m_text.size());
+            m_vBufferu = true;
+            Kopiruj(m_od, m_do);
+        }
+        Kopiruj(od, po);
+    }
+    QStringView Vysledek() const {
+        if (m_vBufferu)
+            return QStringView(m_buffer->constData() + m_zacatek, m_pouzito - m_zacatek);
+        return m_text.sliced(m_od, m_do - m_od);
+    }
+
+private:
+    void Kopiruj(qsizetype od, qsizetype po) {
+        std::copy(m_text.begin() + od, m_text.begin() + po, m_buffer->data() + m_pouzito);
+        m_pouzito += po - od;
+    }
+
+    QStringView m_text;
+    QString *m_buffer;
+    qsizetype &m_pouzito;
+    qsizetype m_od = 0, m_do = 0;
+    qsizetype m_zacatek = 0;
+    bool m_vBufferu = false;
+};
+
+// Reads the records of a text (see the header).
+class TCteni {
+public:
+    TCteni(QStringView text, QChar separator, QChar delimiter)
+        : m_text(text), m_separator(separator), m_delimiter(delimiter) {}
+
+    // The record that begins at `i`: the position of its line end (or of the text's end). Its
+    // values go into `values` when given.
+    qsizetype Zaznam(qsizetype i, std::vector<QStringView> *values, QString *buffer) {
+        const qsizetype n = m_text.size();
+        qsizetype pouzito = 0;
+        THodnota hodnota(m_text, values ? buffer : nullptr, pouzito);
+        if (values)
+            values->clear();
+        for (;;) {
+            if (i < n && m_text[i] == m_delimiter) {
+                hodnota.Zacni(i + 1);
+                qsizetype konec = Omezena(i + 1, false, hodnota);
+                if (konec < 0) {
+                    // Not a value of the present form: read as the older form read it.
+                    hodnota.Znovu(i + 1);
+                    konec = Omezena(i + 1, true, hodnota);
+                }
+                i = konec;
+            } else {
+                qsizetype q = i;
+                while (q < n && m_text[q] != m_separator && !KonecRadku(m_text[q]))
+                    ++q;
+                hodnota.Zacni(i);
+                hodnota.Pridej(i, q);
+                i = q;
+            }
+            if (values)
+                values->push_back(hodnota.Vysledek());
+            if (i < n && m_text[i] == m_separator) {
+                ++i;
+                continue;
+            }
+            return i;
+        }
+    }
+
+private:
+    // An enclosed value from `i` (after its opening delimiter), read in the present form, or in
+    // the older one (stara): the position after its closing delimiter, or -1 when the present
+    // form finds none.
+    qsizetype Omezena(qsizetype i, bool stara, THodnota &hodnota) {
+        const qsizetype n = m_text.size();
+        const qsizetype zacatek = i;
+        qsizetype od = i; // the start of what the value has not taken yet
+        for (;;) {
+            qsizetype q = i;
+            while (q < n && m_text[q] != m_delimiter && !KonecRadku(m_text[q]))
+                ++q;
+            if (q == n || KonecRadku(m_text[q])) {
+                if (stara) {
+                    hodnota.Pridej(od, q);
+                    return q;
+                }
+                // A line break inside the value, unless nothing after it could end the value (a
+                // read that began earlier found no end from there on).
+                if (q == n || q >= m_bezKonce) {
+                    m_bezKonce = std::min(m_bezKonce, zacatek);
+                    return -1;
+                }
+                i = q + 1;
+                continue;
+            }
+            qsizetype r = 1;
+            while (q + r < n && m_text[q + r] == m_delimiter)
+                ++r;
+            const qsizetype za = q + r;
+            const bool konec = za == n || m_text[za] == m_separator || KonecRadku(m_text[za]);
+            if (konec && (stara || r % 2 == 1)) {
+                // The last delimiter ends the value; the ones before it are doubled ones.
+                hodnota.Pridej(od, q + r / 2);
+                return za;
+            }
+            // Each doubled delimiter is one of the value; a lone one (of the older form) stays as
+            // it is, and the value then ends as the older form ended it.
+            hodnota.Pridej(od, q + (r + 1) / 2);
+            od = i = za;
+            if (r % 2 == 1)
+                stara = true;
+        }
+    }
+
+    QStringView m_text;
+    QChar m_separator;
+    QChar m_delimiter;
+    // From here on no enclosed value of the present form ends: an earlier read found none.
+    qsizetype m_bezKonce = std::numeric_limits<qsizetype>::max();
+};
+
+// The position after the line end at `i` (CR LF, LF or a lone CR).
+qsizetype ZaKoncemRadku(QStringView text, qsizetype i) {
+    const qsizetype n = text.size();
+    if (i < n && text[i] == u'\r')
+        return i + 1 < n && text[i + 1] == u'\n' ? i + 2 : i + 1;
+    return i < n && text[i] == u'\n' ? i + 1 : i;
+}
+
+} // namespace
+
+std::vector<QStringView> RozdelZaznamy(QStringView text, QChar separator, QChar delimiter) {
+    std::vector<QStringView> records;
+    TCteni cteni(text, separator, delimiter);
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype konec = cteni.Zaznam(i, nullptr, nullptr);
+        records.push_back(text.sliced(i, konec - i));
+        i = ZaKoncemRadku(text, konec);
+    }
+    while (!records.empty() && records.back().isEmpty())
+        records.pop_back();
+    return records;
+}
+
+void RozdelRadek(QStringView record, QChar separator, QChar delimiter, std::vector<QStringView> &values,
+                 QString &buffer) {
+    TCteni(record, separator, delimiter).Zaznam(0, &values, &buffer);
+}
+
+QStringList RozdelRadek(QStringView record, QChar separator, QChar delimiter) {
     std::vector<QStringView> views;
-    RozdelRadek(line, separator, delimiter, views);
+    QString buffer;
+    RozdelRadek(record, separator, delimiter, views, buffer);
     QStringList values;
     values.reserve(qsizetype(views.size()));
     for (const QStringView value : views)
@@ -168,8 +309,8 @@ QStringList RozdelRadek(QStringView line, QChar separator, QChar delimiter) {
     return values;
 }
 
-bool NactiRadky(const QString &fileName, QStringList &lines, QString &error) {
-    lines.clear();
+bool NactiText(const QString &fileName, QString &text, QString &error) {
+    text.clear();
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("Soubor %1 nelze otevřít: %2").arg(fileName, file.errorString());
@@ -206,27 +347,7 @@ bool NactiRadky(const QString &fileName, QStringList &lines, QString &error) {
             return false;
         }
     }
-    QString text = cp1250::decode(bytes);
-    // Line ends CR LF and lone CR become LF, in one pass.
-    {
-        QChar *d = text.data();
-        const qsizetype n = text.size();
-        qsizetype w = 0;
-        for (qsizetype r = 0; r < n; ++r) {
-            if (d[r] == u'\r') {
-                d[w++] = u'\n';
-                if (r + 1 < n && d[r + 1] == u'\n')
-                    ++r;
-            } else {
-                d[w++] = d[r];
-            }
-        }
-        text.truncate(w);
-    }
-    if (text.endsWith(u'\n'))
-        text.chop(1);
-    if (!text.isEmpty() || !bytes.isEmpty())
-        lines = text.split(u'\n');
+    text = cp1250::decode(bytes);
     return true;
 }
 

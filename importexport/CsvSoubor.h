@@ -18,9 +18,11 @@ namespace csv {
 // The separator box's entry for the tab character.
 inline constexpr QStringView Tabelator = u"<tabelátor>";
 
-// When the export encloses a value in the delimiter.
+// When the export encloses a value in the delimiter. Under every rule a value that holds the
+// separator, the delimiter or a line break (CR or LF) is enclosed: the file could not carry it
+// otherwise.
 enum class TOmezeni {
-    Nutne = 0,   // only when the value holds the separator or begins with the delimiter
+    Nutne = 0,   // only when the value needs it
     NaTexty = 1, // every value of a text field
     Vsude = 2,   // every value
 };
@@ -37,23 +39,40 @@ QChar Delimiter(const QString &boxText);
 // dates in the short date format, date-times followed by the long time (left out at
 // midnight), anything else its plain text.
 QString HodnotaPole(const TField *field);
-// The value enclosed in the delimiter when the rule asks for it; nothing inside is changed.
+// The value enclosed in the delimiter when the rule or the value asks for it; a delimiter inside
+// an enclosed value is doubled.
 QString Omez(const QString &value, bool textField, QChar separator, QChar delimiter, TOmezeni rule);
 // One line of the file (without its end): the values of the fields joined by the separator.
 // The header takes the display labels, always under the rule Nutne.
 QString Radek(const std::vector<TField *> &fields, QChar separator, QChar delimiter, TOmezeni rule);
 QString Zahlavi(const std::vector<TField *> &fields, QChar separator, QChar delimiter);
 
-// The values of one line of the file.
-QStringList RozdelRadek(QStringView line, QChar separator, QChar delimiter);
-// The same values as views into `line` (a value, delimited or not, is always one stretch of the
-// line), into `values` (cleared first).
-void RozdelRadek(QStringView line, QChar separator, QChar delimiter, std::vector<QStringView> &values);
+// Reading a file: a record is a line of the file (ended by CR LF, LF or a lone CR), or more lines
+// when a value enclosed in the delimiter holds line breaks. A value that begins with the delimiter
+// is enclosed: a doubled delimiter inside it is one delimiter of the value, and it ends with a
+// delimiter before the separator or the line's end (the line breaks and separators inside it
+// belong to the value). Files of the older form, which enclosed a value without doubling the
+// delimiters inside, still read as they did: a lone delimiter that is not before the separator or
+// the line's end belongs to the value, and such a value ends at the first delimiter before the
+// separator or at its line's end. An enclosed value that no delimiter ends runs to its line's end.
+// A value that begins otherwise runs to the next separator; an empty line gives one empty value
+// and a line ending with the separator one more empty value at its end.
 
-// Reads the lines of a file in Windows-1250. False with a Czech message when the file cannot
-// be read or is plainly written in another encoding (UTF-8 with its mark or with characters
-// beyond ASCII), which would otherwise come in as garbled text.
-bool NactiRadky(const QString &fileName, QStringList &lines, QString &error);
+// The records of a file's text (views into it), without their line ends; the empty lines at the
+// end of the file are no records.
+std::vector<QStringView> RozdelZaznamy(QStringView text, QChar separator, QChar delimiter);
+// The values of one record.
+QStringList RozdelRadek(QStringView record, QChar separator, QChar delimiter);
+// The same values as views into `record`, or into `buffer` for a value whose doubled delimiters
+// became single ones, into `values` (cleared first). The views hold until the next call with the
+// same buffer.
+void RozdelRadek(QStringView record, QChar separator, QChar delimiter, std::vector<QStringView> &values,
+                 QString &buffer);
+
+// Reads a file in Windows-1250, its line ends as they are. False with a Czech message when the
+// file cannot be read or is plainly written in another encoding (UTF-8 with its mark or with
+// characters beyond ASCII), which would otherwise come in as garbled text.
+bool NactiText(const QString &fileName, QString &text, QString &error);
 
 // Writes lines, each ended by CR LF, in Windows-1250. False with a Czech message when the file
 // cannot be written or a character has no place in the code page (the lines before stay).

@@ -26,6 +26,7 @@
 #include <QtWidgets/QLayout>
 
 #include <algorithm>
+#include <limits>
 
 Q_LOGGING_CATEGORY(lcCsvWizard, "varnel.importexport.csv")
 
@@ -72,7 +73,7 @@ void TfmImportCSVPruv::SetupDesign() {
     connect(ui.PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
 }
 
-void TfmImportCSVPruv::Nastav(const QString &fileName, const QStringList &lines, TTable *table,
+void TfmImportCSVPruv::Nastav(const QString &fileName, const QString &text, TTable *table,
                               const TVolbaCSV &volba) {
     m_table = table;
     m_volba = volba;
@@ -82,9 +83,10 @@ void TfmImportCSVPruv::Nastav(const QString &fileName, const QStringList &lines,
     SetBaseCaption(windowTitle());
     m_ui->lbUdaje->headerItem()->setText(1, QStringLiteral("v tabulce %1").arg(GetDataSetCaption(table)));
     m_import = std::make_unique<csv::TCsvImport>(table);
-    m_import->SetRadky(lines);
+    m_import->SetText(text);
     m_radek = 1;
-    m_ui->seScopeFirst->setRange(1, std::max(1, m_import->PocetDatovychRadku()));
+    // The count the settings remember holds until the records of their format are known.
+    m_ui->seScopeFirst->setRange(1, std::numeric_limits<int>::max());
     m_plnim = true;
     NactiNastaveni();
     const bool master = !volba.caption.isEmpty() && table->MasterSource();
@@ -181,6 +183,10 @@ void TfmImportCSVPruv::Mapuj() {
         return;
     m_import->SetFormat(csv::ImportSeparator(m_ui->cbSeparator->currentText()),
                         csv::Delimiter(m_ui->cbDelimiter->currentText()));
+    // The records, and so their count, follow the separator and the delimiter.
+    const int radku = std::max(1, m_import->PocetDatovychRadku());
+    m_radek = std::min(m_radek, radku);
+    m_ui->seScopeFirst->setRange(1, radku);
     NaplnSeznam();
     UpdateControls();
 }
@@ -192,11 +198,15 @@ void TfmImportCSVPruv::NaplnSeznam() {
     const QColor normal = list->palette().color(QPalette::Text);
     const QColor seda = list->palette().color(QPalette::Disabled, QPalette::Text);
     m_plnim = true;
-    list->clear();
     const auto &pary = m_import->Pary();
+    // The items of the same columns stay (a tick's own signal comes here, its item must live on).
+    if (list->topLevelItemCount() != int(pary.size()))
+        list->clear();
     for (std::size_t i = 0; i < pary.size(); ++i) {
         const csv::TImportPair &pair = pary[i];
-        auto *item = new QTreeWidgetItem(list);
+        QTreeWidgetItem *item = list->topLevelItem(int(i));
+        if (!item)
+            item = new QTreeWidgetItem(list);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setText(0, pair.Titulek);
         item->setText(1, pair.Pole ? pair.Pole->DisplayLabel() : QString());
@@ -348,11 +358,20 @@ void TfmImportCSVPruv::NextStep() {
         // title.
         qCWarning(lcCsvWizard).noquote() << "the import was rolled back:" << MessageOf(e);
         const QString titulek = GetDataSetCaption(m_table);
-        MsgError(
-            titulek,
+        QString text =
             titulek.isEmpty()
                 ? QStringLiteral("Import dat nebyl proveden, tabulka zůstala beze změny.")
-                : QStringLiteral("Import dat nebyl proveden, tabulka %1 zůstala beze změny.").arg(titulek));
+                : QStringLiteral("Import dat nebyl proveden, tabulka %1 zůstala beze změny.").arg(titulek);
+        // The record whose save failed, and the save's own reason.
+        if (const auto *zastaven = dynamic_cast<const csv::EImportZastaven *>(&e)) {
+            if (zastaven->Radek() > 0)
+                text += QStringLiteral("\n\nŘádek %1 souboru nelze uložit:\n%2")
+                            .arg(zastaven->Radek())
+                            .arg(zastaven->Zaznam());
+            if (!zastaven->Duvod().isEmpty())
+                text += QStringLiteral("\n\nDůvod: %1").arg(zastaven->Duvod());
+        }
+        MsgError(titulek, text);
         return;
     }
     m_prubeh.Skonci();
@@ -375,18 +394,18 @@ bool csv::SpustImportCSV(const QString &fileName, QWidget *, TDataSet *dataSet, 
     auto *table = qobject_cast<TTable *>(dataSet);
     if (!table)
         return false;
-    QStringList lines;
+    QString text;
     QString chyba;
     {
         WaitCursor wait;
-        if (!NactiRadky(fileName, lines, chyba)) {
+        if (!NactiText(fileName, text, chyba)) {
             MsgError(QString(), chyba);
             return false;
         }
     }
     TfmImportCSVPruv *wizard = CreateForm<TfmImportCSVPruv>();
     const int result =
-        SpustPruvodce(wizard, [&] { wizard->Nastav(QFileInfo(fileName).fileName(), lines, table, volba); });
+        SpustPruvodce(wizard, [&] { wizard->Nastav(QFileInfo(fileName).fileName(), text, table, volba); });
     if (result != mrOk)
         return false;
     if (MsgQuestion(QString(),

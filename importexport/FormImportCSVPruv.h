@@ -28,8 +28,8 @@ public:
     ~TfmImportCSVPruv() override;
 
     Ui::fmImportCSVPruv &Controls() { return *m_ui; }
-    // Sets the wizard up with the file's lines over the table and the caller's options.
-    void Nastav(const QString &fileName, const QStringList &lines, TTable *table, const TVolbaCSV &volba);
+    // Sets the wizard up with the file's text over the table and the caller's options.
+    void Nastav(const QString &fileName, const QString &text, TTable *table, const TVolbaCSV &volba);
     const csv::TCsvImport &Import() const { return *m_import; }
     int NahledovyRadek() const { return m_radek; }
     // The error list of the last run (two lines per refused line).

@@ -554,9 +554,16 @@ TEST_F(CsvRoundTripTest, ARefusedImportOfBankItemsLeavesEveryTableAsItWas) {
     OdmitnutyImport(polozky, path, {IDOK}, texty, titulky);
     const QString titulek = GetDataSetCaption(c->taBankaP);
     ASSERT_FALSE(titulek.isEmpty());
-    EXPECT_EQ(texty,
-              QStringList{
-                  QStringLiteral("Import dat nebyl proveden, tabulka %1 zůstala beze změny.").arg(titulek)});
+    // The first line's save wrote its item and stopped at the series: the box names the line and
+    // the station that holds the series.
+    ASSERT_EQ(texty.size(), 1);
+    const QStringList casti = texty.front().split(QStringLiteral("\n\n"));
+    ASSERT_EQ(casti.size(), 3) << texty.front().toStdString();
+    EXPECT_EQ(casti[0],
+              QStringLiteral("Import dat nebyl proveden, tabulka %1 zůstala beze změny.").arg(titulek));
+    EXPECT_TRUE(casti[1].startsWith(QStringLiteral("Řádek 1 souboru nelze uložit:\nBU;")))
+        << casti[1].toStdString();
+    EXPECT_EQ(casti[2], QStringLiteral("Důvod: Dokladové řady: Záznam uzamčen uživatelem Karel."));
     EXPECT_EQ(titulky, QStringList{titulek});
     const QMap<QString, QStringList> po = Stav();
     for (auto it = pred.cbegin(); it != pred.cend(); ++it)
@@ -598,9 +605,19 @@ TEST_F(CsvRoundTripTest, AFailedPostingRefusesTheWholeImport) {
     OdmitnutyImport(pokladna, path, {IDOK}, texty, titulky);
     const QString titulek = GetDataSetCaption(c->taPokladna);
     ASSERT_FALSE(titulek.isEmpty());
-    EXPECT_EQ(texty,
-              QStringList{
-                  QStringLiteral("Import dat nebyl proveden, tabulka %1 zůstala beze změny.").arg(titulek)});
+    // The box names the document's line and why its posting failed.
+    ASSERT_EQ(texty.size(), 1);
+    const QStringList casti = texty.front().split(QStringLiteral("\n\n"));
+    ASSERT_EQ(casti.size(), 3) << texty.front().toStdString();
+    EXPECT_EQ(casti[0],
+              QStringLiteral("Import dat nebyl proveden, tabulka %1 zůstala beze změny.").arg(titulek));
+    EXPECT_TRUE(casti[1].startsWith(QStringLiteral("Řádek 2 souboru nelze uložit:\n")))
+        << casti[1].toStdString();
+    EXPECT_TRUE(casti[1].contains(QStringLiteral("PK0002")) && casti[1].contains(QStringLiteral("999999")))
+        << casti[1].toStdString();
+    EXPECT_TRUE(casti[2].startsWith(QStringLiteral("Důvod: Účtový rozvrh: ")) &&
+                casti[2].contains(QStringLiteral("999999")))
+        << casti[2].toStdString();
     const QMap<QString, QStringList> po = Stav();
     for (auto it = pred.cbegin(); it != pred.cend(); ++it)
         EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();

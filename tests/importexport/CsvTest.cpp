@@ -64,6 +64,13 @@ protected:
     TdmAbs m_dm;
 };
 
+QStringList Texty(const std::vector<QStringView> &views) {
+    QStringList texts;
+    for (const QStringView view : views)
+        texts << view.toString();
+    return texts;
+}
+
 TEST(CsvLine, SplitsAsTheFileWasWritten) {
     struct Case {
         const char *line;
@@ -73,9 +80,11 @@ TEST(CsvLine, SplitsAsTheFileWasWritten) {
     const Case cases[] = {
         {"a;;b", u';', {"a", "", "b"}},
         {"\"a;b\";c", u';', {"a;b", "c"}},
-        // A delimiter that is not before a separator belongs to the value, doubled or not.
+        // A doubled delimiter is one; a lone one that is not before a separator belongs to the value.
+        {"\"a\"\"b\";c", u';', {"a\"b", "c"}},
         {"\"a\"b\";c", u';', {"a\"b", "c"}},
-        {"\"a\"\"b\";c", u';', {"a\"\"b", "c"}},
+        {"\"Nákup \"\"U Lípy\"\"; chléb\";1", u';', {"Nákup \"U Lípy\"; chléb", "1"}},
+        {"\"\"\"\";\"\"", u';', {"\"", ""}},
         {"a;", u';', {"a", ""}},
         {";", u';', {"", ""}},
         {"", u';', {""}},
@@ -83,9 +92,42 @@ TEST(CsvLine, SplitsAsTheFileWasWritten) {
         {"x;\"open;end", u';', {"x", "open;end"}},
         {"\"last\"", u';', {"last"}},
         {"a,b\tc", u'\t', {"a,b", "c"}},
+        // Lines of the older form, which enclosed a value without doubling the delimiters inside.
+        {"2;\"\"Úvozovky\"\";31.12.1999", u';', {"2", "\"Úvozovky\"", "31.12.1999"}},
+        {"\"Nákup \"Albert\" a\";x", u';', {"Nákup \"Albert\" a", "x"}},
+        {"\"\"open;end\";x", u';', {"\"open;end", "x"}},
+        {"\"\"\";x", u';', {"\"", "x"}},
+        {"3;Nákup \"Albert\" x;5", u';', {"3", "Nákup \"Albert\" x", "5"}},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(csv::RozdelRadek(QString::fromUtf8(c.line), c.separator, u'"'), c.values) << c.line;
+    // The views of the import's own loop, one buffer for every line.
+    QString buffer;
+    for (const Case &c : cases) {
+        const QString line = QString::fromUtf8(c.line);
+        EXPECT_EQ(csv::RozdelRadek(line, c.separator, u'"'), c.values) << c.line;
+        std::vector<QStringView> views;
+        csv::RozdelRadek(line, c.separator, u'"', views, buffer);
+        EXPECT_EQ(Texty(views), c.values) << c.line;
+    }
+}
+
+// A value enclosed across line breaks keeps its record whole; a file of the older form, whose
+// delimiter no later one ends, keeps a record per line.
+TEST(CsvLine, RecordsRunOnInsideAnEnclosedValue) {
+    struct Case {
+        const char *text;
+        QStringList records;
+    };
+    const Case cases[] = {
+        {"A;B\r\n1;\"a\r\nb\"\r\n2;\"c\nd\";\r\n", {"A;B", "1;\"a\r\nb\"", "2;\"c\nd\";"}},
+        {"A;B\r\n1;\"\"\"\r\n\"\"\"\r\n", {"A;B", "1;\"\"\"\r\n\"\"\""}},
+        {"A;B\r\n1;\"open\r\n2;\"\"x\"\"\r\n3;y\r\n", {"A;B", "1;\"open", "2;\"\"x\"\"", "3;y"}},
+        {"A\r\n\r\n1\r\n\r\n\r\n", {"A", "", "1"}},
+        {"\r\n\r\n", {}},
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(Texty(csv::RozdelZaznamy(text, u';', u'"')), c.records) << c.text;
+    }
 }
 
 TEST(CsvLine, EnclosesByTheRule) {
@@ -96,9 +138,17 @@ TEST(CsvLine, EnclosesByTheRule) {
         const char *written;
     };
     const Case cases[] = {
-        {"a;b", true, csv::TOmezeni::Nutne, "\"a;b\""},     {"a,b", true, csv::TOmezeni::Nutne, "a,b"},
-        {"\"q\"", true, csv::TOmezeni::Nutne, "\"\"q\"\""}, {"1,5", false, csv::TOmezeni::NaTexty, "1,5"},
-        {"text", true, csv::TOmezeni::NaTexty, "\"text\""}, {"7", false, csv::TOmezeni::Vsude, "\"7\""},
+        {"a;b", true, csv::TOmezeni::Nutne, "\"a;b\""},
+        {"a,b", true, csv::TOmezeni::Nutne, "a,b"},
+        {"\"q\"", true, csv::TOmezeni::Nutne, "\"\"\"q\"\"\""},
+        {"a\"b", true, csv::TOmezeni::Nutne, "\"a\"\"b\""},
+        {"a\nb", true, csv::TOmezeni::Nutne, "\"a\nb\""},
+        {"a\rb", true, csv::TOmezeni::Nutne, "\"a\rb\""},
+        {"1,5", false, csv::TOmezeni::NaTexty, "1,5"},
+        {"1;5", false, csv::TOmezeni::NaTexty, "\"1;5\""},
+        {"text", true, csv::TOmezeni::NaTexty, "\"text\""},
+        {"7", false, csv::TOmezeni::Vsude, "\"7\""},
+        {"\"", false, csv::TOmezeni::Vsude, "\"\"\"\""},
     };
     for (const Case &c : cases)
         EXPECT_EQ(csv::Omez(QString::fromUtf8(c.value), c.text, u';', u'"', c.rule),
@@ -128,19 +178,90 @@ TEST_F(CsvTest, RoundTripKeepsEveryValue) {
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.startsWith(Cp("Číslo;Název;Datum;Částka;Plátce DPH;Poznámka\r\n")));
     EXPECT_TRUE(bytes.contains(Cp("1;\"Žluťoučký kůň; a.s.\";29.2.2024;1234,5;PRAVDA;")));
-    EXPECT_TRUE(bytes.contains(Cp("2;\"\"Úvozovky\"\";31.12.1999;-0,25;NEPRAVDA;\r\n")));
+    EXPECT_TRUE(bytes.contains(Cp("2;\"\"\"Úvozovky\"\"\";31.12.1999;-0,25;NEPRAVDA;\r\n")));
 
     TTable *cil = Adresy(QStringLiteral("KOPIE"));
     csv::TCsvImport import(cil);
-    QStringList lines;
-    ASSERT_TRUE(csv::NactiRadky(path, lines, error)) << error.toStdString();
-    import.SetRadky(lines);
+    QString text;
+    ASSERT_TRUE(csv::NactiText(path, text, error)) << error.toStdString();
+    import.SetText(text);
     import.SetFormat(u';', u'"');
     ASSERT_TRUE(import.LzeImportovat());
     const csv::TVysledekImportu r = import.Importuj(m_dm, 100, TKolize::PonechatPuvodni, false);
     EXPECT_EQ(r.Chyby, QStringList());
     EXPECT_EQ(Obsah(cil), Obsah(zdroj));
     EXPECT_EQ(r.Importovano, 3);
+}
+
+// Texts written under each rule with each delimiter and separator, and read back: every one
+// equal, in a text field and in a note, and the file's records one per table record.
+TEST_F(CsvTest, EveryTextComesBackEqual) {
+    const char *const texty[] = {
+        "Nákup \"Albert\"; pečivo",
+        "\"Úvozovky\"",
+        "konec\"",
+        "\"",
+        "\"\"",
+        "a\"\"b",
+        "\";",
+        "x\";\"y",
+        "Nákup \"U Lípy\"; chléb",
+        "\"začátek; a konec\"",
+        "'apostrofy' a \"uvozovky\" ';'",
+        "čárka, středník; tab\tkonec",
+        ";",
+        ",",
+        "\t",
+        "",
+        "řádek 1\nřádek 2 \"x\";\n",
+        "první\r\ndruhý;\r\n\"třetí\"",
+        "\"\r\n\"",
+        "\r\n",
+    };
+    const auto tabulka = [this](const QString &name) {
+        create(name, {{"Cislo", ftInteger}, {"Text", ftString, 60}, {"Poznamka", ftMemo, 10}},
+               QStringLiteral("Cislo"));
+        TTable *t = table(name);
+        t->Open();
+        return t;
+    };
+    TTable *zdroj = tabulka(QStringLiteral("TEXTY"));
+    int cislo = 0;
+    for (const char *text : texty) {
+        zdroj->Append();
+        zdroj->Fields()[0]->SetAsInteger(++cislo);
+        zdroj->Fields()[1]->SetAsString(QString::fromUtf8(text));
+        zdroj->Fields()[2]->SetAsString(QString::fromUtf8(text));
+        zdroj->Post();
+    }
+    const QStringList puvodni = Obsah(zdroj);
+    std::vector<TField *> fields(zdroj->Fields().begin(), zdroj->Fields().end());
+    const QString path = folder() + QStringLiteral("/texty.csv");
+    int pokus = 0;
+    for (const QChar delimiter : {QChar(u'"'), QChar(u'\'')})
+        for (const QChar separator : {QChar(u','), QChar(u';'), QChar(u'\t')})
+            for (const csv::TOmezeni rule :
+                 {csv::TOmezeni::Nutne, csv::TOmezeni::NaTexty, csv::TOmezeni::Vsude}) {
+                const std::string popis = std::string("delimiter ") + char(delimiter.unicode()) +
+                                          ", separator " + char(separator.unicode()) + ", rule " +
+                                          std::to_string(int(rule));
+                csv::TExportVolby volby;
+                volby.Separator = separator;
+                volby.Delimiter = delimiter;
+                volby.Omezeni = rule;
+                QString error;
+                ASSERT_TRUE(csv::ExportujDataSet(zdroj, fields, path, volby, error)) << error.toStdString();
+                QString text;
+                ASSERT_TRUE(csv::NactiText(path, text, error)) << error.toStdString();
+                TTable *cil = tabulka(QStringLiteral("KOPIE%1").arg(++pokus));
+                csv::TCsvImport import(cil);
+                import.SetText(text);
+                import.SetFormat(separator, delimiter);
+                EXPECT_EQ(import.PocetDatovychRadku(), cislo) << popis;
+                const csv::TVysledekImportu r = import.Importuj(m_dm, 100, TKolize::PonechatPuvodni, false);
+                EXPECT_EQ(r.Chyby, QStringList()) << popis;
+                EXPECT_EQ(Obsah(cil), puvodni) << popis;
+            }
 }
 
 TEST_F(CsvTest, ExportChoosesTheRecords) {
@@ -264,14 +385,15 @@ TEST(CsvSettings, NamesOfTheSettingsAndTheProposedFile) {
     EXPECT_EQ(csv::VychoziSoubor(QString(), nullptr), QStringLiteral("*.csv"));
 }
 
-// Lines end with CR LF, LF or a lone CR, mixed in one file; an empty line stays a line.
+// Lines end with CR LF, LF or a lone CR, mixed in one file; an empty line stays a record, except
+// the empty lines that end the file.
 TEST_F(CsvTest, EveryKindOfLineEnd) {
-    QStringList lines;
+    QString text;
     QString error;
-    ASSERT_TRUE(csv::NactiRadky(Soubor(Cp("Číslo\r\n1\r2\n3\r\r\n4\n\r5\r")), lines, error))
+    ASSERT_TRUE(csv::NactiText(Soubor(Cp("Číslo\r\n1\r2\n3\r\r\n4\n\r5\r\r\n\r\n")), text, error))
         << error.toStdString();
     const QStringList expected{QStringLiteral("Číslo"), "1", "2", "3", "", "4", "", "5"};
-    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(Texty(csv::RozdelZaznamy(text, u';', u'"')), expected);
 }
 
 // A fixture of two addresses and an import of a file into it.
@@ -284,11 +406,11 @@ protected:
     }
 
     csv::TVysledekImportu Importuj(const QByteArray &bytes, TKolize kolize) {
-        QStringList lines;
+        QString text;
         QString error;
-        EXPECT_TRUE(csv::NactiRadky(Soubor(bytes), lines, error)) << error.toStdString();
+        EXPECT_TRUE(csv::NactiText(Soubor(bytes), text, error)) << error.toStdString();
         csv::TCsvImport import(m_t);
-        import.SetRadky(lines);
+        import.SetText(text);
         import.SetFormat(u';', u'"');
         return import.Importuj(m_dm, 1000, kolize, false);
     }
@@ -301,17 +423,15 @@ protected:
 // the file is read as such.
 TEST_F(CsvImportTest, TheEncodingOfALongFileIsToldAnywhereInIt) {
     QString error;
-    QStringList lines;
+    QString text;
     for (const int ascii : {4095, 8191, 20000}) {
         const QByteArray head = "Cislo;Nazev\r\n" + QByteArray(ascii - 13, 'x');
-        EXPECT_FALSE(csv::NactiRadky(Soubor(head + QStringLiteral("Ž;Gama\r\n").toUtf8()), lines, error))
+        EXPECT_FALSE(csv::NactiText(Soubor(head + QStringLiteral("Ž;Gama\r\n").toUtf8()), text, error))
             << ascii;
         EXPECT_TRUE(error.contains(QStringLiteral("UTF-8"))) << ascii;
-        ASSERT_TRUE(
-            csv::NactiRadky(Soubor(head + cp1250::encode(QStringLiteral("Ž;Gama\r\n"))), lines, error))
+        ASSERT_TRUE(csv::NactiText(Soubor(head + cp1250::encode(QStringLiteral("Ž;Gama\r\n"))), text, error))
             << ascii;
-        EXPECT_EQ(lines.size(), 2);
-        EXPECT_TRUE(lines.back().endsWith(QStringLiteral("Ž;Gama"))) << ascii;
+        EXPECT_TRUE(text.endsWith(QStringLiteral("Ž;Gama\r\n"))) << ascii;
     }
 }
 
@@ -319,15 +439,15 @@ TEST_F(CsvImportTest, BadFilesLeaveTheTableAsItWas) {
     const QStringList before = Obsah(m_t);
     QByteArray utf8 = QStringLiteral("Číslo;Název\r\n3;Gama\r\n").toUtf8();
     QString error;
-    QStringList lines;
-    EXPECT_FALSE(csv::NactiRadky(Soubor(utf8), lines, error));
+    QString text;
+    EXPECT_FALSE(csv::NactiText(Soubor(utf8), text, error));
     EXPECT_TRUE(error.contains(QStringLiteral("je v kódování UTF-8, import očekává kódování Windows-1250")))
         << error.toStdString();
-    EXPECT_FALSE(csv::NactiRadky(Soubor(QByteArray("\xEF\xBB\xBF") + "Cislo\r\n"), lines, error));
+    EXPECT_FALSE(csv::NactiText(Soubor(QByteArray("\xEF\xBB\xBF") + "Cislo\r\n"), text, error));
     // UTF-16 with its byte-order mark, either byte order, pure ASCII text included.
     for (const char *bom : {"\xFF\xFE", "\xFE\xFF"}) {
-        const QByteArray text = QByteArray(bom, 2) + QByteArray("C\0i\0s\0l\0o\0\r\0\n\0", 14);
-        EXPECT_FALSE(csv::NactiRadky(Soubor(text), lines, error));
+        const QByteArray bytes = QByteArray(bom, 2) + QByteArray("C\0i\0s\0l\0o\0\r\0\n\0", 14);
+        EXPECT_FALSE(csv::NactiText(Soubor(bytes), text, error));
         EXPECT_TRUE(
             error.contains(QStringLiteral("je v kódování UTF-16, import očekává kódování Windows-1250")))
             << error.toStdString();
@@ -362,6 +482,20 @@ TEST_F(CsvImportTest, BadFilesLeaveTheTableAsItWas) {
         EXPECT_EQ(r.Importovano, 0);
         EXPECT_EQ(Obsah(m_t), before) << c.file;
     }
+}
+
+// The empty lines that end a file are no records: nothing is refused for them. A record whose
+// enclosed note runs over several lines is one record, refused with its whole text.
+TEST_F(CsvImportTest, RecordsOfTheFileNotItsLines) {
+    csv::TVysledekImportu r = Importuj(Cp("Číslo;Název\r\n3;Gama\r\n\r\n\r\n"), TKolize::PonechatPuvodni);
+    EXPECT_EQ(r.Chyby, QStringList());
+    EXPECT_EQ(r.Importovano, 1);
+    r = Importuj(Cp("Číslo;Název;Poznámka\r\n1;Alfa;\"a\r\nb\"\r\n4;Delta;\"c\r\n\"\"d\"\"\"\r\n"),
+                 TKolize::PonechatPuvodni);
+    EXPECT_EQ(r.Chyby, (QStringList{QStringLiteral("Řádek nebyl importován \"1;Alfa;\"a\r\nb\"\""),
+                                    QStringLiteral("- v tabulce již existuje odpovídající záznam.")}));
+    EXPECT_EQ(r.Importovano, 1);
+    EXPECT_EQ(Obsah(m_t).back(), QStringLiteral("4|Delta|||False|c\r\n\"d\""));
 }
 
 TEST_F(CsvImportTest, CollisionsByMode) {
@@ -420,6 +554,19 @@ TEST_F(CsvImportTest, MappingAndChecks) {
     import.SetRadky({QStringLiteral("Číslo;Neznámý;Název;Název"), QStringLiteral("5;x;Eta;Théta")});
     const auto &p = import.Pary();
     ASSERT_EQ(p.size(), 4u);
+    // Both columns of the caption go into its field: the file is refused before anything is
+    // written, naming them.
+    {
+        ScriptedResponder responder({IDOK});
+        EXPECT_FALSE(import.Zkontroluj(false, QString(), {}));
+        EXPECT_EQ(responder.texts(),
+                  QStringList{QStringLiteral(
+                      "Sloupce souboru 3 \"Název\" a 4 \"Název\" se importují do téhož údaje Název.\n"
+                      "Každý údaj lze importovat jen z jednoho sloupce. Zrušte zaškrtnutí ostatních sloupců "
+                      "nebo jim přiřaďte jiný údaj v záložce Údaje.")});
+        EXPECT_THROW(import.Importuj(m_dm, 1, TKolize::PonechatPuvodni, false), Exception);
+        EXPECT_EQ(Obsah(m_t).size(), 2);
+    }
     EXPECT_FALSE(p[1].Zaskrtnuto);
     EXPECT_EQ(p[1].Pole, nullptr);
     import.Zaskrtni(3, true);

@@ -352,6 +352,61 @@ TEST_F(CsvWizardTest, ImportKeepsTheOldRecordAndListsTheLine) {
     EXPECT_EQ(rows.at(3), QStringLiteral("5||pátá|0"));
 }
 
+// The wizard counts, previews and imports the file's records: a note enclosed over two lines is
+// one record, the empty lines that end the file are none. Two columns of one caption go into one
+// field: OK refuses the file naming them, and the wizard stays open until one is unticked.
+TEST_F(CsvWizardTest, ImportWorksByRecordsAndRefusesTwoColumnsOfOneField) {
+    const QStringList before = Faktury();
+    const QString path = Zapis(QStringLiteral("zaznamy.csv"),
+                               cp1250::encode(QStringLiteral("Id;Poznámka;Odběratel;Poznámka\r\n"
+                                                             "5;\"pátá\r\nna dva řádky\";ALFA;x\r\n"
+                                                             "6;\"šestá \"\"a\"\"\";BETA;y\r\n"
+                                                             "7;sedmá;GAMA;z\r\n\r\n\r\n")));
+    TfmTestData *f = Okno();
+    DialogDriver driver([&](QWidget &w) -> int {
+        if (qobject_cast<QFileDialog *>(&w))
+            return Vyber(w, path);
+        auto *wizard = dynamic_cast<TfmImportCSVPruv *>(&w);
+        if (!wizard) {
+            ADD_FAILURE() << "unexpected window " << w.metaObject()->className();
+            return mrCancel;
+        }
+        Ui::fmImportCSVPruv &ui = wizard->Controls();
+        EXPECT_EQ(ui.laRadek->text(), QStringLiteral("řádek 1 z 3"));
+        EXPECT_EQ(ui.lbUdaje->topLevelItem(1)->text(2), QStringLiteral("pátá\r\nna dva řádky"));
+        ui.btNext->click();
+        EXPECT_EQ(ui.lbUdaje->topLevelItem(1)->text(2), QStringLiteral("šestá \"a\""));
+        ui.btLast->click();
+        EXPECT_EQ(ui.laRadek->text(), QStringLiteral("řádek 3 z 3"));
+        EXPECT_EQ(ui.seScopeFirst->maximum(), 3);
+        ui.rbScopeFirst->setChecked(true);
+        ui.seScopeFirst->setValue(2);
+        {
+            ScriptedResponder refused{IDOK};
+            wizard->bibDalsiClick();
+            EXPECT_EQ(refused.texts(),
+                      QStringList{QStringLiteral(
+                          "Sloupce souboru 2 \"Poznámka\" a 4 \"Poznámka\" se importují do téhož údaje "
+                          "Poznámka.\nKaždý údaj lze importovat jen z jednoho sloupce. Zrušte zaškrtnutí "
+                          "ostatních sloupců nebo jim přiřaďte jiný údaj v záložce Údaje.")});
+        }
+        EXPECT_EQ(wizard->ModalResult(), 0);
+        EXPECT_EQ(Faktury(), before);
+        ui.lbUdaje->topLevelItem(3)->setCheckState(0, Qt::Unchecked);
+        ScriptedResponder done{IDOK};
+        wizard->bibDalsiClick();
+        EXPECT_EQ(done.texts(), QStringList{QStringLiteral("Import dat byl proveden.")});
+        return wizard->ModalResult();
+    });
+    ScriptedResponder maintenance{IDNO};
+    f->RecordCommand(QStringLiteral("miDataImport"));
+    const QStringList rows = Faktury();
+    ASSERT_EQ(rows.size(), before.size() + 2);
+    EXPECT_TRUE(rows.contains(QStringLiteral("5|ALFA|pátá\r\nna dva řádky|0")))
+        << rows.join(u'#').toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("6|BETA|šestá \"a\"|0"))) << rows.join(u'#').toStdString();
+}
+
 TEST_F(CsvWizardTest, FileInAnotherEncodingIsRefusedBeforeAnyWizard) {
     const QStringList before = Faktury();
     const QString path =

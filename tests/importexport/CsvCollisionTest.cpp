@@ -1,0 +1,335 @@
+// The cash desk's file imported again over the documents it came from, in a household and in a
+// double-entry unit, through the wizard as a user runs it: with "keep the old record" every line
+// is listed as colliding and nothing changes; with "overwrite" each document takes the file's
+// values by its own save, its posting and the series' totals as they were. No collision leaves a
+// document in edit or a journal row behind.
+
+#include "CsvWizardDriver.h"
+
+#include "tests/agendas/DataClosingFixture.h"
+#include "tests/support/ScopedProvider.h"
+
+#include "agendas/AgendasSetup.h"
+#include "agendas/FormCPokladna.h"
+#include "forms/FormShowRTF.h"
+#include "forms/FormsProviders.h"
+#include "importexport/CsvImport.h"
+#include "importexport/CsvSoubor.h"
+#include "importexport/ImportExportProviders.h"
+#include "lib/FDBGrid.h"
+#include "platform/core/Cp1250.h"
+#include "registers/AgendaServices.h"
+#include "registers/SeriesNavigator.h"
+#include "system/RightsCatalogue.h"
+
+#include "ui_FormImportCSVPruv.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QTreeWidget>
+
+#include <optional>
+
+namespace {
+
+class CsvCollisionTest : public DataClosingTest {
+protected:
+    void TearDown() override {
+        RegisterAgendyProvider(nullptr);
+        m_csv.reset();
+        DataClosingTest::TearDown();
+    }
+
+    // The unit of the kind with three cash documents of January 2025, each posted by its save.
+    void Jednotka(const QString &kind) {
+        Otevri(kind, false);
+        if (HasFatalFailure())
+            return;
+        // The file's captions are the dictionary's labels, as in an installation.
+        g->taFields->Close();
+        g->taTables->Close();
+        FillDictionaryRows(Param().GetGDataLDir());
+        g->OpenDatasets();
+        g->NastavPopiskyModulu();
+        FormsHost().Settings().SetConfPost(false);
+        FormsHost().Settings().SetDirIE(unit);
+        for (qint32 entita : {EntitaImport, EntitaPokladna, EntitaDenik})
+            for (qint32 pravo : {12, 13, 14, 15, 16, 17})
+                SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, true, pravo);
+        m_csv.emplace(FormsProviders().ImportExport, nullptr);
+        RegisterCsvServices();
+        RegisterAgendas();
+        RegisterCPokladnaForm(FormsHost());
+        RowsC(QStringLiteral("CPOKL.DB"),
+              {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby",
+               "Sloupec", "Castka", "Kurz", "KurzMn", "CastkaVlastni", "Text", "ZpusobUctovani", "Uctovano",
+               "ZpracovatDPH", "SlozenyDokl", "UcetMD", "UcetD"},
+              {{"PK", "0001", "PK0001", "2.1.2025", "2.1.2025", "PRI", "P", "01", "20000", "1", "1", "20000",
+                "Výplata", "A", "N", "False", "False", "211000", "602000"},
+               {"PK", "0002", "PK0002", "6.1.2025", "6.1.2025", "VYD", "V", "02", "1500", "1", "1", "1500",
+                "Nákup", "A", "N", "False", "False", "311000", "211000"},
+               {"PK", "0003", "PK0003", "9.1.2025", "9.1.2025", "VYD", "V", "02", "99,5", "1", "1", "99,5",
+                "Drobné", "A", "N", "False", "False", "311000", "211000"}});
+        RowsC(QStringLiteral("CBANKA.DB"),
+              {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "Kurz", "KurzMn"},
+              {{"BU", "0001", "BU0001", "31.1.2025", "1", "1"}});
+        RowsC(QStringLiteral("CBANKAP.DB"),
+              {"DoklRada", "DoklCislo", "Klic", "KdyUcPripad", "Druh", "SmerPlatby", "Sloupec", "Castka",
+               "CastkaVlastni", "Text", "ZpusobUctovani", "Uctovano", "UcetMD", "UcetD"},
+              {{"BU", "0001", "1", "31.1.2025", "PRI", "P", "01", "300", "300", "Úrok", "A", "N", "221000",
+                "602000"},
+               {"BU", "0001", "2", "31.1.2025", "VYD", "V", "02", "45", "45", "Poplatek", "A", "N", "311000",
+                "221000"}});
+        CloseFirma();
+        ASSERT_TRUE(SwitchFirmaByIdMsg(firmaId, false));
+        c->NastavPotvrzovani(false, false);
+        l->NastavPotvrzovani(false, false);
+        TFTable *t = c->taPokladna;
+        t->Open();
+        TDataSource *rady = t->MasterSource();
+        t->SetMasterSource(nullptr);
+        for (t->First(); !t->Eof(); t->Next()) {
+            t->Edit();
+            t->Post();
+        }
+        t->SetMasterSource(rady);
+        ASSERT_EQ(Radky(unit + QStringLiteral("/CDATA/S"), "CPOKL.DB", {"Uctovano"}),
+                  QStringList(3, QStringLiteral("A")));
+        ASSERT_EQ(Radky(unit + QStringLiteral("/CDATA/S"), "CDENIK.DB", {"Doklad"}).size(), 3);
+    }
+
+    // The cash window with the series PK chosen and its grid holding the focus.
+    TfmAbsDb *Okno() {
+        auto *f = dynamic_cast<TfmAbsDb *>(FormsHost().FindAgendaForm(QStringLiteral("TfmCPokladna"), true));
+        if (!f)
+            return nullptr;
+        f->show();
+        QApplication::setActiveWindow(f);
+        if (auto *nvg = dynamic_cast<TfmAbsDbNvg *>(f))
+            for (int i = 0; QTreeWidgetItem *node = nvg->NodeAt(i); ++i)
+                if (RadaUzlu(node) == u"PK")
+                    nvg->twNavig()->setCurrentItem(node);
+        for (TFDBGrid *grid : f->findChildren<TFDBGrid *>())
+            if (grid->DataSource() == c->dsPokladna) {
+                grid->setFocus();
+                QCoreApplication::processEvents();
+                return f;
+            }
+        return nullptr;
+    }
+
+    // Every row of module C's tables, the series' totals and the chart's turnovers.
+    QMap<QString, QStringList> Stav() {
+        QMap<QString, QStringList> stav = Radky(unit + QStringLiteral("/CDATA/S"), {QStringLiteral("UID")});
+        stav.insert(QStringLiteral("LDOKLADY"), Radky(unit + QStringLiteral("/LDATA/S"), "LDOKLADY.DB",
+                                                      {"Rada", "PS", "Prijem", "Vydej"}));
+        stav.insert(QStringLiteral("LROZVRH"), Radky(unit + QStringLiteral("/LDATA/S"), "LROZVRH.DB",
+                                                     {"Ucet", "PSMD", "PSD", "ObratMD", "ObratD"}));
+        return stav;
+    }
+
+    // The documents exported with the fields the wizard proposes.
+    QString Export() {
+        const QString path = unit + QStringLiteral("/pokladna.csv");
+        TfmAbsDb *f = Okno();
+        EXPECT_NE(f, nullptr);
+        if (f) {
+            DialogDriver driver = PruvodceSNavrhem(path);
+            f->RecordCommand(QStringLiteral("miDataExport"));
+        }
+        ZavriOkna();
+        return path;
+    }
+
+    // The file imported with the collision choice, the wizard's boxes answered in turn; the error
+    // list and every box, the maintenance's question answered No.
+    void Import(const QString &path, QRadioButton *Ui::fmImportCSVPruv::*volba,
+                std::initializer_list<int> odpovedi, QStringList &chyby, QStringList &texty) {
+        TfmAbsDb *f = Okno();
+        ASSERT_NE(f, nullptr);
+        DialogDriver driver([&](QWidget &w) -> int {
+            if (auto *dialog = qobject_cast<QFileDialog *>(&w)) {
+                dialog->selectFile(path);
+                return QDialog::Accepted;
+            }
+            if (dynamic_cast<TfmShowRTF *>(&w))
+                return mrOk;
+            if (auto *wizard = dynamic_cast<TfmImportCSVPruv *>(&w)) {
+                Ui::fmImportCSVPruv &ui = wizard->Controls();
+                (ui.*volba)->setChecked(true);
+                // A field the file gives in two columns (a caption found twice) takes the first.
+                QStringList pole;
+                for (int i = 0; i < ui.lbUdaje->topLevelItemCount(); ++i) {
+                    QTreeWidgetItem *item = ui.lbUdaje->topLevelItem(i);
+                    if (item->checkState(0) != Qt::Checked)
+                        continue;
+                    if (pole.contains(item->text(1)))
+                        item->setCheckState(0, Qt::Unchecked);
+                    pole << item->text(1);
+                }
+                ScriptedResponder boxy(odpovedi);
+                wizard->bibDalsiClick();
+                texty << boxy.texts();
+                chyby = wizard->Chyby();
+                return wizard->ModalResult();
+            }
+            ADD_FAILURE() << "unexpected window " << w.metaObject()->className();
+            return mrCancel;
+        });
+        ScriptedResponder udrzba{IDNO};
+        f->RecordCommand(QStringLiteral("miDataImport"));
+        texty << udrzba.texts();
+        EXPECT_EQ(c->taPokladna->State(), dsBrowse);
+        EXPECT_EQ(c->taDenik->State(), dsBrowse);
+        ZavriOkna();
+    }
+
+    void KeepsTheOldRecords() {
+        const QString path = Export();
+        const QMap<QString, QStringList> pred = Stav();
+        QStringList chyby, texty;
+        Import(path, &Ui::fmImportCSVPruv::rbKVKeepOld, {}, chyby, texty);
+        // Each line of the file listed with its collision.
+        ASSERT_EQ(chyby.size(), 6) << chyby.join(u'\n').toStdString();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(chyby.at(2 * i).startsWith(QStringLiteral("Řádek nebyl importován \"")));
+            EXPECT_TRUE(chyby.at(2 * i).contains(QStringLiteral("PK000%1").arg(i + 1)));
+            EXPECT_EQ(chyby.at(2 * i + 1), QStringLiteral("- v tabulce již existuje odpovídající záznam."));
+        }
+        for (const QString &text : texty)
+            EXPECT_FALSE(text.startsWith(QStringLiteral("Import dat nebyl proveden"))) << text.toStdString();
+        const QMap<QString, QStringList> po = Stav();
+        for (auto it = pred.cbegin(); it != pred.cend(); ++it)
+            EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+    }
+
+    void OverwritesTheRecords() {
+        const QString path = Export();
+        // The text of PK0002 changed in the file, quotes and a separator in it.
+        QFile soubor(path);
+        ASSERT_TRUE(soubor.open(QIODevice::ReadOnly));
+        QByteArray obsah = soubor.readAll();
+        soubor.close();
+        const QByteArray stary = ";" + cp1250::encode(QStringLiteral("Nákup")) + ";";
+        ASSERT_EQ(obsah.count(stary), 1) << obsah.toStdString();
+        obsah.replace(stary, ";" + cp1250::encode(QStringLiteral("\"Nákup \"\"U Lípy\"\"; chléb\"")) + ";");
+        ASSERT_TRUE(soubor.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        soubor.write(obsah);
+        soubor.close();
+        // What the documents' saves give: the text in the document and in its journal row, every
+        // total as it was.
+        QMap<QString, QStringList> ocekavany = Stav();
+        for (const QString &tabulka : {QStringLiteral("CPOKL.DB"), QStringLiteral("CDENIK.DB")}) {
+            ASSERT_TRUE(ocekavany.contains(tabulka));
+            for (QString &radek : ocekavany[tabulka])
+                radek.replace(QStringLiteral("|Nákup|"), QStringLiteral("|Nákup \"U Lípy\"; chléb|"));
+        }
+        QStringList chyby, texty;
+        Import(path, &Ui::fmImportCSVPruv::rbKVOverwrite, {IDOK}, chyby, texty);
+        EXPECT_EQ(chyby, QStringList());
+        EXPECT_EQ(texty, (QStringList{QStringLiteral("Import dat byl proveden."),
+                                      QStringLiteral("Doporučujeme provést údržbu dat po každém importu "
+                                                     "dat.\n\nChcete provést údržbu dat?")}));
+        const QMap<QString, QStringList> po = Stav();
+        for (auto it = ocekavany.cbegin(); it != ocekavany.cend(); ++it)
+            EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+    }
+
+    // "Create new": each line becomes a new document under the next free number, designated by
+    // it, posted by its save; the series' totals count both.
+    void CreatesNewRecords() {
+        const QString path = Export();
+        const QStringList pred =
+            Radky(unit + QStringLiteral("/LDATA/S"), "LDOKLADY.DB", {"Rada", "Prijem", "Vydej"})
+                .filter(QStringLiteral("PK|"));
+        QStringList chyby, texty;
+        Import(path, &Ui::fmImportCSVPruv::rbKVCreateNew, {IDOK}, chyby, texty);
+        EXPECT_EQ(chyby, QStringList());
+        const QString slozka = unit + QStringLiteral("/CDATA/S");
+        const QStringList doklady =
+            Radky(slozka, "CPOKL.DB", {"DoklRada", "DoklCislo", "Doklad", "Uctovano"});
+        EXPECT_EQ(doklady, (QStringList{"PK|0001|PK0001|A", "PK|0002|PK0002|A", "PK|0003|PK0003|A",
+                                        "PK|0004|PK0004|A", "PK|0005|PK0005|A", "PK|0006|PK0006|A"}));
+        EXPECT_EQ(Radky(slozka, "CDENIK.DB", {"Doklad"}),
+                  (QStringList{"PK0001", "PK0002", "PK0003", "PK0004", "PK0005", "PK0006"}));
+        // The series' income and expense grow by the documents' amounts.
+        const auto radaPK = [this] {
+            return Radky(unit + QStringLiteral("/LDATA/S"), "LDOKLADY.DB", {"Rada", "Prijem", "Vydej"})
+                .filter(QStringLiteral("PK|"));
+        };
+        const auto castka = [](const QString &radek, int i) {
+            return radek.split(u'|').value(i).replace(u',', u'.').toDouble();
+        };
+        const QStringList po = radaPK();
+        ASSERT_EQ(po.size(), 1);
+        ASSERT_EQ(pred.size(), 1);
+        EXPECT_DOUBLE_EQ(castka(po[0], 1), castka(pred[0], 1) + 20000) << po[0].toStdString();
+        EXPECT_DOUBLE_EQ(castka(po[0], 2), castka(pred[0], 2) + 1599.5) << po[0].toStdString();
+    }
+
+    std::optional<ScopedProvider<TProviderSlot<TImportExportProvider, TNullImportExport>>> m_csv;
+};
+
+TEST_F(CsvCollisionTest, AHouseholdKeepsItsDocumentsAndListsEachLine) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    KeepsTheOldRecords();
+}
+
+TEST_F(CsvCollisionTest, ADoubleEntryUnitKeepsItsDocumentsAndListsEachLine) {
+    Jednotka(QStringLiteral("P"));
+    ASSERT_FALSE(HasFatalFailure());
+    KeepsTheOldRecords();
+}
+
+TEST_F(CsvCollisionTest, AHouseholdsDocumentsAreOverwrittenByTheirSaves) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    OverwritesTheRecords();
+}
+
+TEST_F(CsvCollisionTest, ADoubleEntryUnitsDocumentsAreOverwrittenByTheirSaves) {
+    Jednotka(QStringLiteral("P"));
+    ASSERT_FALSE(HasFatalFailure());
+    OverwritesTheRecords();
+}
+
+TEST_F(CsvCollisionTest, AHouseholdCreatesNewDocuments) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    CreatesNewRecords();
+}
+
+// The items of a statement imported again over themselves: each collides before its save, so
+// neither the statement nor the journal is touched.
+TEST_F(CsvCollisionTest, BankItemsKeepTheirStatementAsItWas) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    TFTable *t = c->taBankaP;
+    t->Open();
+    TDataSource *master = t->MasterSource();
+    t->SetMasterSource(nullptr);
+    std::vector<TField *> pole;
+    for (TField *field : t->Fields())
+        if (field->FieldKind() == fkData)
+            pole.push_back(field);
+    const QString path = unit + QStringLiteral("/polozky.csv");
+    QString error, text;
+    ASSERT_TRUE(csv::ExportujDataSet(t, pole, path, {}, error)) << error.toStdString();
+    t->SetMasterSource(master);
+    ASSERT_TRUE(csv::NactiText(path, text, error)) << error.toStdString();
+    const QMap<QString, QStringList> pred = Stav();
+    csv::TCsvImport import(t);
+    import.SetText(text);
+    import.SetFormat(u';', u'"');
+    const csv::TVysledekImportu r = import.Importuj(*c, 10, csv::TKolize::PonechatPuvodni, false);
+    EXPECT_EQ(r.Importovano, 0);
+    EXPECT_EQ(r.PocetChyb, 2);
+    EXPECT_EQ(r.Chyby.value(1), QStringLiteral("- v tabulce již existuje odpovídající záznam."));
+    EXPECT_EQ(c->taBanka->State(), dsBrowse);
+    EXPECT_EQ(t->State(), dsBrowse);
+    const QMap<QString, QStringList> po = Stav();
+    for (auto it = pred.cbegin(); it != pred.cend(); ++it)
+        EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+}
+
+} // namespace

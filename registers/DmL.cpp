@@ -265,8 +265,10 @@ bool TdmL::ExportsStoredFields(const TTable *table, QStringList &derived) const 
     derived = {QStringLiteral("Zmeneno"), QStringLiteral("Vyber"), QStringLiteral("UID")};
     // What the postings, the documents' saves and the maintenance sum, and what the save of an
     // account or a note gives.
-    if (table == taDruhy || table == taSloupce)
+    if (table == taDruhy)
         derived << QStringLiteral("Obrat");
+    else if (table == taSloupce) // the budget: its kinds' budgets summed
+        derived << QStringLiteral("Obrat") << QStringLiteral("Rozpocet");
     else if (table == taDoklRady)
         derived << QStringLiteral("PS") << QStringLiteral("Prijem") << QStringLiteral("Vydej");
     else if (table == taRozvrh)

@@ -96,8 +96,9 @@ public:
     void FirmaChanged() override;
     bool GetLookupValues(TField *field, QStringList &list, int &index) override;
     // Every table of the module: every stored field but those each save stamps and those the
-    // postings, the documents' saves and the maintenance sum (turnovers, the series' totals, the
-    // chart's balances and its account's parts).
+    // postings, the documents' saves, the kinds' saves and the maintenance sum or give
+    // (turnovers, the columns' budgets, the series' totals, the chart's balances and its
+    // account's parts).
     bool ExportsStoredFields(const TTable *table, QStringList &derived) const override;
     // An imported account gets its synthetic and analytic parts as typing it gives them.
     QString CompleteImportedRecord(TTable *table) override;

@@ -206,8 +206,13 @@ void TdmL::RozvrhKeyChange(TField *field) {
     }
     const QString ucet = field->AsString();
     taRozvrh->FieldByName(QStringLiteral("Danovy"))->SetAsBoolean(DanovySyntetiky(ucet));
-    taRozvrh->FieldByName(QStringLiteral("SU"))->SetAsString(ucet.left(3));
-    taRozvrh->FieldByName(QStringLiteral("AU"))->SetAsString(ucet.mid(3, 3));
+    DoplnCastiUctu(taRozvrh);
+}
+
+void TdmL::DoplnCastiUctu(TDataSet *rozvrh) {
+    const QString ucet = rozvrh->FieldByName(QStringLiteral("Ucet"))->AsString();
+    rozvrh->FieldByName(QStringLiteral("SU"))->SetAsString(ucet.left(3));
+    rozvrh->FieldByName(QStringLiteral("AU"))->SetAsString(ucet.mid(3, 3));
 }
 
 void TdmL::RozvrhBeforePost() {

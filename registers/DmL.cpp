@@ -258,11 +258,34 @@ void TdmL::NactiTextyVarianty() {
 
 bool TdmL::ExportsStoredFields(const TTable *table, QStringList &derived) const {
     derived.clear();
-    if (table != taDruhy && table != taSloupce)
+    const QList<TTable *> tabulky = Tables();
+    if (!tabulky.contains(const_cast<TTable *>(table)))
         return false;
-    derived = {QStringLiteral("Obrat"), QStringLiteral("Zmeneno"), QStringLiteral("Vyber"),
-               QStringLiteral("UID")};
+    // What every save stamps (when and by whom the row was written) and the grid's mark.
+    derived = {QStringLiteral("Zmeneno"), QStringLiteral("Vyber"), QStringLiteral("UID")};
+    // What the postings, the documents' saves and the maintenance sum, and what the save of an
+    // account or a note gives.
+    if (table == taDruhy)
+        derived << QStringLiteral("Obrat");
+    else if (table == taSloupce) // the budget: its kinds' budgets summed
+        derived << QStringLiteral("Obrat") << QStringLiteral("Rozpocet");
+    else if (table == taDoklRady)
+        derived << QStringLiteral("PS") << QStringLiteral("Prijem") << QStringLiteral("Vydej");
+    else if (table == taRozvrh)
+        derived << QStringLiteral("SU") << QStringLiteral("AU") << QStringLiteral("PocetAU")
+                << QStringLiteral("PSMD") << QStringLiteral("PSD") << QStringLiteral("ObratMD")
+                << QStringLiteral("ObratD");
+    else if (table == taAdresy)
+        derived << QStringLiteral("PoznKlic");
+    else if (table == taAdrOs)
+        derived << QStringLiteral("CisPozn");
     return true;
+}
+
+QString TdmL::CompleteImportedRecord(TTable *table) {
+    if (table == taRozvrh)
+        DoplnCastiUctu(table);
+    return {};
 }
 
 bool TdmL::GetLookupValues(TField *field, QStringList &list, int &index) {

@@ -95,9 +95,13 @@ public:
     // Loads the unit texts (in place of the base's labels).
     void FirmaChanged() override;
     bool GetLookupValues(TField *field, QStringList &list, int &index) override;
-    // The kinds and the money journal's columns: every stored field but the turnovers the
-    // postings sum.
+    // Every table of the module: every stored field but those each save stamps and those the
+    // postings, the documents' saves, the kinds' saves and the maintenance sum or give
+    // (turnovers, the columns' budgets, the series' totals, the chart's balances and its
+    // account's parts).
     bool ExportsStoredFields(const TTable *table, QStringList &derived) const override;
+    // An imported account gets its synthetic and analytic parts as typing it gives them.
+    QString CompleteImportedRecord(TTable *table) override;
     void PocetKrokuImportuZorv(int number, const TImportStepCount &announce) override;
     void PocetKrokuImportuDos(int number, const TImportStepCount &announce) override;
 
@@ -352,6 +356,8 @@ private:
     void PrepareRozvrhFields();
     void RozvrhCalcFields(TDataSet *dataSet);
     void RozvrhKeyChange(TField *field);
+    // SU and AU of the chart's current record from its account number.
+    static void DoplnCastiUctu(TDataSet *rozvrh);
     void RozvrhBeforePost();
     // The write of an account (post or delete) and the recomputation of its synthetic rows, in
     // one transaction of dbS (or the caller's).

@@ -7,6 +7,7 @@
 #include "lib/ExternalPrograms.h"
 #include "lib/FDBGrid.h"
 #include "lib/FTable.h"
+#include "lib/FieldsInfo.h"
 #include "lib/MessageBoxes.h"
 #include "lib/StdControls.h"
 #include "platform/core/Exceptions.h"
@@ -142,6 +143,12 @@ void TfmLAdresy::FormCreate() {
     FDBGrid1()->SetColumns({"Firma", "Nazev", "Prijmeni", "Misto", "UTO"});
     FDBGrid2()->SetColumns({"Osloveni", "Titul", "KrestniJmeno", "Prijmeni", "ZaPrijmenim", "Funkce"});
     FDBGrid3()->SetColumns({"BaUcet", "KodBanky", "SpecSym", "Nazev"});
+    for (auto [grid, hub, source] :
+         {std::tuple{FDBGrid2(), &m_fiOsoby, l.dsAdrOs}, std::tuple{FDBGrid3(), &m_fiUcty, l.dsAdrUct}}) {
+        *hub = std::make_unique<TFFieldsInfo>();
+        (*hub)->SetDataSource(source);
+        grid->SetFieldsInfo(hub->get());
+    }
     for (TDataSource *source : {l.dsAdresy, l.dsAdrOs, l.dsAdrUct})
         if (TNotifyEvents *hub = l.Hub(source))
             hub->AddHooks(this, kAdresyHub);

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QAction;
+class TFFieldsInfo;
 class TFormsHost;
 
 namespace Ui {
@@ -76,6 +77,9 @@ private:
     void FocusChanged(QWidget *old, QWidget *now);
 
     std::unique_ptr<Ui::fmLAdresy> m_detail;
+    // The field hubs of the persons' and the accounts' grids: their record menu sorts, marks,
+    // exports and imports as the partners' grid does.
+    std::unique_ptr<TFFieldsInfo> m_fiOsoby, m_fiUcty;
     QAction *m_miNapsatEmail = nullptr;
     // Whether the focus has just left an editable control of the upper part.
     bool m_opustilHorniCast = false;

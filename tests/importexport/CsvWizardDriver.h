@@ -36,7 +36,9 @@ inline DialogDriver PruvodceSNavrhem(const QString &path, bool vazba = false,
                 done.push(IDYES);
             done.push(IDOK);
             wizard->bibDalsiClick();
-            EXPECT_EQ(done.texts().last(), QStringLiteral("Import dat byl proveden."));
+            // No box at all when the import listed refused lines instead.
+            EXPECT_EQ(done.texts().isEmpty() ? QString() : done.texts().last(),
+                      QStringLiteral("Import dat byl proveden."));
             return wizard->ModalResult();
         }
         if (const int vysledek = jine ? jine(w) : mrCancel; vysledek != mrCancel)

@@ -1,0 +1,471 @@
+// Every register of module L whose window's record menu exports and imports, in a household and
+// in a single- and a double-entry unit: each row with every stored field filled and texts that
+// hold the file's separators and delimiters, exported through the record menu with the fields
+// the wizard proposes, the table's rows deleted, the file imported back through the wizard and
+// the offered maintenance answered; every stored row of the unit's registers is what it was.
+// What the export leaves out the maintenance gives back: the registers that hold turnovers or
+// sums (the kinds, the money journal's columns, the series) are imported with it, the rest
+// without it; the chart without it too, its postings' sums then left out (Registry). What cannot
+// come back is named where the rows are read (Stav).
+
+#include "CsvWizardDriver.h"
+
+#include "tests/agendas/DataClosingFixture.h"
+#include "tests/support/ScopedProvider.h"
+
+#include "agendas/AgendasSetup.h"
+#include "forms/FormShowRTF.h"
+#include "forms/FormsProviders.h"
+#include "forms/RecordCommands.h"
+#include "importexport/ImportExportProviders.h"
+#include "lib/FDBGrid.h"
+#include "maintenance/FormPrgsUdrzba.h"
+#include "maintenance/FormUdrzba.h"
+#include "maintenance/UdrzbaDat.h"
+#include "registers/AgendaServices.h"
+#include "registers/FormLAdresy.h"
+#include "registers/FormLAlgoritmy.h"
+#include "registers/FormLDoklRady.h"
+#include "registers/FormLDruhy.h"
+#include "registers/FormLRegistr.h"
+#include "registers/FormLRozvrh.h"
+#include "system/RightsCatalogue.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QTextEdit>
+
+#include <optional>
+
+namespace {
+
+// A register: its window, the data source of its grid, its file and the address book's tab
+// that shows it (-1: the window's only grid); udrzba: the maintenance the import offers is run;
+// soucty: the sums of the journal that only the maintenance brings back, left out without it.
+struct Registr {
+    const char *okno;
+    TDataSource *TdmL::*zdroj;
+    const char *soubor;
+    bool udrzba;
+    int zalozka = -1;
+    QStringList soucty = {};
+};
+
+using Hodnoty = std::initializer_list<std::pair<const char *, const char *>>;
+
+class CsvRoundTripRegistersTest : public DataClosingTest, public testing::WithParamInterface<const char *> {
+protected:
+    void SetUp() override {
+        DataClosingTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_udrzba = nullptr; // the program's own maintenance runs
+        RegisterMaintenance();
+    }
+    void TearDown() override {
+        RegisterAgendyProvider(nullptr);
+        m_csv.reset();
+        DataClosingTest::TearDown();
+    }
+
+    // A row of a register of the unit: the one whose first field has the value gets the other
+    // values, else a new row is appended.
+    void Zapis(const char *soubor, Hodnoty hodnoty) {
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+        t.SetTableName(QLatin1String(soubor));
+        t.Open();
+        const auto &[klic, hodnota] = *hodnoty.begin();
+        if (t.Locate(QLatin1String(klic), QString::fromUtf8(hodnota)))
+            t.Edit();
+        else
+            t.Append();
+        for (const auto &[pole, text] : hodnoty)
+            t.FieldByName(QLatin1String(pole))->SetAsString(QString::fromUtf8(text));
+        t.Post();
+    }
+
+    // The unit of the kind opened as the program opens it, with its registers' windows and the
+    // CSV wizards, every register filled and a cash document of January posted and summed by the
+    // maintenance into the kinds, the columns, the series and the chart.
+    void Jednotka(const QString &kind) {
+        Otevri(kind, false);
+        if (HasFatalFailure())
+            return;
+        // The files' captions are the dictionary's labels, as in an installation.
+        g->taFields->Close();
+        g->taTables->Close();
+        FillDictionaryRows(Param().GetGDataLDir());
+        g->OpenDatasets();
+        g->NastavPopiskyModulu();
+        FormsHost().Settings().SetConfPost(false);
+        FormsHost().Settings().SetDirIE(unit);
+        // A user with every right of the registers, the export and the import included.
+        for (qint32 entita :
+             {EntitaImport, EntitaAdresar, EntitaDokladoveRady, EntitaDruhyUctovani, EntitaMeny,
+              EntitaStrediska, EntitaVykony, EntitaZakazky, EntitaTexty, EntitaUctovyRozvrh,
+              EntitaSloupcePeneznihoDeniku, EntitaAlgoritmyVykazu, EntitaUctoveTridy, EntitaNastaveniFirmy})
+            for (qint32 pravo : {12, 13, 14, 15, 16, 17, RightImport, RightExport})
+                SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, true, pravo);
+        m_csv.emplace(FormsProviders().ImportExport, nullptr);
+        RegisterCsvServices();
+        RegisterAgendas();
+        for (auto registruj : {&RegisterLAdresyForm, &RegisterLDoklRadyForm, &RegisterLDruhyForm,
+                               &RegisterLRozvrhForm, &RegisterLAlgoritmyForm, &RegisterLRegistrForms})
+            registruj(FormsHost());
+
+        Zapis("LADRESY.DB", {{"Firma", "ZETA"},
+                             {"Nazev", "Zeta \"obchod\"; Brno"},
+                             {"Oddeleni", "Nákup; sklad, expedice"},
+                             {"Titul", "Ing."},
+                             {"KrestniJmeno", "Jan"},
+                             {"Prijmeni", "Novák"},
+                             {"ZaPrijmenim", "CSc."},
+                             {"Ulice", "Dlouhá 5; B, 2. p."},
+                             {"POBox", "P.O.Box 12"},
+                             {"PSC", "602 00"},
+                             {"Misto", "Brno"},
+                             {"Stat", "CZ"},
+                             {"UTO", "3702"},
+                             {"Telefon", "+420 541 000 111"},
+                             {"Fax", "541 000 112"},
+                             {"Mobil", "602 111 222"},
+                             {"Email", "zeta@example.cz"},
+                             {"WWW", "www.zeta.cz"},
+                             {"ICO", "12345678"},
+                             {"DIC", "CZ12345678"},
+                             {"Kod", "Z-01"},
+                             {"PravniForma", "112"},
+                             {"PlatDPH", "True"},
+                             {"BaUcet", "19-2000145399"},
+                             {"KodBanky", "0800"},
+                             {"SpecSym", "1234567890"},
+                             {"Odberatel", "True"},
+                             {"TypCeny", "VO"},
+                             {"Splatnost", "14"},
+                             {"UrokZProdleni", "0,05"},
+                             {"Dodavatel", "True"},
+                             {"OznamPovin", "True"},
+                             {"Poznamka", "\"Stálý\" odběratel"},
+                             {"PoznKlic", "7"}});
+        Zapis("LADRESY.DB", {{"Firma", "ALFA"}, {"Nazev", "Alfa \"A\""}, {"Misto", "a;b,c"}});
+        Zapis("LADROS.DB", {{"Firma", "ZETA"},
+                            {"Prijmeni", "Dvořák"},
+                            {"KrestniJmeno", "Petr"},
+                            {"RodneCislo", "800101/1234"},
+                            {"Osloveni", "Vážený pane \"Petře\""},
+                            {"Titul", "Mgr."},
+                            {"ZaPrijmenim", "Ph.D."},
+                            {"Ulice", "Krátká 3; byt 4"},
+                            {"PSC", "602 00"},
+                            {"Misto", "Brno, Líšeň"},
+                            {"Stat", "CZ"},
+                            {"Funkce", "vedoucí \"nákupu\""},
+                            {"Telefon", "541 000 113"},
+                            {"Fax", "541 000 114"},
+                            {"Mobil", "603 000 115"},
+                            {"Email", "petr@zeta.cz"},
+                            {"Poznamka", "a;b,c"},
+                            {"CisPozn", "3"}});
+        Zapis("LADROS.DB", {{"Firma", "ALFA"}, {"Prijmeni", "Malá"}, {"KrestniJmeno", "Eva"}});
+        Zapis("LADRUCT.DB", {{"Firma", "ZETA"},
+                             {"BaUcet", "123456789"},
+                             {"KodBanky", "0100"},
+                             {"SpecSym", "55"},
+                             {"Nazev", "Provozní; hlavní, \"A\""},
+                             {"Hlavni", "True"}});
+        Zapis("LADRUCT.DB", {{"Firma", "ALFA"}, {"BaUcet", "987654321"}, {"KodBanky", "0300"}});
+        Zapis("LDOKLADY.DB", {{"Rada", "PK"}, {"Nazev", "Pokladna \"hlavní\"; Kč"}});
+        Zapis("LDOKLADY.DB", {{"Rada", "BU"}, {"Nazev", "Banka a;b,c"}});
+        // A firm's invoices carry a document type.
+        if (kind != u"H")
+            Zapis("LDOKLADY.DB", {{"Rada", "FV"},
+                                  {"Nazev", "Faktury \"vydané\""},
+                                  {"PristiCislo", "0007"},
+                                  {"Ucet", "311000"},
+                                  {"Agenda", "VF"},
+                                  {"TypDokladu", "F"},
+                                  {"Mena", "CZK"}});
+        Zapis("LDRUHY.DB", {{"Druh", "PRI"},
+                            {"Nazev", "Tržby \"služby\"; ostatní"},
+                            {"ProtiDruh", "VYD"},
+                            {"Rozpocet", "1200,5"},
+                            {"Zdanovany", "True"},
+                            {"TypPrijmu", "P"}});
+        // A single-entry unit's money journal has the columns of the VAT its postings name.
+        if (kind == u"J")
+            for (const char *sloupec : {"18", "25"})
+                Zapis("LSLOUPCE.DB", {{"Sloupec", sloupec}, {"Nazev", "DPH"}, {"Typ", "X"}});
+        if (!TdmL::JePodvojne())
+            Zapis("LSLOUPCE.DB",
+                  {{"Sloupec", "01"}, {"Nazev", "Příjmy \"hlavní\"; a,b"}, {"Typ", "P"}, {"PS", "100"}});
+        Zapis("LMENY.DB", {{"Mena", "DEM"},
+                           {"Nazev", "Marka \"DM\"; a,b"},
+                           {"Stat", "DE"},
+                           {"NazevStatu", "Německo"},
+                           {"PrepKoef", "1,95583"}});
+        Zapis("LSTRED.DB", {{"Stredisko", "S1"}, {"Nazev", "Dílna \"A\"; sklad"}});
+        Zapis("LVYKONY.DB", {{"Vykon", "V1"}, {"Nazev", "Oprava a;b,c"}});
+        Zapis("LZAKAZKY.DB", {{"Zakazka", "Z1"}, {"Nazev", "\"Dům\" Brno"}});
+        Zapis("LSTRED.DB", {{"Stredisko", "S2"}, {"Nazev", "Kancelář"}});
+        Zapis("LVYKONY.DB", {{"Vykon", "V2"}, {"Nazev", "Údržba"}});
+        Zapis("LZAKAZKY.DB", {{"Zakazka", "Z2"}, {"Nazev", "Zakázka 2"}});
+        Zapis("LTEXTY.DB", {{"Klic", "1"}, {"Text", "Nákup \"Albert\"; pečivo"}});
+        Zapis("LTEXTY.DB", {{"Klic", "2"}, {"Text", "a;b,c"}});
+        Zapis("LFIRMAUC.DB", {{"NazevUctu", "BU"},
+                              {"BaUcet", "19-2000145399"},
+                              {"KodBanky", "0800"},
+                              {"SpecSym", "77"},
+                              {"Hlavni", "True"},
+                              {"Misto", "Praha; Smíchov"},
+                              {"ZkrNazev", "\"ČS\" Praha"},
+                              {"PouzivaHB", "True"},
+                              {"FormatHB", "ABO"},
+                              {"ZkrIdentifikace", "CS"},
+                              {"CisloKlienta", "12345"},
+                              {"CisloPobocky", "001"},
+                              {"IntervalOd", "001"},
+                              {"IntervalDo", "999"},
+                              {"PevnaCastKlice", "AB12"},
+                              {"CisloStanice", "1"},
+                              {"IdentPorizovatele", "Novák; účetní"},
+                              {"CestaProPP", "C:\\HB\\PP"},
+                              {"CestaKVypisu", "C:\\HB\\VYP"},
+                              {"PresunoutVypisPoZprac", "True"},
+                              {"CestaProPresunVypisu", "C:\\HB\\STARE"},
+                              {"CestaKeKomunikSW", "C:\\HB"},
+                              {"DoklRada", "BU"}});
+        Zapis("LFIRMAUC.DB", {{"NazevUctu", "SPOR"}, {"BaUcet", "2000145399"}, {"KodBanky", "2010"}});
+        if (TdmL::JePodvojne()) {
+            // The synthetic account sums its analytic one.
+            Zapis("LROZVRH.DB",
+                  {{"Ucet", "211"}, {"Nazev", "Peníze; hotovost, \"ceniny\""}, {"TypUctu", "A"}});
+            Zapis("LROZVRH.DB",
+                  {{"Ucet", "311000"}, {"Saldokontni", "True"}, {"Danovy", "True"}, {"VykazAU", "True"}});
+            Zapis("LTRIDY.DB", {{"Trida", "2"}, {"Nazev", "Finanční účty \"a\"; b"}, {"TypUctu", "A"}});
+            Zapis("LTRIDY.DB", {{"Trida", "3"}, {"Nazev", "Zúčtovací vztahy"}, {"TypUctu", "A"}});
+            Zapis("LALGORIT.DB", {{"VykazId", "R"},
+                                  {"Radek", "1"},
+                                  {"Spec", "S"},
+                                  {"Tisk", "True"},
+                                  {"Oznaceni", "A."},
+                                  {"Text", "Aktiva \"celkem\"; a,b"},
+                                  {"Vzorec", "r2+r3"},
+                                  {"Hodnota", "1000"},
+                                  {"MinulaHodnota", "900,5"}});
+            Zapis("LALGORIT.DB", {{"Radek", "2"}, {"VykazId", "R"}, {"Text", "Stálá aktiva"}});
+        }
+        RowsC(QStringLiteral("CPOKL.DB"),
+              {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby",
+               "Sloupec", "Castka", "Kurz", "KurzMn", "CastkaVlastni", "Text", "ZpusobUctovani", "Uctovano",
+               "UcetMD", "UcetD"},
+              {{"PK", "0001", "PK0001", "2.1.2025", "2.1.2025", "PRI", "P", "01", "1500", "1", "1", "1500",
+                "Výplata", "A", kind == u"H" ? "A" : "N", "211000", "602000"}});
+        // Opened again as a user finds it; a firm's document is posted by its save, and the
+        // maintenance sums what the postings wrote.
+        CloseFirma();
+        ASSERT_TRUE(SwitchFirmaByIdMsg(firmaId, false));
+        c->NastavPotvrzovani(false, false);
+        l->NastavPotvrzovani(false, false);
+        if (kind != u"H") {
+            TFTable *t = c->taPokladna;
+            t->Open();
+            TDataSource *rady = t->MasterSource();
+            t->SetMasterSource(nullptr);
+            ASSERT_TRUE(t->Locate(QStringLiteral("Doklad"), QStringLiteral("PK0001")));
+            t->Edit();
+            t->Post();
+            t->SetMasterSource(rady);
+        }
+        DialogDriver udrzba([](QWidget &w) { return OdpovezUdrzbe(w); });
+        SystemApp().Providers().Maintenance().Udrzba();
+    }
+
+    // The maintenance as a user starts it, or declines it.
+    static int OdpovezUdrzbe(QWidget &w) {
+        if (auto *dialog = dynamic_cast<TfmUdrzba *>(&w)) {
+            // The run closes the unit, and its data windows with it (copied first: a window
+            // takes its posting page with it).
+            std::vector<QPointer<TfmAbsDb>> okna;
+            for (TfmAbs *form : FormsHost().OpenForms())
+                if (auto *okno = qobject_cast<TfmAbsDb *>(form))
+                    okna.emplace_back(okno);
+            for (const QPointer<TfmAbsDb> &okno : okna)
+                if (okno)
+                    okno->CloseForm();
+            dialog->cklbObsah()->item(0)->setCheckState(Qt::Unchecked); // the program's data
+            dialog->btOK()->click();
+            return dialog->ModalResult();
+        }
+        if (auto *okno = dynamic_cast<TfmPrgsUdrzba *>(&w)) {
+            okno->RunMaintenance();
+            if (okno->ModalResult() == 0)
+                okno->btStornoOK()->click();
+            return okno->ModalResult();
+        }
+        return mrCancel;
+    }
+    // The record menu's command run as the user runs it (the wizards take what they propose, the
+    // maintenance the import offers runs or not), but the import of the address book's persons
+    // and accounts goes to every address: the file names each one's.
+    static void Spust(TfmAbsDb &f, const char *prikaz, const QString &path, std::optional<bool> udrzba = {}) {
+        DialogDriver pruvodce = PruvodceSNavrhem(path, false, [](QWidget &w) {
+            if (auto *seznam = dynamic_cast<TfmShowRTF *>(&w)) {
+                ADD_FAILURE() << seznam->RichEdit1()->toPlainText().toStdString();
+                return int(mrOk);
+            }
+            return OdpovezUdrzbe(w);
+        });
+        const DialogService::Handler navrh = DialogService::setHandler({});
+        DialogService::setHandler(navrh);
+        DialogDriver vsechnyAdresy([navrh](QWidget &w) {
+            if (auto *wizard = dynamic_cast<TfmImportCSVPruv *>(&w))
+                if (auto *adresa = wizard->findChild<QCheckBox *>(QStringLiteral("ckWithMaster")))
+                    adresa->setChecked(false);
+            return navrh(w);
+        });
+        std::optional<ScriptedResponder> otazka;
+        if (udrzba)
+            otazka.emplace(std::initializer_list<int>{*udrzba ? IDYES : IDNO});
+        f.RecordCommand(QLatin1String(prikaz));
+    }
+
+    // The register's window with the grid of its table holding the focus; its record menu
+    // offers the export and the import there.
+    TfmAbsDb *Okno(const Registr &r) {
+        auto *f = dynamic_cast<TfmAbsDb *>(FormsHost().FindAgendaForm(QLatin1String(r.okno), true));
+        if (!f)
+            return nullptr;
+        f->show();
+        QApplication::setActiveWindow(f);
+        if (r.zalozka >= 0)
+            static_cast<TfmLAdresy *>(f)->TabSet1Change(r.zalozka);
+        TDataSource *zdroj = l->*r.zdroj;
+        for (TFDBGrid *grid : f->findChildren<TFDBGrid *>()) {
+            if (grid->DataSource() != zdroj)
+                continue;
+            grid->setFocus();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(f->ActiveDataSource(), zdroj);
+            const TRecordCommandContext kontext = f->RecordCommandContext(grid);
+            for (const char *prikaz : {"miDataExport", "miDataImport"}) {
+                EXPECT_TRUE(RecordCommandState(*FindRecordCommand(QLatin1String(prikaz)), kontext).enabled)
+                    << prikaz;
+            }
+            return f;
+        }
+        ADD_FAILURE() << "no grid of its table";
+        return nullptr;
+    }
+
+    // Every row of the unit's registers but the fields that cannot come back: the time stamps
+    // of the writes and the user the save stamps (UID: the importing one), and the keys of the
+    // notes of an address and of its person (PoznKlic, CisPozn): a note is kept in the notes'
+    // table, which the file does not carry, and the key of a note the new record has not got
+    // would name another record's note.
+    QMap<QString, QStringList> Stav(const QStringList &bez = {}) {
+        QMap<QString, QStringList> stav = Radky(
+            unit + QStringLiteral("/LDATA/S"),
+            QStringList{QStringLiteral("UID"), QStringLiteral("PoznKlic"), QStringLiteral("CisPozn")} + bez,
+            [](const TField *pole) {
+                // A Boolean field without a value reads as false, which a save writes.
+                if (pole->DataType() == ftBoolean)
+                    return QString::fromLatin1(pole->AsBoolean() ? "True" : "False");
+                return pole->AsString();
+            });
+        // The key counters: a new record draws the texts' next key before the file's key
+        // replaces it, which leaves a gap in the keys to come.
+        stav.remove(QStringLiteral("LKLICE.DB"));
+        return stav;
+    }
+
+    void Projdi(const std::vector<Registr> &registry) {
+        for (const Registr &r : registry) {
+            SCOPED_TRACE(r.soubor);
+            const QMap<QString, QStringList> pred = Stav(r.soucty);
+            const QString soubor = QString::fromLatin1(r.soubor);
+            ASSERT_GE(pred.value(soubor).size(), 2) << "rows to export";
+            const QString path = unit + QStringLiteral("/%1.csv").arg(soubor);
+            {
+                TfmAbsDb *f = Okno(r);
+                ASSERT_NE(f, nullptr);
+                Spust(*f, "miDataExport", path);
+            }
+            ASSERT_TRUE(QFileInfo::exists(path));
+            {
+                TTable t;
+                t.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+                t.SetTableName(soubor);
+                t.Open();
+                while (!t.IsEmpty()) {
+                    t.First();
+                    t.Delete();
+                }
+            }
+            if (TDataSet *d = (l->*r.zdroj)->DataSet(); d->Active())
+                d->Refresh();
+            {
+                TfmAbsDb *f = Okno(r);
+                ASSERT_NE(f, nullptr);
+                Spust(*f, "miDataImport", path, r.udrzba);
+            }
+            const QMap<QString, QStringList> po = Stav(r.soucty);
+            for (auto it = pred.cbegin(); it != pred.cend(); ++it)
+                EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+            ZavriOkna();
+        }
+    }
+
+    // The registers whose window offers the export and the import in a unit of the kind: the
+    // money journal's columns outside double entry, the chart, its classes and the statements'
+    // algorithms in double entry.
+    static std::vector<Registr> Registry(const QString &kind) {
+        std::vector<Registr> registry = {
+            {kOknoLAdresy, &TdmL::dsAdresy, "LADRESY.DB", false},
+            {kOknoLAdresy, &TdmL::dsAdrOs, "LADROS.DB", false, 1},
+            {kOknoLAdresy, &TdmL::dsAdrUct, "LADRUCT.DB", false, 2},
+            {kOknoLDoklRady, &TdmL::dsDoklRady, "LDOKLADY.DB", true},
+            {kOknoLDruhy, &TdmL::dsDruhy, "LDRUHY.DB", true},
+            {kOknoLMeny, &TdmL::dsMeny, "LMENY.DB", false},
+            {kOknoLStred, &TdmL::dsStred, "LSTRED.DB", false},
+            {kOknoLVykony, &TdmL::dsVykony, "LVYKONY.DB", false},
+            {kOknoLZakazky, &TdmL::dsZakazky, "LZAKAZKY.DB", false},
+            {kOknoLTexty, &TdmL::dsTexty, "LTEXTY.DB", false},
+            {kOknoLFirmaUct, &TdmL::dsFirmaUct, "LFIRMAUC.DB", false},
+        };
+        if (kind == u"P") {
+            // The chart without the maintenance: its accounts' parts and the synthetic account's
+            // count of analytic ones come back with the import, the postings' sums with the
+            // maintenance only.
+            registry.push_back({kOknoLRozvrh,
+                                &TdmL::dsRozvrh,
+                                "LROZVRH.DB",
+                                false,
+                                -1,
+                                {QStringLiteral("PSMD"), QStringLiteral("PSD"), QStringLiteral("ObratMD"),
+                                 QStringLiteral("ObratD")}});
+            registry.push_back({kOknoLTridy, &TdmL::dsTridy, "LTRIDY.DB", false});
+            registry.push_back({kOknoLAlgoritmy, &TdmL::dsAlgoritmy, "LALGORIT.DB", false});
+        } else {
+            registry.push_back({kOknoLSloupce, &TdmL::dsSloupce, "LSLOUPCE.DB", true});
+        }
+        return registry;
+    }
+
+    std::optional<ScopedProvider<TProviderSlot<TImportExportProvider, TNullImportExport>>> m_csv;
+};
+
+// In a household (H), a single-entry (J) and a double-entry unit (P).
+TEST_P(CsvRoundTripRegistersTest, EveryRegisterComesBackWhole) {
+    const QString kind = QLatin1String(GetParam());
+    Jednotka(kind);
+    ASSERT_FALSE(HasFatalFailure());
+    Projdi(Registry(kind));
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, CsvRoundTripRegistersTest, testing::Values("H", "J", "P"),
+                         [](const testing::TestParamInfo<const char *> &kind) {
+                             return std::string(kind.param);
+                         });
+
+} // namespace

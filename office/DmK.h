@@ -110,6 +110,11 @@ public:
     void PrepocetKnihyJizd(TUdrzbaItem *item);
 
     // ---- consumption book ----
+    // What a reading consumed between two meter states, and what a quantity costs at a rate,
+    // rounded as the type's sums keep them (four decimals, hundredths): a reading saved and then
+    // deleted leaves its type's sums as they were, and the maintenance sums the same amounts.
+    static double Spotrebovano(double pocStav, double konStav);
+    static double CastkaSpotreby(double sazba, double mnozstvi);
     QVariant SpotrebaDefault(TField *field);
     // The reading check (every message an error); true when anything was found.
     bool KontrolaSpotreby(TCheckList &errors, TCheckList &warnings, TCheckList &extra, TField *field);

@@ -74,6 +74,19 @@ public:
     bool GetLookupValues(TField *field, QStringList &list, int &index) override;
     void RunMaintenance(TUdrzbaItem *item) override { Udrzba(item); }
 
+    // ---- records of an import (OfficeImport.cpp) ----
+    // The vehicles, trips, routes, consumption types and readings export every stored field but
+    // what the program stamps and what the trips' and readings' saves and the maintenance derive:
+    // the vehicles' and types' running values and the trips' odometer states.
+    bool ExportsStoredFields(const TTable *table, QStringList &derived) const override;
+    // A trip takes its odometer states as typing it gives them (from its vehicle's last reading
+    // and the distance), a reading the values its type offers where the file gives none; the
+    // record's check then answers why it cannot be saved (its first error).
+    QString CompleteImportedRecord(TTable *table) override;
+    // The save's empty numbers as 0, and a trip's or reading's running values in its vehicle or
+    // type, written with the row as its save writes them.
+    void PostImportedRecord(TTable *table) override;
+
     // Vehicles, trips, consumption types, readings and routes in this order: primary order,
     // opened.
     void ResetTables();
@@ -103,6 +116,9 @@ public:
     // The next write of the current trip takes its vehicle's running values, for a caller that
     // saves the trip past its before-post rules (the repeated trips).
     void JizdaSVozidlem() { m_jizdaSVazbami = true; }
+    // The odometer a new trip of the vehicle starts from: its last reading, or its initial one
+    // when that is greater.
+    int PocatecniStavTachometru(const QString &vozidlo) const;
     // The travel allowance of one trip.
     static double CelkemNahrady(bool soukrome, double naklady, double stravne, double nakladyPHM,
                                 double sazbaKm, double vzdalenost);

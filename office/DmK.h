@@ -83,8 +83,9 @@ public:
     // and the distance), a reading the values its type offers where the file gives none; the
     // record's check then answers why it cannot be saved (its first error).
     QString CompleteImportedRecord(TTable *table) override;
-    // The save's empty numbers as 0, and a trip's or reading's running values in its vehicle or
-    // type, written with the row as its save writes them.
+    // The save's empty numbers as 0; a trip's or reading's running values in its vehicle or type,
+    // written with the row as its save writes them; a vehicle's or type's from its stored trips
+    // or readings.
     void PostImportedRecord(TTable *table) override;
 
     // Vehicles, trips, consumption types, readings and routes in this order: primary order,
@@ -192,6 +193,10 @@ private:
     void PrepocetVozidla(TTable &poradi);
     void PrepocetTypu();
     void ResetVozidel(TUdrzbaItem *item);
+    // The running values of the current vehicle or type, being saved, from the trips or readings
+    // stored for it, as their saves and the maintenance sum them; none without them.
+    void SouctyImportovanehoVozidla();
+    void SouctyImportovanehoTypu();
 
     std::unique_ptr<TNotifyHubs> m_hubs;
     // The trip being edited: its values when the edit began (Null: none), its vehicle then,

@@ -5,7 +5,13 @@
 #include "office/DmK.h"
 
 #include "lib/FTable.h"
+#include "lib/NumberUtils.h"
+#include "lib/SqlTexts.h"
 #include "office/OfficeFields.h"
+#include "platform/sql/TQuery.h"
+#include "system/MasterUpdate.h"
+
+#include <algorithm>
 
 using namespace kancelar;
 
@@ -17,7 +23,83 @@ void DoplnCislo(TDataSet *d, const char *name, const QVariant &value) {
         f->SetAsVariant(value);
 }
 
+// The stored details of the master record's code (klic) in the order given, with the fields asked.
+std::unique_ptr<TQuery> Podrizene(const TTable *detail, const char *klic, const QString &kod,
+                                  const char *pole, const char *poradi) {
+    auto query = std::make_unique<TQuery>();
+    query->SQL().SetText(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :Kod ORDER BY %4")
+            .arg(QLatin1String(pole), SQLTableName(detail), QLatin1String(klic), QLatin1String(poradi)));
+    query->ParamByName(QStringLiteral("Kod")).SetAsString(kod);
+    query->Open();
+    return query;
+}
+
+double Hodnota(const TQuery &query, int index) {
+    const TField *f = query.Fields()[index];
+    return f->IsNull() ? 0.0 : f->AsFloat();
+}
+
+// A running value rounded as its saves round it.
+void Nastav(TDataSet *d, const char *name, long double value) {
+    TField *f = Pole(d, name);
+    f->SetAsFloat(double(RoundEx(-AmountDecimals(f), value)));
+}
+
 } // namespace
+
+void TdmK::SouctyImportovanehoVozidla() {
+    // The last odometer reading of the trips in their order, as the maintenance takes it.
+    const std::unique_ptr<TQuery> jizdy =
+        Podrizene(taJizdy, "Vozidlo", Txt(taAuta, "Vozidlo"),
+                  "Datum, Vzdalenost, PHM, PlacenoPHM, KonStavTachometru", "Datum, CasOdjezdu");
+    if (jizdy->Eof())
+        return;
+    long double km = 0, litry = 0, castka = 0;
+    double konec = 0;
+    for (; !jizdy->Eof(); jizdy->Next()) {
+        if (VeSledovanemObdobi(jizdy->Fields()[0]->AsVariant())) {
+            km += Hodnota(*jizdy, 1);
+            litry += Hodnota(*jizdy, 2);
+            castka += Hodnota(*jizdy, 3);
+        }
+        konec = Hodnota(*jizdy, 4);
+    }
+    Nastav(taAuta, "CelkemUjeteKm", km);
+    Nastav(taAuta, "CelkemCerpano", litry);
+    Nastav(taAuta, "Celkem", castka);
+    Nastav(taAuta, "KonStavTach", konec);
+}
+
+void TdmK::SouctyImportovanehoTypu() {
+    const std::unique_ptr<TQuery> odecty = Podrizene(
+        taSpotreby, "Spotreba", Txt(taTypySP, "Spotreba"),
+        "Datum, PocStav, KonStav, PocStavSnizena, KonStavSnizena, Sazba, SazbaSnizena, Zaloha", "Datum");
+    if (odecty->Eof())
+        return;
+    long double zalohy = 0, castka = 0, castkaSnizena = 0, odebrano = 0, odebranoSnizena = 0;
+    double posledni = 0, posledniSnizena = 0;
+    for (; !odecty->Eof(); odecty->Next()) {
+        posledni = std::max(posledni, Hodnota(*odecty, 2));
+        posledniSnizena = std::max(posledniSnizena, Hodnota(*odecty, 4));
+        if (!VeSledovanemObdobi(odecty->Fields()[0]->AsVariant()))
+            continue;
+        const double mnozstvi = Spotrebovano(Hodnota(*odecty, 1), Hodnota(*odecty, 2));
+        const double snizena = Spotrebovano(Hodnota(*odecty, 3), Hodnota(*odecty, 4));
+        zalohy += Hodnota(*odecty, 7);
+        castka += CastkaSpotreby(Hodnota(*odecty, 5), mnozstvi);
+        castkaSnizena += CastkaSpotreby(Hodnota(*odecty, 6), snizena);
+        odebrano += mnozstvi;
+        odebranoSnizena += snizena;
+    }
+    Nastav(taTypySP, "CelkemZalohy", zalohy);
+    Nastav(taTypySP, "Celkem", castka);
+    Nastav(taTypySP, "CelkemSnizena", castkaSnizena);
+    Nastav(taTypySP, "CelkemOdebrano", odebrano);
+    Nastav(taTypySP, "CelkemOdebranoSniz", odebranoSnizena);
+    Nastav(taTypySP, "PoslStav", posledni);
+    Nastav(taTypySP, "PoslStavSniz", posledniSnizena);
+}
 
 bool TdmK::ExportsStoredFields(const TTable *table, QStringList &derived) const {
     derived.clear();
@@ -73,6 +155,12 @@ QString TdmK::CompleteImportedRecord(TTable *table) {
 void TdmK::PostImportedRecord(TTable *table) {
     if (table == taAuta || table == taJizdy || table == taCesty || table == taTypySP || table == taSpotreby)
         ZeroNullNumbers(table);
+    // A vehicle or type that comes back to its stored trips or readings takes their running
+    // values; one without them has what typing gives it.
+    if (table == taAuta)
+        SouctyImportovanehoVozidla();
+    else if (table == taTypySP)
+        SouctyImportovanehoTypu();
     // The row's write takes its vehicle's or type's running values, as the save's rules ask.
     if (table == taJizdy)
         m_jizdaSVazbami = true;

@@ -2,12 +2,12 @@
 // the car logbook, consumption types and the consumption book) in a household, and the logbook's
 // in a single- and a double-entry unit (the consumption book is a household's alone): every
 // stored field filled, texts holding quotes and separators; exported with the fields the wizard
-// proposes, deleted, imported back through the wizard, and every stored row of the office module
-// is what it was. The export leaves out what the program stamps (UID, Zmeneno, Vyber), the
-// running values the trips' and readings' saves keep in their vehicles and types, and the trips'
-// odometer states: the trips and readings come back with them without the maintenance (deleted
-// as a user deletes them, "Ne"), the vehicles and types, deleted from the file with their trips
-// and readings in place, take them back from the maintenance the import offers ("Ano").
+// proposes, deleted, imported back through the wizard with or without the maintenance it offers,
+// and every stored row of the office module is what it was. The export leaves out what the
+// program stamps (UID, Zmeneno, Vyber), the running values the trips' and readings' saves keep in
+// their vehicles and types, and the trips' odometer states: an imported trip or reading takes
+// them as typing gives them and moves its vehicle's or type's running values, an imported
+// vehicle or type takes them from its stored trips or readings.
 
 #include "CsvWizardDriver.h"
 
@@ -36,13 +36,15 @@
 
 namespace {
 
-// One office table: its window, the data source of its grid, its file, and whether the import
-// is followed by the maintenance (its rows then deleted from the file, past the rules).
+// One office table: its window, the data source of its grid, its file, whether its rows are
+// deleted as a user deletes them (else from the file, past the rules) and whether the import is
+// followed by the maintenance.
 struct Tabulka {
     const char *nazev;
     const char *okno;
     TDataSource *TdmK::*zdroj;
     const char *soubor;
+    bool pravidla;
     bool udrzba;
 };
 
@@ -215,7 +217,7 @@ protected:
     // them), or from the file past the rules.
     void Smaz(const Tabulka &t) {
         TDataSet *d = (k()->*t.zdroj)->DataSet();
-        if (!t.udrzba) {
+        if (t.pravidla) {
             while (!d->IsEmpty()) {
                 d->First();
                 d->Delete();
@@ -274,15 +276,20 @@ protected:
 };
 
 // The logbook's tables in every kind of unit, the consumption book's in a household, which
-// alone keeps one.
+// alone keeps one. The trips and routes are deleted as a user deletes them, their vehicles'
+// running values with them; a vehicle or type cannot be while it has trips or readings, and the
+// readings are deleted from the file, their type's sums left: the import then adds them again,
+// and the maintenance that follows sets them right.
 std::vector<Tabulka> KancelarskeTabulky(bool domacnost) {
-    std::vector<Tabulka> tabulky{{"repeated routes", kOknoKCesty, &TdmK::dsCesty, "KCESTY.DB", false},
-                                 {"car logbook", kOknoKJizdy, &TdmK::dsJizdy, "KJIZDY.DB", false}};
+    std::vector<Tabulka> tabulky{{"repeated routes", kOknoKCesty, &TdmK::dsCesty, "KCESTY.DB", true, true},
+                                 {"car logbook", kOknoKJizdy, &TdmK::dsJizdy, "KJIZDY.DB", true, false}};
     if (domacnost)
-        tabulky.push_back({"consumption book", kOknoKSpotreby, &TdmK::dsSpotreby, "KSPOTREB.DB", false});
-    tabulky.push_back({"vehicles", kOknoKAuta, &TdmK::dsAuta, "KAUTA.DB", true});
+        tabulky.push_back(
+            {"consumption book", kOknoKSpotreby, &TdmK::dsSpotreby, "KSPOTREB.DB", false, true});
+    tabulky.push_back({"vehicles", kOknoKAuta, &TdmK::dsAuta, "KAUTA.DB", false, false});
     if (domacnost)
-        tabulky.push_back({"consumption types", kOknoKTypySpotreb, &TdmK::dsTypySP, "KTYPYSP.DB", true});
+        tabulky.push_back(
+            {"consumption types", kOknoKTypySpotreb, &TdmK::dsTypySP, "KTYPYSP.DB", false, false});
     return tabulky;
 }
 

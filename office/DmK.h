@@ -79,9 +79,10 @@ public:
     // what the program stamps and what the trips' and readings' saves and the maintenance derive:
     // the vehicles' and types' running values and the trips' odometer states.
     bool ExportsStoredFields(const TTable *table, QStringList &derived) const override;
-    // A trip takes its odometer states as typing it gives them (from its vehicle's last reading
-    // and the distance), a reading the values its type offers where the file gives none; the
-    // record's check then answers why it cannot be saved (its first error).
+    // Where the file gives none, a trip takes its odometer states and rate per kilometre as
+    // typing it gives them (from its vehicle's last reading, the distance and the vehicle's rate),
+    // a reading the rates, fee, advance and start states its type offers; the record's check then
+    // answers why it cannot be saved (its first error).
     QString CompleteImportedRecord(TTable *table) override;
     // The save's empty numbers as 0; a trip's or reading's running values in its vehicle or type,
     // written with the row as its save writes them; a vehicle's or type's from its stored trips

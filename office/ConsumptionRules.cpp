@@ -9,6 +9,7 @@
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
+#include "lib/NumberUtils.h"
 #include "lib/WaitCursor.h"
 #include "office/Logging.h"
 #include "office/OfficeFields.h"
@@ -168,16 +169,24 @@ void TdmK::InstallSpotrebyRules() {
     taSpotreby->OnCalcFields = [this](TDataSet *d) { SpotrebyCalcFields(d); };
 }
 
+double TdmK::Spotrebovano(double pocStav, double konStav) {
+    return double(RoundEx(-4, (long double)konStav - pocStav));
+}
+
+double TdmK::CastkaSpotreby(double sazba, double mnozstvi) {
+    return double(RoundEx(-2, (long double)sazba * mnozstvi));
+}
+
 void TdmK::SpotrebyCalcFields(TDataSet *d) {
     Pole(d, "caJednotka")
         ->SetAsString(UdajTypu(taTypySP, Txt(d, "Spotreba"), "Jednotka", QString()).toString());
-    const double spotrebovano = Num(d, "KonStav") - Num(d, "PocStav");
-    const double snizena = Num(d, "KonStavSnizena") - Num(d, "PocStavSnizena");
+    const double spotrebovano = Spotrebovano(Num(d, "PocStav"), Num(d, "KonStav"));
+    const double snizena = Spotrebovano(Num(d, "PocStavSnizena"), Num(d, "KonStavSnizena"));
     Pole(d, "caSpotrebovano")->SetAsFloat(spotrebovano);
     Pole(d, "caSpotrebovanoSnizena")->SetAsFloat(snizena);
     Pole(d, "caCelkemSpotrebovano")->SetAsFloat(spotrebovano + snizena);
-    const double castka = Num(d, "Sazba") * spotrebovano;
-    const double castkaSnizena = Num(d, "SazbaSnizena") * snizena;
+    const double castka = CastkaSpotreby(Num(d, "Sazba"), spotrebovano);
+    const double castkaSnizena = CastkaSpotreby(Num(d, "SazbaSnizena"), snizena);
     Pole(d, "caCastka")->SetAsFloat(castka);
     Pole(d, "caCastkaSnizena")->SetAsFloat(castkaSnizena);
     const double celkem = castka + castkaSnizena + Num(d, "Pausal");

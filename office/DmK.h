@@ -74,6 +74,21 @@ public:
     bool GetLookupValues(TField *field, QStringList &list, int &index) override;
     void RunMaintenance(TUdrzbaItem *item) override { Udrzba(item); }
 
+    // ---- records of an import (OfficeImport.cpp) ----
+    // The vehicles, trips, routes, consumption types and readings export every stored field but
+    // what the program stamps and what the trips' and readings' saves and the maintenance derive:
+    // the vehicles' and types' running values and the trips' odometer states.
+    bool ExportsStoredFields(const TTable *table, QStringList &derived) const override;
+    // Where the file gives none, a trip takes its odometer states and rate per kilometre as
+    // typing it gives them (from its vehicle's last reading, the distance and the vehicle's rate),
+    // a reading the rates, fee, advance and start states its type offers; the record's check then
+    // answers why it cannot be saved (its first error).
+    QString CompleteImportedRecord(TTable *table) override;
+    // The save's empty numbers as 0; a trip's or reading's running values in its vehicle or type,
+    // written with the row as its save writes them; a vehicle's or type's from its stored trips
+    // or readings.
+    void PostImportedRecord(TTable *table) override;
+
     // Vehicles, trips, consumption types, readings and routes in this order: primary order,
     // opened.
     void ResetTables();
@@ -103,6 +118,9 @@ public:
     // The next write of the current trip takes its vehicle's running values, for a caller that
     // saves the trip past its before-post rules (the repeated trips).
     void JizdaSVozidlem() { m_jizdaSVazbami = true; }
+    // The odometer a new trip of the vehicle starts from: its last reading, or its initial one
+    // when that is greater.
+    int PocatecniStavTachometru(const QString &vozidlo) const;
     // The travel allowance of one trip.
     static double CelkemNahrady(bool soukrome, double naklady, double stravne, double nakladyPHM,
                                 double sazbaKm, double vzdalenost);
@@ -110,6 +128,11 @@ public:
     void PrepocetKnihyJizd(TUdrzbaItem *item);
 
     // ---- consumption book ----
+    // What a reading consumed between two meter states, and what a quantity costs at a rate,
+    // rounded as the type's sums keep them (four decimals, hundredths): a reading saved and then
+    // deleted leaves its type's sums as they were, and the maintenance sums the same amounts.
+    static double Spotrebovano(double pocStav, double konStav);
+    static double CastkaSpotreby(double sazba, double mnozstvi);
     QVariant SpotrebaDefault(TField *field);
     // The reading check (every message an error); true when anything was found.
     bool KontrolaSpotreby(TCheckList &errors, TCheckList &warnings, TCheckList &extra, TField *field);
@@ -171,6 +194,10 @@ private:
     void PrepocetVozidla(TTable &poradi);
     void PrepocetTypu();
     void ResetVozidel(TUdrzbaItem *item);
+    // The running values of the current vehicle or type, being saved, from the trips or readings
+    // stored for it, as their saves and the maintenance sum them; none without them.
+    void SouctyImportovanehoVozidla();
+    void SouctyImportovanehoTypu();
 
     std::unique_ptr<TNotifyHubs> m_hubs;
     // The trip being edited: its values when the edit began (Null: none), its vehicle then,

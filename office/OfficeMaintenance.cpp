@@ -319,11 +319,12 @@ void TdmK::PrepocetTypu() {
             if (Num(taSpotreby, "KonStavSnizena") > Num(taTypySP, "PoslStavSniz"))
                 Pole(taTypySP, "PoslStavSniz")->SetAsFloat(Num(taSpotreby, "KonStavSnizena"));
             if (VeSledovanemObdobi(Pole(taSpotreby, "Datum")->AsVariant())) {
-                const double odebrano = Num(taSpotreby, "KonStav") - Num(taSpotreby, "PocStav");
-                const double snizena = Num(taSpotreby, "KonStavSnizena") - Num(taSpotreby, "PocStavSnizena");
+                const double odebrano = Spotrebovano(Num(taSpotreby, "PocStav"), Num(taSpotreby, "KonStav"));
+                const double snizena =
+                    Spotrebovano(Num(taSpotreby, "PocStavSnizena"), Num(taSpotreby, "KonStavSnizena"));
                 Pricti(taTypySP, "CelkemZalohy", Num(taSpotreby, "Zaloha"));
-                Pricti(taTypySP, "Celkem", odebrano * Num(taSpotreby, "Sazba"));
-                Pricti(taTypySP, "CelkemSnizena", snizena * Num(taSpotreby, "SazbaSnizena"));
+                Pricti(taTypySP, "Celkem", CastkaSpotreby(Num(taSpotreby, "Sazba"), odebrano));
+                Pricti(taTypySP, "CelkemSnizena", CastkaSpotreby(Num(taSpotreby, "SazbaSnizena"), snizena));
                 Pricti(taTypySP, "CelkemOdebrano", odebrano);
                 Pricti(taTypySP, "CelkemOdebranoSniz", snizena);
             }

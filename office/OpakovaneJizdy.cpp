@@ -58,8 +58,7 @@ TProtokolJizd TOpakovaneJizdy::Proved(const std::vector<QDate> &dny, TPrubehJizd
                 Pole(jizdy, "Klic")->SetAsInteger(lsys->KeyGenNext(jizdy->TableName()));
             Pole(jizdy, "Datum")->SetAsVariant(den);
             Pole(jizdy, "DatumPrij")->SetAsVariant(den);
-            const int pocatek = std::max(Udaj(k.taAuta, "Vozidlo", vozidlo, "KonStavTach", 0).toInt(),
-                                         Udaj(k.taAuta, "Vozidlo", vozidlo, "PocStavKm", 0).toInt());
+            const int pocatek = k.PocatecniStavTachometru(vozidlo);
             Pole(jizdy, "PocStavTachometru")->SetAsInteger(pocatek);
             Pole(jizdy, "KonStavTachometru")->SetAsInteger(pocatek + Pole(jizdy, "Vzdalenost")->AsInteger());
             // Its before-post rules are held back; its write still takes the vehicle's values.

@@ -475,9 +475,7 @@ void TdmK::JizdyVozidloChange(TField *field) {
     const QString vozidlo = field->AsString();
     if (vozidlo.isEmpty() || !Existuje(taAuta, "Vozidlo", vozidlo))
         return;
-    const double konec = Udaj(taAuta, "Vozidlo", vozidlo, "KonStavTach", 0).toDouble();
-    const double pocatek = Udaj(taAuta, "Vozidlo", vozidlo, "PocStavKm", 0).toDouble();
-    Pole(taJizdy, "PocStavTachometru")->SetAsFloat(std::max(konec, pocatek));
+    Pole(taJizdy, "PocStavTachometru")->SetAsInteger(PocatecniStavTachometru(vozidlo));
     Pole(taJizdy, "Ridic")->SetAsVariant(Udaj(taAuta, "Vozidlo", vozidlo, "Ridic", QVariant()));
     Pole(taJizdy, "NahradyKm")->SetAsVariant(Udaj(taAuta, "Vozidlo", vozidlo, "Sazba", QVariant()));
     TOknaAgendProvider &okna = OknaAgendProvider();
@@ -516,6 +514,11 @@ void TdmK::JizdyTamZpetChange(TField *field) {
         stare[index] = je;
         m_jizdaStare = stare;
     }
+}
+
+int TdmK::PocatecniStavTachometru(const QString &vozidlo) const {
+    return std::max(Udaj(taAuta, "Vozidlo", vozidlo, "KonStavTach", 0).toInt(),
+                    Udaj(taAuta, "Vozidlo", vozidlo, "PocStavKm", 0).toInt());
 }
 
 double TdmK::CelkemNahrady(bool soukrome, double naklady, double stravne, double nakladyPHM, double sazbaKm,
@@ -565,11 +568,8 @@ QVariant TdmK::JizdaDefault(TField *field) {
         return Udaj(taCesty, "Cesta", cesta, "TamZpet", false);
     if (name == u"NahradyKm")
         return Udaj(taAuta, "Vozidlo", vozidlo, "Sazba", 0.0);
-    if (name == u"PocStavTachometru") {
-        const int konec = Udaj(taAuta, "Vozidlo", vozidlo, "KonStavTach", 0).toInt();
-        const int pocatek = Udaj(taAuta, "Vozidlo", vozidlo, "PocStavKm", 0).toInt();
-        return std::max(konec, pocatek);
-    }
+    if (name == u"PocStavTachometru")
+        return PocatecniStavTachometru(vozidlo);
     if (name == u"Vzdalenost")
         return int(Num(taJizdy, "KonStavTachometru") - Num(taJizdy, "PocStavTachometru"));
     return field->AsVariant();

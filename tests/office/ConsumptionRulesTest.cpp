@@ -144,6 +144,23 @@ TEST_F(ConsumptionRulesTest, TheTypeFollowsItsReadingsAndTheRecalculationAgrees)
     EXPECT_EQ(Typ("VO"), QStringLiteral("VO|0|0|0|0|0|0|0"));
 }
 
+// Amounts of half a heller: a reading's amount is rounded as its type's sums keep it, so that
+// deleting a reading takes from the sums exactly what its save added, and the recalculation
+// sums the same amounts.
+TEST_F(ConsumptionRulesTest, ADeletedReadingTakesFromItsTypeWhatItsSaveAdded) {
+    Odecet(QDate(2024, 1, 31), 100, 80.25);
+    EXPECT_DOUBLE_EQ(F(k->taSpotreby, "caCastkaSnizena")->AsFloat(), 200.63);
+    Odecet(QDate(2024, 2, 29), 120, 100);
+    EXPECT_EQ(Typ("EL"), QStringLiteral("EL|120|100|400|480|250,01|120|100"));
+    ASSERT_TRUE(k->taSpotreby->Locate(QStringLiteral("Datum"), QDate(2024, 1, 31)));
+    k->taSpotreby->Delete();
+    const QString zbyva = QStringLiteral("EL|120|100|200|80|49,38|20|19,75");
+    EXPECT_EQ(Typ("EL"), zbyva);
+    RecordingItem item;
+    k->Udrzba(&item);
+    EXPECT_EQ(Typ("EL"), zbyva);
+}
+
 // The type held by another station asks whether to save the reading alone: No leaves the reading
 // as typed and nothing stored changed; Yes writes the reading alone. A readings table another
 // station writes refuses the reading's own write after the type's update: that update goes back

@@ -1,0 +1,175 @@
+// The office tables' records written by an import of separated values: what their export
+// proposes, what a trip or a reading takes from its vehicle or type as typing gives it, and the
+// save that writes its running values with the row.
+
+#include "office/DmK.h"
+
+#include "lib/FTable.h"
+#include "lib/NumberUtils.h"
+#include "lib/SqlTexts.h"
+#include "office/OfficeFields.h"
+#include "platform/sql/TQuery.h"
+#include "system/MasterUpdate.h"
+
+#include <algorithm>
+
+using namespace kancelar;
+
+namespace {
+
+// An empty number of the record takes the value; a number the file gave stays.
+void DoplnCislo(TDataSet *d, const char *name, const QVariant &value) {
+    if (TField *f = Pole(d, name); f->IsNull() && !value.isNull())
+        f->SetAsVariant(value);
+}
+
+// The stored details of the master record's code (klic) in the order given, with the fields asked.
+std::unique_ptr<TQuery> Podrizene(const TTable *detail, const char *klic, const QString &kod,
+                                  const char *pole, const char *poradi) {
+    auto query = std::make_unique<TQuery>();
+    query->SQL().SetText(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :Kod ORDER BY %4")
+            .arg(QLatin1String(pole), SQLTableName(detail), QLatin1String(klic), QLatin1String(poradi)));
+    query->ParamByName(QStringLiteral("Kod")).SetAsString(kod);
+    query->Open();
+    return query;
+}
+
+double Hodnota(const TQuery &query, int index) {
+    const TField *f = query.Fields()[index];
+    return f->IsNull() ? 0.0 : f->AsFloat();
+}
+
+// A running value rounded as its saves round it.
+void Nastav(TDataSet *d, const char *name, long double value) {
+    TField *f = Pole(d, name);
+    f->SetAsFloat(double(RoundEx(-AmountDecimals(f), value)));
+}
+
+} // namespace
+
+void TdmK::SouctyImportovanehoVozidla() {
+    // The last odometer reading of the trips in their order, as the maintenance takes it.
+    const std::unique_ptr<TQuery> jizdy =
+        Podrizene(taJizdy, "Vozidlo", Txt(taAuta, "Vozidlo"),
+                  "Datum, Vzdalenost, PHM, PlacenoPHM, KonStavTachometru", "Datum, CasOdjezdu");
+    if (jizdy->Eof())
+        return;
+    long double km = 0, litry = 0, castka = 0;
+    double konec = 0;
+    for (; !jizdy->Eof(); jizdy->Next()) {
+        if (VeSledovanemObdobi(jizdy->Fields()[0]->AsVariant())) {
+            km += Hodnota(*jizdy, 1);
+            litry += Hodnota(*jizdy, 2);
+            castka += Hodnota(*jizdy, 3);
+        }
+        konec = Hodnota(*jizdy, 4);
+    }
+    Nastav(taAuta, "CelkemUjeteKm", km);
+    Nastav(taAuta, "CelkemCerpano", litry);
+    Nastav(taAuta, "Celkem", castka);
+    Nastav(taAuta, "KonStavTach", konec);
+}
+
+void TdmK::SouctyImportovanehoTypu() {
+    const std::unique_ptr<TQuery> odecty = Podrizene(
+        taSpotreby, "Spotreba", Txt(taTypySP, "Spotreba"),
+        "Datum, PocStav, KonStav, PocStavSnizena, KonStavSnizena, Sazba, SazbaSnizena, Zaloha", "Datum");
+    if (odecty->Eof())
+        return;
+    long double zalohy = 0, castka = 0, castkaSnizena = 0, odebrano = 0, odebranoSnizena = 0;
+    double posledni = 0, posledniSnizena = 0;
+    for (; !odecty->Eof(); odecty->Next()) {
+        posledni = std::max(posledni, Hodnota(*odecty, 2));
+        posledniSnizena = std::max(posledniSnizena, Hodnota(*odecty, 4));
+        if (!VeSledovanemObdobi(odecty->Fields()[0]->AsVariant()))
+            continue;
+        const double mnozstvi = Spotrebovano(Hodnota(*odecty, 1), Hodnota(*odecty, 2));
+        const double snizena = Spotrebovano(Hodnota(*odecty, 3), Hodnota(*odecty, 4));
+        zalohy += Hodnota(*odecty, 7);
+        castka += CastkaSpotreby(Hodnota(*odecty, 5), mnozstvi);
+        castkaSnizena += CastkaSpotreby(Hodnota(*odecty, 6), snizena);
+        odebrano += mnozstvi;
+        odebranoSnizena += snizena;
+    }
+    Nastav(taTypySP, "CelkemZalohy", zalohy);
+    Nastav(taTypySP, "Celkem", castka);
+    Nastav(taTypySP, "CelkemSnizena", castkaSnizena);
+    Nastav(taTypySP, "CelkemOdebrano", odebrano);
+    Nastav(taTypySP, "CelkemOdebranoSniz", odebranoSnizena);
+    Nastav(taTypySP, "PoslStav", posledni);
+    Nastav(taTypySP, "PoslStavSniz", posledniSnizena);
+}
+
+bool TdmK::ExportsStoredFields(const TTable *table, QStringList &derived) const {
+    derived.clear();
+    if (table != taAuta && table != taJizdy && table != taCesty && table != taTypySP && table != taSpotreby)
+        return false;
+    // Stamped by the program.
+    derived = {QStringLiteral("Zmeneno"), QStringLiteral("Vyber"), QStringLiteral("UID")};
+    // The running values the trips' and readings' saves move and the maintenance rebuilds.
+    if (table == taAuta)
+        derived << QStringLiteral("KonStavTach") << QStringLiteral("CelkemUjeteKm")
+                << QStringLiteral("CelkemCerpano") << QStringLiteral("Celkem");
+    if (table == taTypySP)
+        derived << QStringLiteral("CelkemZalohy") << QStringLiteral("Celkem")
+                << QStringLiteral("CelkemSnizena") << QStringLiteral("CelkemOdebrano")
+                << QStringLiteral("CelkemOdebranoSniz") << QStringLiteral("PoslStav")
+                << QStringLiteral("PoslStavSniz");
+    // The odometer states follow the vehicle's last reading and the distance; the maintenance
+    // sets them again in the order of the trips.
+    if (table == taJizdy)
+        derived << QStringLiteral("PocStavTachometru") << QStringLiteral("KonStavTachometru");
+    return true;
+}
+
+QString TdmK::CompleteImportedRecord(TTable *table) {
+    TCheckList chyby, varovani, dalsi;
+    if (table == taJizdy) {
+        // As a new trip of the vehicle starts, and its end as typing the distance gives it.
+        const QString vozidlo = Txt(table, "Vozidlo");
+        DoplnCislo(table, "PocStavTachometru", PocatecniStavTachometru(vozidlo));
+        DoplnCislo(table, "NahradyKm", Udaj(taAuta, "Vozidlo", vozidlo, "Sazba", QVariant()));
+        if (Pole(table, "Vzdalenost")->IsNull() && !Pole(table, "KonStavTachometru")->IsNull())
+            Pole(table, "Vzdalenost")
+                ->SetAsInteger(int(Num(table, "KonStavTachometru") - Num(table, "PocStavTachometru")));
+        DoplnCislo(table, "KonStavTachometru",
+                   int(Num(table, "PocStavTachometru") + Num(table, "Vzdalenost")));
+        CheckJizda(chyby, nullptr);
+    } else if (table == taSpotreby) {
+        // The values a new reading of the type takes.
+        const QString typ = Txt(table, "Spotreba");
+        for (const char *name : {"Sazba", "SazbaSnizena", "Pausal", "Zaloha"})
+            DoplnCislo(table, name, Udaj(taTypySP, "Spotreba", typ, name, QVariant()));
+        DoplnCislo(table, "PocStav", Udaj(taTypySP, "Spotreba", typ, "PoslStav", QVariant()));
+        DoplnCislo(table, "PocStavSnizena", Udaj(taTypySP, "Spotreba", typ, "PoslStavSniz", QVariant()));
+        KontrolaSpotreby(chyby, varovani, dalsi, nullptr);
+    } else if (table == taAuta) {
+        KontrolaAuta(chyby, varovani);
+    } else if (table == taCesty) {
+        KontrolaCesty(chyby);
+    }
+    return chyby.empty() ? QString() : chyby.front().Text.mid(5);
+}
+
+void TdmK::PostImportedRecord(TTable *table) {
+    if (table == taAuta || table == taJizdy || table == taCesty || table == taTypySP || table == taSpotreby)
+        ZeroNullNumbers(table);
+    // A vehicle or type that comes back to its stored trips or readings takes their running
+    // values; one without them has what typing gives it.
+    if (table == taAuta)
+        SouctyImportovanehoVozidla();
+    else if (table == taTypySP)
+        SouctyImportovanehoTypu();
+    // The row's write takes its vehicle's or type's running values, as the save's rules ask.
+    if (table == taJizdy)
+        m_jizdaSVazbami = true;
+    else if (table == taSpotreby)
+        m_spotrebaSVazbami = true;
+    try {
+        table->Post();
+    } catch (...) {
+        m_jizdaSVazbami = m_spotrebaSVazbami = false;
+        throw;
+    }
+}

@@ -1,0 +1,362 @@
+// The office tables whose windows' record menus export and import (vehicles, repeated routes,
+// the car logbook, consumption types and the consumption book) in a household, and the logbook's
+// in a single- and a double-entry unit (the consumption book is a household's alone): every
+// stored field filled, texts holding quotes and separators; exported with the fields the wizard
+// proposes, deleted, imported back through the wizard with or without the maintenance it offers,
+// and every stored row of the office module is what it was. The export leaves out what the
+// program stamps (UID, Zmeneno, Vyber), the running values the trips' and readings' saves keep in
+// their vehicles and types, and the trips' odometer states: an imported trip or reading takes
+// them as typing gives them and moves its vehicle's or type's running values, an imported
+// vehicle or type takes them from its stored trips or readings.
+
+#include "CsvWizardDriver.h"
+
+#include "tests/agendas/DataClosingFixture.h"
+#include "tests/support/ScopedProvider.h"
+
+#include "agendas/AgendasSetup.h"
+#include "forms/FormAbsDbNvg.h"
+#include "forms/FormShowRTF.h"
+#include "forms/FormsProviders.h"
+#include "importexport/ImportExportProviders.h"
+#include "lib/FDBGrid.h"
+#include "maintenance/FormPrgsUdrzba.h"
+#include "maintenance/FormUdrzba.h"
+#include "maintenance/UdrzbaDat.h"
+#include "office/OfficeWindows.h"
+#include "platform/core/Cp1250.h"
+#include "system/RightsCatalogue.h"
+#include "system/WindowNames.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QTextEdit>
+#include <QtWidgets/QTreeWidget>
+
+#include <optional>
+
+namespace {
+
+// One office table: its window, the data source of its grid, its file, whether its rows are
+// deleted as a user deletes them (else from the file, past the rules) and whether the import is
+// followed by the maintenance.
+struct Tabulka {
+    const char *nazev;
+    const char *okno;
+    TDataSource *TdmK::*zdroj;
+    const char *soubor;
+    bool pravidla;
+    bool udrzba;
+};
+
+// Texts as users type them: quotes, the separator and both together.
+constexpr const char *kUvozovky = "Cesta \"Praha\"";
+constexpr const char *kOddelovac = "Brno; Vídeň";
+constexpr const char *kOboji = "Nákup \"Albert\"; pečivo";
+
+class CsvRoundTripOfficeTest : public DataClosingTest {
+protected:
+    void SetUp() override {
+        DataClosingTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_udrzba = nullptr; // the program's own maintenance runs
+        RegisterMaintenance();
+    }
+    void TearDown() override {
+        m_csv.reset();
+        DataClosingTest::TearDown();
+    }
+
+    // The unit of the kind opened as the program opens it with its office module, the windows
+    // and the CSV wizards at hand, every office table filled in every stored field and brought by
+    // the maintenance to the state the saves keep.
+    void Jednotka(const QString &kind) {
+        Otevri(kind);
+        if (HasFatalFailure())
+            return;
+        g->taFields->Close();
+        g->taTables->Close();
+        FillDictionaryRows(Param().GetGDataLDir());
+        g->OpenDatasets();
+        g->NastavPopiskyModulu();
+        FormsHost().Settings().SetConfPost(false);
+        FormsHost().Settings().SetDirIE(unit);
+        for (qint32 entita : {EntitaImport, EntitaKnihaJizd, EntitaSpotreby, EntitaVozidla,
+                              EntitaOpakovaneCesty, EntitaTypySpotreb})
+            for (qint32 pravo : {12, 13, 14, 15, 16, 17})
+                SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, true, pravo);
+        m_csv.emplace(FormsProviders().ImportExport, nullptr);
+        RegisterCsvServices();
+        RegisterAgendas();
+        RegisterOfficeForms(FormsHost());
+
+        // The driver of the vehicles and the trips.
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LADRESY.DB"), {"Firma", "Nazev"},
+             {{"NOV", "Novák"}});
+        RowsK("KAUTA.DB",
+              {"Vozidlo",       "Nazev",        "SPZ",        "CisMotoru", "VIN",          "ObsahValcu",
+               "Palivo",        "PrumSpotreba", "Sazba",      "PocStavKm", "Poznamka",     "PocStavNadrze",
+               "PlatnostEmise", "ObjemNadrze",  "PlatnostTK", "Kategorie", "SpotrebaSkut", "VymenaOleje",
+               "Soukrome",      "Kontrola",     "Ridic",      "Napravy",   "Tuny",         "DatumZarazeni"},
+              {{"A1",  kUvozovky, "1A2 3456", "M-77", "TMB123",    "1598", "nafta",     "5,6",
+                "5,2", "10000",   kOboji,     "20,5", "30.6.2026", "50",   "31.5.2026", "O",
+                "5,9", "15000",   "False",    "12,5", "NOV",       "2",    "1,5",       "1.2.2020"},
+               {"B2",  kOddelovac, "2B3 4567", "M-88", "TMB456",   "999", "benzín",   "4,8",
+                "4,5", "500",      "",         "10",   "1.1.2027", "40",  "1.3.2027", "N",
+                "5",   "10000",    "True",     "1",    "NOV",      "3",   "3,5",      "1.7.2023"}});
+        RowsK("KCESTY.DB", {"Cesta", "Odkud", "Kam", "Vzdalenost", "Poznamka", "Pres", "Ucel", "TamZpet"},
+              {{"BRNO", "Praha", kOddelovac, "205", kOboji, kUvozovky, "Porada", "True"},
+               {"KOLIN", "Praha", "Kolín", "60", "", "", "Nákup", "False"}});
+        RowsK(
+            "KJIZDY.DB", {"Vozidlo",    "Klic",       "Ridic",        "Datum",       "Cesta",
+                          "Odkud",      "Kam",        "Ucel",         "Soukrome",    "Vzdalenost",
+                          "PHM",        "PlacenoPHM", "Naklady",      "Stravne",     "CisloVyuctovani",
+                          "Poznamka",   "CasOdjezdu", "DatumPrij",    "CasPrijezdu", "Pres",
+                          "NakladyPHM", "NahradyKm",  "ZustatekPHMl", "TamZpet",     "Prives"},
+            {{"A1",       "1",       "NOV",   "6.1.2025", "BRNO",  "Praha", kOddelovac, kOboji,    "False",
+              "410",      "25,5",    "980,4", "120",      "238",   "V-1",   kUvozovky,  "7:30:00", "6.1.2025",
+              "18:15:00", "Jihlava", "40",    "5,2",      "12,25", "True",  "False"},
+             {"A1",       "2", "NOV", "8.1.2025", "KOLIN", "Praha", "Kolín", "Nákup",   "True",
+              "60",       "0", "0",   "0",        "0",     "",      "",      "9:00:00", "8.1.2025",
+              "11:00:00", "",  "0",   "5,2",      "0",     "False", "True"},
+             {"B2",       "3",    "NOV", "10.1.2025", "",  "Brno",  "Zlín",     kUvozovky, "False",
+              "98",       "7",    "280", "0",         "0", "V-2",   kOddelovac, "6:00:00", "11.1.2025",
+              "20:00:00", kOboji, "0",   "4,5",       "3", "False", "False"}});
+        RowsK("KTYPYSP.DB",
+              {"Spotreba", "Nazev", "Sazba", "SazbaSnizena", "Jednotka", "Pausal", "Zaloha", "Stredisko",
+               "Poznamka"},
+              {{"EL", kOboji, "4,25", "2,1", "kWh", "150", "1200", "DUM", kUvozovky},
+               {"VO", kOddelovac, "95", "0", "m3", "0", "400", "", ""}});
+        RowsK("KSPOTREB.DB",
+              {"Spotreba", "Datum", "Klic", "PocStav", "PocStavSnizena", "KonStav", "KonStavSnizena", "Sazba",
+               "SazbaSnizena", "Pausal", "Zaloha", "Stredisko", "Poznamka"},
+              {{"EL", "31.1.2025", "1", "1200,5", "300", "1420,75", "380,25", "4,25", "2,1", "150", "1200",
+                "DUM", kOboji},
+               {"EL", "28.2.2025", "2", "1420,75", "380,25", "1600", "400", "4,3", "2,2", "150", "1200",
+                "DUM", kUvozovky},
+               {"VO", "31.1.2025", "3", "30", "0", "36,5", "0", "95", "0", "0", "400", "", kOddelovac}});
+        CloseFirma();
+        ASSERT_TRUE(SwitchFirmaByIdMsg(firmaId, false));
+        l->NastavPotvrzovani(false, false);
+        k()->NastavPotvrzovani(false, false);
+        SpustUdrzbu();
+        // The maintenance gave the vehicles and types their running values.
+        ASSERT_EQ(
+            Radky(unit + QStringLiteral("/KDATA/S"), "KAUTA.DB", {"Vozidlo", "KonStavTach", "CelkemUjeteKm"}),
+            (QStringList{"A1|10470|470", "B2|598|98"}));
+    }
+    void RowsK(const char *file, std::initializer_list<const char *> fields,
+               std::initializer_list<std::initializer_list<const char *>> rows) {
+        Rows(QStringLiteral("/KDATA/S"), QString::fromLatin1(file), fields, rows);
+    }
+
+    // The maintenance as a user starts it: the open unit checked, its run to the end.
+    static int OdpovezUdrzbe(QWidget &w) {
+        if (auto *dialog = dynamic_cast<TfmUdrzba *>(&w)) {
+            ZavriOkna();
+            dialog->cklbObsah()->item(0)->setCheckState(Qt::Unchecked); // the program's data
+            dialog->btOK()->click();
+            return dialog->ModalResult();
+        }
+        if (auto *okno = dynamic_cast<TfmPrgsUdrzba *>(&w)) {
+            okno->RunMaintenance();
+            if (okno->ModalResult() == 0)
+                okno->btStornoOK()->click();
+            return okno->ModalResult();
+        }
+        return mrCancel;
+    }
+    void SpustUdrzbu() {
+        DialogDriver driver(&OdpovezUdrzbe);
+        SystemApp().Providers().Maintenance().Udrzba();
+    }
+
+    // The table's window on its root node "Vše" (every record), its grid holding the focus.
+    TfmAbsDb *Okno(const Tabulka &t) {
+        auto *f = dynamic_cast<TfmAbsDb *>(FormsHost().FindAgendaForm(QLatin1String(t.okno), true));
+        if (!f)
+            return nullptr;
+        f->show();
+        QApplication::setActiveWindow(f);
+        if (auto *nvg = dynamic_cast<TfmAbsDbNvg *>(f))
+            nvg->twNavig()->setCurrentItem(nvg->NodeAt(0));
+        TDataSource *zdroj = k()->*t.zdroj;
+        for (TFDBGrid *grid : f->findChildren<TFDBGrid *>()) {
+            if (grid->DataSource() != zdroj)
+                continue;
+            grid->setFocus();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(f->ActiveDataSource(), zdroj) << t.nazev;
+            return f;
+        }
+        ADD_FAILURE() << t.nazev << ": no grid of its table";
+        return nullptr;
+    }
+
+    // Every stored row of the office module, but the user the saves stamp (UID: the importing
+    // one); the time stamps are left out with every date-time field. After a maintenance the
+    // trips' keys (the second field) are left out too: it numbers the trips anew in their order.
+    QMap<QString, QStringList> Stav(bool poUdrzbe = false) {
+        QMap<QString, QStringList> stav =
+            Radky(unit + QStringLiteral("/KDATA/S"), {QStringLiteral("UID")}, &Hodnota);
+        if (poUdrzbe)
+            for (QString &radek : stav[QStringLiteral("KJIZDY.DB")])
+                radek = radek.section(u'|', 0, 0) + u'|' + radek.section(u'|', 2);
+        return stav;
+    }
+    // An empty number or logical reads as the save writes it.
+    static QString Hodnota(const TField *pole) {
+        if (pole->DataType() == ftBoolean)
+            return QString::fromLatin1(pole->AsBoolean() ? "True" : "False");
+        if ((pole->DataType() == ftFloat || pole->DataType() == ftInteger) && pole->IsNull())
+            return QStringLiteral("0");
+        return pole->AsString();
+    }
+
+    // Deleted as a user deletes them (the running values of their vehicles and types go with
+    // them), or from the file past the rules.
+    void Smaz(const Tabulka &t) {
+        TDataSet *d = (k()->*t.zdroj)->DataSet();
+        if (t.pravidla) {
+            while (!d->IsEmpty()) {
+                d->First();
+                d->Delete();
+            }
+            return;
+        }
+        TTable soubor;
+        soubor.SetDatabaseName(unit + QStringLiteral("/KDATA/S"));
+        soubor.SetTableName(QLatin1String(t.soubor));
+        soubor.Open();
+        while (!soubor.IsEmpty()) {
+            soubor.First();
+            soubor.Delete();
+        }
+        d->Refresh();
+    }
+
+    void Projdi(const std::vector<Tabulka> &tabulky) {
+        for (const Tabulka &t : tabulky) {
+            SCOPED_TRACE(t.nazev);
+            const QMap<QString, QStringList> pred = Stav(t.udrzba);
+            ASSERT_FALSE(pred.value(QString::fromLatin1(t.soubor).toUpper()).isEmpty()) << "rows to export";
+            const QString path = unit + QStringLiteral("/%1.csv").arg(QLatin1String(t.soubor));
+            {
+                TfmAbsDb *f = Okno(t);
+                ASSERT_NE(f, nullptr);
+                DialogDriver driver = PruvodceSNavrhem(path);
+                f->RecordCommand(QStringLiteral("miDataExport"));
+            }
+            ASSERT_TRUE(QFileInfo::exists(path));
+            Smaz(t);
+            ASSERT_TRUE(Radky(unit + QStringLiteral("/KDATA/S"), t.soubor, {}).isEmpty());
+            {
+                TfmAbsDb *f = Okno(t);
+                ASSERT_NE(f, nullptr);
+                DialogDriver driver = PruvodceSNavrhem(path, false, [](QWidget &w) {
+                    if (auto *seznam = dynamic_cast<TfmShowRTF *>(&w)) {
+                        const auto *text = seznam->findChild<QTextEdit *>();
+                        ADD_FAILURE()
+                            << "refused lines: " << (text ? text->toPlainText() : QString()).toStdString();
+                        return int(mrOk);
+                    }
+                    return OdpovezUdrzbe(w);
+                });
+                ScriptedResponder udrzba{t.udrzba ? IDYES : IDNO};
+                f->RecordCommand(QStringLiteral("miDataImport"));
+            }
+            const QMap<QString, QStringList> po = Stav(t.udrzba);
+            for (auto it = pred.cbegin(); it != pred.cend(); ++it)
+                EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+            ZavriOkna();
+        }
+    }
+
+    std::optional<ScopedProvider<TProviderSlot<TImportExportProvider, TNullImportExport>>> m_csv;
+};
+
+// The logbook's tables in every kind of unit, the consumption book's in a household, which
+// alone keeps one. The trips and routes are deleted as a user deletes them, their vehicles'
+// running values with them; a vehicle or type cannot be while it has trips or readings, and the
+// readings are deleted from the file, their type's sums left: the import then adds them again,
+// and the maintenance that follows sets them right.
+std::vector<Tabulka> KancelarskeTabulky(bool domacnost) {
+    std::vector<Tabulka> tabulky{{"repeated routes", kOknoKCesty, &TdmK::dsCesty, "KCESTY.DB", true, true},
+                                 {"car logbook", kOknoKJizdy, &TdmK::dsJizdy, "KJIZDY.DB", true, false}};
+    if (domacnost)
+        tabulky.push_back(
+            {"consumption book", kOknoKSpotreby, &TdmK::dsSpotreby, "KSPOTREB.DB", false, true});
+    tabulky.push_back({"vehicles", kOknoKAuta, &TdmK::dsAuta, "KAUTA.DB", false, false});
+    if (domacnost)
+        tabulky.push_back(
+            {"consumption types", kOknoKTypySpotreb, &TdmK::dsTypySP, "KTYPYSP.DB", false, false});
+    return tabulky;
+}
+
+TEST_F(CsvRoundTripOfficeTest, AHouseholdsOfficeTablesComeBackWhole) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    Projdi(KancelarskeTabulky(true));
+}
+
+TEST_F(CsvRoundTripOfficeTest, ASingleEntryUnitsLogbookComesBackWhole) {
+    Jednotka(QStringLiteral("J"));
+    ASSERT_FALSE(HasFatalFailure());
+    Projdi(KancelarskeTabulky(false));
+}
+
+TEST_F(CsvRoundTripOfficeTest, ADoubleEntryUnitsLogbookComesBackWhole) {
+    Jednotka(QStringLiteral("P"));
+    ASSERT_FALSE(HasFatalFailure());
+    Projdi(KancelarskeTabulky(false));
+}
+
+// A file of trips as a user writes it, without keys or odometer states: a trip takes its
+// odometer states and its rate from its vehicle as typing gives them, moves the vehicle's running
+// values without the maintenance, and a line the trip's check refuses is listed with its reason.
+TEST_F(CsvRoundTripOfficeTest, ATripOfAUsersFileTakesWhatTypingGivesOrItsChecksReason) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    const QString path = unit + QStringLiteral("/jizdy.csv");
+    QFile soubor(path);
+    ASSERT_TRUE(soubor.open(QIODevice::WriteOnly));
+    soubor.write(cp1250::encode(QStringLiteral("Vozidlo;Datum;DatumPrij;Vzdalenost;Ucel\r\n"
+                                               "A1;20.1.2025;20.1.2025;100;Porada\r\n"
+                                               "X9;21.1.2025;21.1.2025;10;Nákup\r\n"
+                                               "B2;22.1.2025;21.1.2025;5;Výlet\r\n")));
+    soubor.close();
+    TfmAbsDb *f = Okno(KancelarskeTabulky(true).at(1));
+    ASSERT_NE(f, nullptr);
+    QStringList chyby;
+    DialogDriver driver([&](QWidget &w) -> int {
+        if (auto *dialog = qobject_cast<QFileDialog *>(&w)) {
+            dialog->selectFile(path);
+            return QDialog::Accepted;
+        }
+        if (auto *wizard = dynamic_cast<TfmImportCSVPruv *>(&w)) {
+            ScriptedResponder klice{IDYES}; // the keys the program generates
+            wizard->bibDalsiClick();
+            chyby = wizard->Chyby();
+            return wizard->ModalResult();
+        }
+        return dynamic_cast<TfmShowRTF *>(&w) ? int(mrOk) : int(mrCancel);
+    });
+    ScriptedResponder udrzba{IDNO};
+    f->RecordCommand(QStringLiteral("miDataImport"));
+    EXPECT_EQ(
+        chyby,
+        (QStringList{QStringLiteral("Řádek nebyl importován \"X9;21.1.2025;21.1.2025;10;Nákup\""),
+                     QStringLiteral("- V seznamu vozidel neexistuje vozidlo X9. Vyberte vozidlo ze seznamu."),
+                     QStringLiteral("Řádek nebyl importován \"B2;22.1.2025;21.1.2025;5;Výlet\""),
+                     QStringLiteral("- Datum příjezdu je menší než datum odjezdu. Změňte datum příjezdu")}));
+    const QStringList jizdy =
+        Radky(unit + QStringLiteral("/KDATA/S"), "KJIZDY.DB",
+              {"Vozidlo", "Datum", "PocStavTachometru", "KonStavTachometru", "NahradyKm", "Ucel"});
+    EXPECT_TRUE(jizdy.contains(QStringLiteral("A1|20.1.2025|10470|10570|5,2|Porada")))
+        << jizdy.join(u'\n').toStdString();
+    EXPECT_EQ(
+        Radky(unit + QStringLiteral("/KDATA/S"), "KAUTA.DB", {"Vozidlo", "KonStavTach", "CelkemUjeteKm"}),
+        (QStringList{"A1|10570|570", "B2|598|98"}));
+}
+
+} // namespace

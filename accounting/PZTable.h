@@ -24,6 +24,8 @@ class TField;
 
 class TTabulkaPZ final : public TFTable {
 public:
+    // The amount in the unit's currency of an amount in the record's: amount x rate / quantity.
+    double Vlastni(double castka);
     explicit TTabulkaPZ(TdmC *dm);
 
     // What the save of a record does with its journal rows.
@@ -147,8 +149,6 @@ private:
     // The rate and quantity of the record's currency (through the euro for an EMU currency
     // unless the unit converts by ratio).
     void KurzMenyZaznamu(double &kurz, int &mnozstvi);
-    // The amount in the unit's currency of an amount in the record's: amount x rate / quantity.
-    double Vlastni(double castka);
 
     TdmC *m_dm;
     QString m_staraRada, m_stareCislo;

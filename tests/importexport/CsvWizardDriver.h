@@ -36,7 +36,8 @@ inline DialogDriver PruvodceSNavrhem(const QString &path, bool vazba = false,
                 done.push(IDYES);
             done.push(IDOK);
             wizard->bibDalsiClick();
-            EXPECT_EQ(done.texts().last(), QStringLiteral("Import dat byl proveden."));
+            EXPECT_EQ(done.texts().value(done.texts().size() - 1),
+                      QStringLiteral("Import dat byl proveden."));
             return wizard->ModalResult();
         }
         if (const int vysledek = jine ? jine(w) : mrCancel; vysledek != mrCancel)

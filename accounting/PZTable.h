@@ -24,9 +24,9 @@ class TField;
 
 class TTabulkaPZ final : public TFTable {
 public:
+    explicit TTabulkaPZ(TdmC *dm);
     // The amount in the unit's currency of an amount in the record's: amount x rate / quantity.
     double Vlastni(double castka);
-    explicit TTabulkaPZ(TdmC *dm);
 
     // What the save of a record does with its journal rows.
     enum class TUctovaniPZ { Nic, Zauctovat, Zrusit };

@@ -133,8 +133,8 @@ void TfmExportCSVPruv::NactiNastaveni() {
     m_ui->cbSeparator->setCurrentText(listSep);
     m_ui->cbDelimiter->setCurrentText(QStringLiteral("\""));
     // The fields an import of the table cannot do without (its keys, the link to its master,
-    // those its records need and those the window requires) go with what the grid shows, so that
-    // the file of an export with the proposed fields comes back.
+    // those its records need and those the window requires) go with the stored fields the grid
+    // shows, so that the file of an export with the proposed fields comes back.
     std::vector<TField *> potrebne;
     // The stored fields the table's save derives: never proposed, even where the grid shows them.
     QStringList odvozene;

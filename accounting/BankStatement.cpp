@@ -503,14 +503,8 @@ void TTabulkaBanky::ZamkniHlavickuBanky(const QString &caption) {
     }
 }
 
-void TTabulkaBanky::SoucetPolozekBanky() {
+void TTabulkaBanky::SectiPolozkyBanky(const QString &rada, const QString &cislo) {
     TdmL *l = dmL();
-    const WaitCursor wait;
-    ZamkniHlavickuBanky(TitulekPolozekBanky());
-    // The items stand under the designation of the start of the edit until the header's write.
-    const bool edit = m_dm->taBanka->State() == dsEdit;
-    const QString rada = edit ? m_stav.PolozkyRada : Pole(m_dm->taBanka, "DoklRada")->AsString();
-    const QString cislo = edit ? m_stav.PolozkyCislo : Pole(m_dm->taBanka, "DoklCislo")->AsString();
     int pocet = 0;
     long double kredit = 0, debet = 0;
     bool ps = false;
@@ -537,11 +531,35 @@ void TTabulkaBanky::SoucetPolozekBanky() {
     Pole(m_dm->taBanka, "CelkemKredit")->SetAsFloat(double(RoundEx(-2, kredit)));
     Pole(m_dm->taBanka, "CelkemDebet")->SetAsFloat(double(RoundEx(-2, debet)));
     Pole(m_dm->taBanka, "ZaznamPS")->SetAsBoolean(ps);
+}
+
+void TTabulkaBanky::SoucetPolozekBanky() {
+    const WaitCursor wait;
+    ZamkniHlavickuBanky(TitulekPolozekBanky());
+    // The items stand under the designation of the start of the edit until the header's write.
+    const bool edit = m_dm->taBanka->State() == dsEdit;
+    SectiPolozkyBanky(edit ? m_stav.PolozkyRada : Pole(m_dm->taBanka, "DoklRada")->AsString(),
+                      edit ? m_stav.PolozkyCislo : Pole(m_dm->taBanka, "DoklCislo")->AsString());
     // The items linked to the header must not follow its write: one of them may be the item
     // being written now.
     m_dm->taBanka->DisableControls();
     const TScopeCleanup ovladani([&] { m_dm->taBanka->EnableControls(); });
     PostNoConfirm(m_dm->taBanka);
+}
+
+void TTabulkaBanky::UlozImportovanyVypis() {
+    TDataSet *d = m_dm->taBanka;
+    // The sums are those of the items the statement has now, whatever a file said of them: a
+    // statement imported before its items has none yet, and each item's save adds its own.
+    const bool edit = d->State() == dsEdit;
+    SectiPolozkyBanky(edit ? m_stav.PolozkyRada : Pole(d, "DoklRada")->AsString(),
+                      edit ? m_stav.PolozkyCislo : Pole(d, "DoklCislo")->AsString());
+    // The series totals go with the write, as a typed statement's save moves them; a refused
+    // write leaves no mark for the next one.
+    m_stav.VObdobi = m_dm->taBanka->DoIsInDTInterval();
+    const TScopeCleanup znacka([this] { m_stav.VObdobi = false; });
+    m_dm->OznaceniDokladu().Zapamatuj(Pole(d, "DoklRada")->AsString(), Pole(d, "DoklCislo")->AsString());
+    d->Post();
 }
 
 bool TTabulkaBanky::PrepocetCastkyVlastni(QString &zprava) {

@@ -52,6 +52,9 @@ public:
     bool PrepocetCastkyVlastni(QString &zprava);
     void PrepoctiPolozkyBanky();
     void SoucetPolozekBanky();
+    // The statement's sums (count, credit, debit, opening-balance mark) from the items stored
+    // under the designation, into its record.
+    void SectiPolozkyBanky(const QString &rada, const QString &cislo);
     void taBankaPCalcFields(TDataSet *dataSet);
     void VychoziHodnotaBankyP(TField *field, QVariant &value);
     bool ChybyBankyP(TCheckList &errors, TField *field, bool kontrola);
@@ -68,6 +71,10 @@ public:
     // item outside the processed period (vObdobi false) is written with its statement's sums
     // alone, as its save writes it. No question: an item posted by hand keeps its journal rows.
     void UlozImportovanouPolozkuBanky(bool zauctovat, bool vObdobi = true);
+    // An imported statement's write (its dataset handlers held back by the import): its sums
+    // from the items stored under it and, in the processed period, the series totals moved by
+    // them, as its save writes it; a failure goes up.
+    void UlozImportovanyVypis();
 
     // ---- the item's write (the items' table calls these) ----
     // The item's write (or delete): paid amounts, posting, the row, the statement's sums and the

@@ -342,6 +342,24 @@ void TTabulkaPokladny::ZapisPolozkuPokladny(bool mazani, const std::function<voi
     ZapisPolozkuBezVazeb(zmena, zapis);
 }
 
+void TTabulkaPokladny::UlozImportovanouPolozkuPokladny() {
+    TFTable *sd = m_dm->taPokladnaSD;
+    TDataSet *h = m_dm->taPokladna;
+    const bool svujDoklad = h->Active() && !h->IsEmpty() &&
+                            Pole(h, "DoklRada")->AsString() == Pole(sd, "DoklRada")->AsString() &&
+                            Pole(h, "DoklCislo")->AsString() == Pole(sd, "DoklCislo")->AsString();
+    if (!svujDoklad || !m_dm->taPokladna->DoIsInDTInterval()) {
+        sd->Post();
+        return;
+    }
+    if (!ZamkniHlavickuPokladny())
+        throw EAbort();
+    m_polozkaSVazbami = true;
+    // A refused write leaves no mark for the next one.
+    const TScopeCleanup znacka([this] { m_polozkaSVazbami = false; });
+    sd->Post();
+}
+
 void TTabulkaPokladny::OdmitniPolozku(const TZmenaPolozky &zmena, const QString &duvod) {
     // The header's recount went with the rollback: it shows what is stored.
     if (m_dm->taPokladna->State() == dsEdit)

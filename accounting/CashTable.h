@@ -58,6 +58,10 @@ public:
     // period with its totals and the posting its save decides, asking nothing (a document
     // posted by hand keeps its journal rows); a failure goes up.
     void UlozImportovanouPokladnu();
+    // An imported item's save (its BeforePost held back by the import): with its document's
+    // recount, totals and posting as a typed item's save, when the document is the one the
+    // header shows and lies in the processed period; else the row alone. A failure goes up.
+    void UlozImportovanouPolozkuPokladny();
     bool PripojPolozkyPokladny();
     bool OdpojPolozkyPokladny();
     bool VarovaniPolozkyPokladny(TCheckList &warnings, TField *field, bool aktivni);

@@ -280,6 +280,75 @@ QStringList TdmC::ImportRequiredFields(const TTable *table) const {
     return {};
 }
 
+namespace {
+
+// An amount the line left out: no value, or none but zero beside a counterpart that has one.
+bool CastkaChybi(const TField *castka, const TField *protejsek) {
+    return castka->IsNull() || (castka->AsFloat() == 0 && !protejsek->IsNull() && protejsek->AsFloat() != 0);
+}
+
+} // namespace
+
+QString TdmC::DoplnCastkyImportu(TTable *table) {
+    // The amount in the document's currency ("Částka v měně") and in the unit's own, as typing
+    // one of them gives the other: in the unit's own currency they are equal, in another the own
+    // amount is the amount in the currency at the document's rate.
+    const char *vMene = table == taPZ ? "Celkem" : "Castka";
+    const char *vlastni = table == taPZ ? "CelkemVlastni" : "CastkaVlastni";
+    if ((table != taPokladna && table != taPokladnaSD && table != taBankaP && table != taPZ) ||
+        !table->FindField(QLatin1String(vMene)) || !table->FindField(QLatin1String(vlastni)))
+        return {};
+    TField *castka = Pole(table, vMene);
+    TField *castkaVlastni = Pole(table, vlastni);
+    // The currency and the rate: the series' and the record's, an item's those of its document.
+    QString mena;
+    QVariant kurz, kurzMn;
+    if (table == taPZ) {
+        mena = Pole(table, "Mena")->AsString();
+        kurz = Pole(table, "Kurz")->AsVariant();
+        kurzMn = Pole(table, "KurzMn")->AsVariant();
+    } else {
+        mena = MenaRady(Pole(table, "DoklRada")->AsString());
+        if (table == taBankaP) {
+            kurz = HodnotaHlavickyBanky(*this, "Kurz");
+            kurzMn = HodnotaHlavickyBanky(*this, "KurzMn");
+        } else if (table == taPokladnaSD) {
+            const QVariantList doklad{Pole(table, "DoklRada")->AsString(),
+                                      Pole(table, "DoklCislo")->AsString()};
+            const bool aktualni = Pole(taPokladna, "DoklRada")->AsString() == doklad[0].toString() &&
+                                  Pole(taPokladna, "DoklCislo")->AsString() == doklad[1].toString();
+            const auto hlavicka = [&](const char *name) {
+                return aktualni ? Pole(taPokladna, name)->AsVariant()
+                                : HodnotaRegistru(taPokladna, "DoklRada;DoklCislo", doklad, name);
+            };
+            kurz = hlavicka("Kurz");
+            kurzMn = hlavicka("KurzMn");
+        } else {
+            kurz = Pole(table, "Kurz")->AsVariant();
+            kurzMn = Pole(table, "KurzMn")->AsVariant();
+        }
+    }
+    const bool domaci = mena.isEmpty() || mena == DomaciMena();
+    if (CastkaChybi(castkaVlastni, castka) && !castka->IsNull()) {
+        if (domaci) {
+            castkaVlastni->SetAsFloat(castka->AsFloat());
+        } else if (TdmL *l = dmL()) {
+            QString zprava;
+            double vysledek = 0;
+            if (!l->PrepocetMeny(mena, kurzMn.toInt(), zprava, vysledek, castka->AsFloat(), kurz.toDouble()))
+                return zprava;
+            castkaVlastni->SetAsFloat(vysledek);
+        }
+    } else if (domaci && CastkaChybi(castka, castkaVlastni) && !castkaVlastni->IsNull()) {
+        castka->SetAsFloat(castkaVlastni->AsFloat());
+    }
+    // A planned payment's advances in the unit's currency follow those in its own as typed.
+    if (table == taPZ && !Pole(table, "Zalohy")->IsNull() &&
+        CastkaChybi(Pole(table, "ZalohyVlastni"), Pole(table, "Zalohy")))
+        Pole(table, "ZalohyVlastni")->SetAsFloat(PZ(taPZ).Vlastni(Pole(table, "Zalohy")->AsFloat()));
+    return {};
+}
+
 QString TdmC::CompleteImportedRecord(TTable *table) {
     // A document's designation is its series and number: a number the import generated (a new
     // record in place of a colliding one, a file without the numbers) designates it.
@@ -293,7 +362,7 @@ QString TdmC::CompleteImportedRecord(TTable *table) {
     }
     const QStringList povinne = ImportRequiredFields(table);
     if (povinne.isEmpty())
-        return {};
+        return DoplnCastkyImportu(table);
     const auto prazdne = [table](const char *name) {
         TField *field = table->FindField(QLatin1String(name));
         return field && (field->IsNull() || field->AsString().isEmpty());
@@ -328,6 +397,8 @@ QString TdmC::CompleteImportedRecord(TTable *table) {
                 if (!value.isNull() && !value.toString().isEmpty())
                     Pole(table, name)->SetAsVariant(value);
             }
+    if (QString chyba = DoplnCastkyImportu(table); !chyba.isEmpty())
+        return chyba;
     TCheckList chyby;
     int pocet = 0;
     for (const QString &name : povinne)
@@ -407,6 +478,12 @@ void TdmC::PostImportedRecord(TTable *table) {
         Banka().UlozImportovanouPolozkuBanky(true, taBankaP->DoIsInDTInterval());
     else if (table == taPZ)
         PZ(taPZ).UlozImportovanyPZ();
+    else if (table == taBanka)
+        Banka().UlozImportovanyVypis();
+    else if (table == taPokladnaSD)
+        Pokladna().UlozImportovanouPolozkuPokladny();
+    else if (table == taPrevPrik)
+        PrevPrik().UlozImportovanyPrikaz();
     else
         table->Post();
 }

@@ -25,6 +25,8 @@ class TField;
 class TTabulkaPZ final : public TFTable {
 public:
     explicit TTabulkaPZ(TdmC *dm);
+    // The amount in the unit's currency of an amount in the record's: amount x rate / quantity.
+    double Vlastni(double castka);
 
     // What the save of a record does with its journal rows.
     enum class TUctovaniPZ { Nic, Zauctovat, Zrusit };
@@ -147,8 +149,6 @@ private:
     // The rate and quantity of the record's currency (through the euro for an EMU currency
     // unless the unit converts by ratio).
     void KurzMenyZaznamu(double &kurz, int &mnozstvi);
-    // The amount in the unit's currency of an amount in the record's: amount x rate / quantity.
-    double Vlastni(double castka);
 
     TdmC *m_dm;
     QString m_staraRada, m_stareCislo;

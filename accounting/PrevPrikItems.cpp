@@ -272,44 +272,60 @@ void TTabulkaPrevPrik::RecalcPrevPrikTotals() {
     SectiPolozky();
 }
 
-void TTabulkaPrevPrik::SectiPolozky() {
-    const WaitCursor wait;
-    TFTable *p = Polozky();
-    ZamkniHlavicku();
-    TdmC::TUkladaciTransakce transakce(*m_dm);
-    // The items stand at the header's key once a pending move is done.
-    PresunPolozky();
+TTabulkaPrevPrik::TSouctyPolozek TTabulkaPrevPrik::SouctyPolozek(const QString &rada, const QString &cislo) {
     TQuery query;
     query.SQL().SetText(
         QStringLiteral(
             "SELECT Castka,KonSym FROM %1 WHERE DoklRada = :Rada AND DoklCislo = :Cislo ORDER BY Klic")
-            .arg(SQLTableName(p)));
-    query.ParamByName(QStringLiteral("Rada")).SetAsString(H("DoklRada")->AsString());
-    query.ParamByName(QStringLiteral("Cislo")).SetAsString(H("DoklCislo")->AsString());
+            .arg(SQLTableName(Polozky())));
+    query.ParamByName(QStringLiteral("Rada")).SetAsString(rada);
+    query.ParamByName(QStringLiteral("Cislo")).SetAsString(cislo);
     query.Open();
-    int pocet = 0;
+    TSouctyPolozek soucty;
     long double celkem = 0;
-    QString konSym;
     for (; !query.Eof(); query.Next()) {
         const QString symbol = query.Fields()[1]->AsString();
-        if (pocet == 0)
-            konSym = symbol;
-        else if (symbol != konSym)
-            konSym.clear();
-        ++pocet;
+        if (soucty.Pocet == 0)
+            soucty.KonSym = symbol;
+        else if (symbol != soucty.KonSym)
+            soucty.KonSym.clear();
+        ++soucty.Pocet;
         celkem += FieldAsFloat(query.Fields()[0]);
     }
     query.Close();
+    soucty.Celkem = double(RoundEx(-2, celkem));
+    return soucty;
+}
+
+void TTabulkaPrevPrik::SectiPolozky() {
+    const WaitCursor wait;
+    ZamkniHlavicku();
+    TdmC::TUkladaciTransakce transakce(*m_dm);
+    // The items stand at the header's key once a pending move is done.
+    PresunPolozky();
+    const TSouctyPolozek soucty = SouctyPolozek(H("DoklRada")->AsString(), H("DoklCislo")->AsString());
     {
         TStoreEvents pravidla(this);
         pravidla.DetachFields(se::OnChange | se::OnValidate);
-        H("PocetPolozek")->SetAsInteger(pocet);
-        H("Celkem")->SetAsFloat(double(RoundEx(-2, celkem)));
-        H("KonSym")->SetAsString(konSym);
+        H("PocetPolozek")->SetAsInteger(soucty.Pocet);
+        H("Celkem")->SetAsFloat(soucty.Celkem);
+        H("KonSym")->SetAsString(soucty.KonSym);
         pravidla.AttachFields();
     }
     UlozHlavickuPolozek();
     transakce.Commit();
+}
+
+void TTabulkaPrevPrik::UlozImportovanyPrikaz() {
+    // The count and the total are those of the items stored under the order, whatever a file
+    // said of them: an order imported before its items has none yet, and each item's save adds
+    // its own. The constant symbol stays as the file gives it, as the header's own save keeps it.
+    const bool edit = State() == dsEdit;
+    const TSouctyPolozek soucty = SouctyPolozek(edit ? m_polozkyRada : H("DoklRada")->AsString(),
+                                                edit ? m_polozkyCislo : H("DoklCislo")->AsString());
+    H("PocetPolozek")->SetAsInteger(soucty.Pocet);
+    H("Celkem")->SetAsFloat(soucty.Celkem);
+    Post();
 }
 
 // ---- the paid document ---------------------------------------------------------------------------

@@ -61,6 +61,10 @@ public:
     void RenumberPrevPrikItems(const QString &oldRada, const QString &oldCislo, const QString &newCislo,
                                const QString &newRada);
 
+    // An imported order's write (its dataset handlers held back by the import): its count and
+    // total from the items stored under it; a failure goes up.
+    void UlozImportovanyPrikaz();
+
     // ---- header handlers ----
     void taPrevPrikNewRecord();
     void taPrevPrikBeforeInsert();
@@ -111,6 +115,14 @@ private:
     void PredZmenouPolozky(const char *mimoObdobi);
     // The pending move of the items to the header's current key, in the caller's transaction.
     void PresunPolozky();
+    // The count, total and common constant symbol (empty when they differ) of the items stored
+    // under the designation.
+    struct TSouctyPolozek {
+        int Pocet = 0;
+        double Celkem = 0;
+        QString KonSym;
+    };
+    TSouctyPolozek SouctyPolozek(const QString &rada, const QString &cislo);
     // The header's count, total and common constant symbol from its items as stored, and the
     // header saved, in the caller's transaction.
     void SectiPolozky();

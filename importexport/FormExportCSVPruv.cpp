@@ -133,9 +133,11 @@ void TfmExportCSVPruv::NactiNastaveni() {
     m_ui->cbSeparator->setCurrentText(listSep);
     m_ui->cbDelimiter->setCurrentText(QStringLiteral("\""));
     // The fields an import of the table cannot do without (its keys, the link to its master,
-    // those its records need and those the window requires) go with what the grid shows, so that
-    // the file of an export with the proposed fields comes back.
+    // those its records need and those the window requires) go with the stored fields the grid
+    // shows, so that the file of an export with the proposed fields comes back.
     std::vector<TField *> potrebne;
+    // The stored fields the table's save derives: never proposed, even where the grid shows them.
+    QStringList odvozene;
     if (auto *table = qobject_cast<TTable *>(m_dataSet)) {
         GetUniqueIndexFields(table, potrebne);
         std::vector<TField *> vazby;
@@ -146,7 +148,7 @@ void TfmExportCSVPruv::NactiNastaveni() {
                 if (TField *field = table->FindField(name))
                     potrebne.push_back(field);
             // Every stored field its save does not derive, so that a record comes back whole.
-            if (QStringList odvozene; modul->ExportsStoredFields(table, odvozene))
+            if (modul->ExportsStoredFields(table, odvozene))
                 for (TField *field : table->Fields())
                     if (field->FieldKind() == fkData &&
                         !odvozene.contains(field->FieldName(), Qt::CaseInsensitive))
@@ -159,7 +161,13 @@ void TfmExportCSVPruv::NactiNastaveni() {
                               m_povinne.contains(u.Field->FieldName(), Qt::CaseInsensitive);
         if (potrebny && u.System())
             potrebneSystemove = true;
-        return potrebny || (m_grid ? csv::GridShowsField(u.Field, m_grid) : true);
+        if (potrebny)
+            return true;
+        // A calculated or looked-up column of the grid is the table's own value shown another
+        // way: an import cannot write it, and its caption may be a stored field's.
+        if (u.Field->FieldKind() != fkData || odvozene.contains(u.Field->FieldName(), Qt::CaseInsensitive))
+            return false;
+        return m_grid ? csv::GridShowsField(u.Field, m_grid) : true;
     };
     if (name.isEmpty()) {
         for (TCSVUdajInfo &u : m_udaje)
@@ -353,6 +361,32 @@ void TfmExportCSVPruv::NabidniVazby() {
     }
 }
 
+// The import finds a column's field by its caption: two ticked fields of one caption would both
+// be read into the first of them. The user is told which and keeps one.
+bool TfmExportCSVPruv::SloupceRozlisitelne() {
+    // The ticked rows of the list, by their place in it.
+    std::vector<std::pair<int, const TField *>> pole;
+    for (int row = 0; row < m_ui->lbUdaje->count(); ++row) {
+        const QListWidgetItem *item = m_ui->lbUdaje->item(row);
+        if (item->checkState() == Qt::Checked)
+            pole.emplace_back(row + 1, m_udaje[std::size_t(item->data(kEntryRole).toInt())].Field);
+    }
+    for (std::size_t i = 0; i < pole.size(); ++i)
+        for (std::size_t j = i + 1; j < pole.size(); ++j) {
+            const QString popisek = pole[i].second->DisplayLabel();
+            if (popisek != pole[j].second->DisplayLabel())
+                continue;
+            MsgError(QString(), QStringLiteral("Označené údaje %1. a %2. v seznamu mají stejný název „%3“, "
+                                               "import by je nerozlišil a oba by načetl do prvního z nich. "
+                                               "Ponechte označený jen jeden z nich.")
+                                    .arg(pole[i].first)
+                                    .arg(pole[j].first)
+                                    .arg(popisek));
+            return false;
+        }
+    return true;
+}
+
 // The file the user chooses to export into, an old one of the name deleted; empty when none.
 QString TfmExportCSVPruv::VyberSoubor() {
     QFileDialog dialog(this);
@@ -393,6 +427,8 @@ void TfmExportCSVPruv::NextStep() {
         return;
     }
     NabidniVazby();
+    if (!SloupceRozlisitelne())
+        return;
     volby.Omezeni = m_ui->rbDelimAll->isChecked()      ? csv::TOmezeni::Vsude
                     : m_ui->rbDelimOnText->isChecked() ? csv::TOmezeni::NaTexty
                                                        : csv::TOmezeni::Nutne;

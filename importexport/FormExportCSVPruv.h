@@ -61,6 +61,8 @@ protected:
 private:
     // The steps of NextStep.
     void NabidniVazby();
+    // False, after telling the user, when two ticked fields share a caption.
+    bool SloupceRozlisitelne();
     QString VyberSoubor();
     void NactiNastaveni();
     void UlozNastaveni();

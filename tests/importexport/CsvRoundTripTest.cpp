@@ -2,10 +2,13 @@
 // single- and a double-entry unit: exported with the fields the wizard proposes, its rows
 // deleted, the file imported back through the wizard and the offered maintenance run; the stored
 // rows of the unit, its journal, the series' and statements' totals and the money journal of the
-// period are what they were before. The export leaves out what the saves derive (the posting
-// state, the statements' and orders' sums, what was paid on a planned payment, the registers'
-// turnovers): the saves and the maintenance give it back. What cannot come back is named where
-// the rows are read (RadkyTabulek).
+// period are what they were before, with the maintenance the import offers run ("Ano") and
+// without it ("Ne", the unit brought by the maintenance to the state without the deleted rows
+// first): each table goes both ways over the three kinds of unit. The texts hold quotes,
+// separators and line breaks. The export leaves out what the saves derive (the posting state,
+// the statements' and orders' sums, what was paid on a planned payment, the registers'
+// turnovers) and the columns the grid only shows: the saves give it back. What cannot come back
+// is named where the rows are read (RadkyTabulek).
 
 #include "CsvWizardDriver.h"
 
@@ -21,6 +24,7 @@
 #include "agendas/FormCPZ.h"
 #include "agendas/FormCPokladna.h"
 #include "agendas/FormCPrevPrik.h"
+#include "agendas/Zustatky.h"
 #include "forms/FormsProviders.h"
 #include "importexport/ImportExportProviders.h"
 #include "lib/ControlHelpers.h"
@@ -29,13 +33,17 @@
 #include "maintenance/FormPrgsUdrzba.h"
 #include "maintenance/FormUdrzba.h"
 #include "maintenance/UdrzbaDat.h"
+#include "platform/core/Cp1250.h"
 #include "registers/AgendaServices.h"
 #include "registers/FormLDruhy.h"
 #include "registers/FormLRegistr.h"
 #include "registers/SeriesNavigator.h"
 #include "system/RightsCatalogue.h"
 
+#include "ui_FormExportCSVPruv.h"
+
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QTreeWidget>
 
 #include <optional>
@@ -62,6 +70,10 @@ struct Agenda {
     // The agenda's delete takes its records' journal rows (by the designation, and the key of a
     // bank item).
     bool denik = false;
+    // The rows are what the maintenance derives from the documents (a household's journal), or
+    // they carry turnovers only the maintenance counts (the kinds, the money journal's columns):
+    // their import is followed by it.
+    bool jenSUdrzbou = false;
 };
 
 class CsvRoundTripTest : public DataClosingTest {
@@ -123,11 +135,11 @@ protected:
                "Sloupec", "Castka", "Kurz", "KurzMn", "CastkaVlastni", "Text", "ZpusobUctovani", "Uctovano",
                "ZpracovatDPH", "SlozenyDokl", "UcetMD", "UcetD"},
               {{"PK", "0001", "PK0001", "2.1.2025", "2.1.2025", "PRI", "P", "01", "20000", "1", "1", "20000",
-                "Výplata", zpusob, uctovano, "False", "False", "211000", "602000"},
-               {"PK", "0002", "PK0002", "6.1.2025", "6.1.2025", "VYD", "V", "02", "1500", "1", "1", "1500",
-                "Nákup", zpusob, uctovano, "False", "False", "311000", "211000"},
+                "Výplata \"leden\"", zpusob, uctovano, "False", "False", "211000", "602000"},
+               {"PK", "0002", "PK0002", "6.1.2025", "6.1.2025", "VYD", "V", "02", "1500,4", "1", "1",
+                "1500,4", "Nákup \"Albert\"; pečivo", zpusob, uctovano, "False", "False", "311000", "211000"},
                {"PK", "0003", "PK0003", "9.1.2025", "9.1.2025", "VYD", "V", "02", "99,5", "1", "1", "99,5",
-                "Drobné", zpusob, uctovano, "False", slozeny, "311000", "211000"}});
+                "Drobné; pečivo", zpusob, uctovano, "False", slozeny, "311000", "211000"}});
         // A single-entry unit's money journal has the columns of the VAT its postings name.
         if (kind == u"J")
             Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LSLOUPCE.DB"), {"Sloupec", "Nazev"},
@@ -136,8 +148,8 @@ protected:
         if (kind != u"H")
             RowsC(QStringLiteral("CPOKLSD.DB"),
                   {"DoklRada", "DoklCislo", "Klic", "Text", "Castka", "CastkaVlastni", "ZpracovatDPH"},
-                  {{"PK", "0003", "1", "Chléb", "50", "50", "False"},
-                   {"PK", "0003", "2", "Mléko", "49,5", "49,5", "False"}});
+                  {{"PK", "0003", "1", "Chléb \"kmínový\"", "50", "50", "False"},
+                   {"PK", "0003", "2", "Mléko; 2 l", "49,5", "49,5", "False"}});
         RowsC(QStringLiteral("CBANKA.DB"),
               {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "Kurz", "KurzMn"},
               {{"BU", "0001", "BU0001", "31.1.2025", "1", "1"},
@@ -145,12 +157,12 @@ protected:
         RowsC(QStringLiteral("CBANKAP.DB"),
               {"DoklRada", "DoklCislo", "Klic", "KdyUcPripad", "Druh", "SmerPlatby", "Sloupec", "Castka",
                "CastkaVlastni", "Text", "ZpusobUctovani", "Uctovano", "UcetMD", "UcetD"},
-              {{"BU", "0001", "1", "31.1.2025", "PRI", "P", "01", "300", "300", "Úrok", zpusob, uctovano,
-                "221000", "602000"},
-               {"BU", "0001", "2", "31.1.2025", "VYD", "V", "02", "45", "45", "Poplatek", zpusob, uctovano,
-                "311000", "221000"},
-               {"BU", "0002", "3", "28.2.2025", "VYD", "V", "02", "1200", "1200", "Nájem", zpusob, uctovano,
-                "311000", "221000"},
+              {{"BU", "0001", "1", "31.1.2025", "PRI", "P", "01", "300", "300", "Úrok \"bonus\"", zpusob,
+                uctovano, "221000", "602000"},
+               {"BU", "0001", "2", "31.1.2025", "VYD", "V", "02", "45", "45", "Poplatek; vedení", zpusob,
+                uctovano, "311000", "221000"},
+               {"BU", "0002", "3", "28.2.2025", "VYD", "V", "02", "1200", "1200", "Nájem \"byt\"; únor",
+                zpusob, uctovano, "311000", "221000"},
                {"BU", "0002", "4", "28.2.2025", "PRI", "P", "01", "80", "80", "Vratka", zpusob, uctovano,
                 "221000", "602000"}});
         RowsC(QStringLiteral("CPZ.DB"),
@@ -158,9 +170,9 @@ protected:
                "SmerPlatby", "Celkem", "CelkemVlastni", "UhrazenoDrive", "UhrazenoDriveVlastni", "Text",
                "ZpusobUctovani", "Mena", "Kurz", "KurzMn"},
               {{"PZ", "0001", "PZ0001", "15.12.2024", "15.12.2024", "15.1.2025", "VYD", "V", "8000", "8000",
-                "6000", "6000", "Pojistka", "P", "CZK", "1", "1"},
+                "6000", "6000", "Pojistka \"auto\"; leden", "P", "CZK", "1", "1"},
                {"PZ", "0002", "PZ0002", "20.12.2024", "20.12.2024", "20.1.2025", "PRI", "P", "2000", "2000",
-                "1500", "1500", "Podnájem", "P", "CZK", "1", "1"}});
+                "1500", "1500", "Podnájem; pokoj", "P", "CZK", "1", "1"}});
         // A double-entry unit posts its receivables of the year as they are saved.
         if (kind == u"P")
             RowsC(QStringLiteral("CPZ.DB"),
@@ -175,13 +187,48 @@ protected:
             {{"PP", "0001", "PP0001", "3.1.2025", "5.1.2025", "CZK", "19-2000145399", "0800", "0308"}});
         RowsC(QStringLiteral("CPREPRP.DB"),
               {"DoklRada", "DoklCislo", "Klic", "BaUcet", "KodBanky", "VarSym", "KonSym", "Castka", "Zprava"},
-              {{"PP", "0001", "1", "123456789", "0100", "2025001", "0308", "2000", "Pojistka"},
-               {"PP", "0001", "2", "987654321", "0300", "2025002", "0308", "500", "Podnájem"}});
+              {{"PP", "0001", "1", "123456789", "0100", "2025001", "0308", "2000", "Pojistka \"auto\""},
+               {"PP", "0001", "2", "987654321", "0300", "2025002", "0308", "500", "Podnájem; pokoj"}});
         RowsC(QStringLiteral("CINTDOKL.DB"),
               {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby",
                "Sloupec", "Castka", "Text", "ZpusobUctovani", "Uctovano", "UcetMD", "UcetD"},
-              {{"IN", "0001", "IN0001", "15.1.2025", "15.1.2025", "PRI", "P", "01", "700", "Vyrovnání",
-                zpusob, uctovano, "311000", "602000"}});
+              {{"IN", "0001", "IN0001", "15.1.2025", "15.1.2025", "PRI", "P", "01", "700",
+                "Vyrovnání \"kurzu\"; leden", zpusob, uctovano, "311000", "602000"}});
+        // The other stored fields of the documents: places (a household's "Místo") beside the
+        // partners' towns, variable symbols, notes (of several lines too) and partners' addresses.
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LSTRED.DB"), {"Stredisko", "Nazev"},
+             {{"DOMOV", "Domácnost"}});
+        const QString dokl = QStringLiteral("DoklRada;DoklCislo");
+        DoplnC("CPOKL.DB", dokl, {"PK", "0001"},
+               {{"VarSym", "2025001"},
+                {"Stredisko", "DOMOV"},
+                {"Poznamka", "Na ruku\nv hotovosti"},
+                {"FirmaNazev", "Zeta \"obchod\""},
+                {"FirmaUlice", "Dlouhá 5"},
+                {"FirmaMisto", "Praha"},
+                {"FirmaPSC", "11000"}});
+        DoplnC("CPOKL.DB", dokl, {"PK", "0002"},
+               {{"VarSym", "2025002"},
+                {"Stredisko", "DOMOV"},
+                {"Poznamka", "Účtenka; \"A4\""},
+                {"FirmaNazev", "Albert"},
+                {"FirmaMisto", "Brno"}});
+        DoplnC("CBANKA.DB", dokl, {"BU", "0001"}, {{"Poznamka", "Výpis \"leden\""}});
+        DoplnC("CBANKA.DB", dokl, {"BU", "0002"}, {{"Poznamka", "Archiv; šanon 2"}});
+        DoplnC("CBANKAP.DB", QStringLiteral("DoklRada;DoklCislo;Klic"), {"BU", "0001", 1},
+               {{"Stredisko", "DOMOV"}, {"Poznamka", "Připsáno\nbankou"}});
+        DoplnC("CBANKAP.DB", QStringLiteral("DoklRada;DoklCislo;Klic"), {"BU", "0002", 3},
+               {{"VarSym", "2025003"}, {"Stredisko", "DOMOV"}});
+        // A planned payment has the posting state a typed one has.
+        for (const char *cislo : {"0001", "0002"})
+            DoplnC("CPZ.DB", QStringLiteral("DoklSRada;DoklSCislo"), {"PZ", cislo}, {{"Uctovano", "N"}});
+        DoplnC("CPZ.DB", QStringLiteral("DoklSRada;DoklSCislo"), {"PZ", "0001"},
+               {{"Stredisko", "DOMOV"},
+                {"Poznamka", "Splátky\nčtvrtletně"},
+                {"FirmaNazev", "Pojišťovna \"Jistota\""},
+                {"FirmaMisto", "Praha"}});
+        DoplnC("CPREPR.DB", dokl, {"PP", "0001"},
+               {{"ProVnitPotreby", "Platby \"leden\"; byt"}, {"Poznamka", "Odesláno\nbance"}});
         // Opened again as a user finds it, and brought to the state the program keeps.
         CloseFirma();
         ASSERT_TRUE(SwitchFirmaByIdMsg(firmaId, false));
@@ -194,6 +241,20 @@ protected:
         if (kind == u"H") {
             ASSERT_FALSE(PenezniDenik().isEmpty());
         }
+    }
+
+    // Fields of a stored row of module C found by its key, set as text.
+    void DoplnC(const char *soubor, const QString &klic, const QVariantList &hodnoty,
+                std::initializer_list<std::pair<const char *, const char *>> pole) {
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        t.SetTableName(QLatin1String(soubor));
+        t.Open();
+        ASSERT_TRUE(t.Locate(klic, hodnoty)) << soubor;
+        t.Edit();
+        for (const auto &[nazev, hodnota] : pole)
+            t.FieldByName(QLatin1String(nazev))->SetAsString(QString::fromUtf8(hodnota));
+        t.Post();
     }
 
     // Every document saved once more as it stands, as a user saves it: its save posts it.
@@ -421,9 +482,74 @@ protected:
         }
     }
 
-    void ProjdiAgendy(const std::vector<Agenda> &agendy) {
+    // The file dialog takes the path; pruvodce answers the wizard it drives with its result, and
+    // any other window (pruvodce answers none) fails the test.
+    static DialogDriver Soubor(const QString &path, std::function<std::optional<int>(QWidget &)> pruvodce) {
+        return DialogDriver([path, pruvodce](QWidget &w) -> int {
+            if (auto *dialog = qobject_cast<QFileDialog *>(&w)) {
+                dialog->selectFile(path);
+                return QDialog::Accepted;
+            }
+            if (const std::optional<int> vysledek = pruvodce(w))
+                return *vysledek;
+            ADD_FAILURE() << "unexpected window " << w.metaObject()->className();
+            return mrCancel;
+        });
+    }
+
+    // The agenda's window exports its table into the file; volby ticks (true) or unticks
+    // (false) fields of the wizard's list by their captions before OK.
+    void Exportuj(const Agenda &a, const QString &path, const QMap<QString, bool> &volby = {}) {
+        TfmAbsDb *f = Okno(a);
+        ASSERT_NE(f, nullptr);
+        DialogDriver driver = Soubor(path, [&](QWidget &w) -> std::optional<int> {
+            if (auto *wizard = dynamic_cast<TfmExportCSVPruv *>(&w)) {
+                QListWidget *seznam = wizard->Controls().lbUdaje;
+                for (auto it = volby.cbegin(); it != volby.cend(); ++it) {
+                    const QList<QListWidgetItem *> polozky = seznam->findItems(it.key(), Qt::MatchExactly);
+                    EXPECT_EQ(polozky.size(), 1) << it.key().toStdString();
+                    for (QListWidgetItem *polozka : polozky)
+                        polozka->setCheckState(it.value() ? Qt::Checked : Qt::Unchecked);
+                }
+                ScriptedResponder done{IDOK};
+                wizard->bibDalsiClick();
+                return wizard->ModalResult();
+            }
+            return std::nullopt;
+        });
+        f->RecordCommand(QStringLiteral("miDataExport"));
+    }
+
+    // The columns of a proposed export: each title once, in words (a stored field's name only
+    // where the name is a Czech word itself), none of the fields the saves derive.
+    void ZkontrolujZahlavi(const Agenda &a, const QString &path) {
+        QFile soubor(path);
+        ASSERT_TRUE(soubor.open(QIODevice::ReadOnly));
+        const QStringList titulky = cp1250::decode(soubor.readLine()).trimmed().split(u';');
+        TDataSet *d = Zdroj(a)->DataSet();
+        static const QStringList slova{"Doklad", "Text",   "Druh",  "Firma",   "Kurz", "Agenda", "Obrat",
+                                       "Typ",    "Strana", "Banka", "Sloupec", "DPH",  "Rok",    "Celkem"};
+        for (const QString &titulek : titulky) {
+            EXPECT_EQ(titulky.count(titulek), 1) << titulek.toStdString();
+            for (TField *pole : d->Fields())
+                if (pole->FieldName().compare(titulek, Qt::CaseInsensitive) == 0 &&
+                    !slova.contains(titulek)) {
+                    ADD_FAILURE() << "a column titled by its field's name: " << titulek.toStdString();
+                }
+        }
+        for (const char *odvozeny : {"Kredit", "Debet", "Položek", "Zaúčtováno", "Změněno"}) {
+            EXPECT_FALSE(titulky.contains(QString::fromUtf8(odvozeny))) << odvozeny;
+        }
+    }
+
+    // Each table exported with the proposed fields, its shown rows deleted and the file imported
+    // back: with the maintenance the import offers, or without it after the maintenance brought
+    // the unit to its state without the rows. sUdrzbou: the first table's way; the next alternate.
+    void ProjdiAgendy(const std::vector<Agenda> &agendy, bool sUdrzbou) {
         for (const Agenda &a : agendy) {
-            SCOPED_TRACE(a.nazev);
+            const bool udrzba = sUdrzbou || a.jenSUdrzbou;
+            sUdrzbou = !sUdrzbou;
+            SCOPED_TRACE(std::string(a.nazev) + (udrzba ? ", maintenance Ano" : ", maintenance Ne"));
             const QMap<QString, QStringList> pred = Stav(&a);
             ASSERT_FALSE(pred.value(QString::fromLatin1(a.soubor).toUpper()).isEmpty()) << "rows to export";
             const QString path = unit + QStringLiteral("/%1.csv").arg(QLatin1String(a.soubor));
@@ -433,18 +559,11 @@ protected:
                 ASSERT_NE(f, nullptr);
                 klice = Zobrazene(a);
                 ASSERT_FALSE(klice.isEmpty());
-                DialogDriver driver = Pruvodce(path);
-                f->RecordCommand(QStringLiteral("miDataExport"));
             }
+            Exportuj(a, path);
             ASSERT_TRUE(QFileInfo::exists(path));
-            Vymaz(a, klice);
-            {
-                TfmAbsDb *f = Okno(a);
-                ASSERT_NE(f, nullptr);
-                DialogDriver driver = Pruvodce(path, a.vazba);
-                ScriptedResponder udrzba{IDYES};
-                f->RecordCommand(QStringLiteral("miDataImport"));
-            }
+            ZkontrolujZahlavi(a, path);
+            Importuj(a, path, klice, udrzba);
             const QMap<QString, QStringList> po = Stav(&a);
             for (auto it = pred.cbegin(); it != pred.cend(); ++it)
                 EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
@@ -452,14 +571,99 @@ protected:
         }
     }
 
+    // The stored items of the documents of the keys, taken out of the items' table.
+    QList<QVariantList> VyjmiPolozky(const char *soubor, const QList<QVariantList> &klice) {
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        t.SetTableName(QLatin1String(soubor));
+        t.Open();
+        QList<QVariantList> radky;
+        for (t.First(); !t.Eof();) {
+            const QVariantList doklad{t.FieldByName(QStringLiteral("DoklRada"))->AsVariant(),
+                                      t.FieldByName(QStringLiteral("DoklCislo"))->AsVariant()};
+            if (!klice.contains(doklad)) {
+                t.Next();
+                continue;
+            }
+            QVariantList radek;
+            for (TField *pole : t.Fields())
+                radek << pole->AsVariant();
+            radky << radek;
+            t.Delete();
+        }
+        return radky;
+    }
+    void VratPolozky(const char *soubor, const QList<QVariantList> &radky) {
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        t.SetTableName(QLatin1String(soubor));
+        t.Open();
+        for (const QVariantList &radek : radky) {
+            t.Append();
+            for (int i = 0; i < radek.size(); ++i)
+                t.Fields()[i]->SetAsVariant(radek[i]);
+            t.Post();
+        }
+    }
+
+    // The series' totals without the statements of the keys (none of them an opening balance).
+    void OdeberSouctyVypisu(const QList<QVariantList> &klice) {
+        TTable vypisy, rady;
+        vypisy.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        vypisy.SetTableName(QStringLiteral("CBANKA.DB"));
+        rady.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+        rady.SetTableName(QStringLiteral("LDOKLADY.DB"));
+        vypisy.Open();
+        rady.Open();
+        for (const QVariantList &klic : klice) {
+            ASSERT_TRUE(vypisy.Locate(QStringLiteral("DoklRada;DoklCislo"), klic));
+            ASSERT_TRUE(rady.Locate(QStringLiteral("Rada"), klic.front()));
+            rady.Edit();
+            for (const auto &[soucet, pole] :
+                 {std::pair{"CelkemKredit", "Prijem"}, std::pair{"CelkemDebet", "Vydej"}})
+                rady.FieldByName(QLatin1String(pole))
+                    ->SetAsFloat(rady.FieldByName(QLatin1String(pole))->AsFloat() -
+                                 vypisy.FieldByName(QLatin1String(soucet))->AsFloat());
+            rady.Post();
+        }
+    }
+
+    // The rows deleted and the file imported through the agenda's window, the maintenance the
+    // import offers run or not; without it the maintenance runs before the import.
+    void Importuj(const Agenda &a, const QString &path, const QList<QVariantList> &klice, bool udrzba) {
+        // Statements go without their items, which the maintenance would take with them: their
+        // series lose the statements' sums as the agenda's delete takes them.
+        const bool vypisy = a.zdroj == &TdmC::dsBanka;
+        if (!udrzba && vypisy)
+            OdeberSouctyVypisu(klice);
+        Vymaz(a, klice);
+        if (!udrzba && !vypisy) {
+            // The maintenance takes the items of a deleted summary cash document or payment
+            // order with it; the file of the documents does not carry them, and they are put back.
+            const char *soubor = a.zdroj == &TdmC::dsPokladna   ? "CPOKLSD.DB"
+                                 : a.zdroj == &TdmC::dsPrevPrik ? "CPREPRP.DB"
+                                                                : nullptr;
+            const QList<QVariantList> polozky = soubor ? VyjmiPolozky(soubor, klice) : QList<QVariantList>();
+            SpustUdrzbu();
+            if (soubor)
+                VratPolozky(soubor, polozky);
+        }
+        TfmAbsDb *f = Okno(a);
+        ASSERT_NE(f, nullptr);
+        DialogDriver driver = Pruvodce(path, a.vazba);
+        ScriptedResponder odpoved{udrzba ? IDYES : IDNO};
+        f->RecordCommand(QStringLiteral("miDataImport"));
+    }
+
     // The tables whose record menu exports and imports, in every kind of unit; a household's
     // journal is its money journal's rows, a firm's cash desk has the items of its summary
     // documents.
     static std::vector<Agenda> Agendy(const QString &kind = QStringLiteral("H")) {
         std::vector<Agenda> agendy = Spolecne();
-        if (kind == u"H")
+        if (kind == u"H") {
             agendy.push_back({"journal", "TfmCDenik", &TdmC::dsDenik, "", "CDENIK.DB"});
-        else
+            agendy.back().jenSUdrzbou = true;
+        } else
             agendy.push_back({"cash items", "TfmCPokladna", &TdmC::dsPokladnaSD, "PK", "CPOKLSD.DB", 1, false,
                               &TdmC::dsPokladna, "PK0003"});
         return agendy;
@@ -477,9 +681,9 @@ protected:
                 {"internal documents", "TfmCIntDokl", &TdmC::dsIntDokl, "IN", "CINTDOKL.DB", -1, false,
                  nullptr, nullptr, nullptr, true},
                 {"kinds (register)", "TfmLDruhy", nullptr, "", "LDRUHY.DB", -1, false, nullptr, nullptr,
-                 &TdmL::dsDruhy},
+                 &TdmL::dsDruhy, false, true},
                 {"money journal's columns (register)", "TfmLSloupce", nullptr, "", "LSLOUPCE.DB", -1, false,
-                 nullptr, nullptr, &TdmL::dsSloupce}};
+                 nullptr, nullptr, &TdmL::dsSloupce, false, true}};
     }
 
     // An import the wizard refuses: the boxes it shows (answered in turn) and their captions.
@@ -487,11 +691,7 @@ protected:
                          QStringList &texty, QStringList &titulky) {
         TfmAbsDb *f = Okno(a);
         ASSERT_NE(f, nullptr);
-        DialogDriver driver([&](QWidget &w) -> int {
-            if (auto *dialog = qobject_cast<QFileDialog *>(&w)) {
-                dialog->selectFile(path);
-                return QDialog::Accepted;
-            }
+        DialogDriver driver = Soubor(path, [&](QWidget &w) -> std::optional<int> {
             if (auto *wizard = dynamic_cast<TfmImportCSVPruv *>(&w)) {
                 ScriptedResponder box(odpovedi);
                 wizard->bibDalsiClick();
@@ -500,8 +700,7 @@ protected:
                     titulky << r.caption;
                 return mrCancel;
             }
-            ADD_FAILURE() << "unexpected window " << w.metaObject()->className();
-            return mrCancel;
+            return std::nullopt;
         });
         f->RecordCommand(QStringLiteral("miDataImport"));
     }
@@ -512,19 +711,93 @@ protected:
 TEST_F(CsvRoundTripTest, AHouseholdsAgendasComeBackWhole) {
     Jednotka(QStringLiteral("H"));
     ASSERT_FALSE(HasFatalFailure());
-    ProjdiAgendy(Agendy());
+    ProjdiAgendy(Agendy(), true);
 }
 
 TEST_F(CsvRoundTripTest, ASingleEntryUnitsAgendasComeBackWhole) {
     Jednotka(QStringLiteral("J"));
     ASSERT_FALSE(HasFatalFailure());
-    ProjdiAgendy(Agendy(QStringLiteral("J")));
+    ProjdiAgendy(Agendy(QStringLiteral("J")), false);
 }
 
 TEST_F(CsvRoundTripTest, ADoubleEntryUnitsAgendasComeBackWhole) {
     Jednotka(QStringLiteral("P"));
     ASSERT_FALSE(HasFatalFailure());
-    ProjdiAgendy(Agendy(QStringLiteral("P")));
+    ProjdiAgendy(Agendy(QStringLiteral("P")), true);
+}
+
+// A file of other columns than those proposed, as a user writes it or an older export wrote it,
+// is imported as typing gives its records, without the maintenance: a household's cash file
+// without "Částka v měně" brings back the amounts and the cash window's balance; statements with
+// their sums ("Kredit", "Debet", "Položek") take the sums of their items and move the series'
+// totals by them, as their saves do.
+TEST_F(CsvRoundTripTest, AFileOfOtherColumnsIsImportedAsTypingGivesItsRecords) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<Agenda> agendy = Agendy();
+    const std::pair<Agenda, QMap<QString, bool>> pripady[] = {
+        {agendy.at(0), {{QStringLiteral("Částka v měně"), false}}},
+        {agendy.at(1),
+         {{QStringLiteral("Kredit"), true},
+          {QStringLiteral("Debet"), true},
+          {QStringLiteral("Položek"), true}}}};
+    for (const auto &[a, volby] : pripady) {
+        SCOPED_TRACE(a.nazev);
+        const QMap<QString, QStringList> pred = Stav(&a);
+        const double zustatek = ZustatekRadyPokladny(QStringLiteral("PK"));
+        const QString path = unit + QStringLiteral("/jine.csv");
+        QList<QVariantList> klice;
+        {
+            TfmAbsDb *f = Okno(a);
+            ASSERT_NE(f, nullptr);
+            klice = Zobrazene(a);
+        }
+        Exportuj(a, path, volby);
+        Importuj(a, path, klice, false);
+        const QMap<QString, QStringList> po = Stav(&a);
+        for (auto it = pred.cbegin(); it != pred.cend(); ++it)
+            EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+        EXPECT_EQ(ZustatekRadyPokladny(QStringLiteral("PK")), zustatek);
+        ZavriOkna();
+        QFile::remove(path);
+    }
+}
+
+// A unit whose dictionary still titles two fields alike (the partner's town "Místo" beside a
+// household's place): the export refuses the two columns, which an import would read into one
+// field, names them by their places in the list and writes no file.
+TEST_F(CsvRoundTripTest, AnExportRefusesTwoColumnsOfOneTitle) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    const Agenda pokladna = Agendy().front();
+    TfmAbsDb *f = Okno(pokladna);
+    ASSERT_NE(f, nullptr);
+    c->taPokladna->FieldByName(QStringLiteral("FirmaMisto"))->SetDisplayLabel(QStringLiteral("Místo"));
+    const QString path = unit + QStringLiteral("/mista.csv");
+    QStringList texty, ocekavane;
+    DialogDriver driver = Soubor(path, [&](QWidget &w) -> std::optional<int> {
+        if (auto *wizard = dynamic_cast<TfmExportCSVPruv *>(&w)) {
+            QListWidget *seznam = wizard->Controls().lbUdaje;
+            QStringList mista;
+            for (int row = 0; row < seznam->count(); ++row)
+                if (seznam->item(row)->text() == u"Místo" && seznam->item(row)->checkState() == Qt::Checked)
+                    mista << QString::number(row + 1);
+            EXPECT_EQ(mista.size(), 2) << "both proposed";
+            if (mista.size() == 2)
+                ocekavane << QStringLiteral("Označené údaje %1. a %2. v seznamu mají stejný název „Místo“, "
+                                            "import by je nerozlišil a oba by načetl do prvního z nich. "
+                                            "Ponechte označený jen jeden z nich.")
+                                 .arg(mista[0], mista[1]);
+            ScriptedResponder box{IDOK};
+            wizard->bibDalsiClick();
+            texty = box.texts();
+            return mrCancel;
+        }
+        return std::nullopt;
+    });
+    f->RecordCommand(QStringLiteral("miDataExport"));
+    EXPECT_EQ(texty, ocekavane);
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 // The series' totals held by another station refuse the save of an item: the import of the

@@ -354,6 +354,52 @@ TEST_F(GlobalDataModuleTest, InstallationRowsNameEveryTableAndFieldAndKeepHandWr
     EXPECT_EQ(Count(g->taFields), rows);
 }
 
+// The columns of an export are titled by the fields' labels, and an import finds a column's field
+// by its title: every field of the tables the windows export and import is titled in words
+// (its stored name only where that name is a word itself), and no two fields of a table alike,
+// in every kind of book-keeping (a household's place "Místo" beside the partner's town).
+TEST_F(GlobalDataModuleTest, TheFieldsOfTheExportedTablesAreTitledInWordsEachOnce) {
+    g->taFields->Close();
+    g->taTables->Close();
+    FillDictionaryRows(Param().GetGDataLDir());
+    g->OpenDatasets();
+    static const QStringList slova{"Agenda",    "Banka",   "Celkem",   "Cesta",   "DPH",       "Datum",
+                                   "Dodavatel", "Doklad",  "Druh",     "EMU",     "Fax",       "Firma",
+                                   "Funkce",    "Hodnota", "Jednotka", "Kam",     "Kategorie", "Kontrola",
+                                   "Kurz",      "Mobil",   "Obrat",    "Odkud",   "PHM",       "Palivo",
+                                   "Rok",       "SPZ",     "Sazba",    "Sloupec", "Splatnost", "Telefon",
+                                   "Text",      "Tisk",    "Titul",    "Tuny",    "Typ",       "UTO",
+                                   "Ulice",     "VIN",     "Vozidlo",  "Vzorec",  "WWW"};
+    // Stamped by the program, never exported.
+    static const QStringList razitka{"Zmeneno", "Vyber", "UID", "PoznKlic"};
+    for (const char *kind : {"H", "J", "P"}) {
+        Unit(QString::fromLatin1(kind));
+        for (const char *tabulka :
+             {"CPOKL.DB",    "CPOKLSD.DB", "CBANKA.DB", "CBANKAP.DB",  "CINTDOKL.DB", "CPZ.DB",
+              "CPREPR.DB",   "CPREPRP.DB", "CDENIK.DB", "LADRESY.DB",  "LADROS.DB",   "LADRUCT.DB",
+              "LDOKLADY.DB", "LDRUHY.DB",  "LMENY.DB",  "LSTRED.DB",   "LVYKONY.DB",  "LZAKAZKY.DB",
+              "LTEXTY.DB",   "LROZVRH.DB", "LTRIDY.DB", "LSLOUPCE.DB", "LALGORIT.DB", "LSDPH.DB",
+              "LFIRMAUC.DB", "KAUTA.DB",   "KCESTY.DB", "KJIZDY.DB",   "KPOSTA.DB",   "KSPOTREB.DB",
+              "KTYPYSP.DB"}) {
+            SCOPED_TRACE(std::string(kind) + " " + tabulka);
+            const TableDefinition *def = FindTableDefinition(QString::fromLatin1(tabulka));
+            ASSERT_NE(def, nullptr);
+            QMap<QString, QString> pole; // by label
+            for (const FieldDefinition &f : def->fields) {
+                const QString nazev = QString::fromLatin1(f.name);
+                if (razitka.contains(nazev))
+                    continue;
+                ASSERT_TRUE(g->NajdiMetadataPole(QString::fromLatin1(tabulka), nazev)) << f.name;
+                const QString popisek = g->taFields->FieldByName(QStringLiteral("DisplayLabel"))->AsString();
+                EXPECT_TRUE(popisek != nazev || slova.contains(nazev)) << f.name << " titled by its name";
+                EXPECT_FALSE(pole.contains(popisek)) << f.name << " and " << pole.value(popisek).toStdString()
+                                                     << " titled " << popisek.toStdString();
+                pole.insert(popisek, nazev);
+            }
+        }
+    }
+}
+
 // Every table of modules L, C and K is named in words for every kind of book-keeping, in the
 // kind's own words where it has them; only a list a kind does not keep stays unnamed for it. An
 // installation whose rows named a table by its file name gets the words too.

@@ -59,9 +59,9 @@ bool SaveCsvWizards(const QString &out) {
     {
         auto *wizard = CreateForm<TfmImportCSVPruv>();
         wizard->Nastav(QStringLiteral("cenik-2025.csv"),
-                       {QStringLiteral("Kód;Název zboží;Cena s DPH;Skladem;Dodavatel"),
-                        QStringLiteral("D03;\"Stolek; ořech\";4 150;PRAVDA;Dřevo Kolín"),
-                        QStringLiteral("D04;Lavice;3200;NEPRAVDA;Pila Hronov")},
+                       QStringLiteral("Kód;Název zboží;Cena s DPH;Skladem;Dodavatel\r\n"
+                                      "D03;\"Stolek; ořech\";4 150;PRAVDA;Dřevo Kolín\r\n"
+                                      "D04;Lavice;3200;NEPRAVDA;Pila Hronov\r\n"),
                        &cenik, {});
         wizard->resize(620, 440);
         wizard->show();

@@ -320,7 +320,7 @@ TEST_F(CsvRoundTripOfficeTest, ATripOfAUsersFileTakesWhatTypingGivesOrItsChecksR
     const QString path = unit + QStringLiteral("/jizdy.csv");
     QFile soubor(path);
     ASSERT_TRUE(soubor.open(QIODevice::WriteOnly));
-    soubor.write(cp1250::encode(QStringLiteral("Vozidlo;Datum;DatumPrij;Vzdalenost;Ucel\r\n"
+    soubor.write(cp1250::encode(QStringLiteral("Vozidlo;Datum;Datum příjezdu;Vzdálenost;Účel\r\n"
                                                "A1;20.1.2025;20.1.2025;100;Porada\r\n"
                                                "X9;21.1.2025;21.1.2025;10;Nákup\r\n"
                                                "B2;22.1.2025;21.1.2025;5;Výlet\r\n")));

@@ -4,10 +4,7 @@
 // values by its own save, its posting and the series' totals as they were. No collision leaves a
 // document in edit or a journal row behind.
 
-#include "CsvWizardDriver.h"
-
-#include "tests/agendas/DataClosingFixture.h"
-#include "tests/support/ScopedProvider.h"
+#include "CsvUnitFixture.h"
 
 #include "agendas/AgendasSetup.h"
 #include "agendas/FormCPokladna.h"
@@ -31,33 +28,13 @@
 
 namespace {
 
-class CsvCollisionTest : public DataClosingTest {
+class CsvCollisionTest : public CsvJednotkaTest {
 protected:
-    void TearDown() override {
-        RegisterAgendyProvider(nullptr);
-        m_csv.reset();
-        DataClosingTest::TearDown();
-    }
-
     // The unit of the kind with three cash documents of January 2025, each posted by its save.
     void Jednotka(const QString &kind) {
-        Otevri(kind, false);
+        OtevriSCsv(kind, false, {EntitaImport, EntitaPokladna, EntitaDenik});
         if (HasFatalFailure())
             return;
-        // The file's captions are the dictionary's labels, as in an installation.
-        g->taFields->Close();
-        g->taTables->Close();
-        FillDictionaryRows(Param().GetGDataLDir());
-        g->OpenDatasets();
-        g->NastavPopiskyModulu();
-        FormsHost().Settings().SetConfPost(false);
-        FormsHost().Settings().SetDirIE(unit);
-        for (qint32 entita : {EntitaImport, EntitaPokladna, EntitaDenik})
-            for (qint32 pravo : {12, 13, 14, 15, 16, 17})
-                SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, true, pravo);
-        m_csv.emplace(FormsProviders().ImportExport, nullptr);
-        RegisterCsvServices();
-        RegisterAgendas();
         RegisterCPokladnaForm(FormsHost());
         RowsC(QStringLiteral("CPOKL.DB"),
               {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby",
@@ -83,39 +60,15 @@ protected:
         ASSERT_TRUE(SwitchFirmaByIdMsg(firmaId, false));
         c->NastavPotvrzovani(false, false);
         l->NastavPotvrzovani(false, false);
-        TFTable *t = c->taPokladna;
-        t->Open();
-        TDataSource *rady = t->MasterSource();
-        t->SetMasterSource(nullptr);
-        for (t->First(); !t->Eof(); t->Next()) {
-            t->Edit();
-            t->Post();
-        }
-        t->SetMasterSource(rady);
+        c->taPokladna->Open();
+        UlozVse(c->taPokladna);
         ASSERT_EQ(Radky(unit + QStringLiteral("/CDATA/S"), "CPOKL.DB", {"Uctovano"}),
                   QStringList(3, QStringLiteral("A")));
         ASSERT_EQ(Radky(unit + QStringLiteral("/CDATA/S"), "CDENIK.DB", {"Doklad"}).size(), 3);
     }
 
     // The cash window with the series PK chosen and its grid holding the focus.
-    TfmAbsDb *Okno() {
-        auto *f = dynamic_cast<TfmAbsDb *>(FormsHost().FindAgendaForm(QStringLiteral("TfmCPokladna"), true));
-        if (!f)
-            return nullptr;
-        f->show();
-        QApplication::setActiveWindow(f);
-        if (auto *nvg = dynamic_cast<TfmAbsDbNvg *>(f))
-            for (int i = 0; QTreeWidgetItem *node = nvg->NodeAt(i); ++i)
-                if (RadaUzlu(node) == u"PK")
-                    nvg->twNavig()->setCurrentItem(node);
-        for (TFDBGrid *grid : f->findChildren<TFDBGrid *>())
-            if (grid->DataSource() == c->dsPokladna) {
-                grid->setFocus();
-                QCoreApplication::processEvents();
-                return f;
-            }
-        return nullptr;
-    }
+    TfmAbsDb *Okno() { return OknoSMrizkou("TfmCPokladna", c->dsPokladna, "PK"); }
 
     // Every row of module C's tables, the series' totals and the chart's turnovers.
     QMap<QString, QStringList> Stav() {
@@ -265,8 +218,6 @@ protected:
         EXPECT_DOUBLE_EQ(castka(po[0], 1), castka(pred[0], 1) + 20000) << po[0].toStdString();
         EXPECT_DOUBLE_EQ(castka(po[0], 2), castka(pred[0], 2) + 1599.5) << po[0].toStdString();
     }
-
-    std::optional<ScopedProvider<TProviderSlot<TImportExportProvider, TNullImportExport>>> m_csv;
 };
 
 TEST_F(CsvCollisionTest, AHouseholdKeepsItsDocumentsAndListsEachLine) {

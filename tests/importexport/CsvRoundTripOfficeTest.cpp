@@ -9,10 +9,7 @@
 // them as typing gives them and moves its vehicle's or type's running values, an imported
 // vehicle or type takes them from its stored trips or readings.
 
-#include "CsvWizardDriver.h"
-
-#include "tests/agendas/DataClosingFixture.h"
-#include "tests/support/ScopedProvider.h"
+#include "CsvUnitFixture.h"
 
 #include "agendas/AgendasSetup.h"
 #include "forms/FormAbsDbNvg.h"
@@ -53,41 +50,17 @@ constexpr const char *kUvozovky = "Cesta \"Praha\"";
 constexpr const char *kOddelovac = "Brno; Vídeň";
 constexpr const char *kOboji = "Nákup \"Albert\"; pečivo";
 
-class CsvRoundTripOfficeTest : public DataClosingTest {
+class CsvRoundTripOfficeTest : public CsvJednotkaTest {
 protected:
-    void SetUp() override {
-        DataClosingTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_udrzba = nullptr; // the program's own maintenance runs
-        RegisterMaintenance();
-    }
-    void TearDown() override {
-        m_csv.reset();
-        DataClosingTest::TearDown();
-    }
-
     // The unit of the kind opened as the program opens it with its office module, the windows
     // and the CSV wizards at hand, every office table filled in every stored field and brought by
     // the maintenance to the state the saves keep.
     void Jednotka(const QString &kind) {
-        Otevri(kind);
+        OtevriSCsv(kind, true,
+                   {EntitaImport, EntitaKnihaJizd, EntitaSpotreby, EntitaVozidla, EntitaOpakovaneCesty,
+                    EntitaTypySpotreb});
         if (HasFatalFailure())
             return;
-        g->taFields->Close();
-        g->taTables->Close();
-        FillDictionaryRows(Param().GetGDataLDir());
-        g->OpenDatasets();
-        g->NastavPopiskyModulu();
-        FormsHost().Settings().SetConfPost(false);
-        FormsHost().Settings().SetDirIE(unit);
-        for (qint32 entita : {EntitaImport, EntitaKnihaJizd, EntitaSpotreby, EntitaVozidla,
-                              EntitaOpakovaneCesty, EntitaTypySpotreb})
-            for (qint32 pravo : {12, 13, 14, 15, 16, 17})
-                SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, true, pravo);
-        m_csv.emplace(FormsProviders().ImportExport, nullptr);
-        RegisterCsvServices();
-        RegisterAgendas();
         RegisterOfficeForms(FormsHost());
 
         // The driver of the vehicles and the trips.
@@ -150,47 +123,10 @@ protected:
         Rows(QStringLiteral("/KDATA/S"), QString::fromLatin1(file), fields, rows);
     }
 
-    // The maintenance as a user starts it: the open unit checked, its run to the end.
-    static int OdpovezUdrzbe(QWidget &w) {
-        if (auto *dialog = dynamic_cast<TfmUdrzba *>(&w)) {
-            ZavriOkna();
-            dialog->cklbObsah()->item(0)->setCheckState(Qt::Unchecked); // the program's data
-            dialog->btOK()->click();
-            return dialog->ModalResult();
-        }
-        if (auto *okno = dynamic_cast<TfmPrgsUdrzba *>(&w)) {
-            okno->RunMaintenance();
-            if (okno->ModalResult() == 0)
-                okno->btStornoOK()->click();
-            return okno->ModalResult();
-        }
-        return mrCancel;
-    }
-    void SpustUdrzbu() {
-        DialogDriver driver(&OdpovezUdrzbe);
-        SystemApp().Providers().Maintenance().Udrzba();
-    }
-
     // The table's window on its root node "Vše" (every record), its grid holding the focus.
     TfmAbsDb *Okno(const Tabulka &t) {
-        auto *f = dynamic_cast<TfmAbsDb *>(FormsHost().FindAgendaForm(QLatin1String(t.okno), true));
-        if (!f)
-            return nullptr;
-        f->show();
-        QApplication::setActiveWindow(f);
-        if (auto *nvg = dynamic_cast<TfmAbsDbNvg *>(f))
-            nvg->twNavig()->setCurrentItem(nvg->NodeAt(0));
-        TDataSource *zdroj = k()->*t.zdroj;
-        for (TFDBGrid *grid : f->findChildren<TFDBGrid *>()) {
-            if (grid->DataSource() != zdroj)
-                continue;
-            grid->setFocus();
-            QCoreApplication::processEvents();
-            EXPECT_EQ(f->ActiveDataSource(), zdroj) << t.nazev;
-            return f;
-        }
-        ADD_FAILURE() << t.nazev << ": no grid of its table";
-        return nullptr;
+        SCOPED_TRACE(t.nazev);
+        return OknoSMrizkou(t.okno, k()->*t.zdroj, "*");
     }
 
     // Every stored row of the office module, but the user the saves stamp (UID: the importing
@@ -271,8 +207,6 @@ protected:
             ZavriOkna();
         }
     }
-
-    std::optional<ScopedProvider<TProviderSlot<TImportExportProvider, TNullImportExport>>> m_csv;
 };
 
 // The logbook's tables in every kind of unit, the consumption book's in a household, which

@@ -8,10 +8,7 @@
 // without it; the chart without it too, its postings' sums then left out (Registry). What cannot
 // come back is named where the rows are read (Stav).
 
-#include "CsvWizardDriver.h"
-
-#include "tests/agendas/DataClosingFixture.h"
-#include "tests/support/ScopedProvider.h"
+#include "CsvUnitFixture.h"
 
 #include "agendas/AgendasSetup.h"
 #include "forms/FormShowRTF.h"
@@ -53,21 +50,8 @@ struct Registr {
 
 using Hodnoty = std::initializer_list<std::pair<const char *, const char *>>;
 
-class CsvRoundTripRegistersTest : public DataClosingTest, public testing::WithParamInterface<const char *> {
+class CsvRoundTripRegistersTest : public CsvJednotkaTest, public testing::WithParamInterface<const char *> {
 protected:
-    void SetUp() override {
-        DataClosingTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_udrzba = nullptr; // the program's own maintenance runs
-        RegisterMaintenance();
-    }
-    void TearDown() override {
-        RegisterAgendyProvider(nullptr);
-        m_csv.reset();
-        DataClosingTest::TearDown();
-    }
-
     // A row of a register of the unit: the one whose first field has the value gets the other
     // values, else a new row is appended.
     void Zapis(const char *soubor, Hodnoty hodnoty) {
@@ -89,27 +73,15 @@ protected:
     // CSV wizards, every register filled and a cash document of January posted and summed by the
     // maintenance into the kinds, the columns, the series and the chart.
     void Jednotka(const QString &kind) {
-        Otevri(kind, false);
+        // A user with every right of the registers, the export and the import included.
+        OtevriSCsv(kind, false,
+                   {EntitaImport, EntitaAdresar, EntitaDokladoveRady, EntitaDruhyUctovani, EntitaMeny,
+                    EntitaStrediska, EntitaVykony, EntitaZakazky, EntitaTexty, EntitaUctovyRozvrh,
+                    EntitaSloupcePeneznihoDeniku, EntitaAlgoritmyVykazu, EntitaUctoveTridy,
+                    EntitaNastaveniFirmy},
+                   {12, 13, 14, 15, 16, 17, RightImport, RightExport});
         if (HasFatalFailure())
             return;
-        // The files' captions are the dictionary's labels, as in an installation.
-        g->taFields->Close();
-        g->taTables->Close();
-        FillDictionaryRows(Param().GetGDataLDir());
-        g->OpenDatasets();
-        g->NastavPopiskyModulu();
-        FormsHost().Settings().SetConfPost(false);
-        FormsHost().Settings().SetDirIE(unit);
-        // A user with every right of the registers, the export and the import included.
-        for (qint32 entita :
-             {EntitaImport, EntitaAdresar, EntitaDokladoveRady, EntitaDruhyUctovani, EntitaMeny,
-              EntitaStrediska, EntitaVykony, EntitaZakazky, EntitaTexty, EntitaUctovyRozvrh,
-              EntitaSloupcePeneznihoDeniku, EntitaAlgoritmyVykazu, EntitaUctoveTridy, EntitaNastaveniFirmy})
-            for (qint32 pravo : {12, 13, 14, 15, 16, 17, RightImport, RightExport})
-                SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, true, pravo);
-        m_csv.emplace(FormsProviders().ImportExport, nullptr);
-        RegisterCsvServices();
-        RegisterAgendas();
         for (auto registruj : {&RegisterLAdresyForm, &RegisterLDoklRadyForm, &RegisterLDruhyForm,
                                &RegisterLRozvrhForm, &RegisterLAlgoritmyForm, &RegisterLRegistrForms})
             registruj(FormsHost());
@@ -281,30 +253,6 @@ protected:
         SystemApp().Providers().Maintenance().Udrzba();
     }
 
-    // The maintenance as a user starts it, or declines it.
-    static int OdpovezUdrzbe(QWidget &w) {
-        if (auto *dialog = dynamic_cast<TfmUdrzba *>(&w)) {
-            // The run closes the unit, and its data windows with it (copied first: a window
-            // takes its posting page with it).
-            std::vector<QPointer<TfmAbsDb>> okna;
-            for (TfmAbs *form : FormsHost().OpenForms())
-                if (auto *okno = qobject_cast<TfmAbsDb *>(form))
-                    okna.emplace_back(okno);
-            for (const QPointer<TfmAbsDb> &okno : okna)
-                if (okno)
-                    okno->CloseForm();
-            dialog->cklbObsah()->item(0)->setCheckState(Qt::Unchecked); // the program's data
-            dialog->btOK()->click();
-            return dialog->ModalResult();
-        }
-        if (auto *okno = dynamic_cast<TfmPrgsUdrzba *>(&w)) {
-            okno->RunMaintenance();
-            if (okno->ModalResult() == 0)
-                okno->btStornoOK()->click();
-            return okno->ModalResult();
-        }
-        return mrCancel;
-    }
     // The record menu's command run as the user runs it (the wizards take what they propose, the
     // maintenance the import offers runs or not), but the import of the address book's persons
     // and accounts goes to every address: the file names each one's.
@@ -333,29 +281,20 @@ protected:
     // The register's window with the grid of its table holding the focus; its record menu
     // offers the export and the import there.
     TfmAbsDb *Okno(const Registr &r) {
-        auto *f = dynamic_cast<TfmAbsDb *>(FormsHost().FindAgendaForm(QLatin1String(r.okno), true));
+        TfmAbsDb *f = Zobraz(r.okno);
         if (!f)
             return nullptr;
-        f->show();
-        QApplication::setActiveWindow(f);
         if (r.zalozka >= 0)
             static_cast<TfmLAdresy *>(f)->TabSet1Change(r.zalozka);
-        TDataSource *zdroj = l->*r.zdroj;
-        for (TFDBGrid *grid : f->findChildren<TFDBGrid *>()) {
-            if (grid->DataSource() != zdroj)
-                continue;
-            grid->setFocus();
-            QCoreApplication::processEvents();
-            EXPECT_EQ(f->ActiveDataSource(), zdroj);
-            const TRecordCommandContext kontext = f->RecordCommandContext(grid);
-            for (const char *prikaz : {"miDataExport", "miDataImport"}) {
-                EXPECT_TRUE(RecordCommandState(*FindRecordCommand(QLatin1String(prikaz)), kontext).enabled)
-                    << prikaz;
-            }
-            return f;
+        TFDBGrid *grid = Zamer(f, l->*r.zdroj);
+        if (!grid)
+            return nullptr;
+        const TRecordCommandContext kontext = f->RecordCommandContext(grid);
+        for (const char *prikaz : {"miDataExport", "miDataImport"}) {
+            EXPECT_TRUE(RecordCommandState(*FindRecordCommand(QLatin1String(prikaz)), kontext).enabled)
+                << prikaz;
         }
-        ADD_FAILURE() << "no grid of its table";
-        return nullptr;
+        return f;
     }
 
     // Every row of the unit's registers but the fields that cannot come back: the time stamps
@@ -451,8 +390,6 @@ protected:
         }
         return registry;
     }
-
-    std::optional<ScopedProvider<TProviderSlot<TImportExportProvider, TNullImportExport>>> m_csv;
 };
 
 // In a household (H), a single-entry (J) and a double-entry unit (P).

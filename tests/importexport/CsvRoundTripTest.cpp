@@ -10,11 +10,9 @@
 // turnovers) and the columns the grid only shows: the saves give it back. What cannot come back
 // is named where the rows are read (RadkyTabulek).
 
-#include "CsvWizardDriver.h"
+#include "CsvUnitFixture.h"
 
-#include "tests/agendas/DataClosingFixture.h"
 #include "tests/support/OtherStationEdit.h"
-#include "tests/support/ScopedProvider.h"
 
 #include "agendas/AgendasSetup.h"
 #include "agendas/FormCBanka.h"
@@ -76,44 +74,18 @@ struct Agenda {
     bool jenSUdrzbou = false;
 };
 
-class CsvRoundTripTest : public DataClosingTest {
+class CsvRoundTripTest : public CsvJednotkaTest {
 protected:
-    void SetUp() override {
-        DataClosingTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_udrzba = nullptr; // the program's own maintenance runs
-        RegisterMaintenance();
-    }
-    void TearDown() override {
-        RegisterAgendyProvider(nullptr);
-        m_csv.reset();
-        DataClosingTest::TearDown();
-    }
-
     // The unit of the kind opened as the program opens it, its windows and the CSV wizards at
     // hand, with documents of every agenda of January 2025 posted (a firm's by their saves, a
     // household's by the maintenance) and counted by the maintenance.
     void Jednotka(const QString &kind) {
-        Otevri(kind, false);
+        // A user with every right of the agendas, the import included.
+        OtevriSCsv(kind, false,
+                   {EntitaImport, EntitaPokladna, EntitaBankovniVypisy, EntitaPrikazyKUhrade,
+                    EntitaInterniDoklady, EntitaPohledavkyAZavazky, EntitaDenik});
         if (HasFatalFailure())
             return;
-        // The files' captions are the dictionary's labels, as in an installation.
-        g->taFields->Close();
-        g->taTables->Close();
-        FillDictionaryRows(Param().GetGDataLDir());
-        g->OpenDatasets();
-        g->NastavPopiskyModulu();
-        FormsHost().Settings().SetConfPost(false);
-        FormsHost().Settings().SetDirIE(unit);
-        // A user with every right of the agendas, the import included.
-        for (qint32 entita : {EntitaImport, EntitaPokladna, EntitaBankovniVypisy, EntitaPrikazyKUhrade,
-                              EntitaInterniDoklady, EntitaPohledavkyAZavazky, EntitaDenik})
-            for (qint32 pravo : {12, 13, 14, 15, 16, 17})
-                SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, true, pravo);
-        m_csv.emplace(FormsProviders().ImportExport, nullptr);
-        RegisterCsvServices();
-        RegisterAgendas();
         for (auto registruj :
              {&RegisterCPokladnaForm, &RegisterCBankaForm, &RegisterCPZForm, &RegisterCPrevPrikForm,
               &RegisterCIntDoklForm, &RegisterCDenikForm, &RegisterLDruhyForm, &RegisterLRegistrForms})
@@ -259,19 +231,8 @@ protected:
 
     // Every document saved once more as it stands, as a user saves it: its save posts it.
     void UlozDoklady() {
-        for (TFTable *t : {c->taPokladna, c->taIntDokl, c->taPZ}) {
-            const bool otevrena = t->Active();
-            t->Open();
-            TDataSource *rady = t->MasterSource();
-            t->SetMasterSource(nullptr);
-            for (t->First(); !t->Eof(); t->Next()) {
-                t->Edit();
-                t->Post();
-            }
-            t->SetMasterSource(rady);
-            if (!otevrena)
-                t->Close();
-        }
+        for (TFTable *t : {c->taPokladna, c->taIntDokl, c->taPZ})
+            UlozVse(t);
         // An item is saved under its statement.
         TDataSource *rady = c->taBanka->MasterSource();
         c->taBanka->SetMasterSource(nullptr);
@@ -292,46 +253,10 @@ protected:
         }
     }
 
-    // The maintenance as a user starts it: the open unit checked, its run to the end.
-    static void OdpovezUdrzbe(QWidget &w, int &vysledek) {
-        if (auto *dialog = dynamic_cast<TfmUdrzba *>(&w)) {
-            // The unit's data windows close as the main window closes them when the run closes
-            // the unit.
-            // A window takes its posting page with it: the list is copied first.
-            std::vector<QPointer<TfmAbsDb>> okna;
-            for (TfmAbs *form : FormsHost().OpenForms())
-                if (auto *okno = qobject_cast<TfmAbsDb *>(form))
-                    okna.emplace_back(okno);
-            for (const QPointer<TfmAbsDb> &okno : okna)
-                if (okno)
-                    okno->CloseForm();
-            dialog->cklbObsah()->item(0)->setCheckState(Qt::Unchecked); // the program's data
-            dialog->btOK()->click();
-            vysledek = dialog->ModalResult();
-        } else if (auto *okno = dynamic_cast<TfmPrgsUdrzba *>(&w)) {
-            okno->RunMaintenance();
-            if (okno->ModalResult() == 0)
-                okno->btStornoOK()->click();
-            vysledek = okno->ModalResult();
-        }
-    }
-    void SpustUdrzbu() {
-        DialogDriver driver([](QWidget &w) {
-            int vysledek = mrCancel;
-            OdpovezUdrzbe(w, vysledek);
-            return vysledek;
-        });
-        SystemApp().Providers().Maintenance().Udrzba();
-    }
-
     // The user's way: the file dialog takes the path, the wizards end with OK, the import
     // reports it was done, the maintenance runs.
     static DialogDriver Pruvodce(const QString &path, bool vazba = false) {
-        return PruvodceSNavrhem(path, vazba, [](QWidget &w) {
-            int vysledek = mrCancel;
-            OdpovezUdrzbe(w, vysledek);
-            return vysledek;
-        });
+        return PruvodceSNavrhem(path, vazba, &OdpovezUdrzbe);
     }
 
     // The agenda's window with the series chosen and the grid of the table holding the focus
@@ -343,34 +268,17 @@ protected:
     }
 
     TfmAbsDb *Okno(const Agenda &a) {
-        auto *f = dynamic_cast<TfmAbsDb *>(FormsHost().FindAgendaForm(QLatin1String(a.okno), true));
+        SCOPED_TRACE(a.nazev);
+        TfmAbsDb *f = Zobraz(a.okno, a.rada);
         if (!f)
             return nullptr;
-        f->show();
-        f->activateWindow();
-        QApplication::setActiveWindow(f);
-        if (auto *nvg = dynamic_cast<TfmAbsDbNvg *>(f))
-            for (int i = 0; QTreeWidgetItem *node = nvg->NodeAt(i); ++i)
-                if (RadaUzlu(node) == QLatin1String(a.rada))
-                    nvg->twNavig()->setCurrentItem(node);
         if (a.seznam) {
             EXPECT_TRUE((c->*a.seznam)->DataSet()->Locate(QStringLiteral("Doklad"), QLatin1String(a.doklad)));
         }
         if (a.stranka >= 0) {
-            EXPECT_TRUE(static_cast<TfmCDoklad *>(f)->TabSet1Change(a.stranka)) << a.nazev;
+            EXPECT_TRUE(static_cast<TfmCDoklad *>(f)->TabSet1Change(a.stranka));
         }
-        TDataSource *zdroj = Zdroj(a);
-        for (TFDBGrid *grid : f->findChildren<TFDBGrid *>()) {
-            if (grid->DataSource() != zdroj)
-                continue;
-            QApplication::setActiveWindow(f);
-            grid->setFocus();
-            QCoreApplication::processEvents();
-            EXPECT_EQ(f->ActiveDataSource(), zdroj) << a.nazev;
-            return f;
-        }
-        ADD_FAILURE() << a.nazev << ": no grid of its table";
-        return nullptr;
+        return Zamer(f, Zdroj(a)) ? f : nullptr;
     }
 
     // What the round trip keeps: every row of module C's tables and of the series' totals and
@@ -704,8 +612,6 @@ protected:
         });
         f->RecordCommand(QStringLiteral("miDataImport"));
     }
-
-    std::optional<ScopedProvider<TProviderSlot<TImportExportProvider, TNullImportExport>>> m_csv;
 };
 
 TEST_F(CsvRoundTripTest, AHouseholdsAgendasComeBackWhole) {

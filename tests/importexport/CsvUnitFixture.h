@@ -1,0 +1,154 @@
+#pragma once
+// The CSV wizards over a whole unit: the unit of a kind opened as the program opens it, its
+// fields captioned by the dictionary as in an installation, a user with the rights the test
+// names, the wizards and the agendas at hand, and the program's own maintenance, which an import
+// offers, answered as a user answers it.
+
+#include "CsvWizardDriver.h"
+
+#include "tests/agendas/DataClosingFixture.h"
+#include "tests/support/ScopedProvider.h"
+
+#include "agendas/AgendasSetup.h"
+#include "forms/FormAbsDbNvg.h"
+#include "forms/FormsProviders.h"
+#include "importexport/ImportExportProviders.h"
+#include "lib/FDBGrid.h"
+#include "lib/FTable.h"
+#include "maintenance/FormPrgsUdrzba.h"
+#include "maintenance/FormUdrzba.h"
+#include "maintenance/UdrzbaDat.h"
+#include "registers/AgendaServices.h"
+#include "registers/SeriesNavigator.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QTreeWidget>
+
+#include <optional>
+
+class CsvJednotkaTest : public DataClosingTest {
+protected:
+    void SetUp() override {
+        DataClosingTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_udrzba = nullptr; // the program's own maintenance runs
+        RegisterMaintenance();
+    }
+    void TearDown() override {
+        RegisterAgendyProvider(nullptr);
+        m_csv.reset();
+        DataClosingTest::TearDown();
+    }
+
+    // The unit of the kind opened (with its office module or without), captioned by the
+    // dictionary, the export folder the unit's, saves without their confirmation, and a user
+    // with the rights given over the entities given.
+    void OtevriSCsv(const QString &kind, bool kancelar, std::initializer_list<qint32> entity,
+                    std::initializer_list<qint32> prava = {12, 13, 14, 15, 16, 17}) {
+        Otevri(kind, kancelar);
+        if (HasFatalFailure())
+            return;
+        g->taFields->Close();
+        g->taTables->Close();
+        FillDictionaryRows(Param().GetGDataLDir());
+        g->OpenDatasets();
+        g->NastavPopiskyModulu();
+        FormsHost().Settings().SetConfPost(false);
+        FormsHost().Settings().SetDirIE(unit);
+        for (qint32 entita : entity)
+            for (qint32 pravo : prava)
+                SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, true, pravo);
+        m_csv.emplace(FormsProviders().ImportExport, nullptr);
+        RegisterCsvServices();
+        RegisterAgendas();
+    }
+
+    // The window of the class shown and active, on the node of the series (none: as it opens;
+    // "*": its root node, every record).
+    static TfmAbsDb *Zobraz(const char *trida, const char *rada = nullptr) {
+        auto *f = dynamic_cast<TfmAbsDb *>(FormsHost().FindAgendaForm(QLatin1String(trida), true));
+        if (!f) {
+            ADD_FAILURE() << trida << ": the window does not open";
+            return nullptr;
+        }
+        f->show();
+        f->activateWindow();
+        QApplication::setActiveWindow(f);
+        if (auto *nvg = dynamic_cast<TfmAbsDbNvg *>(f); nvg && rada) {
+            if (QLatin1String(rada) == u"*")
+                nvg->twNavig()->setCurrentItem(nvg->NodeAt(0));
+            else
+                for (int i = 0; QTreeWidgetItem *node = nvg->NodeAt(i); ++i)
+                    if (RadaUzlu(node) == QLatin1String(rada))
+                        nvg->twNavig()->setCurrentItem(node);
+        }
+        return f;
+    }
+    // The same with the grid of the data source holding the focus.
+    static TfmAbsDb *OknoSMrizkou(const char *trida, TDataSource *zdroj, const char *rada = nullptr) {
+        TfmAbsDb *f = Zobraz(trida, rada);
+        return f && Zamer(f, zdroj) ? f : nullptr;
+    }
+    // The grid of the data source in the window takes the focus; null when it has none.
+    static TFDBGrid *Zamer(TfmAbsDb *f, TDataSource *zdroj) {
+        for (TFDBGrid *grid : f->findChildren<TFDBGrid *>()) {
+            if (grid->DataSource() != zdroj)
+                continue;
+            QApplication::setActiveWindow(f);
+            grid->setFocus();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(f->ActiveDataSource(), zdroj);
+            return grid;
+        }
+        ADD_FAILURE() << f->metaObject()->className() << ": no grid of its table";
+        return nullptr;
+    }
+
+    // Every record of the document table saved once more as it stands, in every series, as a
+    // user saves it: its save posts it.
+    static void UlozVse(TFTable *t) {
+        const bool otevrena = t->Active();
+        t->Open();
+        TDataSource *rady = t->MasterSource();
+        t->SetMasterSource(nullptr);
+        for (t->First(); !t->Eof(); t->Next()) {
+            t->Edit();
+            t->Post();
+        }
+        t->SetMasterSource(rady);
+        if (!otevrena)
+            t->Close();
+    }
+
+    // The maintenance as a user starts it: the open unit checked, its run to the end. The run
+    // closes the unit, and the data windows with it, as the main window closes them.
+    static int OdpovezUdrzbe(QWidget &w) {
+        if (auto *dialog = dynamic_cast<TfmUdrzba *>(&w)) {
+            // A window takes its posting page with it: the list is copied first.
+            std::vector<QPointer<TfmAbsDb>> okna;
+            for (TfmAbs *form : FormsHost().OpenForms())
+                if (auto *okno = qobject_cast<TfmAbsDb *>(form))
+                    okna.emplace_back(okno);
+            for (const QPointer<TfmAbsDb> &okno : okna)
+                if (okno)
+                    okno->CloseForm();
+            dialog->cklbObsah()->item(0)->setCheckState(Qt::Unchecked); // the program's data
+            dialog->btOK()->click();
+            return dialog->ModalResult();
+        }
+        if (auto *okno = dynamic_cast<TfmPrgsUdrzba *>(&w)) {
+            okno->RunMaintenance();
+            if (okno->ModalResult() == 0)
+                okno->btStornoOK()->click();
+            return okno->ModalResult();
+        }
+        return mrCancel;
+    }
+    static void SpustUdrzbu() {
+        DialogDriver driver(&OdpovezUdrzbe);
+        SystemApp().Providers().Maintenance().Udrzba();
+    }
+
+    std::optional<ScopedProvider<TProviderSlot<TImportExportProvider, TNullImportExport>>> m_csv;
+};

@@ -353,7 +353,8 @@ QString TdmC::CompleteImportedRecord(TTable *table) {
     // A document's designation is its series and number: a number the import generated (a new
     // record in place of a colliding one, a file without the numbers) designates it.
     const bool pz = table == taPZ;
-    if (table == taPokladna || table == taIntDokl || table == taBanka || table == taPrevPrik || pz) {
+    if (table == taPokladna || table == taIntDokl || table == taBanka || table == taPrevPrik ||
+        table == taUzavOp || pz) {
         const QString rada = Pole(table, pz ? "DoklSRada" : "DoklRada")->AsString();
         const QString cislo = Pole(table, pz ? "DoklSCislo" : "DoklCislo")->AsString();
         TField *oznaceni = Pole(table, pz ? "DokladS" : "Doklad");
@@ -410,13 +411,13 @@ bool TdmC::ExportsStoredFields(const TTable *table, QStringList &derived) const 
     derived.clear();
     if (table != taPokladna && table != taPokladnaSD && table != taBanka && table != taBankaP &&
         table != taIntDokl && table != taPrevPrik && table != taPrevPrikP && table != taPZ &&
-        table != taDenik)
+        table != taDenik && table != taUzavOp)
         return false;
     // Stamped by the program, or unused by it.
     derived = {QStringLiteral("Zmeneno"), QStringLiteral("Vyber"), QStringLiteral("UID"),
                QStringLiteral("PoznKlic")};
-    // The posting's state follows the journal it writes.
-    if (table != taDenik && table != taPrevPrik && table != taPrevPrikP)
+    // The posting's state follows the journal it writes (closing operations are never posted).
+    if (table != taDenik && table != taPrevPrik && table != taPrevPrikP && table != taUzavOp)
         derived << QStringLiteral("Uctovano");
     // The sums of the items.
     if (table == taBanka)

@@ -256,6 +256,16 @@ void TdmG::NastavPotvrzovani(bool confirmPost, bool confirmDelete) {
     }
 }
 
+bool TdmG::ExportsStoredFields(const TTable *table, QStringList &derived) const {
+    derived.clear();
+    if (table != taObce && table != taBanky && table != taPravFrm && table != taKalendar)
+        return false;
+    // What every save stamps, the grid's mark, and the note's key the save of a note gives.
+    derived = {QStringLiteral("Zmeneno"), QStringLiteral("Vyber"), QStringLiteral("UID"),
+               QStringLiteral("CisPozn")};
+    return true;
+}
+
 void TdmG::DeleteAll(TTable *detail) {
     if (!detail->Active())
         detail->Open();

@@ -72,6 +72,9 @@ public:
     void DoSysAfterOpen(TDataSet *dataSet) override;
     void RunMaintenance(TUdrzbaItem *) override {}
     void NastavPotvrzovani(bool confirmPost, bool confirmDelete) override;
+    // The common registers (municipalities, banks, legal forms) and the calendar export every
+    // stored field but the stamps and the key of a calendar note.
+    bool ExportsStoredFields(const TTable *table, QStringList &derived) const override;
     void ImportVarnel5x(const QString &, int, const QString &, const QString &, const QString &, bool,
                         const TImportProgress &, const TImportProgress &, int) override {}
 

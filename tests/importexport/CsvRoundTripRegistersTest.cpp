@@ -289,11 +289,7 @@ protected:
         TFDBGrid *grid = Zamer(f, l->*r.zdroj);
         if (!grid)
             return nullptr;
-        const TRecordCommandContext kontext = f->RecordCommandContext(grid);
-        for (const char *prikaz : {"miDataExport", "miDataImport"}) {
-            EXPECT_TRUE(RecordCommandState(*FindRecordCommand(QLatin1String(prikaz)), kontext).enabled)
-                << prikaz;
-        }
+        NabiziExportAImport(f, grid);
         return f;
     }
 

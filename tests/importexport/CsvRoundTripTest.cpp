@@ -22,6 +22,7 @@
 #include "agendas/FormCPZ.h"
 #include "agendas/FormCPokladna.h"
 #include "agendas/FormCPrevPrik.h"
+#include "agendas/FormCUzavOp.h"
 #include "agendas/Zustatky.h"
 #include "forms/FormsProviders.h"
 #include "importexport/ImportExportProviders.h"
@@ -83,12 +84,12 @@ protected:
         // A user with every right of the agendas, the import included.
         OtevriSCsv(kind, false,
                    {EntitaImport, EntitaPokladna, EntitaBankovniVypisy, EntitaPrikazyKUhrade,
-                    EntitaInterniDoklady, EntitaPohledavkyAZavazky, EntitaDenik});
+                    EntitaInterniDoklady, EntitaPohledavkyAZavazky, EntitaDenik, EntitaUzaverkoveOperace});
         if (HasFatalFailure())
             return;
-        for (auto registruj :
-             {&RegisterCPokladnaForm, &RegisterCBankaForm, &RegisterCPZForm, &RegisterCPrevPrikForm,
-              &RegisterCIntDoklForm, &RegisterCDenikForm, &RegisterLDruhyForm, &RegisterLRegistrForms})
+        for (auto registruj : {&RegisterCPokladnaForm, &RegisterCBankaForm, &RegisterCPZForm,
+                               &RegisterCPrevPrikForm, &RegisterCIntDoklForm, &RegisterCDenikForm,
+                               &RegisterCUzavOpForm, &RegisterLDruhyForm, &RegisterLRegistrForms})
             registruj(FormsHost());
 
         // The documents are posted as they are saved (A). A household's maintenance posts them
@@ -112,10 +113,21 @@ protected:
                 "1500,4", "Nákup \"Albert\"; pečivo", zpusob, uctovano, "False", "False", "311000", "211000"},
                {"PK", "0003", "PK0003", "9.1.2025", "9.1.2025", "VYD", "V", "02", "99,5", "1", "1", "99,5",
                 "Drobné; pečivo", zpusob, uctovano, "False", slozeny, "311000", "211000"}});
-        // A single-entry unit's money journal has the columns of the VAT its postings name.
-        if (kind == u"J")
+        // A single-entry unit's money journal has the columns of the VAT its postings name; its
+        // closing operations, of both types and a code, their own series.
+        if (kind == u"J") {
             Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LSLOUPCE.DB"), {"Sloupec", "Nazev"},
                  {{"18", "DPH na výstupu"}, {"25", "DPH na vstupu"}});
+            Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+                 {"Rada", "Agenda", "PristiCislo", "Mena"}, {{"UO", "UO", "0003", "CZK"}});
+            RowsC(QStringLiteral("CUZAVOP.DB"),
+                  {"DoklRada", "DoklCislo", "Doklad", "KdyUcPripad", "Text", "TypUzavOp", "KodProPriznani",
+                   "Sloupec", "Castka", "Poznamka"},
+                  {{"UO", "0001", "UO0001", "31.1.2025", "Odpis \"hoblovky\"; 2. rok", "N", "", "16",
+                    "24600,5", "Karta \"HM 3\"; odpis"},
+                   {"UO", "0002", "UO0002", "31.1.2025", "Pojistné; \"plnění\"", "P", "R40", "11", "12000",
+                    "Dva\nřádky"}});
+        }
         // The summary document's items.
         if (kind != u"H")
             RowsC(QStringLiteral("CPOKLSD.DB"),
@@ -564,16 +576,21 @@ protected:
     }
 
     // The tables whose record menu exports and imports, in every kind of unit; a household's
-    // journal is its money journal's rows, a firm's cash desk has the items of its summary
-    // documents.
+    // journal is its money journal's rows, a firm's is written by its documents' saves; a firm's
+    // cash desk has the items of its summary documents, a single-entry unit its closing
+    // operations.
     static std::vector<Agenda> Agendy(const QString &kind = QStringLiteral("H")) {
         std::vector<Agenda> agendy = Spolecne();
         if (kind == u"H") {
             agendy.push_back({"journal", "TfmCDenik", &TdmC::dsDenik, "", "CDENIK.DB"});
             agendy.back().jenSUdrzbou = true;
-        } else
+        } else {
             agendy.push_back({"cash items", "TfmCPokladna", &TdmC::dsPokladnaSD, "PK", "CPOKLSD.DB", 1, false,
                               &TdmC::dsPokladna, "PK0003"});
+            agendy.push_back({"journal", "TfmCDenik", &TdmC::dsDenik, "", "CDENIK.DB"});
+        }
+        if (kind == u"J")
+            agendy.push_back({"closing operations", "TfmCUzavOp", &TdmC::dsUzavOp, "UO", "CUZAVOP.DB"});
         return agendy;
     }
     static std::vector<Agenda> Spolecne() {

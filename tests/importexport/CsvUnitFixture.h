@@ -12,6 +12,7 @@
 #include "agendas/AgendasSetup.h"
 #include "forms/FormAbsDbNvg.h"
 #include "forms/FormsProviders.h"
+#include "forms/RecordCommands.h"
 #include "importexport/ImportExportProviders.h"
 #include "lib/FDBGrid.h"
 #include "lib/FTable.h"
@@ -103,6 +104,15 @@ protected:
         }
         ADD_FAILURE() << f->metaObject()->className() << ": no grid of its table";
         return nullptr;
+    }
+
+    // The record menu of the window over the grid offers the export and the import.
+    static void NabiziExportAImport(TfmAbsDb *f, TFDBGrid *grid) {
+        const TRecordCommandContext kontext = f->RecordCommandContext(grid);
+        for (const char *prikaz : {"miDataExport", "miDataImport"}) {
+            EXPECT_TRUE(RecordCommandState(*FindRecordCommand(QLatin1String(prikaz)), kontext).enabled)
+                << prikaz;
+        }
     }
 
     // Every record of the document table saved once more as it stands, in every series, as a

@@ -363,13 +363,13 @@ TEST_F(GlobalDataModuleTest, TheFieldsOfTheExportedTablesAreTitledInWordsEachOnc
     g->taTables->Close();
     FillDictionaryRows(Param().GetGDataLDir());
     g->OpenDatasets();
-    static const QStringList slova{"Agenda",    "Banka",   "Celkem",   "Cesta",   "DPH",       "Datum",
-                                   "Dodavatel", "Doklad",  "Druh",     "EMU",     "Fax",       "Firma",
-                                   "Funkce",    "Hodnota", "Jednotka", "Kam",     "Kategorie", "Kontrola",
-                                   "Kurz",      "Mobil",   "Obrat",    "Odkud",   "PHM",       "Palivo",
-                                   "Rok",       "SPZ",     "Sazba",    "Sloupec", "Splatnost", "Telefon",
-                                   "Text",      "Tisk",    "Titul",    "Tuny",    "Typ",       "UTO",
-                                   "Ulice",     "VIN",     "Vozidlo",  "Vzorec",  "WWW"};
+    static const QStringList slova{
+        "Agenda",    "Akce",      "Banka",    "Celkem", "Cesta", "DPH",    "Datum",   "Dodavatel",
+        "Doklad",    "Druh",      "EMU",      "Fax",    "Firma", "Funkce", "Hodnota", "Jednotka",
+        "Kam",       "Kategorie", "Kontrola", "Kurz",   "Mobil", "Obec",   "Obrat",   "Odkud",
+        "Okres",     "PHM",       "Palivo",   "Rok",    "SPZ",   "Sazba",  "Sloupec", "Splatnost",
+        "Telefon",   "Text",      "Tisk",     "Titul",  "Tuny",  "Typ",    "UTO",     "Ulice",
+        "Upozornit", "VIN",       "Vozidlo",  "Vzorec", "WWW",   "Zkratka"};
     // Stamped by the program, never exported.
     static const QStringList razitka{"Zmeneno", "Vyber", "UID", "PoznKlic"};
     for (const char *kind : {"H", "J", "P"}) {
@@ -380,7 +380,7 @@ TEST_F(GlobalDataModuleTest, TheFieldsOfTheExportedTablesAreTitledInWordsEachOnc
               "LDOKLADY.DB", "LDRUHY.DB",  "LMENY.DB",  "LSTRED.DB",   "LVYKONY.DB",  "LZAKAZKY.DB",
               "LTEXTY.DB",   "LROZVRH.DB", "LTRIDY.DB", "LSLOUPCE.DB", "LALGORIT.DB", "LSDPH.DB",
               "LFIRMAUC.DB", "KAUTA.DB",   "KCESTY.DB", "KJIZDY.DB",   "KPOSTA.DB",   "KSPOTREB.DB",
-              "KTYPYSP.DB"}) {
+              "KTYPYSP.DB",  "CUZAVOP.DB", "GOBCE.DB",  "GBANKY.DB",   "GPRAVFRM.DB", "GKALEND.DB"}) {
             SCOPED_TRACE(std::string(kind) + " " + tabulka);
             const TableDefinition *def = FindTableDefinition(QString::fromLatin1(tabulka));
             ASSERT_NE(def, nullptr);

@@ -59,8 +59,9 @@ public:
     // posted by hand keeps its journal rows); a failure goes up.
     void UlozImportovanouPokladnu();
     // An imported item's save (its BeforePost held back by the import): with its document's
-    // recount, totals and posting as a typed item's save, when the document is the one the
-    // header shows and lies in the processed period; else the row alone. A failure goes up.
+    // recount, totals and posting as a typed item's save, when the document lies in the
+    // processed period (the header brought to it for the save, of any series, and back to the
+    // document it showed); else, or without its document, the row alone. A failure goes up.
     void UlozImportovanouPolozkuPokladny();
     bool PripojPolozkyPokladny();
     bool OdpojPolozkyPokladny();

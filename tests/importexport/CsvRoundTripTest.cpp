@@ -97,7 +97,7 @@ protected:
         // after the import only its saves can have posted them.
         const char *zpusob = "A";
         const char *uctovano = kind == u"H" ? "A" : "N";
-        // A firm's PK0003 is a summary document of two items.
+        // A firm's PK0002 and PK0003 are summary documents of two items each.
         const char *slozeny = kind == u"H" ? "False" : "True";
         // The fixture's series of the cash desk (PK) and the bank (BU), its kinds PRI and VYD.
         Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
@@ -110,7 +110,7 @@ protected:
               {{"PK", "0001", "PK0001", "2.1.2025", "2.1.2025", "PRI", "P", "01", "20000", "1", "1", "20000",
                 "Výplata \"leden\"", zpusob, uctovano, "False", "False", "211000", "602000"},
                {"PK", "0002", "PK0002", "6.1.2025", "6.1.2025", "VYD", "V", "02", "1500,4", "1", "1",
-                "1500,4", "Nákup \"Albert\"; pečivo", zpusob, uctovano, "False", "False", "311000", "211000"},
+                "1500,4", "Nákup \"Albert\"; pečivo", zpusob, uctovano, "False", slozeny, "311000", "211000"},
                {"PK", "0003", "PK0003", "9.1.2025", "9.1.2025", "VYD", "V", "02", "99,5", "1", "1", "99,5",
                 "Drobné; pečivo", zpusob, uctovano, "False", slozeny, "311000", "211000"}});
         // A single-entry unit's money journal has the columns of the VAT its postings name; its
@@ -128,12 +128,14 @@ protected:
                    {"UO", "0002", "UO0002", "31.1.2025", "Pojistné; \"plnění\"", "P", "R40", "11", "12000",
                     "Dva\nřádky"}});
         }
-        // The summary document's items.
+        // The summary documents' items.
         if (kind != u"H")
             RowsC(QStringLiteral("CPOKLSD.DB"),
                   {"DoklRada", "DoklCislo", "Klic", "Text", "Castka", "CastkaVlastni", "ZpracovatDPH"},
                   {{"PK", "0003", "1", "Chléb \"kmínový\"", "50", "50", "False"},
-                   {"PK", "0003", "2", "Mléko; 2 l", "49,5", "49,5", "False"}});
+                   {"PK", "0003", "2", "Mléko; 2 l", "49,5", "49,5", "False"},
+                   {"PK", "0002", "3", "Pečivo \"rohlíky\"", "1000", "1000", "False"},
+                   {"PK", "0002", "4", "Drogerie; mýdlo", "500,4", "500,4", "False"}});
         RowsC(QStringLiteral("CBANKA.DB"),
               {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "Kurz", "KurzMn"},
               {{"BU", "0001", "BU0001", "31.1.2025", "1", "1"},
@@ -647,6 +649,49 @@ TEST_F(CsvRoundTripTest, ADoubleEntryUnitsAgendasComeBackWhole) {
     Jednotka(QStringLiteral("P"));
     ASSERT_FALSE(HasFatalFailure());
     ProjdiAgendy(Agendy(QStringLiteral("P")), true);
+}
+
+// The items of two summary cash documents, exported from each document and imported in one
+// file while the window shows one of them, without the maintenance: each document gets its
+// amount, its series' totals and its journal rows back, the other one as the shown one.
+TEST_F(CsvRoundTripTest, ItemsOfEverySummaryCashDocumentComeBackToTheirDocuments) {
+    Jednotka(QStringLiteral("P"));
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<Agenda> agendy = Agendy(QStringLiteral("P"));
+    const auto polozky = std::find_if(agendy.begin(), agendy.end(), [](const Agenda &x) {
+        return std::string_view(x.nazev) == "cash items";
+    });
+    ASSERT_NE(polozky, agendy.end());
+    Agenda a = *polozky;
+    const QMap<QString, QStringList> pred = Stav(&a);
+    QByteArray obsah;
+    QList<QVariantList> klice;
+    for (const char *doklad : {"PK0002", "PK0003"}) {
+        a.doklad = doklad;
+        {
+            TfmAbsDb *f = Okno(a);
+            ASSERT_NE(f, nullptr);
+            klice += Zobrazene(a);
+        }
+        const QString path = unit + QStringLiteral("/%1.csv").arg(QLatin1String(doklad));
+        Exportuj(a, path);
+        QFile soubor(path);
+        ASSERT_TRUE(soubor.open(QIODevice::ReadOnly));
+        const QByteArray zahlavi = soubor.readLine();
+        obsah += (obsah.isEmpty() ? zahlavi : QByteArray()) + soubor.readAll();
+        ZavriOkna();
+    }
+    ASSERT_EQ(klice.size(), 4);
+    const QString path = unit + QStringLiteral("/CPOKLSD.csv");
+    {
+        QFile soubor(path);
+        ASSERT_TRUE(soubor.open(QIODevice::WriteOnly));
+        soubor.write(obsah);
+    }
+    Importuj(a, path, klice, false);
+    const QMap<QString, QStringList> po = Stav(&a);
+    for (auto it = pred.cbegin(); it != pred.cend(); ++it)
+        EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
 }
 
 // A file of other columns than those proposed, as a user writes it or an older export wrote it,

@@ -90,11 +90,6 @@ public:
     // taken from the kind when the file has none.
     QStringList ImportRequiredFields(const TTable *table) const override;
     QString CompleteImportedRecord(TTable *table) override;
-    // The amount pair of an imported cash document or item, bank item or planned payment that
-    // its line gave one half of, as typing that half gives the other (the advances of a planned
-    // payment too); why the record cannot be saved (a currency that cannot be converted), or
-    // empty.
-    QString DoplnCastkyImportu(TTable *table);
     // The documents, their items, the planned payments and the journal: every stored field but
     // the sums, payments, posting states and keys their saves derive.
     bool ExportsStoredFields(const TTable *table, QStringList &derived) const override;
@@ -526,6 +521,11 @@ protected:
 
 private:
     void PrepareFields(TFTable *table);
+    // The amount pair of an imported cash document or item, bank item or planned payment that
+    // its line gave one half of, as typing that half gives the other (the advances of a planned
+    // payment too); why the record cannot be saved (a currency that cannot be converted), or
+    // empty.
+    QString DoplnCastkyImportu(TTable *table);
     void DokladPostError(TDataSet *dataSet, const QString &caption, TDataAction &action,
                          const std::exception &error);
     QString Caption(const TDataSet *table) const;

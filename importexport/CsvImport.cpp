@@ -136,10 +136,6 @@ void TCsvImport::SetRadky(const QStringList &lines) {
     SetText(lines.join(QStringLiteral("\r\n")));
 }
 
-QString TCsvImport::Radek(int line) const {
-    return line >= 0 && line < int(m_zaznamy.size()) ? m_zaznamy[std::size_t(line)].toString() : QString();
-}
-
 void TCsvImport::SetFormat(QChar separator, QChar delimiter) {
     m_separator = separator;
     m_delimiter = delimiter;
@@ -405,8 +401,7 @@ bool TCsvImport::KlicObsazen() {
     return m_ulozene->FindKey(key);
 }
 
-QString TCsvImport::Kolize(TdmAbs &module, const std::vector<QStringView> &values, TKolize kolize,
-                           const std::vector<TField *> &klic) {
+QString TCsvImport::Kolize(TdmAbs &module, const std::vector<QStringView> &values, TKolize kolize) {
     QString reason;
     switch (kolize) {
     case TKolize::PonechatPuvodni:
@@ -418,7 +413,7 @@ QString TCsvImport::Kolize(TdmAbs &module, const std::vector<QStringView> &value
                 importovane.push_back(int(i));
         const QString duplicitni = Popisky(importovane).join(u';');
         QVariantList key;
-        for (const TField *field : klic) {
+        for (const TField *field : m_klic) {
             QVariant value;
             for (std::size_t i = 0; i < m_pary.size(); ++i)
                 if (field && m_pary[i].Pole == field && !values.at(i).isEmpty())
@@ -427,7 +422,7 @@ QString TCsvImport::Kolize(TdmAbs &module, const std::vector<QStringView> &value
         }
         bool nalezen = false;
         try {
-            nalezen = !klic.empty() && m_table->FindKey(key);
+            nalezen = !m_klic.empty() && m_table->FindKey(key);
         } catch (const EDatabaseError &e) {
             qCWarning(lcCsvImport) << "the key of a colliding line cannot be searched:" << e.Message();
         }
@@ -485,8 +480,7 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
         throw Exception(dvoji);
     OznacImportovane(sMasterem);
     TStavTabulky stav(m_table, sMasterem);
-    std::vector<TField *> &klic = m_klic;
-    GetPrimaryKeyFields(m_table, klic);
+    GetPrimaryKeyFields(m_table, m_klic);
     m_ulozene.reset();
     // One transaction over every database the records' saves write: a refused import leaves each
     // of them as it was.
@@ -533,7 +527,7 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
                     } catch (const EChybaUlozeni &) {
                         throw;
                     } catch (const EDBEngineError &) {
-                        reason = Kolize(module, values, kolize, klic);
+                        reason = Kolize(module, values, kolize);
                         if (reason.isEmpty())
                             ++vysledek.Importovano;
                     } catch (const EDatabaseError &e) {
@@ -568,7 +562,7 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
                         }
                         if (kolizni) {
                             m_table->Cancel();
-                            reason = Kolize(module, values, kolize, klic);
+                            reason = Kolize(module, values, kolize);
                             if (reason.isEmpty())
                                 ++vysledek.Importovano;
                         }

@@ -77,9 +77,8 @@ public:
     void SetText(const QString &text);
     // The same with the file's lines (each one a record unless an enclosed value runs on).
     void SetRadky(const QStringList &lines);
-    // The data records (the caption record not counted), and the text of one (1 .. their count).
+    // The data records (the caption record not counted).
     int PocetDatovychRadku() const { return m_zaznamy.empty() ? 0 : int(m_zaznamy.size()) - 1; }
-    QString Radek(int line) const;
     // Sets the separator and delimiter, reads the records anew and maps the columns from the
     // first one: each to the first field whose display label equals the caption, ticked when one
     // was found.
@@ -142,8 +141,7 @@ private:
     bool KlicObsazen();
     // A line whose record collided with an existing one, handled as `kolize` says; the reason
     // of its refusal, empty when it was imported after all.
-    QString Kolize(TdmAbs &module, const std::vector<QStringView> &values, TKolize kolize,
-                   const std::vector<TField *> &klic);
+    QString Kolize(TdmAbs &module, const std::vector<QStringView> &values, TKolize kolize);
 
     TTable *m_table;
     QString m_text;
@@ -160,6 +158,7 @@ private:
     std::vector<TField *> m_logicke;
     // The stored records, searched by the key of a new record before its save writes anything.
     std::unique_ptr<TTable> m_ulozene;
+    // The fields of the table's primary key, which find a colliding record.
     std::vector<TField *> m_klic;
 };
 

@@ -499,6 +499,16 @@ void TTabulkaPokladny::SectiPolozkyPokladny() {
     }
 }
 
+bool TTabulkaPokladny::MaPolozkyPokladny() {
+    TQuery query;
+    query.SQL().SetText(QStringLiteral("SELECT Klic FROM %1 WHERE DoklRada = :Rada AND DoklCislo = :Cislo")
+                            .arg(SQLTableName(m_dm->taPokladnaSD)));
+    query.ParamByName(QStringLiteral("Rada")).SetAsString(Pole(m_dm->taPokladna, "DoklRada")->AsString());
+    query.ParamByName(QStringLiteral("Cislo")).SetAsString(Pole(m_dm->taPokladna, "DoklCislo")->AsString());
+    query.Open();
+    return !query.Eof();
+}
+
 void TTabulkaPokladny::PrepoctiPolozkyPokladny() {
     TDataSet *h = m_dm->taPokladna;
     TdmL *l = dmL();

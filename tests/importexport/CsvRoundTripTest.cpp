@@ -45,6 +45,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTreeWidget>
 
 #include <optional>
@@ -791,6 +792,118 @@ TEST_F(CsvRoundTripTest, ItemsOfEveryStatementAndOrderCountIntoTheirOwnDocuments
         for (auto it = pred.cbegin(); it != pred.cend(); ++it)
             EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
         ZavriOkna();
+    }
+}
+
+// A summary cash document's amounts are its items' sum, whatever the file says: the file of the
+// summary documents, the amount of one of them raised by 100, imported with "overwrite" and with
+// "create new" without the maintenance. Overwritten, every document is as it was; created anew
+// under the next numbers, the documents have none of the items of those they copy, and so no
+// amount: the series' totals and the journal's turnovers stay, the documents before keep their
+// journal rows.
+TEST_F(CsvRoundTripTest, ASummaryCashDocumentsAmountsAreItsItemsSum) {
+    Jednotka(QStringLiteral("P"));
+    ASSERT_FALSE(HasFatalFailure());
+    const Agenda pokladna = Spolecne().front();
+    const QString path = unit + QStringLiteral("/souhrnne.csv");
+    Exportuj(pokladna, path);
+    QByteArray obsah;
+    {
+        QFile soubor(path);
+        ASSERT_TRUE(soubor.open(QIODevice::ReadOnly));
+        const QList<QByteArray> zaznamy = Zaznamy(soubor.readAll());
+        ASSERT_EQ(zaznamy.size(), 4);
+        obsah = zaznamy[0] + '\n';
+        for (QByteArray zaznam : zaznamy.mid(1)) {
+            if (zaznam.contains(";PK0001;"))
+                continue;
+            if (zaznam.contains(";PK0002;")) {
+                ASSERT_EQ(zaznam.count(";1500,4;"), 2) << zaznam.toStdString();
+                zaznam.replace(";1500,4;", ";1600,4;");
+            }
+            obsah += zaznam + '\n';
+        }
+    }
+    ZavriOkna();
+    // Each stored document against its items: a summary one is their sum, another has none.
+    const auto kontrolaPolozek = [this](const QStringList &nove) {
+        QMap<QString, double> soucty;
+        TTable polozky, doklady;
+        for (TTable *t : {&polozky, &doklady})
+            t->SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        polozky.SetTableName(QStringLiteral("CPOKLSD.DB"));
+        doklady.SetTableName(QStringLiteral("CPOKL.DB"));
+        polozky.Open();
+        for (polozky.First(); !polozky.Eof(); polozky.Next())
+            soucty[polozky.FieldByName(QStringLiteral("DoklRada"))->AsString() +
+                   polozky.FieldByName(QStringLiteral("DoklCislo"))->AsString()] +=
+                polozky.FieldByName(QStringLiteral("CastkaVlastni"))->AsFloat();
+        doklady.Open();
+        QStringList nalezene;
+        for (doklady.First(); !doklady.Eof(); doklady.Next()) {
+            const QString doklad = doklady.FieldByName(QStringLiteral("Doklad"))->AsString();
+            const bool slozeny = doklady.FieldByName(QStringLiteral("SlozenyDokl"))->AsBoolean();
+            const double castka = doklady.FieldByName(QStringLiteral("CastkaVlastni"))->AsFloat();
+            EXPECT_EQ(slozeny, soucty.contains(doklad)) << doklad.toStdString();
+            if (soucty.contains(doklad)) {
+                EXPECT_NEAR(castka, soucty.value(doklad), 0.001) << doklad.toStdString();
+                EXPECT_NEAR(doklady.FieldByName(QStringLiteral("Castka"))->AsFloat(), castka, 0.001)
+                    << doklad.toStdString();
+            }
+            if (nove.contains(doklad)) {
+                nalezene << doklad;
+                EXPECT_EQ(castka, 0) << doklad.toStdString();
+            }
+        }
+        EXPECT_EQ(nalezene, nove);
+    };
+    const auto importuj = [&](QRadioButton *Ui::fmImportCSVPruv::*volba) {
+        {
+            QFile soubor(path);
+            ASSERT_TRUE(soubor.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            soubor.write(obsah);
+        }
+        TfmAbsDb *f = Okno(pokladna);
+        ASSERT_NE(f, nullptr);
+        DialogDriver driver = Soubor(path, [&](QWidget &w) -> std::optional<int> {
+            if (auto *wizard = dynamic_cast<TfmImportCSVPruv *>(&w)) {
+                (wizard->Controls().*volba)->setChecked(true);
+                ScriptedResponder hotovo{IDOK};
+                wizard->bibDalsiClick();
+                EXPECT_EQ(hotovo.texts(), QStringList{QStringLiteral("Import dat byl proveden.")});
+                return wizard->ModalResult();
+            }
+            return std::nullopt;
+        });
+        ScriptedResponder udrzba{IDNO};
+        f->RecordCommand(QStringLiteral("miDataImport"));
+        ZavriOkna();
+    };
+    const QMap<QString, QStringList> pred = Stav();
+    {
+        SCOPED_TRACE("overwrite");
+        importuj(&Ui::fmImportCSVPruv::rbKVOverwrite);
+        const QMap<QString, QStringList> po = Stav();
+        for (auto it = pred.cbegin(); it != pred.cend(); ++it)
+            EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+        kontrolaPolozek({});
+    }
+    {
+        SCOPED_TRACE("create new");
+        importuj(&Ui::fmImportCSVPruv::rbKVCreateNew);
+        const QMap<QString, QStringList> po = Stav();
+        for (const char *tabulka : {"LDOKLADY", "LROZVRH", "CPOKLSD.DB"})
+            EXPECT_EQ(po.value(QLatin1String(tabulka)), pred.value(QLatin1String(tabulka))) << tabulka;
+        const auto stare = [](const QStringList &radky) {
+            QStringList vybrane;
+            for (const QString &radek : radky)
+                if (!radek.contains(QStringLiteral("PK0004")) && !radek.contains(QStringLiteral("PK0005")))
+                    vybrane << radek;
+            return vybrane;
+        };
+        for (const char *tabulka : {"CPOKL.DB", "CDENIK.DB"})
+            EXPECT_EQ(stare(po.value(QLatin1String(tabulka))), pred.value(QLatin1String(tabulka))) << tabulka;
+        kontrolaPolozek({QStringLiteral("PK0004"), QStringLiteral("PK0005")});
     }
 }
 

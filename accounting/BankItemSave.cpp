@@ -9,6 +9,7 @@
 #include "accounting/CashRecordValues.h"
 #include "accounting/DmC.h"
 #include "accounting/DocumentTotals.h"
+#include "accounting/ItemDocument.h"
 #include "accounting/Logging.h"
 #include "accounting/PaidDocumentChoice.h"
 #include "lib/Cleanup.h"
@@ -32,6 +33,8 @@
 #include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
+
+#include <QtCore/QScopedValueRollback>
 
 #include <utility>
 
@@ -287,6 +290,11 @@ void TTabulkaBanky::ZapisPolozkuBanky(bool mazani, const std::function<void()> &
 }
 
 void TTabulkaBanky::UlozImportovanouPolozkuBanky(bool zauctovat, bool vObdobi) {
+    // An item of a statement the header does not show is saved with that statement, as a typed
+    // one is. Without its statement the item is written with what it writes itself (its paid
+    // amounts and journal rows): the sums wait for the statement's own import.
+    const TDokladPolozky doklad(m_dm->taBanka, m_dm->taBankaP);
+    const QScopedValueRollback<bool> bezSouctu(m_stav.BezSouctu, m_stav.BezSouctu || !doklad.NaDokladu());
     m_stav.PVObdobi = vObdobi;
     m_stav.PBezUctovani = !zauctovat;
     m_stav.PImport = true;

@@ -70,6 +70,8 @@ public:
     // write with its paid amounts, its journal rows only when zauctovat; a failure goes up. An
     // item outside the processed period (vObdobi false) is written with its statement's sums
     // alone, as its save writes it. No question: an item posted by hand keeps its journal rows.
+    // The sums are those of the item's own statement, also when the header shows another (it is
+    // brought to the item's statement for the save and goes back); without its statement, none.
     void UlozImportovanouPolozkuBanky(bool zauctovat, bool vObdobi = true);
     // An imported statement's write (its dataset handlers held back by the import): its sums
     // from the items stored under it and, in the processed period, the series totals moved by

@@ -8,6 +8,7 @@
 #include "accounting/CashTable.h"
 #include "accounting/CashWindow.h"
 #include "accounting/DmC.h"
+#include "accounting/ItemDocument.h"
 #include "accounting/Logging.h"
 #include "accounting/RecordChecks.h"
 #include "lib/Cleanup.h"
@@ -18,7 +19,6 @@
 #include "lib/SqlTexts.h"
 #include "lib/StoreEvents.h"
 #include "lib/WaitCursor.h"
-#include "lib/WholeTableView.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
@@ -42,7 +42,6 @@
 #include <QtCore/QScopedValueRollback>
 
 #include <cmath>
-#include <optional>
 #include <utility>
 
 namespace {
@@ -345,31 +344,13 @@ void TTabulkaPokladny::ZapisPolozkuPokladny(bool mazani, const std::function<voi
 }
 
 void TTabulkaPokladny::UlozImportovanouPolozkuPokladny() {
-    TFTable *sd = m_dm->taPokladnaSD;
     TFTable *h = m_dm->taPokladna;
-    const QVariantList doklad{Pole(sd, "DoklRada")->AsString(), Pole(sd, "DoklCislo")->AsString()};
-    const auto naDokladu = [&] {
-        return h->Active() && !h->IsEmpty() && Pole(h, "DoklRada")->AsString() == doklad[0].toString() &&
-               Pole(h, "DoklCislo")->AsString() == doklad[1].toString();
-    };
-    // An item of a document the header does not show (another document of the series, or of
-    // another series or outside the header's filter) is saved with that document as a typed
-    // one is: the header is brought to it for the save and goes back to the document it showed
-    // (a header in its own edit stays where it is).
-    std::optional<WholeTableView> celaTabulka;
-    if (h->Active() && h->State() == dsBrowse && !naDokladu()) {
-        celaTabulka.emplace(h);
-        h->Locate(QStringLiteral("DoklRada;DoklCislo"), doklad);
-    }
-    // A header brought here that a failed save left in its edit lets it go before it moves back
-    // (the import rolls the save back).
-    const TScopeCleanup zrusit([&] {
-        if (celaTabulka && (h->State() == dsEdit || h->State() == dsInsert))
-            h->Cancel();
-    });
+    // An item of a document the header does not show is saved with that document, as a typed
+    // one is.
+    const TDokladPolozky doklad(h, m_dm->taPokladnaSD);
     // Without its document, or outside the processed period, the item is written alone.
-    if (!naDokladu() || !h->DoIsInDTInterval()) {
-        sd->Post();
+    if (!doklad.NaDokladu() || !h->DoIsInDTInterval()) {
+        m_dm->taPokladnaSD->Post();
         return;
     }
     if (!ZamkniHlavickuPokladny())
@@ -377,7 +358,7 @@ void TTabulkaPokladny::UlozImportovanouPolozkuPokladny() {
     m_polozkaSVazbami = true;
     // A refused write leaves no mark for the next one.
     const TScopeCleanup znacka([this] { m_polozkaSVazbami = false; });
-    sd->Post();
+    m_dm->taPokladnaSD->Post();
 }
 
 void TTabulkaPokladny::OdmitniPolozku(const TZmenaPolozky &zmena, const QString &duvod) {
@@ -516,6 +497,16 @@ void TTabulkaPokladny::SectiPolozkyPokladny() {
     } else {
         Pole(h, "Castka")->SetAsVariant(Pole(h, "CastkaVlastni")->Value());
     }
+}
+
+bool TTabulkaPokladny::MaPolozkyPokladny() {
+    TQuery query;
+    query.SQL().SetText(QStringLiteral("SELECT Klic FROM %1 WHERE DoklRada = :Rada AND DoklCislo = :Cislo")
+                            .arg(SQLTableName(m_dm->taPokladnaSD)));
+    query.ParamByName(QStringLiteral("Rada")).SetAsString(Pole(m_dm->taPokladna, "DoklRada")->AsString());
+    query.ParamByName(QStringLiteral("Cislo")).SetAsString(Pole(m_dm->taPokladna, "DoklCislo")->AsString());
+    query.Open();
+    return !query.Eof();
 }
 
 void TTabulkaPokladny::PrepoctiPolozkyPokladny() {

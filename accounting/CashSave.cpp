@@ -396,6 +396,13 @@ TVysledekUctovani ZauctujRadekDokladu(TdmC &c, TDataSet *d, const TRadekDokladu 
 }
 
 void TTabulkaPokladny::UlozImportovanouPokladnu() {
+    // A summary document's amounts and VAT are its items' sum, whatever a file said of them, as
+    // each item's save makes them: the sum of the items stored under it, and none when it has
+    // none (a document created new under another number has none of the items of the one it
+    // copies; its own items, imported later, recount it). A document neither marked summary nor
+    // with items keeps the file's amounts.
+    if (Pole(m_dm->taPokladna, "SlozenyDokl")->AsBoolean() || MaPolozkyPokladny())
+        SectiPolozkyPokladny();
     m_ukladani.reset();
     if (m_dm->taPokladna->DoIsInDTInterval())
         m_ukladani = RozhodniUctovaniPokladny(false);

@@ -54,9 +54,10 @@ public:
     bool ProvedKontrolyPokladny(TField *field);
     bool AktualizujSouctyPokladny(bool jenOdebrat, bool dotaz);
     bool PostPokladna(bool znovu);
-    // An imported document's save (its BeforePost held back by the import): in the processed
-    // period with its totals and the posting its save decides, asking nothing (a document
-    // posted by hand keeps its journal rows); a failure goes up.
+    // An imported document's save (its BeforePost held back by the import): a summary one (marked
+    // so, or with items stored under it) with its amounts and VAT from its items; in the
+    // processed period with its totals and the posting its save decides, asking nothing (a
+    // document posted by hand keeps its journal rows); a failure goes up.
     void UlozImportovanouPokladnu();
     // An imported item's save (its BeforePost held back by the import): with its document's
     // recount, totals and posting as a typed item's save, when the document lies in the
@@ -141,6 +142,8 @@ private:
     void PolozkaPokladnyBeforePost();
     // The header's amounts and VAT from its items (the header in edit, its rules held off).
     void SectiPolozkyPokladny();
+    // Whether items are stored under the header's designation.
+    bool MaPolozkyPokladny();
     // A summary document of a foreign series: its items' own-currency amounts at the header's
     // rate, written in the header's save (a rate change converts them with the header's total).
     void PrepoctiPolozkyPokladny();

@@ -485,6 +485,8 @@ void TdmC::PostImportedRecord(TTable *table) {
         Pokladna().UlozImportovanouPolozkuPokladny();
     else if (table == taPrevPrik)
         PrevPrik().UlozImportovanyPrikaz();
+    else if (table == taPrevPrikP)
+        PrevPrik().UlozImportovanouPolozku();
     else
         table->Post();
 }

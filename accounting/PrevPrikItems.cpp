@@ -5,6 +5,7 @@
 #include "accounting/BankValues.h"
 #include "accounting/CashRecordValues.h"
 #include "accounting/DmC.h"
+#include "accounting/ItemDocument.h"
 #include "accounting/Logging.h"
 #include "accounting/PaidDocumentChoice.h"
 #include "accounting/PrevPrikTable.h"
@@ -29,6 +30,9 @@
 #include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 #include "system/Users.h"
+
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -201,6 +205,10 @@ void TTabulkaPrevPrik::taPrevPrikPBeforePost() {
 }
 
 void TTabulkaPrevPrik::ZapisPolozky(bool mazani, const std::function<void()> &zapis) {
+    if (std::exchange(m_polozkaBezPrikazu, false)) {
+        zapis();
+        return;
+    }
     // The header's edit taken for this item (not the user's own edit of the header).
     const bool nasZamek = m_hlavickaProPolozky;
     const QVariantList soucty{H("Celkem")->Value(), H("PocetPolozek")->Value(), H("KonSym")->Value()};
@@ -326,6 +334,15 @@ void TTabulkaPrevPrik::UlozImportovanyPrikaz() {
     H("PocetPolozek")->SetAsInteger(soucty.Pocet);
     H("Celkem")->SetAsFloat(soucty.Celkem);
     Post();
+}
+
+void TTabulkaPrevPrik::UlozImportovanouPolozku() {
+    // An item of an order the header does not show is saved with that order, as a typed one is.
+    const TDokladPolozky doklad(this, Polozky());
+    m_polozkaBezPrikazu = !doklad.NaDokladu();
+    // A refused write leaves no mark for the next one.
+    const TScopeCleanup znacka([this] { m_polozkaBezPrikazu = false; });
+    Polozky()->Post();
 }
 
 // ---- the paid document ---------------------------------------------------------------------------

@@ -64,6 +64,10 @@ public:
     // An imported order's write (its dataset handlers held back by the import): its count and
     // total from the items stored under it; a failure goes up.
     void UlozImportovanyPrikaz();
+    // An imported item's write (its dataset handlers held back by the import): with its own
+    // order's recount, also when the header shows another order (it is brought to the item's
+    // order for the save and goes back); without its order, the row alone. A failure goes up.
+    void UlozImportovanouPolozku();
 
     // ---- header handlers ----
     void taPrevPrikNewRecord();
@@ -141,6 +145,8 @@ private:
     QString m_polozkyRada, m_polozkyCislo; // where the items stand while the header is edited
     bool m_hlavickaProPolozky = false;     // the header's edit was taken for an item's change
     bool m_mazaniDokladu = false;
+    // The item's write is the row alone (an imported item without its order).
+    bool m_polozkaBezPrikazu = false;
 };
 
 // CPREPRP: its writes go through the order's rules.

@@ -40,12 +40,16 @@
 #include "system/RightsCatalogue.h"
 
 #include "ui_FormExportCSVPruv.h"
+#include "ui_FormImportCSVPruv.h"
 
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTreeWidget>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -573,8 +577,32 @@ protected:
         TfmAbsDb *f = Okno(a);
         ASSERT_NE(f, nullptr);
         DialogDriver driver = Pruvodce(path, a.vazba);
+        // Items imported without the link to the current record go to the documents the file
+        // names.
+        const DialogService::Handler pruvodce = DialogService::setHandler({});
+        DialogService::setHandler(pruvodce);
+        DialogDriver bezVazby([pruvodce, vazba = a.vazba](QWidget &w) {
+            if (auto *wizard = dynamic_cast<TfmImportCSVPruv *>(&w); wizard && !vazba)
+                wizard->Controls().ckWithMaster->setChecked(false);
+            return pruvodce(w);
+        });
         ScriptedResponder odpoved{udrzba ? IDYES : IDNO};
         f->RecordCommand(QStringLiteral("miDataImport"));
+    }
+
+    // The records of a file as written (a text of several lines is one record): its lines joined
+    // while a delimited value stays open.
+    static QList<QByteArray> Zaznamy(const QByteArray &obsah) {
+        QList<QByteArray> zaznamy;
+        QByteArray zaznam;
+        for (const QByteArray &radek : obsah.split('\n')) {
+            if (radek.isEmpty() && zaznam.isEmpty())
+                continue;
+            zaznam += zaznam.isEmpty() ? radek : '\n' + radek;
+            if (zaznam.count('"') % 2 == 0)
+                zaznamy << std::exchange(zaznam, QByteArray());
+        }
+        return zaznamy;
     }
 
     // The tables whose record menu exports and imports, in every kind of unit; a household's
@@ -692,6 +720,191 @@ TEST_F(CsvRoundTripTest, ItemsOfEverySummaryCashDocumentComeBackToTheirDocuments
     const QMap<QString, QStringList> po = Stav(&a);
     for (auto it = pred.cbegin(); it != pred.cend(); ++it)
         EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+}
+
+// The items of two statements and of two payment orders, the items of both documents in one file,
+// imported while the window shows the first document, without the maintenance: each statement and
+// order gets its sums and count, the bank series its income and expense and the journal the
+// items' rows, from its own items, as before the items were deleted.
+TEST_F(CsvRoundTripTest, ItemsOfEveryStatementAndOrderCountIntoTheirOwnDocuments) {
+    Jednotka(QStringLiteral("P"));
+    ASSERT_FALSE(HasFatalFailure());
+    // A second payment order, of five items of 7,00, counted by the maintenance.
+    RowsC(QStringLiteral("CPREPR.DB"),
+          {"DoklRada", "DoklCislo", "Doklad", "Datum", "DatumSpl", "Mena", "BaUcet", "KodBanky", "KonSym"},
+          {{"PP", "0002", "PP0002", "10.1.2025", "12.1.2025", "CZK", "19-2000145399", "0800", "0308"}});
+    for (const char *klic : {"3", "4", "5", "6", "7"})
+        RowsC(QStringLiteral("CPREPRP.DB"),
+              {"DoklRada", "DoklCislo", "Klic", "BaUcet", "KodBanky", "VarSym", "KonSym", "Castka", "Zprava"},
+              {{"PP", "0002", klic, "123456789", "0100", "2025010", "0308", "7", "Drobné"}});
+    SpustUdrzbu();
+    struct Pripad {
+        Agenda agenda;
+        const char *druhy;
+        int polozek;
+    };
+    const Pripad pripady[] = {{{"bank items", "TfmCBanka", &TdmC::dsBankaP, "BU", "CBANKAP.DB", 1, false,
+                                &TdmC::dsBanka, "BU0001", nullptr, true},
+                               "BU0002",
+                               4},
+                              {{"payment order items", "TfmCPrevPrik", &TdmC::dsPrevPrikP, "PP", "CPREPRP.DB",
+                                1, false, &TdmC::dsPrevPrik, "PP0001"},
+                               "PP0002",
+                               7}};
+    for (const auto &[prvni, druhy, polozek] : pripady) {
+        SCOPED_TRACE(prvni.nazev);
+        Agenda a = prvni;
+        const QMap<QString, QStringList> pred = Stav(&a);
+        // The items of both documents, each exported from its own document (the export of all
+        // of them writes each once).
+        QList<QByteArray> zaznamy;
+        QList<QVariantList> klice;
+        for (const char *doklad : {prvni.doklad, druhy}) {
+            a.doklad = doklad;
+            {
+                TfmAbsDb *f = Okno(a);
+                ASSERT_NE(f, nullptr);
+                for (const QVariantList &klic : Zobrazene(a))
+                    if (!klice.contains(klic))
+                        klice << klic;
+            }
+            const QString path = unit + QStringLiteral("/%1.csv").arg(QLatin1String(doklad));
+            Exportuj(a, path);
+            QFile soubor(path);
+            ASSERT_TRUE(soubor.open(QIODevice::ReadOnly));
+            for (const QByteArray &zaznam : Zaznamy(soubor.readAll()))
+                if (!zaznamy.contains(zaznam))
+                    zaznamy << zaznam;
+            ZavriOkna();
+        }
+        ASSERT_EQ(klice.size(), polozek);
+        ASSERT_EQ(zaznamy.size(), polozek + 1);
+        const QString path = unit + QStringLiteral("/polozky.csv");
+        {
+            QFile soubor(path);
+            ASSERT_TRUE(soubor.open(QIODevice::WriteOnly));
+            soubor.write(zaznamy.join('\n') + '\n');
+        }
+        // The window on the first document.
+        a.doklad = prvni.doklad;
+        Importuj(a, path, klice, false);
+        const QMap<QString, QStringList> po = Stav(&a);
+        for (auto it = pred.cbegin(); it != pred.cend(); ++it)
+            EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+        ZavriOkna();
+    }
+}
+
+// A summary cash document's amounts are its items' sum, whatever the file says: the file of the
+// summary documents, the amount of one of them raised by 100, imported with "overwrite" and with
+// "create new" without the maintenance. Overwritten, every document is as it was; created anew
+// under the next numbers, the documents have none of the items of those they copy, and so no
+// amount: the series' totals and the journal's turnovers stay, the documents before keep their
+// journal rows.
+TEST_F(CsvRoundTripTest, ASummaryCashDocumentsAmountsAreItsItemsSum) {
+    Jednotka(QStringLiteral("P"));
+    ASSERT_FALSE(HasFatalFailure());
+    const Agenda pokladna = Spolecne().front();
+    const QString path = unit + QStringLiteral("/souhrnne.csv");
+    Exportuj(pokladna, path);
+    QByteArray obsah;
+    {
+        QFile soubor(path);
+        ASSERT_TRUE(soubor.open(QIODevice::ReadOnly));
+        const QList<QByteArray> zaznamy = Zaznamy(soubor.readAll());
+        ASSERT_EQ(zaznamy.size(), 4);
+        obsah = zaznamy[0] + '\n';
+        for (QByteArray zaznam : zaznamy.mid(1)) {
+            if (zaznam.contains(";PK0001;"))
+                continue;
+            if (zaznam.contains(";PK0002;")) {
+                ASSERT_EQ(zaznam.count(";1500,4;"), 2) << zaznam.toStdString();
+                zaznam.replace(";1500,4;", ";1600,4;");
+            }
+            obsah += zaznam + '\n';
+        }
+    }
+    ZavriOkna();
+    // Each stored document against its items: a summary one is their sum, another has none.
+    const auto kontrolaPolozek = [this](const QStringList &nove) {
+        QMap<QString, double> soucty;
+        TTable polozky, doklady;
+        for (TTable *t : {&polozky, &doklady})
+            t->SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        polozky.SetTableName(QStringLiteral("CPOKLSD.DB"));
+        doklady.SetTableName(QStringLiteral("CPOKL.DB"));
+        polozky.Open();
+        for (polozky.First(); !polozky.Eof(); polozky.Next())
+            soucty[polozky.FieldByName(QStringLiteral("DoklRada"))->AsString() +
+                   polozky.FieldByName(QStringLiteral("DoklCislo"))->AsString()] +=
+                polozky.FieldByName(QStringLiteral("CastkaVlastni"))->AsFloat();
+        doklady.Open();
+        QStringList nalezene;
+        for (doklady.First(); !doklady.Eof(); doklady.Next()) {
+            const QString doklad = doklady.FieldByName(QStringLiteral("Doklad"))->AsString();
+            const bool slozeny = doklady.FieldByName(QStringLiteral("SlozenyDokl"))->AsBoolean();
+            const double castka = doklady.FieldByName(QStringLiteral("CastkaVlastni"))->AsFloat();
+            EXPECT_EQ(slozeny, soucty.contains(doklad)) << doklad.toStdString();
+            if (soucty.contains(doklad)) {
+                EXPECT_NEAR(castka, soucty.value(doklad), 0.001) << doklad.toStdString();
+                EXPECT_NEAR(doklady.FieldByName(QStringLiteral("Castka"))->AsFloat(), castka, 0.001)
+                    << doklad.toStdString();
+            }
+            if (nove.contains(doklad)) {
+                nalezene << doklad;
+                EXPECT_EQ(castka, 0) << doklad.toStdString();
+            }
+        }
+        EXPECT_EQ(nalezene, nove);
+    };
+    const auto importuj = [&](QRadioButton *Ui::fmImportCSVPruv::*volba) {
+        {
+            QFile soubor(path);
+            ASSERT_TRUE(soubor.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            soubor.write(obsah);
+        }
+        TfmAbsDb *f = Okno(pokladna);
+        ASSERT_NE(f, nullptr);
+        DialogDriver driver = Soubor(path, [&](QWidget &w) -> std::optional<int> {
+            if (auto *wizard = dynamic_cast<TfmImportCSVPruv *>(&w)) {
+                (wizard->Controls().*volba)->setChecked(true);
+                ScriptedResponder hotovo{IDOK};
+                wizard->bibDalsiClick();
+                EXPECT_EQ(hotovo.texts(), QStringList{QStringLiteral("Import dat byl proveden.")});
+                return wizard->ModalResult();
+            }
+            return std::nullopt;
+        });
+        ScriptedResponder udrzba{IDNO};
+        f->RecordCommand(QStringLiteral("miDataImport"));
+        ZavriOkna();
+    };
+    const QMap<QString, QStringList> pred = Stav();
+    {
+        SCOPED_TRACE("overwrite");
+        importuj(&Ui::fmImportCSVPruv::rbKVOverwrite);
+        const QMap<QString, QStringList> po = Stav();
+        for (auto it = pred.cbegin(); it != pred.cend(); ++it)
+            EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+        kontrolaPolozek({});
+    }
+    {
+        SCOPED_TRACE("create new");
+        importuj(&Ui::fmImportCSVPruv::rbKVCreateNew);
+        const QMap<QString, QStringList> po = Stav();
+        for (const char *tabulka : {"LDOKLADY", "LROZVRH", "CPOKLSD.DB"})
+            EXPECT_EQ(po.value(QLatin1String(tabulka)), pred.value(QLatin1String(tabulka))) << tabulka;
+        const auto stare = [](const QStringList &radky) {
+            QStringList vybrane;
+            for (const QString &radek : radky)
+                if (!radek.contains(QStringLiteral("PK0004")) && !radek.contains(QStringLiteral("PK0005")))
+                    vybrane << radek;
+            return vybrane;
+        };
+        for (const char *tabulka : {"CPOKL.DB", "CDENIK.DB"})
+            EXPECT_EQ(stare(po.value(QLatin1String(tabulka))), pred.value(QLatin1String(tabulka))) << tabulka;
+        kontrolaPolozek({QStringLiteral("PK0004"), QStringLiteral("PK0005")});
+    }
 }
 
 // A file of other columns than those proposed, as a user writes it or an older export wrote it,

@@ -221,11 +221,12 @@ public:
 private:
     // An enclosed value from `i` (after its opening delimiter), read in the present form, or in
     // the older one (stara): the position after its closing delimiter, or -1 when the present
-    // form finds none.
+    // form finds none or the value crossed a line break and then met a lone delimiter.
     qsizetype Omezena(qsizetype i, bool stara, THodnota &hodnota) {
         const qsizetype n = m_text.size();
         const qsizetype zacatek = i;
-        qsizetype od = i; // the start of what the value has not taken yet
+        qsizetype od = i;   // the start of what the value has not taken yet
+        bool radky = false; // the value crossed a line break
         for (;;) {
             qsizetype q = i;
             while (q < n && m_text[q] != m_delimiter && !KonecRadku(m_text[q]))
@@ -241,6 +242,7 @@ private:
                     m_bezKonce = std::min(m_bezKonce, zacatek);
                     return -1;
                 }
+                radky = true;
                 i = q + 1;
                 continue;
             }
@@ -255,11 +257,17 @@ private:
                 return za;
             }
             // Each doubled delimiter is one of the value; a lone one (of the older form) stays as
-            // it is, and the value then ends as the older form ended it.
+            // it is, and the value then ends as the older form ended it. The older form never
+            // carried a line break in a value: one that crossed a line break is of the present
+            // form or none, and ends only by its proper closing (a delimiter of the line before,
+            // such as a text ending with the delimiter, would otherwise take the next lines).
+            if (r % 2 == 1) {
+                if (radky)
+                    return -1;
+                stara = true;
+            }
             hodnota.Pridej(od, q + (r + 1) / 2);
             od = i = za;
-            if (r % 2 == 1)
-                stara = true;
         }
     }
 

@@ -54,7 +54,9 @@ QString Zahlavi(const std::vector<TField *> &fields, QChar separator, QChar deli
 // belong to the value). Files of the older form, which enclosed a value without doubling the
 // delimiters inside, still read as they did: a lone delimiter that is not before the separator or
 // the line's end belongs to the value, and such a value ends at the first delimiter before the
-// separator or at its line's end. An enclosed value that no delimiter ends runs to its line's end.
+// separator or at its line's end. The older form held no line break in a value: a value that
+// runs over a line break ends only by a delimiter of the present form (a lone one after the line
+// break is none); a value that no such delimiter ends is read as the older form, to its line's end.
 // A value that begins otherwise runs to the next separator; an empty line gives one empty value
 // and a line ending with the separator one more empty value at its end.
 

@@ -130,6 +130,38 @@ TEST(CsvLine, RecordsRunOnInsideAnEnclosedValue) {
     }
 }
 
+// Files of the older form, read a record per line as that form was read: a text ending with the
+// delimiter, written enclosed and undoubled, and a value opened by the delimiter and never closed
+// take nothing of the lines after them, whatever those lines hold.
+TEST(CsvLine, OlderFormKeepsARecordPerLine) {
+    struct Case {
+        const char *text;
+        std::vector<QStringList> records;
+    };
+    const Case cases[] = {
+        {"1;\"Monitor 24\"\"\r\n2;\"Kabel\"\r\n3;\"Kabel; 2\"\"\r\n4;Myš\r\n",
+         {{"1", "Monitor 24\""}, {"2", "Kabel"}, {"3", "Kabel; 2\""}, {"4", "Myš"}}},
+        {"1;\"Monitor 24\"\"\r\n2;\"Kabel \"\"x\"\"\";5\r\n",
+         {{"1", "Monitor 24\""}, {"2", "Kabel \"x\"", "5"}}},
+        {"A0001;\"5 palcu;Brno\r\nA0002;\"Jan Novák\";Praha\r\nA0003;Eva;\"Plzeň\"\r\n",
+         {{"A0001", "5 palcu;Brno"}, {"A0002", "Jan Novák", "Praha"}, {"A0003", "Eva", "Plzeň"}}},
+        {"A0001;\"5 palcu;Brno\nA0002;Jan;Praha\nA0003;\"Eva\";Plzeň\n",
+         {{"A0001", "5 palcu;Brno"}, {"A0002", "Jan", "Praha"}, {"A0003", "Eva", "Plzeň"}}},
+        {"A0001;\"5 palcu;Brno\rA0002;\"Jan\";Praha\r",
+         {{"A0001", "5 palcu;Brno"}, {"A0002", "Jan", "Praha"}}},
+        // The present form around them still reads whole.
+        {"1;\"a\r\n\"\"b\"\";c\"\r\n2;\"x \"y\"\"\r\n3;\"p\r\nq\"\r\n",
+         {{"1", "a\r\n\"b\";c"}, {"2", "x \"y\""}, {"3", "p\r\nq"}}},
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        std::vector<QStringList> records;
+        for (const QStringView record : csv::RozdelZaznamy(text, u';', u'"'))
+            records.push_back(csv::RozdelRadek(record, u';', u'"'));
+        EXPECT_EQ(records, c.records) << c.text;
+    }
+}
+
 TEST(CsvLine, EnclosesByTheRule) {
     struct Case {
         const char *value;

@@ -4,6 +4,7 @@
 #include "platform/core/Cp1250.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Formatting.h"
+#include "platform/core/RegularFile.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -319,12 +320,14 @@ QStringList RozdelRadek(QStringView record, QChar separator, QChar delimiter) {
 
 bool NactiText(const QString &fileName, QString &text, QString &error) {
     text.clear();
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("Soubor %1 nelze otevřít: %2").arg(fileName, file.errorString());
+    // Only a regular file, as it was when opened: a FIFO would wait for ever and a device such
+    // as /dev/zero would never end.
+    QByteArray bytes;
+    QString reason;
+    if (!ReadRegularFile(fileName, NejvetsiSoubor, bytes, reason)) {
+        error = QStringLiteral("Soubor %1 nelze načíst.\n%2").arg(fileName, reason);
         return false;
     }
-    const QByteArray bytes = file.readAll();
     // A byte-order mark of UTF-16 (or UTF-32): every other byte would read as a control character.
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
         error = QStringLiteral("Soubor %1 je v kódování UTF-16, import očekává kódování Windows-1250.\n"

@@ -71,9 +71,12 @@ QStringList RozdelRadek(QStringView record, QChar separator, QChar delimiter);
 void RozdelRadek(QStringView record, QChar separator, QChar delimiter, std::vector<QStringView> &values,
                  QString &buffer);
 
-// Reads a file in Windows-1250, its line ends as they are. False with a Czech message when the
-// file cannot be read or is plainly written in another encoding (UTF-8 with its mark or with
-// characters beyond ASCII), which would otherwise come in as garbled text.
+// Reads a file in Windows-1250, its line ends as they are: what the file held when it was opened.
+// False with a Czech message when it is no regular file (a folder, a device, a FIFO: refused
+// before anything is read from it), is larger than NejvetsiSoubor, cannot be read or is plainly
+// written in another encoding (UTF-8 with its mark or with characters beyond ASCII), which would
+// otherwise come in as garbled text.
+inline constexpr qint64 NejvetsiSoubor = qint64(512) * 1024 * 1024;
 bool NactiText(const QString &fileName, QString &text, QString &error);
 
 // Writes lines, each ended by CR LF, in Windows-1250. False with a Czech message when the file

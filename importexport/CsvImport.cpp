@@ -28,6 +28,19 @@ namespace {
 // Every this many refused lines the user is asked whether to go on.
 constexpr int DotazPoChybach = 15;
 
+// How much of a refused line, and of its reason (which may quote a value), the user is shown: a
+// line of megabytes would fill the memory and stall the viewer, and a few hundred characters tell
+// which line it is.
+constexpr qsizetype UkazanyRadek = 300;
+constexpr qsizetype UkazanyDuvod = 1000;
+
+// The text cut to `nejvic` characters, the cut marked.
+QString Zkracene(QStringView text, qsizetype nejvic) {
+    if (text.size() <= nejvic)
+        return text.toString();
+    return text.first(nejvic).toString() + u'…';
+}
+
 // Why a record's save that failed ended the whole run, as the user reads it: the table its
 // failed stage wrote and the cause (another station's lock names its holder). Nothing for a
 // refusal that told the user itself.
@@ -104,7 +117,7 @@ private:
 EImportZastaven::EImportZastaven(int radek, QString zaznam, QString duvod)
     : Exception(radek > 0 ? QStringLiteral("Řádek %1 souboru nelze uložit: %2").arg(radek).arg(duvod)
                           : duvod),
-      m_radek(radek), m_zaznam(std::move(zaznam)), m_duvod(std::move(duvod)) {}
+      m_radek(radek), m_zaznam(Zkracene(zaznam, UkazanyRadek)), m_duvod(std::move(duvod)) {}
 
 TCsvImport::~TCsvImport() = default;
 
@@ -597,7 +610,8 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
 }
 
 void TCsvImport::Odmitni(TVysledekImportu &vysledek, QStringView radek, const QString &reason, bool &ptatSe) {
-    vysledek.Chyby << QStringLiteral("Řádek nebyl importován \"%1\"").arg(radek) << reason;
+    vysledek.Chyby << QStringLiteral("Řádek nebyl importován \"%1\"").arg(Zkracene(radek, UkazanyRadek))
+                   << Zkracene(reason, UkazanyDuvod);
     ++vysledek.PocetChyb;
     if (!ptatSe || vysledek.PocetChyb % DotazPoChybach != 0)
         return;

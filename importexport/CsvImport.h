@@ -45,8 +45,9 @@ struct TImportPair {
 class EImportZastaven : public Exception {
 public:
     EImportZastaven(int radek, QString zaznam, QString duvod);
-    // The record's number among the data records (1 ..; 0 at the run's end), its text and the
-    // save's own reason (empty when the save gave none).
+    // The record's number among the data records (1 ..; 0 at the run's end), its text (cut to a
+    // few hundred characters, the cut marked) and the save's own reason (empty when the save gave
+    // none).
     int Radek() const { return m_radek; }
     const QString &Zaznam() const { return m_zaznam; }
     const QString &Duvod() const { return m_duvod; }
@@ -60,7 +61,8 @@ private:
 struct TVysledekImportu {
     int Importovano = 0;
     int PocetChyb = 0;
-    // Two lines per refused line: the line of the file, then the reason.
+    // Two lines per refused line: the line of the file, then the reason; a long line (or reason)
+    // cut to a few hundred characters, the cut marked with "…".
     QStringList Chyby;
     bool Preruseno = false;
 };

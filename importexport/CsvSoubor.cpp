@@ -4,6 +4,7 @@
 #include "platform/core/Cp1250.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Formatting.h"
+#include "platform/core/RegularFile.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -221,11 +222,12 @@ public:
 private:
     // An enclosed value from `i` (after its opening delimiter), read in the present form, or in
     // the older one (stara): the position after its closing delimiter, or -1 when the present
-    // form finds none.
+    // form finds none or the value crossed a line break and then met a lone delimiter.
     qsizetype Omezena(qsizetype i, bool stara, THodnota &hodnota) {
         const qsizetype n = m_text.size();
         const qsizetype zacatek = i;
-        qsizetype od = i; // the start of what the value has not taken yet
+        qsizetype od = i;   // the start of what the value has not taken yet
+        bool radky = false; // the value crossed a line break
         for (;;) {
             qsizetype q = i;
             while (q < n && m_text[q] != m_delimiter && !KonecRadku(m_text[q]))
@@ -241,6 +243,7 @@ private:
                     m_bezKonce = std::min(m_bezKonce, zacatek);
                     return -1;
                 }
+                radky = true;
                 i = q + 1;
                 continue;
             }
@@ -255,11 +258,17 @@ private:
                 return za;
             }
             // Each doubled delimiter is one of the value; a lone one (of the older form) stays as
-            // it is, and the value then ends as the older form ended it.
+            // it is, and the value then ends as the older form ended it. The older form never
+            // carried a line break in a value: one that crossed a line break is of the present
+            // form or none, and ends only by its proper closing (a delimiter of the line before,
+            // such as a text ending with the delimiter, would otherwise take the next lines).
+            if (r % 2 == 1) {
+                if (radky)
+                    return -1;
+                stara = true;
+            }
             hodnota.Pridej(od, q + (r + 1) / 2);
             od = i = za;
-            if (r % 2 == 1)
-                stara = true;
         }
     }
 
@@ -311,12 +320,14 @@ QStringList RozdelRadek(QStringView record, QChar separator, QChar delimiter) {
 
 bool NactiText(const QString &fileName, QString &text, QString &error) {
     text.clear();
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("Soubor %1 nelze otevřít: %2").arg(fileName, file.errorString());
+    // Only a regular file, as it was when opened: a FIFO would wait for ever and a device such
+    // as /dev/zero would never end.
+    QByteArray bytes;
+    QString reason;
+    if (!ReadRegularFile(fileName, NejvetsiSoubor, bytes, reason)) {
+        error = QStringLiteral("Soubor %1 nelze načíst.\n%2").arg(fileName, reason);
         return false;
     }
-    const QByteArray bytes = file.readAll();
     // A byte-order mark of UTF-16 (or UTF-32): every other byte would read as a control character.
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
         error = QStringLiteral("Soubor %1 je v kódování UTF-16, import očekává kódování Windows-1250.\n"

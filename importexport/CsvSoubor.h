@@ -54,7 +54,9 @@ QString Zahlavi(const std::vector<TField *> &fields, QChar separator, QChar deli
 // belong to the value). Files of the older form, which enclosed a value without doubling the
 // delimiters inside, still read as they did: a lone delimiter that is not before the separator or
 // the line's end belongs to the value, and such a value ends at the first delimiter before the
-// separator or at its line's end. An enclosed value that no delimiter ends runs to its line's end.
+// separator or at its line's end. The older form held no line break in a value: a value that
+// runs over a line break ends only by a delimiter of the present form (a lone one after the line
+// break is none); a value that no such delimiter ends is read as the older form, to its line's end.
 // A value that begins otherwise runs to the next separator; an empty line gives one empty value
 // and a line ending with the separator one more empty value at its end.
 
@@ -69,9 +71,12 @@ QStringList RozdelRadek(QStringView record, QChar separator, QChar delimiter);
 void RozdelRadek(QStringView record, QChar separator, QChar delimiter, std::vector<QStringView> &values,
                  QString &buffer);
 
-// Reads a file in Windows-1250, its line ends as they are. False with a Czech message when the
-// file cannot be read or is plainly written in another encoding (UTF-8 with its mark or with
-// characters beyond ASCII), which would otherwise come in as garbled text.
+// Reads a file in Windows-1250, its line ends as they are: what the file held when it was opened.
+// False with a Czech message when it is no regular file (a folder, a device, a FIFO: refused
+// before anything is read from it), is larger than NejvetsiSoubor, cannot be read or is plainly
+// written in another encoding (UTF-8 with its mark or with characters beyond ASCII), which would
+// otherwise come in as garbled text.
+inline constexpr qint64 NejvetsiSoubor = qint64(512) * 1024 * 1024;
 bool NactiText(const QString &fileName, QString &text, QString &error);
 
 // Writes lines, each ended by CR LF, in Windows-1250. False with a Czech message when the file

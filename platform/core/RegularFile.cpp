@@ -34,23 +34,8 @@ QString LimitText(qint64 limit) {
                                 : QStringLiteral("%1 B").arg(limit);
 }
 
-} // namespace
-
-bool ReadRegularFile(const QString &fileName, qint64 limit, QByteArray &bytes, QString &reason) {
-    bytes.clear();
-    // Opened without waiting (a FIFO without a writer would block the open), then checked on the
-    // open file itself, so that the file checked is the file read.
-    const TDescriptor fd(
-        ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        reason = ErrorText(errno);
-        return false;
-    }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) {
-        reason = ErrorText(errno);
-        return false;
-    }
+// Whether the entry is a regular file; else the reason.
+bool Regular(const struct stat &info, QString &reason) {
     if (S_ISDIR(info.st_mode)) {
         reason = QStringLiteral("Není to soubor, ale složka.");
         return false;
@@ -59,19 +44,43 @@ bool ReadRegularFile(const QString &fileName, qint64 limit, QByteArray &bytes, Q
         reason = QStringLiteral("Není to obyčejný soubor (zařízení, roura nebo soket).");
         return false;
     }
-    const QString tooLarge = QStringLiteral("Soubor je větší než %1.").arg(LimitText(limit));
-    if (info.st_size > limit) {
-        reason = tooLarge;
+    return true;
+}
+
+} // namespace
+
+bool ReadRegularFile(const QString &fileName, qint64 limit, QByteArray &bytes, QString &reason) {
+    bytes.clear();
+    const QByteArray path = QFile::encodeName(fileName);
+    // Looked at before it is opened: a device is not even opened (opening some has effects).
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0) {
+        reason = ErrorText(errno);
         return false;
     }
-    // The file may grow while it is read: at most one byte beyond the limit is read.
+    if (!Regular(info, reason))
+        return false;
+    // Opened without waiting (a FIFO put in its place meanwhile, without a writer, would block the
+    // open), then checked on the open file itself, so that the file checked is the file read.
+    const TDescriptor fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        reason = ErrorText(errno);
+        return false;
+    }
+    if (::fstat(fd.get(), &info) != 0) {
+        reason = ErrorText(errno);
+        return false;
+    }
+    if (!Regular(info, reason))
+        return false;
+    if (info.st_size > limit) {
+        reason = QStringLiteral("Soubor je větší než %1.").arg(LimitText(limit));
+        return false;
+    }
+    // What the file held when it was opened, no more: what is written to it meanwhile is not read.
     bytes.resize(qsizetype(info.st_size));
     qint64 done = 0;
-    for (;;) {
-        if (done == bytes.size())
-            bytes.resize(qsizetype(std::min<qint64>(limit + 1, done + 64 * 1024)));
-        if (done == bytes.size())
-            break;
+    while (done < bytes.size()) {
         const ssize_t n = ::read(fd.get(), bytes.data() + done, std::size_t(bytes.size() - done));
         if (n < 0) {
             if (errno == EINTR)
@@ -83,11 +92,6 @@ bool ReadRegularFile(const QString &fileName, qint64 limit, QByteArray &bytes, Q
         if (n == 0)
             break;
         done += n;
-    }
-    if (done > limit) {
-        reason = tooLarge;
-        bytes.clear();
-        return false;
     }
     bytes.resize(qsizetype(done));
     return true;

@@ -522,15 +522,28 @@ template <class F> void TableImpl::change(F &&body) {
             storage->maybeSpill();
     } catch (...) {
         // W8: the whole transaction goes back, in memory and on disk.
+        const QString cause = group ? causeOf(std::current_exception()) : QString();
         rollbackInternal();
-        failedInTransaction();
+        failedInTransaction(cause);
         throw;
     }
 }
 
-void TableImpl::failedInTransaction() noexcept {
+QString TableImpl::causeOf(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Exception &e) {
+        return e.Message();
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return {};
+    }
+}
+
+void TableImpl::failedInTransaction(const QString &cause) {
     if (group)
-        group->doom(); // the other tables of the transaction must not commit without this one
+        group->doom(cause); // the other tables of the transaction must not commit without this one
     else
         explicitTransaction = false;
 }

@@ -21,6 +21,7 @@
 #include "platform/paradox/Table.h"
 #include "platform/paradox/TableSharing.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -217,7 +218,9 @@ private:
     bool reread(bool dropCache, bool trustStamp);
     void bumpHeader();
     void endStorageTransaction() noexcept;
-    void failedInTransaction() noexcept;
+    // A change failed: the transaction's group is doomed, for the cause given (the error's text).
+    void failedInTransaction(const QString &cause);
+    static QString causeOf(const std::exception_ptr &error);
 
     // Sharing.
     void beforeDiskRead() override;

@@ -452,7 +452,8 @@ void TableImpl::prepareWrite() {
     checkWritable();
     if (group && group->doomed())
         raise(err::TransactionAborted,
-              QStringLiteral("Transakce byla po chybě zápisu do tabulky zrušena; je třeba ji odvolat."));
+              group->doomedMessage(
+                  QStringLiteral("Transakce byla po chybě zápisu do tabulky zrušena; je třeba ji odvolat.")));
     if (storage->active())
         return;
     m_sharing.beginTransaction(group != nullptr);

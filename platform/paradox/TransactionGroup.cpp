@@ -82,6 +82,16 @@ bool TransactionGroup::contains(const Table &table) const {
     return std::find(m_members.begin(), m_members.end(), table.impl()) != m_members.end();
 }
 
+void TransactionGroup::doom(const QString &cause) {
+    if (!m_doomed)
+        m_cause = cause;
+    m_doomed = true;
+}
+
+QString TransactionGroup::doomedMessage(const QString &refusal) const {
+    return m_cause.isEmpty() ? refusal : m_cause + u'\n' + refusal;
+}
+
 void TransactionGroup::memberClosed(TableImpl *member, bool hadChanges) {
     // Closing rolled the member's changes back: the others must not commit alone.
     if (hadChanges)
@@ -124,7 +134,8 @@ void TransactionGroup::commit() {
     if (m_doomed) {
         rollback();
         raise(err::TransactionAborted,
-              QStringLiteral("Transakce byla po chybě zápisu zrušena; žádná z jejích změn nebyla uložena."));
+              doomedMessage(QStringLiteral(
+                  "Transakce byla po chybě zápisu zrušena; žádná z jejích změn nebyla uložena.")));
     }
     // Tables whose write lock was taken and that were left unchanged write nothing; they let go
     // of the lock with the others, after the commit.

@@ -54,9 +54,14 @@ public:
     // Restores every member as it was when it joined. Ends the group.
     void rollback();
 
-    // Engine use: a member failed, or was closed (with changes that its closing undid).
-    void doom() { m_doomed = true; }
+    // Engine use: a member failed (the error's text, which the refusals that follow repeat: the
+    // first failure is what the user must learn, such as the table that is full), or was closed
+    // (with changes that its closing undid).
+    void doom(const QString &cause);
     void memberClosed(TableImpl *member, bool hadChanges);
+    // The text of an error raised because the group is doomed: `refusal`, after the first
+    // failure's text when there was one.
+    QString doomedMessage(const QString &refusal) const;
 
 private:
     void end() noexcept;
@@ -67,6 +72,7 @@ private:
     std::vector<std::shared_ptr<TableImpl>> m_members;
     bool m_active = true;
     bool m_doomed = false;
+    QString m_cause;
 };
 
 } // namespace px

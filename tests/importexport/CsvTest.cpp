@@ -10,11 +10,16 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/DbTestSupport.h"
 #include "tests/support/ScriptedResponder.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -127,6 +132,38 @@ TEST(CsvLine, RecordsRunOnInsideAnEnclosedValue) {
     for (const Case &c : cases) {
         const QString text = QString::fromUtf8(c.text);
         EXPECT_EQ(Texty(csv::RozdelZaznamy(text, u';', u'"')), c.records) << c.text;
+    }
+}
+
+// Files of the older form, read a record per line as that form was read: a text ending with the
+// delimiter, written enclosed and undoubled, and a value opened by the delimiter and never closed
+// take nothing of the lines after them, whatever those lines hold.
+TEST(CsvLine, OlderFormKeepsARecordPerLine) {
+    struct Case {
+        const char *text;
+        std::vector<QStringList> records;
+    };
+    const Case cases[] = {
+        {"1;\"Monitor 24\"\"\r\n2;\"Kabel\"\r\n3;\"Kabel; 2\"\"\r\n4;Myš\r\n",
+         {{"1", "Monitor 24\""}, {"2", "Kabel"}, {"3", "Kabel; 2\""}, {"4", "Myš"}}},
+        {"1;\"Monitor 24\"\"\r\n2;\"Kabel \"\"x\"\"\";5\r\n",
+         {{"1", "Monitor 24\""}, {"2", "Kabel \"x\"", "5"}}},
+        {"A0001;\"5 palcu;Brno\r\nA0002;\"Jan Novák\";Praha\r\nA0003;Eva;\"Plzeň\"\r\n",
+         {{"A0001", "5 palcu;Brno"}, {"A0002", "Jan Novák", "Praha"}, {"A0003", "Eva", "Plzeň"}}},
+        {"A0001;\"5 palcu;Brno\nA0002;Jan;Praha\nA0003;\"Eva\";Plzeň\n",
+         {{"A0001", "5 palcu;Brno"}, {"A0002", "Jan", "Praha"}, {"A0003", "Eva", "Plzeň"}}},
+        {"A0001;\"5 palcu;Brno\rA0002;\"Jan\";Praha\r",
+         {{"A0001", "5 palcu;Brno"}, {"A0002", "Jan", "Praha"}}},
+        // The present form around them still reads whole.
+        {"1;\"a\r\n\"\"b\"\";c\"\r\n2;\"x \"y\"\"\r\n3;\"p\r\nq\"\r\n",
+         {{"1", "a\r\n\"b\";c"}, {"2", "x \"y\""}, {"3", "p\r\nq"}}},
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        std::vector<QStringList> records;
+        for (const QStringView record : csv::RozdelZaznamy(text, u';', u'"'))
+            records.push_back(csv::RozdelRadek(record, u';', u'"'));
+        EXPECT_EQ(records, c.records) << c.text;
     }
 }
 
@@ -396,6 +433,76 @@ TEST_F(CsvTest, EveryKindOfLineEnd) {
     EXPECT_EQ(Texty(csv::RozdelZaznamy(text, u';', u'"')), expected);
 }
 
+// Only a regular file is read: a FIFO (which would wait for a writer for ever), a device that
+// never ends and a folder are refused with the reason, before anything is read from them.
+TEST_F(CsvTest, OnlyARegularFileIsRead) {
+    const QString roura = folder() + QStringLiteral("/roura.csv");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(roura).constData(), 0600), 0);
+    const QString zarizeni = QStringLiteral("Není to obyčejný soubor (zařízení, roura nebo soket).");
+    const std::pair<QString, QString> cases[] = {
+        {roura, zarizeni},
+        {QStringLiteral("/dev/zero"), zarizeni},
+        {folder(), QStringLiteral("Není to soubor, ale složka.")},
+    };
+    for (const auto &[path, reason] : cases) {
+        // First in a child of bounded time and memory: a read that waits or never ends fails the
+        // test instead of holding it.
+        ChildProcess child([&path](const ChildProcess::Link &) {
+            const rlimit pamet{rlim_t(4) << 30, rlim_t(4) << 30};
+            ::setrlimit(RLIMIT_AS, &pamet);
+            QString text;
+            QString error;
+            return csv::NactiText(path, text, error) ? 1 : 0;
+        });
+        ASSERT_TRUE(child.started());
+        ASSERT_EQ(child.waitAtMost(10000), 0) << path.toStdString();
+        QString text;
+        QString error;
+        EXPECT_FALSE(csv::NactiText(path, text, error));
+        EXPECT_EQ(error, QStringLiteral("Soubor %1 nelze načíst.\n%2").arg(path, reason));
+    }
+}
+
+// An import into a table that reaches its size limit is refused whole, and the reason names the
+// table that is full.
+TEST_F(CsvTest, AFullTableIsNamed) {
+    TTable *t = Adresy(QStringLiteral("PLNA"));
+    t->Close();
+    // The table as at its limit: its file holds the most blocks the format allows, none free.
+    QFile file(folder() + QStringLiteral("/PLNA.DB"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray header = file.read(0x80);
+    const auto slovo = [](const QByteArray &b, int at) {
+        return int(quint8(b[at])) | int(quint8(b[at + 1])) << 8;
+    };
+    ASSERT_EQ(slovo(header, 0x0C), 0);
+    for (const int at : {0x0C, 0x3A}) {
+        header[at] = char(0xFF);
+        header[at + 1] = char(0xFF);
+    }
+    ASSERT_TRUE(file.seek(0));
+    ASSERT_EQ(file.write(header), header.size());
+    ASSERT_TRUE(file.resize(qint64(slovo(header, 0x02)) + qint64(0xFFFF) * quint8(header[0x05]) * 1024));
+    file.close();
+    t->Open();
+
+    QString text;
+    QString error;
+    ASSERT_TRUE(csv::NactiText(Soubor(Cp("Číslo;Název\r\n1;Alfa\r\n2;Beta\r\n")), text, error));
+    csv::TCsvImport import(t);
+    import.SetText(text);
+    import.SetFormat(u';', u'"');
+    try {
+        import.Importuj(m_dm, 1000, TKolize::PonechatPuvodni, false);
+        ADD_FAILURE() << "the import into a full table was not refused";
+    } catch (const csv::EImportZastaven &e) {
+        EXPECT_TRUE(e.Duvod().startsWith(
+            QStringLiteral("Tabulka %1 je plná.").arg(QDir::toNativeSeparators(file.fileName()))))
+            << e.Duvod().toStdString();
+    }
+    EXPECT_EQ(Obsah(t), QStringList());
+}
+
 // A fixture of two addresses and an import of a file into it.
 class CsvImportTest : public CsvTest {
 protected:
@@ -496,6 +603,20 @@ TEST_F(CsvImportTest, RecordsOfTheFileNotItsLines) {
                                     QStringLiteral("- v tabulce již existuje odpovídající záznam.")}));
     EXPECT_EQ(r.Importovano, 1);
     EXPECT_EQ(Obsah(m_t).back(), QStringLiteral("4|Delta|||False|c\r\n\"d\""));
+}
+
+// A refused line of megabytes is listed cut to a few hundred characters, the cut marked, and so
+// is a reason that quotes its value; the lines after it are imported.
+TEST_F(CsvImportTest, ALongRefusedLineIsListedCut) {
+    const QByteArray dlouha(1500 * 1000, 'x');
+    const csv::TVysledekImportu r =
+        Importuj(Cp("Číslo;Název\r\n3;") + dlouha + "\r\n4;Delta\r\n", TKolize::PonechatPuvodni);
+    ASSERT_EQ(r.Chyby.size(), 2);
+    EXPECT_EQ(r.Chyby[0], QStringLiteral("Řádek nebyl importován \"3;%1…\"").arg(QString(298, u'x')));
+    EXPECT_TRUE(r.Chyby[1].startsWith(QStringLiteral("- chyba: "))) << r.Chyby[1].left(200).toStdString();
+    EXPECT_LE(r.Chyby[1].size(), 1001);
+    EXPECT_EQ(r.Importovano, 1);
+    EXPECT_TRUE(Obsah(m_t).back().startsWith(QStringLiteral("4|Delta|")));
 }
 
 TEST_F(CsvImportTest, CollisionsByMode) {

@@ -97,17 +97,8 @@ public:
             throw EInOutError(QStringLiteral("Nelze vytvořit adresář"));
         Unit &unit = unitOf(unitFolder);
         Level *level = unit.anchor.get();
-        for (const QString &name : unit.chain + subLevels(unit, sub)) {
-            std::unique_ptr<Level> &child = level->children[name];
-            if (!child)
-                child = std::make_unique<Level>();
-            if (!child->folder) {
-                bool made = false;
-                child->folder = level->folder->makeFolder(name, &made);
-                child->made = made;
-            }
-            level = child.get();
-        }
+        for (const QString &name : unit.chain + sub.split(u'/', Qt::SkipEmptyParts))
+            level = childOf(*level, name, true);
         return *level->folder;
     }
 
@@ -117,11 +108,10 @@ public:
     void CheckStillAt(const QString &unitFolder, const QString &sub) {
         Unit &unit = unitOf(unitFolder);
         Level *level = unit.anchor.get();
-        for (const QString &name : unit.chain + subLevels(unit, sub)) {
-            const auto it = level->children.find(name);
-            if (it == level->children.end() || !it->second->folder)
+        for (const QString &name : unit.chain + sub.split(u'/', Qt::SkipEmptyParts)) {
+            level = childOf(*level, name, false);
+            if (!level)
                 break; // not made by the run yet: nothing to check
-            level = it->second.get();
             checkStillAt(*level);
         }
     }
@@ -132,12 +122,9 @@ public:
         for (const auto &unit : m_units) {
             Level *level = unit->anchor.get();
             for (const QString &name : unit->chain) {
-                const auto it = level->children.find(name);
-                if (it == level->children.end() || !it->second->folder) {
-                    level = nullptr;
+                level = childOf(*level, name, false);
+                if (!level)
                     break;
-                }
-                level = it->second.get();
                 checkStillAt(*level);
             }
             if (level)
@@ -208,14 +195,34 @@ private:
         return *m_units.back();
     }
 
-    // The levels of `sub` below the unit's folder, spelt as on disk where they exist.
-    static QStringList subLevels(const Unit &unit, const QString &sub) {
-        if (sub.isEmpty())
-            return {};
-        const QString full = QDir::cleanPath(ExpandLongPath(JoinPath(unit.path, sub)));
-        const QString relative =
-            full.startsWith(unit.path + u'/') ? full.mid(unit.path.size() + 1) : QDir::cleanPath(sub);
-        return relative.split(u'/', Qt::SkipEmptyParts);
+    // The level `name` below `level` as the run holds it, spelt as the folder on disk where one
+    // of that name in another letter case is there (found through the folder held, never through
+    // a link). With `make` it is made or opened where the run holds none yet; else null then.
+    static Level *childOf(Level &level, const QString &name, bool make) {
+        auto it = level.children.find(name);
+        for (auto other = level.children.begin(); it == level.children.end() && other != level.children.end();
+             ++other)
+            if (other->first.compare(name, Qt::CaseInsensitive) == 0)
+                it = other;
+        if (it != level.children.end() && it->second->folder)
+            return it->second.get();
+        if (!make)
+            return nullptr;
+        QString spelt = it != level.children.end() ? it->first : name;
+        if (level.folder->kindOf(spelt) == vfs::Folder::Kind::None)
+            for (const vfs::Folder::Entry &entry : level.folder->entries())
+                if (entry.kind == vfs::Folder::Kind::Folder &&
+                    entry.name.compare(name, Qt::CaseInsensitive) == 0) {
+                    spelt = entry.name;
+                    break;
+                }
+        std::unique_ptr<Level> &child = level.children[spelt];
+        if (!child)
+            child = std::make_unique<Level>();
+        bool made = false;
+        child->folder = level.folder->makeFolder(spelt, &made);
+        child->made = made;
+        return child.get();
     }
 
     static void collect(vfs::Folder &dir, const QString &relative, QSet<QString> &into) {
@@ -262,12 +269,12 @@ private:
     // Takes away what the run made for the unit: below the unit's folder, then the levels it
     // made from the unit's folder up, each in the folder above it held.
     static void sweep(Unit &unit) {
-        std::vector<std::pair<Level *, const QString *>> levels{{unit.anchor.get(), nullptr}};
+        std::vector<std::pair<Level *, QString>> levels{{unit.anchor.get(), QString()}};
         for (const QString &name : unit.chain) {
-            const auto it = levels.back().first->children.find(name);
-            if (it == levels.back().first->children.end() || !it->second->folder)
+            Level *level = childOf(*levels.back().first, name, false);
+            if (!level)
                 break;
-            levels.emplace_back(it->second.get(), &it->first);
+            levels.emplace_back(level, name);
         }
         try {
             if (levels.size() == std::size_t(unit.chain.size()) + 1)
@@ -275,7 +282,7 @@ private:
             for (std::size_t i = levels.size() - 1; i > 0; --i) {
                 Level &level = *levels[i].first;
                 if (level.made &&
-                    !levels[i - 1].first->folder->removeFolder(*levels[i].second, level.folder->identity()))
+                    !levels[i - 1].first->folder->removeFolder(levels[i].second, level.folder->identity()))
                     qCWarning(lcSystem)
                         << "a folder the run made is not empty, it stays:" << level.folder->path();
             }

@@ -176,40 +176,42 @@ private:
     std::shared_ptr<SyncCounters> m_counters;
 };
 
+// The flags of open(2) for a mode.
+int openFlags(OpenMode mode) {
+    switch (mode) {
+    case OpenMode::ReadOnly:
+        return O_CLOEXEC | O_RDONLY;
+    case OpenMode::ReadWrite:
+        return O_CLOEXEC | O_RDWR;
+    case OpenMode::CreateNew:
+        return O_CLOEXEC | O_RDWR | O_CREAT | O_EXCL;
+    case OpenMode::Truncate:
+        return O_CLOEXEC | O_RDWR | O_CREAT | O_TRUNC;
+    case OpenMode::ReadOwn:
+        break;
+    }
+    return O_CLOEXEC | O_RDONLY | O_NOFOLLOW | O_NONBLOCK;
+}
+
+// Closes the descriptor and throws unless it is of a plain file.
+void refuseUnlessPlain(int fd, const QString &path) {
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        return;
+    ::close(fd);
+    throw EInOutError(QStringLiteral("Nelze otevřít soubor %1: není to obyčejný soubor")
+                          .arg(QDir::toNativeSeparators(path)),
+                      path, EINVAL);
+}
+
 class PosixFileSystem : public FileSystem {
 public:
     std::unique_ptr<File> open(const QString &path, OpenMode mode) override {
-        int flags = O_CLOEXEC;
-        switch (mode) {
-        case OpenMode::ReadOnly:
-            flags |= O_RDONLY;
-            break;
-        case OpenMode::ReadWrite:
-            flags |= O_RDWR;
-            break;
-        case OpenMode::CreateNew:
-            flags |= O_RDWR | O_CREAT | O_EXCL;
-            break;
-        case OpenMode::Truncate:
-            flags |= O_RDWR | O_CREAT | O_TRUNC;
-            break;
-        case OpenMode::ReadOwn:
-            flags |= O_RDONLY | O_NOFOLLOW | O_NONBLOCK;
-            break;
-        }
-        const QByteArray native = QFile::encodeName(path);
-        const int fd = ::open(native.constData(), flags, 0666);
+        const int fd = ::open(QFile::encodeName(path).constData(), openFlags(mode), 0666);
         if (fd < 0)
             fail(QStringLiteral("Nelze otevřít soubor"), path, errno);
-        if (mode == OpenMode::ReadOwn) {
-            struct stat st;
-            if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-                ::close(fd);
-                throw EInOutError(QStringLiteral("Nelze otevřít soubor %1: není to obyčejný soubor")
-                                      .arg(QDir::toNativeSeparators(path)),
-                                  path, EINVAL);
-            }
-        }
+        if (mode == OpenMode::ReadOwn)
+            refuseUnlessPlain(fd, path);
         return std::make_unique<PosixFile>(path, fd, CurrentApplication().State<PosixSyncCount>().counters);
     }
 
@@ -563,34 +565,10 @@ public:
     }
 
     std::unique_ptr<File> open(const QString &name, OpenMode mode) override {
-        int flags = O_CLOEXEC | O_NOFOLLOW;
-        switch (mode) {
-        case OpenMode::ReadOnly:
-            flags |= O_RDONLY;
-            break;
-        case OpenMode::ReadWrite:
-            flags |= O_RDWR;
-            break;
-        case OpenMode::CreateNew:
-            flags |= O_RDWR | O_CREAT | O_EXCL;
-            break;
-        case OpenMode::Truncate:
-            flags |= O_RDWR | O_CREAT | O_TRUNC;
-            break;
-        case OpenMode::ReadOwn:
-            flags |= O_RDONLY | O_NONBLOCK;
-            break;
-        }
-        const int fd = ::openat(m_fd, native(name).constData(), flags, 0666);
+        const int fd = ::openat(m_fd, native(name).constData(), openFlags(mode) | O_NOFOLLOW, 0666);
         if (fd < 0)
             fail(QStringLiteral("Nelze otevřít soubor"), below(name), errno);
-        struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            throw EInOutError(QStringLiteral("Nelze otevřít soubor %1: není to obyčejný soubor")
-                                  .arg(QDir::toNativeSeparators(below(name))),
-                              below(name), EINVAL);
-        }
+        refuseUnlessPlain(fd, below(name));
         return std::make_unique<PosixFile>(below(name), fd,
                                            CurrentApplication().State<PosixSyncCount>().counters);
     }

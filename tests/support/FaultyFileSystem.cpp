@@ -87,17 +87,17 @@ public:
     }
     void rename(const QString &from, const QString &to) override {
         m_fs.record(QStringLiteral("rename %1 %2").arg(below(from), below(to)));
-        change(below(from));
+        m_fs.countChange(below(from));
         m_inner->rename(from, to);
     }
     bool removeFile(const QString &name) override {
         m_fs.record(QStringLiteral("remove ") + below(name));
-        change(below(name));
+        m_fs.countRemoval(below(name));
         return m_inner->removeFile(name);
     }
     bool removeFolder(const QString &name, const vfs::FileIdentity &which) override {
         m_fs.record(QStringLiteral("rmdir ") + below(name));
-        change(below(name));
+        m_fs.countRemoval(below(name));
         // The identity as the real file system tells it, where this one tells another device.
         const vfs::FileIdentity real = m_inner->identityOf(name);
         return m_inner->removeFolder(name, m_fs.seen(real) == which ? real : which);
@@ -112,15 +112,6 @@ private:
     QString below(const QString &name) const { return path() + u'/' + name; }
     std::unique_ptr<vfs::Folder> wrap(std::unique_ptr<vfs::Folder> folder) {
         return folder ? std::make_unique<FaultyFolder>(m_fs, std::move(folder)) : nullptr;
-    }
-    // A change counts as a write: it fails where writes fail.
-    void change(const QString &path) {
-        if (m_fs.crashed && m_fs.removeAfterCrash)
-            return;
-        m_fs.checkAlive(path);
-        if (m_fs.failWrite != 0 && m_fs.writes + 1 == m_fs.failWrite)
-            m_fs.hitWrite(path);
-        ++m_fs.writes;
     }
 
     FaultyFileSystem &m_fs;
@@ -185,25 +176,22 @@ std::unique_ptr<vfs::File> FaultyFileSystem::open(const QString &path, vfs::Open
     return std::make_unique<FaultyFile>(*this, real().open(path, mode));
 }
 
-void FaultyFileSystem::remove(const QString &path) {
-    record(QStringLiteral("remove ") + path);
-    if (crashed && removeAfterCrash) {
-        real().remove(path);
-        return;
-    }
+void FaultyFileSystem::countChange(const QString &path) {
     checkAlive(path);
     if (failWrite != 0 && writes + 1 == failWrite)
         hitWrite(path);
     ++writes;
+}
+
+void FaultyFileSystem::remove(const QString &path) {
+    record(QStringLiteral("remove ") + path);
+    countRemoval(path);
     real().remove(path);
 }
 
 void FaultyFileSystem::rename(const QString &from, const QString &to) {
     record(QStringLiteral("rename %1 %2").arg(from, to));
-    checkAlive(from);
-    if (failWrite != 0 && writes + 1 == failWrite)
-        hitWrite(from);
-    ++writes;
+    countChange(from);
     real().rename(from, to);
 }
 

@@ -49,6 +49,13 @@ public:
     void hitWrite(const QString &path);
     void hitSync(const QString &path);
     void checkAlive(const QString &path) const;
+    // A change (a rename, a removal) counts as a write and fails where writes fail.
+    void countChange(const QString &path);
+    // A removal counts as a change but after a crash with removeAfterCrash.
+    void countRemoval(const QString &path) {
+        if (!crashed || !removeAfterCrash)
+            countChange(path);
+    }
     void record(const QString &operation);
 
     std::unique_ptr<vfs::File> open(const QString &path, vfs::OpenMode mode) override;

@@ -136,6 +136,7 @@ private:
     struct Level {
         std::unique_ptr<vfs::Folder> folder; // null until the run makes or opens it
         bool made = false;                   // the run made it
+        QString name;                        // its name in the folder above it
         std::map<QString, std::unique_ptr<Level>> children;
     };
     struct Unit {
@@ -185,6 +186,7 @@ private:
                     collect(*own, QString(), unit->before);
                     auto level = std::make_unique<Level>();
                     level->folder = std::move(own);
+                    level->name = unit->chain.front();
                     unit->anchor->children[unit->chain.front()] = std::move(level);
                 }
             } catch (const vfs::EInOutError &) {
@@ -219,6 +221,7 @@ private:
         std::unique_ptr<Level> &child = level.children[spelt];
         if (!child)
             child = std::make_unique<Level>();
+        child->name = spelt;
         bool made = false;
         child->folder = level.folder->makeFolder(spelt, &made);
         child->made = made;
@@ -269,20 +272,19 @@ private:
     // Takes away what the run made for the unit: below the unit's folder, then the levels it
     // made from the unit's folder up, each in the folder above it held.
     static void sweep(Unit &unit) {
-        std::vector<std::pair<Level *, QString>> levels{{unit.anchor.get(), QString()}};
+        std::vector<Level *> levels{unit.anchor.get()};
         for (const QString &name : unit.chain) {
-            Level *level = childOf(*levels.back().first, name, false);
+            Level *level = childOf(*levels.back(), name, false);
             if (!level)
                 break;
-            levels.emplace_back(level, name);
+            levels.push_back(level);
         }
         try {
             if (levels.size() == std::size_t(unit.chain.size()) + 1)
-                sweepBelow(*levels.back().first->folder, QString(), unit.before);
+                sweepBelow(*levels.back()->folder, QString(), unit.before);
             for (std::size_t i = levels.size() - 1; i > 0; --i) {
-                Level &level = *levels[i].first;
-                if (level.made &&
-                    !levels[i - 1].first->folder->removeFolder(levels[i].second, level.folder->identity()))
+                Level &level = *levels[i];
+                if (level.made && !levels[i - 1]->folder->removeFolder(level.name, level.folder->identity()))
                     qCWarning(lcSystem)
                         << "a folder the run made is not empty, it stays:" << level.folder->path();
             }

@@ -31,7 +31,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <map>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -42,36 +44,280 @@ QString extensionOf(const QString &path) {
     return QFileInfo(path).suffix().toUpper();
 }
 
-// Makes the folder `sub` below a unit's folder level by level, through the tables' file system:
-// what lies above the unit's folder is taken as it is (and made when missing); the unit's
-// folder and each level below it are the program's own and never reached through a symbolic
-// link. A file or a link at a level's name, a full disk or a refused write throws
-// vfs::EInOutError naming the folder and the cause.
-void forceOwnFolder(const QString &unitFolder, const QString &sub) {
-    if (unitFolder.isEmpty())
-        throw EInOutError(QStringLiteral("Nelze vytvořit adresář"));
-    vfs::FileSystem &fs = SharedTable::FileSystemInUse();
-    const QString full = ExpandLongPath(JoinPath(unitFolder, sub));
-    const QStringList levels = full.split(u'/', Qt::SkipEmptyParts);
-    const qsizetype own = 1 + sub.split(u'/', Qt::SkipEmptyParts).size();
-    QString at = full.startsWith(u'/') ? QStringLiteral("/") : QString();
-    for (qsizetype i = 0; i < levels.size(); ++i) {
-        at = JoinPath(at, levels[i]);
-        if (i < levels.size() - own && QFileInfo(at).isDir())
-            continue;
-        fs.makeDir(at); // a folder there already is no error, a file or a link is
-    }
+bool isOwnFolder(const QFileInfo &entry) {
+    return entry.isDir() && !entry.isSymLink();
 }
 
-// The new file `part` beside `target` holding the bytes of `source`, written and synced through
-// the tables' file system. A failure throws naming the file and the cause: the source's own
-// words when it cannot be read, else why the target cannot be written.
-void copyToPart(const QString &source, const QString &part, const QString &target) {
+// The folders of a run that makes a unit's data, each level held by its descriptor from when the
+// run makes or first opens it. The run makes the next level, writes, renames and removes its
+// files relative to the level held, so that nothing is made, written or removed through a
+// symbolic link or another folder a process puts at a level's path meanwhile (a shared data
+// folder is written by other users' processes). The nearest existing folder above a unit's
+// folder is taken as it is, by its path; the missing levels below it, the unit's folder and
+// every level below that are the run's own and never reached through a link.
+//
+// A run that ends without the unit (not kept) takes away what it made: every folder and file
+// below a unit's folder that was not there before, then the unit's folder and the levels above
+// it that were missing, where they are empty again and still the ones it made. A link (or
+// anything but a plain file or folder) is never the run's own and stays, with what it points to.
+// Files the run wrote over stay as they are now.
+//
+// While a run is current, the making of a unit's data (TDataFiles, TDbFirma) goes through it;
+// outside a run each of them holds its folders for itself.
+class TRunFolders {
+public:
+    TRunFolders(const QStringList &unitFolders, bool current) : m_current(current) {
+        for (const QString &folder : unitFolders)
+            if (!folder.isEmpty())
+                unitOf(folder);
+        if (current) {
+            m_previous = s_current;
+            s_current = this;
+        }
+    }
+    TRunFolders(const TRunFolders &) = delete;
+    TRunFolders &operator=(const TRunFolders &) = delete;
+    ~TRunFolders() {
+        if (m_current)
+            s_current = m_previous;
+        if (!m_kept)
+            for (const auto &unit : m_units)
+                sweep(*unit);
+    }
+    // The run made the unit: what it made stays.
+    void Keep() { m_kept = true; }
+
+    static TRunFolders *Current() { return s_current; }
+
+    // The folder `sub` of the unit's folder (empty: the unit's folder itself), made level by
+    // level where missing. A file or a link at a level's name, a full disk or a refused write
+    // throws vfs::EInOutError naming the folder and the cause.
+    vfs::Folder &Own(const QString &unitFolder, const QString &sub) {
+        if (unitFolder.isEmpty())
+            throw EInOutError(QStringLiteral("Nelze vytvořit adresář"));
+        Unit &unit = unitOf(unitFolder);
+        Level *level = unit.anchor.get();
+        for (const QString &name : unit.chain + sub.split(u'/', Qt::SkipEmptyParts))
+            level = childOf(*level, name, true);
+        return *level->folder;
+    }
+
+    // Throws vfs::EInOutError unless the path of the folder `sub` of the unit's folder, and of
+    // every level from the unit's folder down to it, still names the folder the run holds: what
+    // reaches the folder by its path (the table engine) comes only after this check.
+    void CheckStillAt(const QString &unitFolder, const QString &sub) {
+        Unit &unit = unitOf(unitFolder);
+        Level *level = unit.anchor.get();
+        for (const QString &name : unit.chain + sub.split(u'/', Qt::SkipEmptyParts)) {
+            level = childOf(*level, name, false);
+            if (!level)
+                break; // not made by the run yet: nothing to check
+            checkStillAt(*level);
+        }
+    }
+
+    // Throws vfs::EInOutError unless every folder the run holds from the units' folders down is
+    // still named by its path.
+    void CheckAll() {
+        for (const auto &unit : m_units) {
+            Level *level = unit->anchor.get();
+            for (const QString &name : unit->chain) {
+                level = childOf(*level, name, false);
+                if (!level)
+                    break;
+                checkStillAt(*level);
+            }
+            if (level)
+                checkBelow(*level);
+        }
+    }
+
+private:
+    struct Level {
+        std::unique_ptr<vfs::Folder> folder; // null until the run makes or opens it
+        bool made = false;                   // the run made it
+        QString name;                        // its name in the folder above it
+        std::map<QString, std::unique_ptr<Level>> children;
+    };
+    struct Unit {
+        QString path;                  // the unit's folder, as spelt on disk where it exists
+        QStringList chain;             // the levels from the anchor down to the unit's folder
+        std::unique_ptr<Level> anchor; // the nearest existing folder above the unit's folder
+        QSet<QString> before;          // relative paths of the entries below the unit's folder
+    };
+
+    static QString below(const QString &relative, const QString &name) {
+        return relative.isEmpty() ? name : relative + u'/' + name;
+    }
+
+    static void checkStillAt(Level &level) {
+        QString why;
+        if (!level.folder->stillAt(&why))
+            throw vfs::EInOutError(why, level.folder->path(), ELOOP);
+    }
+    static void checkBelow(Level &level) {
+        for (const auto &[name, child] : level.children)
+            if (child->folder) {
+                checkStillAt(*child);
+                checkBelow(*child);
+            }
+    }
+
+    Unit &unitOf(const QString &folder) {
+        const QString path = QDir::cleanPath(ExpandLongPath(folder));
+        for (const auto &unit : m_units)
+            if (unit->path == path)
+                return *unit;
+        auto unit = std::make_unique<Unit>();
+        unit->path = path;
+        QString anchor = path;
+        do {
+            const QFileInfo at(anchor);
+            unit->chain.prepend(at.fileName());
+            anchor = at.path();
+        } while (!QFileInfo(anchor).isDir() && QFileInfo(anchor).path() != anchor);
+        unit->anchor = std::make_unique<Level>();
+        unit->anchor->folder = SharedTable::FileSystemInUse().openFolder(anchor);
+        // The unit's folder that is there already is held from now on, and what lies in it
+        // is the run's only where it was not there before.
+        if (unit->chain.size() == 1) {
+            try {
+                if (auto own = unit->anchor->folder->openFolder(unit->chain.front())) {
+                    collect(*own, QString(), unit->before);
+                    auto level = std::make_unique<Level>();
+                    level->folder = std::move(own);
+                    level->name = unit->chain.front();
+                    unit->anchor->children[unit->chain.front()] = std::move(level);
+                }
+            } catch (const vfs::EInOutError &) {
+                // a file or a link at its name: making it refuses it
+            }
+        }
+        m_units.push_back(std::move(unit));
+        return *m_units.back();
+    }
+
+    // The level `name` below `level` as the run holds it, spelt as the folder on disk where one
+    // of that name in another letter case is there (found through the folder held, never through
+    // a link). With `make` it is made or opened where the run holds none yet; else null then.
+    static Level *childOf(Level &level, const QString &name, bool make) {
+        auto it = level.children.find(name);
+        for (auto other = level.children.begin(); it == level.children.end() && other != level.children.end();
+             ++other)
+            if (other->first.compare(name, Qt::CaseInsensitive) == 0)
+                it = other;
+        if (it != level.children.end() && it->second->folder)
+            return it->second.get();
+        if (!make)
+            return nullptr;
+        QString spelt = it != level.children.end() ? it->first : name;
+        if (level.folder->kindOf(spelt) == vfs::Folder::Kind::None)
+            for (const vfs::Folder::Entry &entry : level.folder->entries())
+                if (entry.kind == vfs::Folder::Kind::Folder &&
+                    entry.name.compare(name, Qt::CaseInsensitive) == 0) {
+                    spelt = entry.name;
+                    break;
+                }
+        std::unique_ptr<Level> &child = level.children[spelt];
+        if (!child)
+            child = std::make_unique<Level>();
+        child->name = spelt;
+        bool made = false;
+        child->folder = level.folder->makeFolder(spelt, &made);
+        child->made = made;
+        return child.get();
+    }
+
+    static void collect(vfs::Folder &dir, const QString &relative, QSet<QString> &into) {
+        for (const vfs::Folder::Entry &entry : dir.entries()) {
+            const QString path = below(relative, entry.name);
+            into.insert(path);
+            if (entry.kind != vfs::Folder::Kind::Folder)
+                continue;
+            try {
+                if (auto sub = dir.openFolder(entry.name))
+                    collect(*sub, path, into);
+            } catch (const vfs::EInOutError &) {
+                // no longer a folder: nothing of the run's below it
+            }
+        }
+    }
+
+    static void sweepBelow(vfs::Folder &dir, const QString &relative, const QSet<QString> &before) {
+        for (const vfs::Folder::Entry &entry : dir.entries()) {
+            const QString path = below(relative, entry.name);
+            const bool old = before.contains(path);
+            bool gone = true;
+            if (entry.kind == vfs::Folder::Kind::Folder) {
+                std::unique_ptr<vfs::Folder> sub;
+                try {
+                    sub = dir.openFolder(entry.name);
+                } catch (const vfs::EInOutError &) {
+                    continue; // replaced by a link meanwhile: not the run's
+                }
+                if (!sub)
+                    continue;
+                sweepBelow(*sub, path, before);
+                if (!old)
+                    gone = dir.removeFolder(entry.name, sub->identity());
+            } else if (!old && entry.kind == vfs::Folder::Kind::File) {
+                gone = dir.removeFile(entry.name);
+            }
+            if (!gone)
+                qCWarning(lcSystem) << "what the run made could not be removed:"
+                                    << dir.path() + u'/' + entry.name;
+        }
+    }
+
+    // Takes away what the run made for the unit: below the unit's folder, then the levels it
+    // made from the unit's folder up, each in the folder above it held.
+    static void sweep(Unit &unit) {
+        std::vector<Level *> levels{unit.anchor.get()};
+        for (const QString &name : unit.chain) {
+            Level *level = childOf(*levels.back(), name, false);
+            if (!level)
+                break;
+            levels.push_back(level);
+        }
+        try {
+            if (levels.size() == std::size_t(unit.chain.size()) + 1)
+                sweepBelow(*levels.back()->folder, QString(), unit.before);
+            for (std::size_t i = levels.size() - 1; i > 0; --i) {
+                Level &level = *levels[i];
+                if (level.made && !levels[i - 1]->folder->removeFolder(level.name, level.folder->identity()))
+                    qCWarning(lcSystem)
+                        << "a folder the run made is not empty, it stays:" << level.folder->path();
+            }
+        } catch (const Exception &e) {
+            qCWarning(lcSystem) << "what the run made could not be removed:" << e.Message();
+        }
+    }
+
+    static inline TRunFolders *s_current = nullptr;
+    std::vector<std::unique_ptr<Unit>> m_units;
+    bool m_current;
+    TRunFolders *m_previous = nullptr;
+    bool m_kept = false;
+};
+
+// The current run's folders, or the caller's own (`spare`, kept) outside a run.
+TRunFolders &runFolders(std::optional<TRunFolders> &spare) {
+    if (TRunFolders *run = TRunFolders::Current())
+        return *run;
+    spare.emplace(QStringList(), false);
+    spare->Keep();
+    return *spare;
+}
+
+// The new file `part` in `folder` beside the target `name` holding the bytes of `source`,
+// written and synced through the held folder. A failure throws naming the file and the cause:
+// the source's own words when it cannot be read, else why the target cannot be written.
+void copyToPart(const QString &source, vfs::Folder &folder, const QString &part, const QString &name) {
     const auto in = vfs::defaultFileSystem().open(source, vfs::OpenMode::ReadOnly);
-    vfs::FileSystem &fs = SharedTable::FileSystemInUse();
+    const QString target = folder.path() + u'/' + name;
     try {
-        fs.remove(part); // one a broken run left
-        const auto out = fs.open(part, vfs::OpenMode::CreateNew);
+        folder.removeFile(part); // one a broken run left
+        const auto out = folder.open(part, vfs::OpenMode::CreateNew);
         QByteArray chunk(1 << 20, Qt::Uninitialized);
         for (qint64 offset = 0;;) {
             const qint64 read = in->readAt(offset, chunk.data(), chunk.size());
@@ -97,11 +343,17 @@ bool sameContents(const QString &a, const QString &b) {
 }
 
 // The first table below the folder that another program (or another opening here) holds
-// open, with the engine's words; empty when every table can be opened alone.
+// open, with the engine's words; empty when every table can be opened alone. A symbolic link at
+// the folder's name or a table's is not followed: what it points to is not the unit's (and the
+// making of the folder refuses the link).
 QString tableInUse(const QString &folder) {
+    if (folder.isEmpty() || !isOwnFolder(QFileInfo(ExpandLongPath(folder))))
+        return {};
     QStringList tables;
     FindFilesByMask(folder, QStringLiteral("*.db"), true, tables);
     for (const QString &path : std::as_const(tables)) {
+        if (QFileInfo(path).isSymLink())
+            continue;
         TTable table;
         table.SetTableName(path);
         table.SetExclusive(true);
@@ -189,8 +441,10 @@ void TDataFiles::ForceFolders(const QString &target) const {
     QStringList folders = ModuleFolders();
     if (m_company)
         folders << kVzory;
+    std::optional<TRunFolders> spare;
+    TRunFolders &run = runFolders(spare);
     for (const QString &sub : std::as_const(folders))
-        forceOwnFolder(target, sub);
+        run.Own(target, sub);
 }
 
 void TDataFiles::CopyTo(const QString &target, bool overwrite) const {
@@ -209,7 +463,8 @@ void TDataFiles::CopyTo(const QString &target, bool overwrite) const {
         }
     }
 
-    vfs::FileSystem &fs = SharedTable::FileSystemInUse();
+    std::optional<TRunFolders> spare;
+    TRunFolders &run = runFolders(spare);
     for (const auto &table : tables) {
         // The files of the table: its entries and the engine's index definitions beside them.
         std::vector<std::pair<QString, QString>> files; // source, relative target
@@ -220,45 +475,54 @@ void TDataFiles::CopyTo(const QString &target, bool overwrite) const {
             if (extensionOf(entry->Relative) == u"DB" && QFileInfo::exists(ixd))
                 files.emplace_back(ixd, QFileInfo(entry->Relative).path() + u'/' + QFileInfo(ixd).fileName());
         }
-        std::vector<std::pair<QString, QString>> written; // part, target
+        // A part written in the folder held, and the name it takes there.
+        struct Written {
+            vfs::Folder *folder;
+            QString part, name;
+        };
+        std::vector<Written> written;
         std::size_t placed = 0;
         try {
             for (const auto &[source, relative] : files) {
-                const QString to = JoinPath(target, relative);
-                const QFileInfo present(to);
-                if ((present.exists() || present.isSymLink()) && !overwrite) {
+                const QString sub = QFileInfo(relative).path();
+                vfs::Folder &folder = run.Own(target, sub == u"." ? QString() : sub);
+                const QString name = QFileInfo(relative).fileName();
+                const QString to = folder.path() + u'/' + name;
+                const vfs::Folder::Kind present = folder.kindOf(name);
+                if (present != vfs::Folder::Kind::None && !overwrite) {
                     if (QFileInfo::exists(source))
                         continue; // in place already
                     throw vfs::EInOutError(
                         QStringLiteral("Soubor %1 chybí.").arg(QDir::toNativeSeparators(source)), source,
                         ENOENT);
                 }
-                if (present.isDir() && !present.isSymLink())
+                if (present == vfs::Folder::Kind::Folder)
                     throw vfs::EInOutError(vfs::writeFailureMessage(to, EISDIR), to, EISDIR);
-                const QString part = to + QStringLiteral(".part");
+                const QString part = name + QStringLiteral(".part");
                 try {
-                    copyToPart(source, part, to);
+                    copyToPart(source, folder, part, name);
                 } catch (const vfs::EInOutError &) {
-                    QFile::remove(part);
-                    if (overwrite && present.isFile() && sameContents(source, to))
+                    folder.removeFile(part);
+                    if (overwrite && present == vfs::Folder::Kind::File && sameContents(source, to))
                         continue;
                     throw;
                 }
-                written.emplace_back(part, to);
+                written.push_back({&folder, part, name});
             }
             // Placed only when every file of the table was written.
             for (; placed < written.size(); ++placed) {
-                const auto &[part, to] = written[placed];
+                const Written &w = written[placed];
                 try {
-                    fs.rename(part, to);
+                    w.folder->rename(w.part, w.name);
                 } catch (const vfs::EInOutError &e) {
+                    const QString to = w.folder->path() + u'/' + w.name;
                     throw vfs::EInOutError(vfs::writeFailureMessage(to, e.errorNumber()), to,
                                            e.errorNumber());
                 }
             }
         } catch (const Exception &) {
             for (std::size_t i = placed; i < written.size(); ++i)
-                QFile::remove(written[i].first); // the new files of this table are discarded
+                written[i].folder->removeFile(written[i].part); // the new files of this table are discarded
             throw;
         }
     }
@@ -336,16 +600,22 @@ bool TDbFirma::CreateUnitTables(const QString &listFolder, const QString &compan
     const int steps = int(levels.size());
     Report(0, 0, QString(), steps);
     int step = 0;
+    std::optional<TRunFolders> spare;
+    TRunFolders &run = runFolders(spare);
     for (const Level &level : levels) {
-        forceOwnFolder(level.base, level.sub);
-        const QString folder = JoinPath(level.base, level.sub);
+        // The engine makes the tables by the folder's path: each table only while the path
+        // still names the folder the run made.
+        const QString folder = run.Own(level.base, level.sub).path();
         bool goOn = true;
         CreateLevelTables(level.level, folder, [&](int i, int count, const QString &name) {
+            run.CheckStillAt(level.base, level.sub);
             goOn = Report(-1, i, name, count);
             return goOn;
         });
-        if (goOn)
+        if (goOn) {
+            run.CheckStillAt(level.base, level.sub);
             CreateMissingInstalledTables(level.level, folder);
+        }
         Report(++step, 0, QString(), steps);
     }
     return !m_cancelled;
@@ -559,102 +829,6 @@ void TBoFirma::RemoveFirma(TBoFirmy *list) {
         Delete();
 }
 
-namespace {
-
-constexpr QDir::Filters kEveryEntry = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
-
-bool isOwnFolder(const QFileInfo &entry) {
-    return entry.isDir() && !entry.isSymLink();
-}
-
-// What lies in a unit's folders before a run makes its data, so that a run that ends without a
-// unit takes away exactly what it made: every folder and file below them that was not there
-// before, then the unit's folders themselves, and the data folders above them, where they were
-// missing and are empty again. Nothing is reached through a symbolic link: a link (or anything
-// but a plain file or folder) is never the run's own and stays, with what it points to. Files
-// the run wrote over stay as they are now.
-class TRunLeftovers {
-public:
-    explicit TRunLeftovers(const QStringList &folders) {
-        QStringList paths;
-        for (const QString &folder : folders)
-            if (!folder.isEmpty())
-                paths << ExpandLongPath(folder);
-        paths.removeDuplicates();
-        for (const QString &path : std::as_const(paths)) {
-            Folder folder{path, {}, {}};
-            for (QString level = path; !level.isEmpty();) {
-                const QFileInfo at(level);
-                if (at.exists() || at.isSymLink())
-                    break;
-                folder.missing << level;
-                const QString up = at.path();
-                level = up == level ? QString() : up;
-            }
-            if (isOwnFolder(QFileInfo(path)))
-                collect(path, QString(), folder.before);
-            m_folders.push_back(std::move(folder));
-        }
-    }
-    TRunLeftovers(const TRunLeftovers &) = delete;
-    TRunLeftovers &operator=(const TRunLeftovers &) = delete;
-    ~TRunLeftovers() {
-        if (m_kept)
-            return;
-        for (const Folder &folder : m_folders) {
-            if (isOwnFolder(QFileInfo(folder.path)))
-                sweep(folder.path, QString(), folder.before);
-            for (const QString &level : folder.missing)
-                if (isOwnFolder(QFileInfo(level)) && !QDir().rmdir(level))
-                    qCWarning(lcSystem) << "a folder the run made is not empty, it stays:" << level;
-        }
-    }
-    // The run made the unit: what it made stays.
-    void Keep() { m_kept = true; }
-
-private:
-    struct Folder {
-        QString path;
-        QStringList missing;  // the levels that were not there, the unit's folder first
-        QSet<QString> before; // relative paths of the entries below it
-    };
-
-    static QString below(const QString &relative, const QString &name) {
-        return relative.isEmpty() ? name : relative + u'/' + name;
-    }
-    static void collect(const QString &dir, const QString &relative, QSet<QString> &into) {
-        for (const QFileInfo &entry : QDir(dir).entryInfoList(kEveryEntry)) {
-            const QString path = below(relative, entry.fileName());
-            into.insert(path);
-            if (isOwnFolder(entry))
-                collect(entry.filePath(), path, into);
-        }
-    }
-    static void sweep(const QString &dir, const QString &relative, const QSet<QString> &before) {
-        for (const QFileInfo &entry : QDir(dir).entryInfoList(kEveryEntry)) {
-            if (entry.isSymLink())
-                continue;
-            const QString path = below(relative, entry.fileName());
-            const bool old = before.contains(path);
-            bool gone = true;
-            if (isOwnFolder(entry)) {
-                sweep(entry.filePath(), path, before);
-                if (!old)
-                    gone = QDir(dir).rmdir(entry.fileName());
-            } else if (!old && entry.isFile()) {
-                gone = QFile::remove(entry.filePath());
-            }
-            if (!gone)
-                qCWarning(lcSystem) << "what the run made could not be removed:" << entry.filePath();
-        }
-    }
-
-    std::vector<Folder> m_folders;
-    bool m_kept = false;
-};
-
-} // namespace
-
 // ---- TBoFirmy: creation, attachment and deletion ---------------------------------------------
 
 std::unique_ptr<TBoFirma> TBoFirmy::NovaFirma(const QString &oznaceni, const QString &nazev,
@@ -702,16 +876,22 @@ qint32 TBoFirmy::Create(std::unique_ptr<TBoFirma> nova, bool uniqueFolder, const
         if (askFolders && !nova->PrepareFolders(overwrite, true, true))
             return -1;
         // Files are written over only where no one works with the tables.
-        const QString busy =
-            overwrite ? tableInUse(nova->GetDataDir()) + tableInUse(nova->GetLocalDataDir()) : QString();
+        QString busy;
+        if (overwrite) {
+            busy = tableInUse(nova->GetDataDir());
+            if (busy.isEmpty() && nova->GetLocalDataDir() != nova->GetDataDir())
+                busy = tableInUse(nova->GetLocalDataDir());
+        }
         if (!busy.isEmpty()) {
             msg += u' ' + busy;
             return -1;
         }
         // A run that ends without the unit (stopped, failed, its registration refused) takes
         // away what it made.
-        TRunLeftovers leftovers({nova->GetLocalDataDir(), nova->GetDataDir()});
+        TRunFolders leftovers({nova->GetLocalDataDir(), nova->GetDataDir()}, true);
         if (prepare(*nova, overwrite)) {
+            // The unit's tables are opened by its folders' paths once it is registered.
+            leftovers.CheckAll();
             const qint32 id = nova->Save();
             if (id > 0)
                 leftovers.Keep();
@@ -810,9 +990,10 @@ qint32 TBoFirmy::PripojitData(TBoFirma &firma, QString &msg) {
             msg += u' ' + busy;
             return -1;
         }
-        TRunLeftovers leftovers({firma.GetLocalDataDir()});
+        TRunFolders leftovers({firma.GetLocalDataDir()}, true);
         if (!m_dbFirma->CreateListData(firma.GetLocalDataDir(), overwrite))
             return -1;
+        leftovers.CheckAll();
         const QString station = SystemApp().PrgParam().IdStanice();
         if (!firma.Stanice.contains(station))
             firma.Stanice << station;

@@ -176,40 +176,42 @@ private:
     std::shared_ptr<SyncCounters> m_counters;
 };
 
+// The flags of open(2) for a mode.
+int openFlags(OpenMode mode) {
+    switch (mode) {
+    case OpenMode::ReadOnly:
+        return O_CLOEXEC | O_RDONLY;
+    case OpenMode::ReadWrite:
+        return O_CLOEXEC | O_RDWR;
+    case OpenMode::CreateNew:
+        return O_CLOEXEC | O_RDWR | O_CREAT | O_EXCL;
+    case OpenMode::Truncate:
+        return O_CLOEXEC | O_RDWR | O_CREAT | O_TRUNC;
+    case OpenMode::ReadOwn:
+        break;
+    }
+    return O_CLOEXEC | O_RDONLY | O_NOFOLLOW | O_NONBLOCK;
+}
+
+// Closes the descriptor and throws unless it is of a plain file.
+void refuseUnlessPlain(int fd, const QString &path) {
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        return;
+    ::close(fd);
+    throw EInOutError(QStringLiteral("Nelze otevřít soubor %1: není to obyčejný soubor")
+                          .arg(QDir::toNativeSeparators(path)),
+                      path, EINVAL);
+}
+
 class PosixFileSystem : public FileSystem {
 public:
     std::unique_ptr<File> open(const QString &path, OpenMode mode) override {
-        int flags = O_CLOEXEC;
-        switch (mode) {
-        case OpenMode::ReadOnly:
-            flags |= O_RDONLY;
-            break;
-        case OpenMode::ReadWrite:
-            flags |= O_RDWR;
-            break;
-        case OpenMode::CreateNew:
-            flags |= O_RDWR | O_CREAT | O_EXCL;
-            break;
-        case OpenMode::Truncate:
-            flags |= O_RDWR | O_CREAT | O_TRUNC;
-            break;
-        case OpenMode::ReadOwn:
-            flags |= O_RDONLY | O_NOFOLLOW | O_NONBLOCK;
-            break;
-        }
-        const QByteArray native = QFile::encodeName(path);
-        const int fd = ::open(native.constData(), flags, 0666);
+        const int fd = ::open(QFile::encodeName(path).constData(), openFlags(mode), 0666);
         if (fd < 0)
             fail(QStringLiteral("Nelze otevřít soubor"), path, errno);
-        if (mode == OpenMode::ReadOwn) {
-            struct stat st;
-            if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-                ::close(fd);
-                throw EInOutError(QStringLiteral("Nelze otevřít soubor %1: není to obyčejný soubor")
-                                      .arg(QDir::toNativeSeparators(path)),
-                                  path, EINVAL);
-            }
-        }
+        if (mode == OpenMode::ReadOwn)
+            refuseUnlessPlain(fd, path);
         return std::make_unique<PosixFile>(path, fd, CurrentApplication().State<PosixSyncCount>().counters);
     }
 
@@ -450,6 +452,179 @@ QString diskOf(const QString &path) {
 
 } // namespace
 
+namespace {
+
+// Why the folder `dir` could not be made, the system's error `err`; `link` tells what is at its
+// name when that is the reason (EEXIST).
+[[noreturn]] void failMakeDir(const QString &dir, int err, bool link) {
+    const QString shown = QDir::toNativeSeparators(dir);
+    if (err == EEXIST)
+        throw EInOutError(
+            QStringLiteral("Složku %1 nelze vytvořit: na jejím místě je %2.")
+                .arg(shown, link ? QStringLiteral("symbolický odkaz") : QStringLiteral("soubor")),
+            dir, err);
+    if (err == ENOSPC || err == EDQUOT)
+        throw EInOutError(
+            QStringLiteral("Složku %1 nelze vytvořit: disk %2 je plný.").arg(shown, diskOf(dir)), dir, err);
+    throw EInOutError(QStringLiteral("Složku %1 nelze vytvořit: %2.").arg(shown, systemText(err)), dir, err);
+}
+
+Folder::Kind kindOfMode(mode_t mode) {
+    if (S_ISREG(mode))
+        return Folder::Kind::File;
+    if (S_ISDIR(mode))
+        return Folder::Kind::Folder;
+    if (S_ISLNK(mode))
+        return Folder::Kind::Link;
+    return Folder::Kind::Other;
+}
+
+class PosixFolder : public Folder {
+public:
+    PosixFolder(QString path, int fd) : m_path(std::move(path)), m_fd(fd) {}
+    ~PosixFolder() override { ::close(m_fd); }
+
+    QString path() const override { return m_path; }
+
+    FileIdentity identity() override {
+        struct stat st;
+        if (::fstat(m_fd, &st) != 0)
+            return {};
+        return {quint64(st.st_dev), quint64(st.st_ino)};
+    }
+
+    Kind kindOf(const QString &name) override {
+        struct stat st;
+        if (::fstatat(m_fd, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return Kind::None;
+        return kindOfMode(st.st_mode);
+    }
+
+    FileIdentity identityOf(const QString &name) override {
+        struct stat st;
+        if (::fstatat(m_fd, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return {};
+        return {quint64(st.st_dev), quint64(st.st_ino)};
+    }
+
+    std::vector<Entry> entries() override {
+        std::vector<Entry> list;
+        const int fd = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR *d = fd < 0 ? nullptr : ::fdopendir(fd);
+        if (!d) {
+            if (fd >= 0)
+                ::close(fd);
+            return list;
+        }
+        while (const dirent *e = ::readdir(d)) {
+            if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0)))
+                continue;
+            struct stat st;
+            const Kind kind = ::fstatat(m_fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0
+                                  ? kindOfMode(st.st_mode)
+                                  : Kind::None;
+            if (kind != Kind::None)
+                list.push_back({QFile::decodeName(e->d_name), kind});
+        }
+        ::closedir(d);
+        return list;
+    }
+
+    std::unique_ptr<Folder> makeFolder(const QString &name, bool *made) override {
+        const QByteArray n = native(name);
+        const bool created = ::mkdirat(m_fd, n.constData(), 0777) == 0;
+        if (!created && errno != EEXIST)
+            failMakeDir(below(name), errno, false);
+        if (made)
+            *made = created;
+        const int fd = ::openat(m_fd, n.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            const int err = errno;
+            if (err == ENOTDIR || err == ELOOP)
+                failMakeDir(below(name), EEXIST, kindOf(name) == Kind::Link);
+            failMakeDir(below(name), err, false);
+        }
+        return std::make_unique<PosixFolder>(below(name), fd);
+    }
+
+    std::unique_ptr<Folder> openFolder(const QString &name) override {
+        const int fd =
+            ::openat(m_fd, native(name).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0)
+            return std::make_unique<PosixFolder>(below(name), fd);
+        const int err = errno;
+        if (err == ENOENT)
+            return nullptr;
+        if (err == ENOTDIR || err == ELOOP)
+            throw EInOutError(QStringLiteral("Složku %1 nelze otevřít: na jejím místě je %2.")
+                                  .arg(QDir::toNativeSeparators(below(name)),
+                                       kindOf(name) == Kind::Link ? QStringLiteral("symbolický odkaz")
+                                                                  : QStringLiteral("soubor")),
+                              below(name), err);
+        fail(QStringLiteral("Nelze otevřít složku"), below(name), err);
+    }
+
+    std::unique_ptr<File> open(const QString &name, OpenMode mode) override {
+        const int fd = ::openat(m_fd, native(name).constData(), openFlags(mode) | O_NOFOLLOW, 0666);
+        if (fd < 0)
+            fail(QStringLiteral("Nelze otevřít soubor"), below(name), errno);
+        refuseUnlessPlain(fd, below(name));
+        return std::make_unique<PosixFile>(below(name), fd,
+                                           CurrentApplication().State<PosixSyncCount>().counters);
+    }
+
+    void rename(const QString &from, const QString &to) override {
+        if (::renameat(m_fd, native(from).constData(), m_fd, native(to).constData()) != 0)
+            fail(QStringLiteral("Nelze přejmenovat soubor"), below(from), errno);
+    }
+
+    bool removeFile(const QString &name) override {
+        const QByteArray n = native(name);
+        struct stat st;
+        if (::fstatat(m_fd, n.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT;
+        if (!S_ISREG(st.st_mode))
+            return false;
+        return ::unlinkat(m_fd, n.constData(), 0) == 0 || errno == ENOENT;
+    }
+
+    bool removeFolder(const QString &name, const FileIdentity &which) override {
+        const QByteArray n = native(name);
+        struct stat st;
+        if (::fstatat(m_fd, n.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT;
+        if (!S_ISDIR(st.st_mode) || FileIdentity{quint64(st.st_dev), quint64(st.st_ino)} != which)
+            return false;
+        return ::unlinkat(m_fd, n.constData(), AT_REMOVEDIR) == 0;
+    }
+
+    bool stillAt(QString *why) override {
+        struct stat st;
+        const QString shown = QDir::toNativeSeparators(m_path);
+        QString reason;
+        if (::lstat(QFile::encodeName(m_path).constData(), &st) != 0)
+            reason = QStringLiteral("Složka %1 byla mezitím odstraněna nebo přesunuta.").arg(shown);
+        else if (S_ISLNK(st.st_mode))
+            reason = QStringLiteral("Složka %1 byla mezitím nahrazena symbolickým odkazem.").arg(shown);
+        else if (!S_ISDIR(st.st_mode))
+            reason = QStringLiteral("Složka %1 byla mezitím nahrazena souborem.").arg(shown);
+        else if (FileIdentity{quint64(st.st_dev), quint64(st.st_ino)} != identity())
+            reason = QStringLiteral("Složka %1 byla mezitím nahrazena jinou složkou.").arg(shown);
+        if (why)
+            *why = reason;
+        return reason.isEmpty();
+    }
+
+private:
+    static QByteArray native(const QString &name) { return QFile::encodeName(name); }
+    QString below(const QString &name) const { return m_path + u'/' + name; }
+
+    QString m_path;
+    int m_fd;
+};
+
+} // namespace
+
 void FileSystem::makeDir(const QString &dir) {
     const QByteArray name = QFile::encodeName(dir);
     if (::mkdir(name.constData(), 0777) == 0)
@@ -458,17 +633,14 @@ void FileSystem::makeDir(const QString &dir) {
     struct stat st;
     if (err == EEXIST && ::lstat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode))
         return;
-    const QString shown = QDir::toNativeSeparators(dir);
-    if (err == EEXIST)
-        throw EInOutError(QStringLiteral("Složku %1 nelze vytvořit: na jejím místě je %2.")
-                              .arg(shown, ::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode)
-                                              ? QStringLiteral("symbolický odkaz")
-                                              : QStringLiteral("soubor")),
-                          dir, err);
-    if (err == ENOSPC || err == EDQUOT)
-        throw EInOutError(
-            QStringLiteral("Složku %1 nelze vytvořit: disk %2 je plný.").arg(shown, diskOf(dir)), dir, err);
-    throw EInOutError(QStringLiteral("Složku %1 nelze vytvořit: %2.").arg(shown, systemText(err)), dir, err);
+    failMakeDir(dir, err, err == EEXIST && ::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode));
+}
+
+std::unique_ptr<Folder> FileSystem::openFolder(const QString &path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        fail(QStringLiteral("Nelze otevřít složku"), path, errno);
+    return std::make_unique<PosixFolder>(QDir::cleanPath(path), fd);
 }
 
 QString writeFailureMessage(const QString &file, int errorNumber) {

@@ -12,6 +12,7 @@
 #include <QtCore/QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace vfs {
 
@@ -81,6 +82,49 @@ public:
     virtual FileStamp stamp() { return {}; }
 };
 
+// A folder held open by its descriptor: what is made, written, renamed and removed in it stays
+// in it while another program puts a symbolic link or another folder at its path. Nothing at a
+// name in it is reached through a symbolic link. Failures throw EInOutError with the reason in
+// Czech, naming the path.
+class Folder {
+public:
+    enum class Kind { None, File, Folder, Link, Other };
+    struct Entry {
+        QString name;
+        Kind kind;
+    };
+
+    virtual ~Folder() = default;
+    // The path the folder was opened or made at.
+    virtual QString path() const = 0;
+    virtual FileIdentity identity() = 0;
+    // What is at `name` in the folder, a link not followed.
+    virtual Kind kindOf(const QString &name) = 0;
+    // The identity of what is at `name`, a link not followed (unknown when nothing is there).
+    virtual FileIdentity identityOf(const QString &name) = 0;
+    // The entries of the folder but "." and "..", each with what it is (a link not followed).
+    virtual std::vector<Entry> entries() = 0;
+    // The folder `name` in this one, made when missing (`made` tells whether it was); a folder
+    // there already is taken, a file or a symbolic link refused as FileSystem::makeDir refuses.
+    virtual std::unique_ptr<Folder> makeFolder(const QString &name, bool *made) = 0;
+    // The folder `name` in this one, never through a symbolic link: null when nothing is there,
+    // refused when something else is.
+    virtual std::unique_ptr<Folder> openFolder(const QString &name) = 0;
+    // The file `name` in this one, a symbolic link there never followed.
+    virtual std::unique_ptr<File> open(const QString &name, OpenMode mode) = 0;
+    // Atomically replaces `to` with `from`, both in this folder.
+    virtual void rename(const QString &from, const QString &to) = 0;
+    // Removes the plain file `name`; anything else there (a link, a folder) stays. Whether the
+    // file is gone (true also when nothing was there).
+    virtual bool removeFile(const QString &name) = 0;
+    // Removes the empty folder `name` when it is still `which` (a link or another folder put
+    // there stays); whether it is gone.
+    virtual bool removeFolder(const QString &name, const FileIdentity &which) = 0;
+    // Whether the path the folder was opened at still names this folder, its last level not
+    // followed through a link; else the Czech reason why not, in `why`.
+    virtual bool stillAt(QString *why) = 0;
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -103,6 +147,9 @@ public:
     // folder there already is no error; a file or a symbolic link there is, and nothing is made
     // through a link. EInOutError with the reason in Czech.
     virtual void makeDir(const QString &dir);
+    // The folder at `path` held by its descriptor (links in the path followed: it is taken as
+    // it is); throws when there is no folder.
+    virtual std::unique_ptr<Folder> openFolder(const QString &path);
     // Names of the files (not folders) in a folder; empty when the folder cannot be read.
     virtual QStringList fileNames(const QString &dir) = 0;
     virtual bool dirExists(const QString &dir) = 0;

@@ -293,4 +293,144 @@ TEST_F(NewUnitFailureTest, TheFailureNamesItsCauseLeavesNothingItMadeAndASecondR
     }
 }
 
+// Before writing over a unit's folder the run checks that no one works with its tables: the
+// open household's folder is refused with the engine's words once, and a symbolic link at the
+// new unit's name is refused as such, its target's files (a damaged table among them) not
+// taken for the unit's tables.
+TEST_F(NewUnitFailureTest, TheBusyCheckNamesItsCauseOnceAndFollowsNoLinkAtTheUnitsName) {
+    OtevriDomacnostZPruvodce(QStringLiteral("Rodina"));
+    const QString data = QFileInfo(unit).path();
+    const QString jinde = Root(QStringLiteral("jinde"));
+    ASSERT_TRUE(QDir().mkpath(jinde));
+    Soubor(jinde + QStringLiteral("/POSKOZENA.DB"));
+    ASSERT_TRUE(QFile::link(jinde, data + QStringLiteral("/Odkaz")));
+    const QStringList predJinde = ObsahSlozky(jinde);
+    const struct {
+        const char *slozka;
+        QString duvod; // the cause after the program's words, as a pattern
+    } pripady[] = {
+        {"rodina", QStringLiteral("(?!.*\\.DB.*\\.DB).*%1/.*\\.DB.*").arg(QRegularExpression::escape(unit))},
+        {"Odkaz", QRegularExpression::escape(
+                      QStringLiteral("Složku %1/Odkaz nelze vytvořit: na jejím místě je symbolický odkaz.")
+                          .arg(data))},
+    };
+    for (const auto &p : pripady) {
+        SCOPED_TRACE(p.slozka);
+        m_boxes.push(IDYES); // the folder holds files: write over them
+        TBoFirmy firmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy());
+        QString msg;
+        EXPECT_EQ(firmy.NovaFirmaZeSablony(QStringLiteral("Znovu"), QStringLiteral("Znovu"), false, {}, msg,
+                                           true, false, TDateTime::encodeDate(2024, 1, 1),
+                                           QStringLiteral("H"), QLatin1String(p.slozka)),
+                  -1);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^Chyba při přípravě dat\\. ") + p.duvod + u'$',
+                                       QRegularExpression::CaseInsensitiveOption |
+                                           QRegularExpression::DotMatchesEverythingOption)
+                        .match(msg)
+                        .hasMatch())
+            << msg.toStdString();
+        EXPECT_EQ(ObsahSlozky(jinde), predJinde);
+        EXPECT_EQ(CurrentFirma()->ID(), firmaId);
+        PokladnaFunguje(*c->taPokladna);
+    }
+}
+
+// Another process swaps a level of the new unit's folders for a symbolic link to a folder outside
+// the data, at each step of making the folders and of taking them away after a failure: nothing
+// of the folder the link points to is written or removed, the run is refused with its cause
+// (the swap, or the failure it was taking away) and the open household goes on working.
+TEST_F(NewUnitFailureTest, ALevelSwappedForALinkWhileTheRunMakesOrRemovesItWritesAndRemovesNothingOutside) {
+    OtevriDomacnostZPruvodce(QStringLiteral("Rodina"));
+    SystemApp().Providers().DataConnection.Register(std::make_unique<TDataConnection>());
+    const QString data = QFileInfo(unit).path();
+    const QString dilna = data + QStringLiteral("/Dilna");
+    const QString stranou = data + QStringLiteral("/Stranou");
+    const QString jinde = Root(QStringLiteral("jinde"));
+    for (const char *slozka : {"LDATA/L", "LDATA/S", "CDATA/S", "KDATA/S", "L", "S"}) {
+        ASSERT_TRUE(QDir().mkpath(jinde + u'/' + QLatin1String(slozka)));
+        Soubor(jinde + u'/' + QLatin1String(slozka) + QStringLiteral("/cizi.DB"));
+    }
+    const QStringList predJinde = ObsahSlozky(jinde);
+    const QString koren = QDir::toNativeSeparators(QStorageInfo(data).rootPath());
+    const auto presne = [](const QString &text) { return QRegularExpression::escape(text); };
+    const QString plnyDisk = presne(QStringLiteral("Soubor %1/CDATA/S/").arg(dilna)) +
+                             QStringLiteral("\\w+\\.\\w+") +
+                             presne(QStringLiteral(" nelze zapsat: disk %1 je plný.").arg(koren));
+    enum Okamzik {
+        Vytvorena,      // right after the level was made: the next step in it
+        Zapsana,        // its files written, before the first is renamed into place
+        Overena,        // when the run checks it before the tables are made by its path
+        Odstranovani,   // the first step of taking away what the run made
+        PredOdstranenim // just before the level itself is removed
+    };
+    SharedTable::SetFileSystem(&disk);
+    for (const char *uroven : {"", "/LDATA", "/LDATA/L", "/CDATA/S"}) {
+        for (Okamzik okamzik : {Vytvorena, Zapsana, Overena, Odstranovani, PredOdstranenim}) {
+            const QString level = dilna + QLatin1String(uroven);
+            SCOPED_TRACE(level.toStdString() + " at step " + std::to_string(okamzik));
+            const bool odstranovani = okamzik >= Odstranovani;
+            bool selhalo = false, vymeneno = false;
+            disk.before = [&](const QString &op) {
+                const QString druh = op.section(u' ', 0, 0), cesta = op.section(u' ', 1, 1);
+                if (odstranovani && druh == u"write" && cesta.startsWith(dilna + QStringLiteral("/CDATA/"))) {
+                    selhalo = true;
+                    throw vfs::EInOutError(QStringLiteral("plný disk"), cesta, ENOSPC);
+                }
+                // The run's own steps; the engine's come after the run's check.
+                const bool krok = QStringList{QStringLiteral("mkdir"), QStringLiteral("opendir"),
+                                              QStringLiteral("rmdir"), QStringLiteral("check")}
+                                      .contains(druh) ||
+                                  cesta.endsWith(QStringLiteral(".part"));
+                if (vymeneno || !krok || !(cesta == level || cesta.startsWith(level + u'/')))
+                    return;
+                const bool ted = okamzik == Vytvorena ? cesta != level
+                                 : okamzik == Zapsana ? druh == u"rename"
+                                 : okamzik == Overena ? druh == u"check" && cesta == level
+                                 : okamzik == Odstranovani
+                                     ? selhalo && (druh == u"remove" || druh == u"rmdir")
+                                     : selhalo && druh == u"rmdir" && cesta == level;
+                if (!ted)
+                    return;
+                vymeneno = true;
+                ASSERT_TRUE(QDir().rename(level, stranou));
+                ASSERT_TRUE(QFile::link(jinde, level));
+            };
+            const qint32 otevrena = CurrentFirma()->ID();
+            const qsizetype boxy = m_boxes.texts().size();
+            m_boxes.push(IDOK);
+            const DialogDriver driver([&](QWidget &okno) {
+                auto &w = dynamic_cast<TfmFirmaPruvA &>(okno);
+                NaZacatek(w, "Dilna");
+                w.bibDalsi()->click();
+                EXPECT_EQ(w.PageIndex(), 2) << "the wizard stays";
+                w.bibStorno()->click();
+                return w.ModalResult();
+            });
+            ZalozFirmu();
+            disk.before = nullptr;
+            EXPECT_TRUE(vymeneno);
+            ASSERT_EQ(m_boxes.texts().size(), boxy + 1) << m_boxes.texts().join(u'|').toStdString();
+            const QString duvod =
+                odstranovani
+                    ? plnyDisk
+                    : presne(
+                          QStringLiteral("Složka %1 byla mezitím nahrazena symbolickým odkazem.").arg(level));
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^Chyba při přípravě dat\\. ") + duvod + u'$')
+                            .match(m_boxes.texts().back())
+                            .hasMatch())
+                << m_boxes.texts().back().toStdString();
+            EXPECT_EQ(ObsahSlozky(jinde), predJinde);
+            EXPECT_EQ(CurrentFirma()->ID(), otevrena);
+            PokladnaFunguje(*c->taPokladna);
+            // The other process's link and the folder it moved aside go; the next case starts
+            // without the unit's folder.
+            QFile::remove(level);
+            ASSERT_TRUE(QDir(stranou).removeRecursively());
+            ASSERT_TRUE(QDir(dilna).removeRecursively());
+            ASSERT_EQ(ObsahSlozky(jinde), predJinde);
+        }
+    }
+    SharedTable::SetFileSystem(nullptr);
+}
+
 } // namespace

@@ -56,7 +56,75 @@ private:
     std::unique_ptr<vfs::File> m_inner;
 };
 
+// A folder held by its descriptor whose operations the file system logs and fails as its own.
+class FaultyFolder : public vfs::Folder {
+public:
+    FaultyFolder(FaultyFileSystem &fs, std::unique_ptr<vfs::Folder> inner)
+        : m_fs(fs), m_inner(std::move(inner)) {}
+    QString path() const override { return m_inner->path(); }
+    vfs::FileIdentity identity() override { return m_fs.seen(m_inner->identity()); }
+    Kind kindOf(const QString &name) override { return m_inner->kindOf(name); }
+    vfs::FileIdentity identityOf(const QString &name) override {
+        return m_fs.seen(m_inner->identityOf(name));
+    }
+    std::vector<Entry> entries() override { return m_inner->entries(); }
+    std::unique_ptr<vfs::Folder> makeFolder(const QString &name, bool *made) override {
+        m_fs.record(QStringLiteral("mkdir ") + below(name));
+        m_fs.checkAlive(below(name));
+        return wrap(m_inner->makeFolder(name, made));
+    }
+    std::unique_ptr<vfs::Folder> openFolder(const QString &name) override {
+        if (m_fs.before)
+            m_fs.before(QStringLiteral("opendir ") + below(name));
+        return wrap(m_inner->openFolder(name));
+    }
+    std::unique_ptr<vfs::File> open(const QString &name, vfs::OpenMode mode) override {
+        if (m_fs.before)
+            m_fs.before(QStringLiteral("open ") + below(name));
+        if (mode != vfs::OpenMode::ReadOnly && mode != vfs::OpenMode::ReadWrite)
+            m_fs.checkAlive(below(name));
+        return std::make_unique<FaultyFile>(m_fs, m_inner->open(name, mode));
+    }
+    void rename(const QString &from, const QString &to) override {
+        m_fs.record(QStringLiteral("rename %1 %2").arg(below(from), below(to)));
+        m_fs.countChange(below(from));
+        m_inner->rename(from, to);
+    }
+    bool removeFile(const QString &name) override {
+        m_fs.record(QStringLiteral("remove ") + below(name));
+        m_fs.countRemoval(below(name));
+        return m_inner->removeFile(name);
+    }
+    bool removeFolder(const QString &name, const vfs::FileIdentity &which) override {
+        m_fs.record(QStringLiteral("rmdir ") + below(name));
+        m_fs.countRemoval(below(name));
+        // The identity as the real file system tells it, where this one tells another device.
+        const vfs::FileIdentity real = m_inner->identityOf(name);
+        return m_inner->removeFolder(name, m_fs.seen(real) == which ? real : which);
+    }
+    bool stillAt(QString *why) override {
+        if (m_fs.before)
+            m_fs.before(QStringLiteral("check ") + path());
+        return m_inner->stillAt(why);
+    }
+
+private:
+    QString below(const QString &name) const { return path() + u'/' + name; }
+    std::unique_ptr<vfs::Folder> wrap(std::unique_ptr<vfs::Folder> folder) {
+        return folder ? std::make_unique<FaultyFolder>(m_fs, std::move(folder)) : nullptr;
+    }
+
+    FaultyFileSystem &m_fs;
+    std::unique_ptr<vfs::Folder> m_inner;
+};
+
 } // namespace
+
+std::unique_ptr<vfs::Folder> FaultyFileSystem::openFolder(const QString &path) {
+    if (before)
+        before(QStringLiteral("opendir ") + path);
+    return std::make_unique<FaultyFolder>(*this, real().openFolder(path));
+}
 
 void FaultyFileSystem::record(const QString &operation) {
     if (before)
@@ -108,25 +176,22 @@ std::unique_ptr<vfs::File> FaultyFileSystem::open(const QString &path, vfs::Open
     return std::make_unique<FaultyFile>(*this, real().open(path, mode));
 }
 
-void FaultyFileSystem::remove(const QString &path) {
-    record(QStringLiteral("remove ") + path);
-    if (crashed && removeAfterCrash) {
-        real().remove(path);
-        return;
-    }
+void FaultyFileSystem::countChange(const QString &path) {
     checkAlive(path);
     if (failWrite != 0 && writes + 1 == failWrite)
         hitWrite(path);
     ++writes;
+}
+
+void FaultyFileSystem::remove(const QString &path) {
+    record(QStringLiteral("remove ") + path);
+    countRemoval(path);
     real().remove(path);
 }
 
 void FaultyFileSystem::rename(const QString &from, const QString &to) {
     record(QStringLiteral("rename %1 %2").arg(from, to));
-    checkAlive(from);
-    if (failWrite != 0 && writes + 1 == failWrite)
-        hitWrite(from);
-    ++writes;
+    countChange(from);
     real().rename(from, to);
 }
 

@@ -31,10 +31,13 @@ public:
     bool crashed = false;
     QHash<QString, int> readsOf; // reads by file suffix in upper case ("MB")
     // Every change and sync in order: "write <path>", "truncate <path> <size>", "sync <path>",
-    // "remove <path>", "rename <from> <to>", "syncdir <dir>", "mkdir <dir>".
+    // "remove <path>", "rename <from> <to>", "syncdir <dir>", "mkdir <dir>", and in a folder
+    // held by its descriptor (openFolder) also "rmdir <dir>".
     QStringList log;
     // Called before each operation of the log (and each exists() and open() as "exists <path>",
-    // "open <path>"): a test lets another station act, or the disk fail, at an exact moment.
+    // "open <path>", a held folder's opening of a folder in it as "opendir <path>" and its check
+    // of its own path as "check <path>"): a test lets another station act, or the disk fail, at
+    // an exact moment.
     std::function<void(const QString &operation)> before;
     // The process ends with exit status 9, as a station killed there, just before its n-th
     // operation of the log whose line begins with one of `kinds` ("write ", "rename " ...),
@@ -46,6 +49,13 @@ public:
     void hitWrite(const QString &path);
     void hitSync(const QString &path);
     void checkAlive(const QString &path) const;
+    // A change (a rename, a removal) counts as a write and fails where writes fail.
+    void countChange(const QString &path);
+    // A removal counts as a change but after a crash with removeAfterCrash.
+    void countRemoval(const QString &path) {
+        if (!crashed || !removeAfterCrash)
+            countChange(path);
+    }
     void record(const QString &operation);
 
     std::unique_ptr<vfs::File> open(const QString &path, vfs::OpenMode mode) override;
@@ -60,6 +70,7 @@ public:
     void rename(const QString &from, const QString &to) override;
     void syncDir(const QString &dir) override;
     void makeDir(const QString &dir) override;
+    std::unique_ptr<vfs::Folder> openFolder(const QString &path) override;
     QStringList fileNames(const QString &dir) override { return real().fileNames(dir); }
     bool dirExists(const QString &dir) override { return real().dirExists(dir); }
     QStringList dirNames(const QString &dir) override { return real().dirNames(dir); }

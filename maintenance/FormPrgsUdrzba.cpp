@@ -384,6 +384,9 @@ void TfmPrgsUdrzba::RunMaintenance() {
         b->setEnabled(true);
     for (int i = 0; i < m_items->Count(); ++i)
         UpdateLine(*m_items->Item(i));
+    // The user learns at once that the unit they worked in is closed now.
+    if (!m_items->ChybaNavratu().isEmpty())
+        MsgError(QString(), m_items->ChybaNavratu());
     if (m_autoClose) {
         SetModalResult(mrOk);
         return;

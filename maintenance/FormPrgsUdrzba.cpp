@@ -316,9 +316,13 @@ void TfmPrgsUdrzba::showEvent(QShowEvent *event) {
     TfmAbs::showEvent(event);
     if (!m_started)
         SizeColumns();
-    // The run starts once the window is on the screen, so that it is painted first.
+    // The run starts once the window is on the screen, so that it is painted first; a window
+    // closed before that (its items are gone with its caller) starts nothing.
     if (!m_started && m_items)
-        QTimer::singleShot(0, this, [this] { RunMaintenance(); });
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                RunMaintenance();
+        });
 }
 
 void TfmPrgsUdrzba::closeEvent(QCloseEvent *event) {

@@ -316,9 +316,13 @@ void TfmPrgsUdrzba::showEvent(QShowEvent *event) {
     TfmAbs::showEvent(event);
     if (!m_started)
         SizeColumns();
-    // The run starts once the window is on the screen, so that it is painted first.
+    // The run starts once the window is on the screen, so that it is painted first; a window
+    // closed before that (its items are gone with its caller) starts nothing.
     if (!m_started && m_items)
-        QTimer::singleShot(0, this, [this] { RunMaintenance(); });
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                RunMaintenance();
+        });
 }
 
 void TfmPrgsUdrzba::closeEvent(QCloseEvent *event) {
@@ -384,6 +388,9 @@ void TfmPrgsUdrzba::RunMaintenance() {
         b->setEnabled(true);
     for (int i = 0; i < m_items->Count(); ++i)
         UpdateLine(*m_items->Item(i));
+    // The user learns at once that the unit they worked in is closed now.
+    if (!m_items->ChybaNavratu().isEmpty())
+        MsgError(QString(), m_items->ChybaNavratu());
     if (m_autoClose) {
         SetModalResult(mrOk);
         return;

@@ -82,7 +82,10 @@ void TfmUdrzba::SaveToIni(TExIniFile &ini) {
         ini.WriteBool(section, button->objectName(), button->isChecked());
     const QListWidgetItem *dataPrg = m_ui->cklbObsah->item(kDataPrgLine);
     ini.WriteBool(section, QStringLiteral("CkDataPrg"), dataPrg && dataPrg->checkState() == Qt::Checked);
-    ini.WriteBool(section, QStringLiteral("CkVsechnyFirmy"), m_ui->fckVsechnyFirmy->isChecked());
+    // Only the user's own tick is kept: the box the dialog ticked itself, because every unit line
+    // happened to be checked (one unit, the open one), must not check every unit from then on.
+    ini.WriteBool(section, QStringLiteral("CkVsechnyFirmy"),
+                  m_ckVsechnyFirmy && m_ui->fckVsechnyFirmy->isChecked());
 }
 
 void TfmUdrzba::AfterConstruction() {
@@ -141,6 +144,7 @@ void TfmUdrzba::VsechnyFirmyClick() {
     if (m_ownUpdate)
         return;
     const bool all = m_ui->fckVsechnyFirmy->isChecked();
+    m_ckVsechnyFirmy = all;
     m_filling = true;
     for (int i = kDataPrgLine + 1; i < m_ui->cklbObsah->count(); ++i) {
         QListWidgetItem *line = m_ui->cklbObsah->item(i);

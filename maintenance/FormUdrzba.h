@@ -3,7 +3,8 @@
 // and any of the accounting units registered at this station) and of its options. Every line
 // of the list has its work item from the opening of the dialog on; closed with OK, the dialog
 // runs the checked items in the progress and protocol window. The options, the program-data
-// line and the all-units box are kept in the user's settings file; single unit lines are not.
+// line and the all-units box (when the user ticked it) are kept in the user's settings file;
+// single unit lines are not.
 
 #include "forms/FormAbs.h"
 #include "maintenance/UdrzbaFirmaItem.h"
@@ -57,6 +58,8 @@ private:
     bool m_ownUpdate = false;
     bool m_filling = false;
     bool m_ckDataPrg = true;
+    // The all-units box as the user set it (by a click, or by the setting they saved); the
+    // dialog's own update of the box does not change it.
     bool m_ckVsechnyFirmy = false;
 };
 

@@ -188,9 +188,10 @@ bool TUdrzbaDat::UdrzbaDat(const TUdrzbaFirmy &udrzba) {
     // The mode asks the window to go by itself after a run without a problem; a problem is
     // always shown.
     SpustUdrzbu(items, TUdrzbaOptions::FromArray(udrzba.Options), udrzba.Mode != 0, udrzba.Left, udrzba.Top);
-    // Tables that could not be repaired or checked, or data out of reach, are no clean end
-    // either.
-    return item->OverallState() == usFinished && item->CheckResult < 2 && item->CalcResult < ucrCritical;
+    // Tables that could not be repaired or checked, data out of reach, or the unit worked in
+    // not open again are no clean end either.
+    return item->OverallState() == usFinished && item->CheckResult < 2 && item->CalcResult < ucrCritical &&
+           items.ChybaNavratu().isEmpty();
 }
 
 // ---- the maintenance services of the main window --------------------------------------------

@@ -184,18 +184,25 @@ void TUdrzbaFirmaItem::Execute() {
     CalcPhase();
 }
 
-bool TUdrzbaFirmaItem::OpenUnit(QString &error) {
+bool OtevriJednotkuUdrzby(qint32 firmaId, const QString &oznaceni, bool stamp, QString &error) {
     TUnitDataProvider &unit = SystemApp().Providers().UnitData();
-    if (unit.IsFirmaOpen() && unit.CurrentFirmaID() == FirmaID)
+    if (unit.IsFirmaOpen() && unit.CurrentFirmaID() == firmaId)
         return true;
     TBoFirmy list(&SystemApp().DbFirma(), &SystemApp().DbFirmy());
-    std::unique_ptr<TBoFirma> firma = list.CreateFirma(FirmaID);
+    std::unique_ptr<TBoFirma> firma = list.CreateFirma(firmaId);
     if (!firma) {
+        // Whatever the run left open is not the unit asked for.
+        if (unit.IsFirmaOpen())
+            unit.CloseFirma();
         error = QStringLiteral("Chyba při připojování dat %1\n%2")
-                    .arg(Name, QStringLiteral("Účetní jednotka není v seznamu účetních jednotek."));
+                    .arg(oznaceni, QStringLiteral("Účetní jednotka není v seznamu účetních jednotek."));
         return false;
     }
-    return unit.SwitchFirma(std::move(firma), error, true);
+    return unit.SwitchFirma(std::move(firma), error, stamp);
+}
+
+bool TUdrzbaFirmaItem::OpenUnit(QString &error) {
+    return OtevriJednotkuUdrzby(FirmaID, Name, true, error);
 }
 
 void TUdrzbaFirmaItem::CheckPhase() {

@@ -93,6 +93,11 @@ enum TUdrzbaCheckResult : quint8 {
     uchNotAccessible = 4
 };
 
+// Makes the registered unit of the ID the open one (nothing to do when it is open already),
+// stamping its time of use when asked; false with the reason ("Chyba při připojování dat ...",
+// the unit's designation in it) when it does not open, and then no unit is open.
+bool OtevriJednotkuUdrzby(qint32 firmaId, const QString &oznaceni, bool stamp, QString &error);
+
 class TUdrzbaFirmaItem : public TUdrzbaItem, private TCheckTablesCallbacks {
 public:
     // The unit's ID and designation, its local data folder and its data folder.

@@ -101,11 +101,37 @@ void TUdrzbaItems::Add(TUdrzbaFirmaItem *item) {
 }
 
 void TUdrzbaItems::Run(const TUdrzbaOptions &options, TUdrzbaItemEvents *events) {
+    TUnitDataProvider &unit = SystemApp().Providers().UnitData();
+    const qint32 otevrena = unit.IsFirmaOpen() ? unit.CurrentFirmaID() : 0;
+    const QString oznaceni = otevrena ? unit.FirmaOznaceni() : QString();
+    m_chybaNavratu.clear();
     // No database of a unit may stay connected while its folders are checked.
-    SystemApp().Providers().UnitData().CloseFirma();
-    for (TUdrzbaFirmaItem *item : m_items)
-        if (item->Run(options, events))
-            break;
+    unit.CloseFirma();
+    try {
+        for (TUdrzbaFirmaItem *item : m_items)
+            if (item->Run(options, events))
+                break;
+    } catch (...) {
+        VratJednotku(otevrena, oznaceni);
+        throw;
+    }
+    VratJednotku(otevrena, oznaceni);
+}
+
+void TUdrzbaItems::VratJednotku(qint32 firmaId, const QString &oznaceni) {
+    TUnitDataProvider &unit = SystemApp().Providers().UnitData();
+    if (!firmaId) {
+        if (unit.IsFirmaOpen())
+            unit.CloseFirma();
+        return;
+    }
+    QString chyba;
+    if (OtevriJednotkuUdrzby(firmaId, oznaceni, false, chyba))
+        return;
+    qCWarning(lcMaintenance).noquote() << "the unit" << oznaceni << "did not open again:" << chyba;
+    m_chybaNavratu = QStringLiteral("Účetní jednotku %1, se kterou jste pracovali, se po údržbě dat "
+                                    "nepodařilo znovu otevřít. Žádná účetní jednotka není otevřena.\n\n%2")
+                         .arg(oznaceni, chyba);
 }
 
 namespace {

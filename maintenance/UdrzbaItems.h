@@ -41,6 +41,11 @@ private:
 
 // The items of a run, owned or not (the dialog keeps its own items, the unit's run hands its
 // only item over), with the aggregates that the verdict of the whole run is made of.
+//
+// Each unit item opens its unit for its calculations; the run gives the user back the unit they
+// worked in, so that what they type next is saved where they typed it: the unit open before the
+// run is open after it, and none when none was. When that unit does not open again no unit stays
+// open (not another one), and the run keeps the reason for its window to tell.
 class TUdrzbaItems {
 public:
     explicit TUdrzbaItems(bool ownsItems = false) : m_owns(ownsItems) {}
@@ -53,8 +58,11 @@ public:
     TUdrzbaFirmaItem *Item(int index) const { return m_items[size_t(index)]; }
 
     // The run: closes the open unit, then runs each item in list order with the options; an
-    // item stopped by the user ends the run (the items after it stay not started).
+    // item stopped by the user ends the run (the items after it stay not started); at its end,
+    // also when it fails, the unit open before is the open one again.
     void Run(const TUdrzbaOptions &options, TUdrzbaItemEvents *events);
+    // Why the unit open before the run is not open after it; empty when it is (or none was).
+    const QString &ChybaNavratu() const { return m_chybaNavratu; }
 
     // The highest overall state, check result and calculation result of the items, and the
     // sums of their counters.
@@ -67,8 +75,11 @@ public:
     TUdrzbaVerdikt Verdikt() const;
 
 private:
+    void VratJednotku(qint32 firmaId, const QString &oznaceni);
+
     std::vector<TUdrzbaFirmaItem *> m_items;
     bool m_owns;
+    QString m_chybaNavratu;
 };
 
 // The status image of an overall state and the results (the verdict's picture): -1 none (not

@@ -2,7 +2,8 @@
 // double-entry unit, through the wizard as a user runs it: with "keep the old record" every line
 // is listed as colliding and nothing changes; with "overwrite" each document takes the file's
 // values by its own save, its posting and the series' totals as they were. No collision leaves a
-// document in edit or a journal row behind.
+// document in edit or a journal row behind. The maintenance the import offers leaves the
+// household of the import open, also when another household is registered.
 
 #include "CsvUnitFixture.h"
 
@@ -14,6 +15,7 @@
 #include "importexport/CsvSoubor.h"
 #include "importexport/ImportExportProviders.h"
 #include "lib/FDBGrid.h"
+#include "lib/FileUtils.h"
 #include "platform/core/Cp1250.h"
 #include "registers/AgendaServices.h"
 #include "registers/SeriesNavigator.h"
@@ -94,9 +96,11 @@ protected:
     }
 
     // The file imported with the collision choice, the wizard's boxes answered in turn; the error
-    // list and every box, the maintenance's question answered No.
+    // list and every box, the maintenance's question answered No (or Yes, and its dialog closed
+    // with OK as it offers itself).
     void Import(const QString &path, QRadioButton *Ui::fmImportCSVPruv::*volba,
-                std::initializer_list<int> odpovedi, QStringList &chyby, QStringList &texty) {
+                std::initializer_list<int> odpovedi, QStringList &chyby, QStringList &texty,
+                bool sUdrzbou = false) {
         TfmAbsDb *f = Okno();
         ASSERT_NE(f, nullptr);
         DialogDriver driver([&](QWidget &w) -> int {
@@ -125,10 +129,12 @@ protected:
                 chyby = wizard->Chyby();
                 return wizard->ModalResult();
             }
+            if (sUdrzbou && (dynamic_cast<TfmUdrzba *>(&w) || dynamic_cast<TfmPrgsUdrzba *>(&w)))
+                return OdpovezUdrzbe(w);
             ADD_FAILURE() << "unexpected window " << w.metaObject()->className();
             return mrCancel;
         });
-        ScriptedResponder udrzba{IDNO};
+        ScriptedResponder udrzba{sUdrzbou ? IDYES : IDNO};
         f->RecordCommand(QStringLiteral("miDataImport"));
         texty << udrzba.texts();
         EXPECT_EQ(c->taPokladna->State(), dsBrowse);
@@ -248,6 +254,65 @@ TEST_F(CsvCollisionTest, AHouseholdCreatesNewDocuments) {
     Jednotka(QStringLiteral("H"));
     ASSERT_FALSE(HasFatalFailure());
     CreatesNewRecords();
+}
+
+// Two households, this year's and the next year's: the maintenance that an import in this
+// year's household offers ("Ano", "OK") leaves it open, so that a cash document typed next is
+// stored in it. The maintenance of the menu run once while the household was the only one
+// checks only the open unit in the later one.
+TEST_F(CsvCollisionTest, TheMaintenanceAfterAnImportLeavesTheHouseholdOpenAndTheNextDocumentInIt) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    // The windows keep their settings for the user, as in the program.
+    SystemApp().BoUser().SetPrihlasen(true);
+    QFile::remove(FormsHost().UserIniFileName());
+    SpustUdrzbu();
+    ASSERT_EQ(SystemApp().Providers().UnitData().CurrentFirmaID(), firmaId);
+    const QString dalsi = Root(QStringLiteral("DATA/Novak2025"));
+    ASSERT_GT(CopyDirTree(unit, dalsi), 0);
+    TBoFirma druha(&SystemApp().DbFirma());
+    druha.Oznaceni = QStringLiteral("Novák 2025");
+    druha.Nazev = QStringLiteral("Novák");
+    druha.Adresar = QStringLiteral("Novak2025");
+    druha.TypOrganizace = QStringLiteral("H");
+    druha.DatumOtevUcetKnih = TDateTime::encodeDate(2025, 1, 1);
+    druha.Stanice << Param().IdStanice();
+    ASSERT_GT(druha.Save(), 0);
+    ASSERT_EQ(druha.GetDataDir(), dalsi);
+    const QMap<QString, QStringList> dalsiPred =
+        Radky(dalsi + QStringLiteral("/CDATA/S"), {QStringLiteral("UID")});
+
+    const QString path = Export();
+    QStringList chyby, texty;
+    Import(path, &Ui::fmImportCSVPruv::rbKVCreateNew, {IDOK}, chyby, texty, true);
+    EXPECT_EQ(chyby, QStringList());
+    EXPECT_EQ(SystemApp().Providers().UnitData().CurrentFirmaID(), firmaId)
+        << SystemApp().Providers().UnitData().FirmaOznaceni().toStdString();
+
+    // A cash document of this year typed next, as the cash window saves it.
+    c->NastavPotvrzovani(false, false);
+    l->NastavPotvrzovani(false, false);
+    ASSERT_NE(Okno(), nullptr);
+    QString doklad;
+    {
+        // The series' next number is one the import took: the next free one is accepted.
+        ScriptedResponder cislo{IDYES};
+        c->taPokladna->Append();
+        P("KdyVystaveno")->SetAsDateTime(TDateTime::encodeDate(2024, 12, 20));
+        P("Druh")->SetAsString(QStringLiteral("PRI"));
+        P("Text")->SetAsString(QStringLiteral("Vánoční prémie"));
+        P("UcetMD")->SetAsString(QStringLiteral("211000"));
+        P("UcetD")->SetAsString(QStringLiteral("602000"));
+        P("CastkaVlastni")->SetAsFloat(800);
+        c->taPokladna->Post();
+        doklad = P("Doklad")->AsString();
+    }
+    ZavriOkna();
+    EXPECT_TRUE(Radky(unit + QStringLiteral("/CDATA/S"), "CPOKL.DB", {"Doklad", "Text"})
+                    .contains(doklad + QStringLiteral("|Vánoční prémie")));
+    EXPECT_TRUE(Radky(unit + QStringLiteral("/CDATA/S"), "CDENIK.DB", {"Doklad"}).contains(doklad));
+    // The next year's household has got nothing.
+    EXPECT_EQ(Radky(dalsi + QStringLiteral("/CDATA/S"), {QStringLiteral("UID")}), dalsiPred);
 }
 
 // The items of a statement imported again over themselves: each collides before its save, so

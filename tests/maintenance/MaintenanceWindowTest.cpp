@@ -2,9 +2,11 @@
 // registered units: a household (the fixture's unit, open), a firm with double entry (a copy of
 // the household's tables) and a unit whose folder is gone. The dialog's choices and options reach
 // the run, every item gets its status line and the run its verdict, a unit that does not open
-// leaves the others to run, "Storno" stops the run after the running item, and each item's
-// protocol is saved as a file that reads back. The rules of the verdict's image, the list's
-// aggregates and the protocol's lines of the table check are checked without windows.
+// leaves the others to run, the unit worked in is open again after the run (or none, and the
+// user told so, when it does not open), the all-units box is kept only when the user ticked it,
+// "Storno" stops the run after the running item, and each item's protocol is saved as a file
+// that reads back. The rules of the verdict's image, the list's aggregates and the protocol's
+// lines of the table check are checked without windows.
 
 #include "tests/accounting/CashRecordFixture.h"
 
@@ -20,6 +22,7 @@
 #include "system/Firmy.h"
 #include "system/PrgParam.h"
 #include "tests/forms/UsersFormsFixture.h"
+#include "tests/support/TestTables.h"
 #include "tests/system/SystemAppFixture.h"
 
 #include <QtCore/QPointer>
@@ -218,8 +221,8 @@ TEST_F(MaintenanceWindowTest, TheDialogsChoicesReachTheRunAndAUnitThatDoesNotOpe
                     .contains(QStringLiteral("Chyba při připojování dat")));
     EXPECT_TRUE(RtfFileText(QDir(wrk).filePath(QStringLiteral("Protokol o udrzbe dat %1.RTF").arg(kFirma)))
                     .contains(QStringLiteral("Kontrola generátoru klíčů")));
-    // The last unit run stays open.
-    EXPECT_EQ(SystemApp().Providers().UnitData().CurrentFirmaID(), firma);
+    // The unit worked in is open again, not the last one run.
+    EXPECT_EQ(SystemApp().Providers().UnitData().CurrentFirmaID(), domacnost);
 
     // The settings came back: the program data unchecked, the all-units box checks every unit;
     // unchecking the box gives the lines the states they had when it was checked (none now).
@@ -237,15 +240,146 @@ TEST_F(MaintenanceWindowTest, TheDialogsChoicesReachTheRunAndAUnitThatDoesNotOpe
         d.cklbObsah()->item(2)->setCheckState(Qt::Checked);
         EXPECT_TRUE(d.fckVsechnyFirmy()->isChecked());
         d.fckVsechnyFirmy()->click();
-        // The firm was open when the dialog opened: it is the one remembered.
-        EXPECT_EQ(Radky(d), (QStringList{QStringLiteral("Data programu"), kArchiv, kDomacnost,
-                                         kFirma + QStringLiteral(" ✓")}));
-        d.cklbObsah()->item(3)->setCheckState(Qt::Unchecked);
+        // The household was open when the dialog opened: it is the one remembered.
+        EXPECT_EQ(Radky(d), (QStringList{QStringLiteral("Data programu"), kArchiv,
+                                         kDomacnost + QStringLiteral(" ✓"), kFirma}));
+        d.cklbObsah()->item(2)->setCheckState(Qt::Unchecked);
         EXPECT_FALSE(d.btOK()->isEnabled()) << "nothing checked";
         Child<QPushButton>(d, "btCancel")->click();
         return d.ModalResult();
     });
     UdrzbaDialog();
+}
+
+// The maintenance gives the user back the unit they worked in, whichever units it ran: a cash
+// document typed next is stored in that unit's tables, not in the last unit the run opened; with
+// no unit open before, none is open after.
+TEST_F(MaintenanceWindowTest, TheRunLeavesTheUnitWorkedInOpenAndADocumentTypedNextIsStoredInIt) {
+    struct Pripad {
+        const char *popis;
+        bool otevrenaPred;
+        std::function<void(TfmUdrzba &)> vyber;
+    };
+    const std::vector<Pripad> pripady{
+        {"the firm checked by hand", true,
+         [](TfmUdrzba &d) { d.cklbObsah()->item(3)->setCheckState(Qt::Checked); }},
+        {"every unit by the box", true, [](TfmUdrzba &d) { d.fckVsechnyFirmy()->click(); }},
+        {"no unit open before", false,
+         [](TfmUdrzba &d) { d.cklbObsah()->item(3)->setCheckState(Qt::Checked); }}};
+    for (const Pripad &pripad : pripady) {
+        if (!pripad.otevrenaPred)
+            CloseFirma();
+        Prubeh p;
+        {
+            ModalAnswers okna;
+            okna.push([&pripad](TfmAbs &w) {
+                auto &d = static_cast<TfmUdrzba &>(w);
+                d.cklbObsah()->item(0)->setCheckState(Qt::Unchecked);
+                pripad.vyber(d);
+                d.btOK()->click();
+                return d.ModalResult();
+            });
+            okna.push(Spust(p));
+            SystemApp().Providers().Maintenance().Udrzba();
+        }
+        EXPECT_TRUE(p.nazvy.contains(kFirma)) << pripad.popis;
+        EXPECT_EQ(p.vysledky.value(p.nazvy.indexOf(kFirma)), QStringLiteral("OK")) << pripad.popis;
+        TUnitDataProvider &jednotka = SystemApp().Providers().UnitData();
+        if (!pripad.otevrenaPred) {
+            EXPECT_FALSE(jednotka.IsFirmaOpen())
+                << pripad.popis << ": " << jednotka.FirmaOznaceni().toStdString();
+            ASSERT_TRUE(SwitchFirmaByIdMsg(domacnost, false));
+            continue;
+        }
+        ASSERT_TRUE(jednotka.IsFirmaOpen()) << pripad.popis;
+        EXPECT_EQ(jednotka.CurrentFirmaID(), domacnost) << pripad.popis;
+        // A document typed next, as the cash window saves it.
+        const QString doklad = QStringLiteral("P%1").arg(&pripad - pripady.data() + 11, 4, 10, QChar(u'0'));
+        c->NastavPotvrzovani(false, false);
+        c->taPokladna->Open();
+        c->taPokladna->Append();
+        P("Doklad")->SetAsString(doklad);
+        P("KdyVystaveno")->SetAsDateTime(TDateTime::encodeDate(2024, 3, 15));
+        P("Druh")->SetAsString(QStringLiteral("PRI"));
+        P("ZpusobUctovani")->SetAsString(QStringLiteral("P"));
+        P("CastkaVlastni")->SetAsFloat(50);
+        c->taPokladna->Post();
+        EXPECT_TRUE(StoredRows(unit + QStringLiteral("/CDATA/S"), QStringLiteral("CPOKL.DB"), {"Doklad"})
+                        .contains(doklad))
+            << pripad.popis;
+        EXPECT_FALSE(
+            StoredRows(Root(QStringLiteral("DATA/Firma/CDATA/S")), QStringLiteral("CPOKL.DB"), {"Doklad"})
+                .contains(doklad))
+            << pripad.popis;
+    }
+}
+
+// The all-units box is kept for the next time only when the user ticked it: ticked by the dialog
+// itself, because every unit line was checked (one unit, the open one, or each line by hand), it
+// would check every unit of every later maintenance.
+TEST_F(MaintenanceWindowTest, TheAllUnitsBoxIsKeptOnlyWhenTheUserTickedIt) {
+    const auto dialog = [](std::function<void(TfmUdrzba &)> akce) {
+        ModalAnswers okna;
+        okna.push([akce](TfmAbs &w) {
+            auto &d = static_cast<TfmUdrzba &>(w);
+            akce(d);
+            Child<QPushButton>(d, "btCancel")->click();
+            return d.ModalResult();
+        });
+        UdrzbaDialog();
+    };
+    dialog([](TfmUdrzba &d) {
+        d.cklbObsah()->item(1)->setCheckState(Qt::Checked);
+        d.cklbObsah()->item(3)->setCheckState(Qt::Checked);
+        EXPECT_TRUE(d.fckVsechnyFirmy()->isChecked()) << "every unit line checked";
+    });
+    dialog([](TfmUdrzba &d) {
+        EXPECT_EQ(Radky(d), (QStringList{QStringLiteral("Data programu ✓"), kArchiv,
+                                         kDomacnost + QStringLiteral(" ✓"), kFirma}));
+        EXPECT_FALSE(d.fckVsechnyFirmy()->isChecked());
+        // Ticked by the user: kept.
+        d.fckVsechnyFirmy()->click();
+    });
+    dialog([](TfmUdrzba &d) {
+        EXPECT_TRUE(d.fckVsechnyFirmy()->isChecked());
+        EXPECT_EQ(Radky(d), (QStringList{QStringLiteral("Data programu ✓"), kArchiv + QStringLiteral(" ✓"),
+                                         kDomacnost + QStringLiteral(" ✓"), kFirma + QStringLiteral(" ✓")}));
+        // Unticked by the user: gone.
+        d.fckVsechnyFirmy()->click();
+    });
+    dialog([](TfmUdrzba &d) { EXPECT_FALSE(d.fckVsechnyFirmy()->isChecked()); });
+}
+
+// When the unit worked in does not open again after the run, the user is told so and no unit
+// stays open: not the last one the run opened.
+TEST_F(MaintenanceWindowTest, AUnitWorkedInThatDoesNotOpenAgainIsToldAndNoOtherStaysOpen) {
+    // The household's folder is registered elsewhere meanwhile (as another station moves it):
+    // its data stay open until the run closes them.
+    std::unique_ptr<TBoFirma> zmena =
+        TBoFirmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy()).CreateFirma(domacnost);
+    ASSERT_NE(zmena, nullptr);
+    zmena->Adresar = QStringLiteral("Presunuta");
+    zmena->Save();
+    TUdrzbaItems items(true);
+    items.Add(new TUdrzbaFirmaItem(firma, kFirma, Root(QStringLiteral("DATA/Firma")),
+                                   Root(QStringLiteral("DATA/Firma"))));
+    TUdrzbaOptions options;
+    options.RepairTables = options.CheckRecords = options.LogOnlyErrors = true;
+    m_boxes.push(IDOK);
+    Prubeh p;
+    {
+        ModalAnswers okna;
+        okna.push(Spust(p));
+        SpustUdrzbu(items, options, true);
+    }
+    EXPECT_EQ(p.vysledky, QStringList{QStringLiteral("OK")});
+    ASSERT_EQ(m_boxes.texts().size(), 1);
+    EXPECT_TRUE(m_boxes.texts().first().startsWith(
+        QStringLiteral("Účetní jednotku %1, se kterou jste pracovali, se po údržbě dat nepodařilo znovu "
+                       "otevřít. Žádná účetní jednotka není otevřena.\n\nChyba při připojování dat ")
+            .arg(kDomacnost)))
+        << m_boxes.texts().first().toStdString();
+    EXPECT_FALSE(SystemApp().Providers().UnitData().IsFirmaOpen());
 }
 
 TEST_F(MaintenanceWindowTest, StornoEndsTheRunAfterTheRunningItemAndTheOthersStayNotStarted) {

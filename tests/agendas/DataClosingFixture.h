@@ -73,6 +73,10 @@ protected:
         SetFirma("UcetHV", QStringLiteral("431000"));
         QDir().mkpath(unit + QStringLiteral("/KDATA/S"));
         CreateKSTables(unit + QStringLiteral("/KDATA/S"));
+        // The run's private folder, as the program connects it: the windows' work tables (the
+        // posting page's) go there, not into the system's temporary folder that the suites
+        // running beside this one share.
+        QDir().mkpath(Param().GetPriDir());
         SystemApp().BoUser().SetRight(kFirmaSpolecne, TfmLUzavPruv::Entita, true, RightAccessForAll);
         auto udrzba = std::make_unique<TZaznamUdrzby>();
         m_udrzba = udrzba.get();

@@ -321,7 +321,13 @@ bool TCsvImport::Napln(const std::vector<QStringView> &values, QString &reason, 
         prvni = false;
         const QStringView value = values.at(i);
         try {
-            if (pair.Pole->DataType() == ftBoolean) {
+            if (pair.Pole->DataType() == ftBoolean && value.isEmpty()) {
+                // An empty value is no value: a field exported without one comes back without one.
+                if (zapis)
+                    zapis->SetNull(pair.Pole);
+                else
+                    pair.Pole->Clear();
+            } else if (pair.Pole->DataType() == ftBoolean) {
                 const bool pravda = value.compare(u"PRAVDA", Qt::CaseInsensitive) == 0;
                 if (zapis)
                     zapis->SetBoolean(pair.Pole, pravda);
@@ -495,7 +501,8 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
         module.GenUniqueValues(m_table, m_generator);
         m_logicke.clear();
         for (TField *field : m_table->Fields())
-            if (field->DataType() == ftBoolean && field->FieldKind() == fkData)
+            if (field->DataType() == ftBoolean && field->FieldKind() == fkData &&
+                (!Importovan(field) || VazbaZMastera(field)))
                 m_logicke.push_back(field);
         // New records written straight into the table while the run's conditions hold; a line
         // that collides goes on through the dataset as before.

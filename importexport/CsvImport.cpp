@@ -207,6 +207,17 @@ QString TCsvImport::DvojiPrirazeni() const {
                           "sloupců nebo jim přiřaďte jiný údaj v záložce Údaje.");
 }
 
+bool TCsvImport::NeseVazby() const {
+    bool vazba = false;
+    for (std::size_t i = 0; i < m_generator.size(); ++i)
+        if (m_vazba[i]) {
+            if (!Importovan(m_generator[i].Field))
+                return false;
+            vazba = true;
+        }
+    return vazba;
+}
+
 bool TCsvImport::Importovan(const TField *field) const {
     return std::any_of(m_pary.begin(), m_pary.end(),
                        [field](const TImportPair &p) { return p.Importovan() && p.Pole == field; });

@@ -93,6 +93,9 @@ public:
     QStringList Nahled(int line) const;
     // At least one column is imported and the file has a data line.
     bool LzeImportovat() const;
+    // Whether ticked columns fill every field that links the table to its master record (false
+    // for a table without such fields): the file names each record's own master record.
+    bool NeseVazby() const;
     // Why the ticked columns cannot be imported as they are mapped: two or more of them go into
     // one field (a caption found twice in the file); empty when each field has one column.
     QString DvojiPrirazeni() const;

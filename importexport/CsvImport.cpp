@@ -395,13 +395,18 @@ std::vector<TField *> TCsvImport::PlnenaPole() const {
 
 QString TCsvImport::Dopln(TdmAbs &module, bool vsechnyUnikatni) {
     Generuj(vsechnyUnikatni);
+    // A value the module never generates (a document's series) comes from the line or the master
+    // record: a line without it has no record to make.
+    for (const TGenUniqueField &g : m_generator)
+        if (g.Kept && !VazbaZMastera(g.Field) && g.Field->AsString().isEmpty())
+            return QStringLiteral("- údaj %1 nemá v souboru hodnotu.").arg(g.Field->DisplayLabel());
     const QString chyba = module.CompleteImportedRecord(m_table);
     return chyba.isEmpty() ? QString() : QStringLiteral("- ") + chyba;
 }
 
 void TCsvImport::Generuj(bool all) {
     for (std::size_t i = 0; i < m_generator.size(); ++i)
-        if (!m_vazba[i] && (all || !m_generator[i].Supplied))
+        if (!m_vazba[i] && !m_generator[i].Kept && (all || !m_generator[i].Supplied))
             m_generator[i].Field->SetAsVariant(m_generator[i].Next);
 }
 

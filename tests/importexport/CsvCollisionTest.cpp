@@ -2,8 +2,8 @@
 // double-entry unit, through the wizard as a user runs it: with "keep the old record" every line
 // is listed as colliding and nothing changes; with "overwrite" each document takes the file's
 // values by its own save, its posting and the series' totals as they were; with "create new" each
-// line becomes a new document under the next free number, and the window's balance counts it. No
-// collision leaves a document in edit or a journal row behind.
+// line becomes a new document of its own series, also from the node of every series, and the
+// window's balance counts it. No collision leaves a document in edit or a journal row behind.
 
 #include "CsvUnitFixture.h"
 
@@ -267,6 +267,13 @@ TEST_F(CsvCollisionTest, AHouseholdCreatesNewDocuments) {
     Jednotka(QStringLiteral("H"));
     ASSERT_FALSE(HasFatalFailure());
     CreatesNewRecords("PK");
+}
+
+// From the node of every series the documents keep their series; only their numbers are new.
+TEST_F(CsvCollisionTest, ADoubleEntryUnitCreatesNewDocumentsFromEverySeries) {
+    Jednotka(QStringLiteral("P"));
+    ASSERT_FALSE(HasFatalFailure());
+    CreatesNewRecords("*");
 }
 
 // The items of a statement imported again over themselves: each collides before its save, so

@@ -470,6 +470,22 @@ std::unique_ptr<TImportTransaction> TdmC::StartImportTransaction(TTable *) {
     return std::make_unique<TImportDokladu>(*this);
 }
 
+void TdmC::GenUniqueValues(TTable *table, TGenUniqueFields &fields) {
+    TdmAbsSL::GenUniqueValues(table, fields);
+    std::vector<const char *> dane;
+    if (table == taPokladna || table == taIntDokl || table == taBanka || table == taPrevPrik ||
+        table == taUzavOp)
+        dane = {"DoklRada"};
+    else if (table == taPZ)
+        dane = {"DoklSRada"};
+    else if (table == taPokladnaSD || table == taBankaP || table == taPrevPrikP)
+        dane = {"DoklRada", "DoklCislo"};
+    for (TGenUniqueField &item : fields)
+        for (const char *name : dane)
+            if (item.Field && item.Field->FieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                item.Kept = true;
+}
+
 void TdmC::PostImportedRecord(TTable *table) {
     if (table == taPokladna)
         Pokladna().UlozImportovanouPokladnu();

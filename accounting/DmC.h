@@ -96,6 +96,9 @@ public:
     // The save transaction over both company databases, which each record's save joins: the
     // series' totals in module L go with the rows or not at all.
     std::unique_ptr<TImportTransaction> StartImportTransaction(TTable *table) override;
+    // A document's series is never generated, only its number: a new record keeps the series of
+    // its line (or of the window's series); an item keeps its document's series and number.
+    void GenUniqueValues(TTable *table, TGenUniqueFields &fields) override;
     // Cash documents, bank items, internal documents and planned payments are saved with what
     // their saves write with the row (in the processed period: totals, paid amounts, the work
     // list, the posting their save decides); a record posted by hand keeps its journal rows. A

@@ -73,6 +73,8 @@ public:
     void twNavigChange(QTreeWidgetItem *node) override;
     void GridDblClick() override;
     void RefreshStatus() override;
+    // The balance counted again from the stored documents.
+    void DataImported(TDataSource *source) override;
     int GetDefaultWidth() const override;
     // The municipality register fills the partner's post code and town together.
     TfmAbsMdiData *LookupOpen() override;

@@ -42,6 +42,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QKeyEvent>
@@ -884,7 +885,15 @@ void TfmAbsDb::DataImport() {
     if (file.isEmpty())
         return;
     host.Settings().SetDirIE(QFileInfo(file).absolutePath());
+    // The maintenance the import offers may close the window.
+    const QPointer<TfmAbsDb> okno(this);
     importExport.SpustImportCSV(file, this, source, FindGridOfSource(source), VolbaCSV(source, true));
+    if (okno && !IsDestroying())
+        DataImported(source);
+}
+
+void TfmAbsDb::DataImported(TDataSource *) {
+    RefreshStatus();
 }
 
 void TfmAbsDb::DoNastavitPohled(const QString &viewName) {

@@ -161,6 +161,9 @@ public:
     virtual void PrintGridList();
     virtual void DataExport();
     virtual void DataImport();
+    // An import into the data source's table has ended (done, refused or cancelled): the window
+    // shows what is stored now; the base refreshes the status line.
+    virtual void DataImported(TDataSource *source);
     // The option of the CSV export (import false) or import wizard for the data source; none
     // by default.
     virtual TVolbaCSV VolbaCSV(TDataSource *source, bool import) const;

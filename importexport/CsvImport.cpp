@@ -220,6 +220,17 @@ QString TCsvImport::DvojiPrirazeni() const {
                           "sloupců nebo jim přiřaďte jiný údaj v záložce Údaje.");
 }
 
+bool TCsvImport::NeseVazby() const {
+    bool vazba = false;
+    for (std::size_t i = 0; i < m_generator.size(); ++i)
+        if (m_vazba[i]) {
+            if (!Importovan(m_generator[i].Field))
+                return false;
+            vazba = true;
+        }
+    return vazba;
+}
+
 bool TCsvImport::Importovan(const TField *field) const {
     return std::any_of(m_pary.begin(), m_pary.end(),
                        [field](const TImportPair &p) { return p.Importovan() && p.Pole == field; });
@@ -334,7 +345,13 @@ bool TCsvImport::Napln(const std::vector<QStringView> &values, QString &reason, 
         prvni = false;
         const QStringView value = values.at(i);
         try {
-            if (pair.Pole->DataType() == ftBoolean) {
+            if (pair.Pole->DataType() == ftBoolean && value.isEmpty()) {
+                // An empty value is no value: a field exported without one comes back without one.
+                if (zapis)
+                    zapis->SetNull(pair.Pole);
+                else
+                    pair.Pole->Clear();
+            } else if (pair.Pole->DataType() == ftBoolean) {
                 const bool pravda = value.compare(u"PRAVDA", Qt::CaseInsensitive) == 0;
                 if (zapis)
                     zapis->SetBoolean(pair.Pole, pravda);
@@ -391,13 +408,18 @@ std::vector<TField *> TCsvImport::PlnenaPole() const {
 
 QString TCsvImport::Dopln(TdmAbs &module, bool vsechnyUnikatni) {
     Generuj(vsechnyUnikatni);
+    // A value the module never generates (a document's series) comes from the line or the master
+    // record: a line without it has no record to make.
+    for (const TGenUniqueField &g : m_generator)
+        if (g.Kept && !VazbaZMastera(g.Field) && g.Field->AsString().isEmpty())
+            return QStringLiteral("- údaj %1 nemá v souboru hodnotu.").arg(g.Field->DisplayLabel());
     const QString chyba = module.CompleteImportedRecord(m_table);
     return chyba.isEmpty() ? QString() : QStringLiteral("- ") + chyba;
 }
 
 void TCsvImport::Generuj(bool all) {
     for (std::size_t i = 0; i < m_generator.size(); ++i)
-        if (!m_vazba[i] && (all || !m_generator[i].Supplied))
+        if (!m_vazba[i] && !m_generator[i].Kept && (all || !m_generator[i].Supplied))
             m_generator[i].Field->SetAsVariant(m_generator[i].Next);
 }
 
@@ -508,7 +530,8 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
         module.GenUniqueValues(m_table, m_generator);
         m_logicke.clear();
         for (TField *field : m_table->Fields())
-            if (field->DataType() == ftBoolean && field->FieldKind() == fkData)
+            if (field->DataType() == ftBoolean && field->FieldKind() == fkData &&
+                (!Importovan(field) || VazbaZMastera(field)))
                 m_logicke.push_back(field);
         // New records written straight into the table while the run's conditions hold; a line
         // that collides goes on through the dataset as before.

@@ -95,6 +95,9 @@ public:
     QStringList Nahled(int line) const;
     // At least one column is imported and the file has a data line.
     bool LzeImportovat() const;
+    // Whether ticked columns fill every field that links the table to its master record (false
+    // for a table without such fields): the file names each record's own master record.
+    bool NeseVazby() const;
     // Why the ticked columns cannot be imported as they are mapped: two or more of them go into
     // one field (a caption found twice in the file); empty when each field has one column.
     QString DvojiPrirazeni() const;
@@ -128,7 +131,7 @@ private:
     // Whether the run's new records may go through a TRowWriter: the table adds nothing to an
     // insert that the writer skips and no unique value has to be generated for a line.
     bool LzeZapisovatPrimo() const;
-    // The fields a line fills: the imported columns' and the logical ones.
+    // The fields a line fills: the imported columns' and the other logical ones.
     std::vector<TField *> PlnenaPole() const;
     // The generated values of the unique fields (all of them, or those no column fills), then
     // what the module's rules derive for the record filled (a direction from the kind, a
@@ -156,7 +159,8 @@ private:
     TGenUniqueFields m_generator;
     std::vector<bool> m_vazba;
     std::vector<bool> m_unikatni;
-    // The logical data fields, which a line leaves false rather than Null.
+    // The logical data fields that no column fills, which a line leaves false rather than Null
+    // (a column's empty value leaves its field Null).
     std::vector<TField *> m_logicke;
     // The stored records, searched by the key of a new record before its save writes anything.
     std::unique_ptr<TTable> m_ulozene;

@@ -89,11 +89,11 @@ void TfmImportCSVPruv::Nastav(const QString &fileName, const QString &text, TTab
     m_ui->seScopeFirst->setRange(1, std::numeric_limits<int>::max());
     m_plnim = true;
     NactiNastaveni();
-    const bool master = !volba.caption.isEmpty() && table->MasterSource();
+    m_sMasterem = !volba.caption.isEmpty() && table->MasterSource();
     m_ui->ckWithMaster->setText(volba.caption);
     m_ui->ckWithMaster->setToolTip(volba.hint);
-    m_ui->ckWithMaster->setVisible(master);
-    if (!master)
+    m_ui->ckWithMaster->setVisible(m_sMasterem);
+    if (!m_sMasterem)
         m_ui->ckWithMaster->setChecked(false);
     m_ui->rbKVKeepOld->setEnabled(m_volba.allowKeepOld);
     m_ui->rbKVOverwrite->setEnabled(m_volba.allowOverwrite);
@@ -115,7 +115,7 @@ void TfmImportCSVPruv::Nastav(const QString &fileName, const QString &text, TTab
 void TfmImportCSVPruv::NactiNastaveni() {
     const QString name = SouborNastaveni();
     const QString listSep = csv::SeparatorPosty();
-    bool all = true, first = false, keep = true, over = false, create = false, master = true;
+    bool all = true, first = false, keep = true, over = false, create = false;
     int pocet = 10;
     QString separator = listSep, delimiter = QStringLiteral("\"");
     if (!name.isEmpty()) {
@@ -129,7 +129,6 @@ void TfmImportCSVPruv::NactiNastaveni() {
         create = ini.ReadBool(sekce, QStringLiteral("rbKVCreateNew"), false);
         separator = ini.ReadString(sekce, QStringLiteral("cbSeparator"), listSep);
         delimiter = ini.ReadString(sekce, QStringLiteral("cbDelimiter"), delimiter);
-        master = ini.ReadBool(sekce, QStringLiteral("ckWithMaster"), true);
     }
     m_ui->rbScopeAll->setChecked(all);
     m_ui->rbScopeFirst->setChecked(first && !all);
@@ -141,7 +140,6 @@ void TfmImportCSVPruv::NactiNastaveni() {
     m_ui->rbKVCreateNew->setChecked(create && !keep && !over);
     m_ui->cbSeparator->setCurrentText(separator);
     m_ui->cbDelimiter->setCurrentText(delimiter);
-    m_ui->ckWithMaster->setChecked(master);
 }
 
 void TfmImportCSVPruv::UlozNastaveni() {
@@ -156,7 +154,6 @@ void TfmImportCSVPruv::UlozNastaveni() {
     ini.WriteInteger(sekce, QStringLiteral("seScopeFirst"), m_ui->seScopeFirst->value());
     ini.WriteString(sekce, QStringLiteral("cbSeparator"), m_ui->cbSeparator->currentText());
     ini.WriteString(sekce, QStringLiteral("cbDelimiter"), m_ui->cbDelimiter->currentText());
-    ini.WriteBool(sekce, QStringLiteral("ckWithMaster"), m_ui->ckWithMaster->isChecked());
     ini.UpdateFile();
 }
 
@@ -186,6 +183,11 @@ void TfmImportCSVPruv::Mapuj() {
     // The records, and so their count, follow the separator and the delimiter.
     const int radku = std::max(1, m_import->PocetDatovychRadku());
     m_radek = std::min(m_radek, radku);
+    // A file whose columns name each record's master record (an export of every master record's
+    // records) keeps each record's own; one without them goes to the current master record. The
+    // file decides this proposal, not the choice of an earlier import.
+    if (m_sMasterem)
+        m_ui->ckWithMaster->setChecked(!m_import->NeseVazby());
     m_ui->seScopeFirst->setRange(1, radku);
     NaplnSeznam();
     UpdateControls();

@@ -73,5 +73,7 @@ private:
     QStringList m_chyby;
     int m_radek = 1;
     bool m_plnim = false;
+    // The option of the current master record is offered.
+    bool m_sMasterem = false;
     bool m_nastaveno = false;
 };

@@ -218,7 +218,7 @@ void TdmAbs::GenUniqueValues(TTable *table, TGenUniqueFields &fields) {
 
 bool TdmAbs::NextUniqueValues(TTable *, TGenUniqueFields &fields, bool all) {
     for (TGenUniqueField &item : fields) {
-        if (!all && item.Supplied)
+        if (item.Kept || (!all && item.Supplied))
             continue;
         if (!NextFieldValue(item.Field, item.Next, item.Next) || item.Next == item.Value)
             return false;

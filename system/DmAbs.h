@@ -77,6 +77,9 @@ struct TGenUniqueField {
     QVariant Value;
     QVariant Next;
     bool Supplied = false; // the caller gave Value
+    // The module never generates the field's values (a document's series): a record keeps the
+    // one it was given.
+    bool Kept = false;
 };
 using TGenUniqueFields = std::vector<TGenUniqueField>;
 
@@ -124,8 +127,8 @@ public:
     // For each item in order: the next value after the table's greatest (SELECT MAX), as both
     // Next and Value. Query errors propagate.
     virtual void GenUniqueValues(TTable *table, TGenUniqueFields &fields);
-    // Advances Next of each item (all of them, or those the caller did not supply); false at
-    // once when an item has no next value or its next value equals its Value.
+    // Advances Next of each item that is not kept (all of them, or those the caller did not
+    // supply); false at once when an item has no next value or its next value equals its Value.
     virtual bool NextUniqueValues(TTable *table, TGenUniqueFields &fields, bool all);
     // Records written by an import of separated values, past the table's handlers: the fields a
     // record of the table cannot be saved without that its rules derive from other values as the

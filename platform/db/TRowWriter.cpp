@@ -298,6 +298,12 @@ void TRowWriter::SetBoolean(TField *field, bool value) {
     Store(field, QVariant(value));
 }
 
+void TRowWriter::SetNull(TField *field) {
+    ColumnOf(field, Kind::None);
+    m_touched[std::size_t(field->FieldNo())] = 1;
+    Store(field, QVariant());
+}
+
 bool TRowWriter::IsNull(const TField *field) const {
     ColumnOf(field, Kind::None);
     // A field given no value since Begin is Null in the blank record.

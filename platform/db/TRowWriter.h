@@ -57,6 +57,8 @@ public:
     void SetText(TField *field, QStringView text);
     // As SetAsBoolean of a logical field.
     void SetBoolean(TField *field, bool value);
+    // The field without a value, as its Clear leaves it.
+    void SetNull(TField *field);
     bool IsNull(const TField *field) const;
     // Checks the required fields (EDatabaseError as Post gives it) and inserts the record. A key
     // violation raises EDBEngineError as Post does; the record is then not written.

@@ -1,9 +1,11 @@
 // The cash desk's file imported again over the documents it came from, in a household and in a
 // double-entry unit, through the wizard as a user runs it: with "keep the old record" every line
 // is listed as colliding and nothing changes; with "overwrite" each document takes the file's
-// values by its own save, its posting and the series' totals as they were. No collision leaves a
-// document in edit or a journal row behind. The maintenance the import offers leaves the
-// household of the import open, also when another household is registered.
+// values by its own save, its posting and the series' totals as they were; with "create new" each
+// line becomes a new document of its own series, also from the node of every series, and the
+// window's balance counts it. No collision leaves a document in edit or a journal row behind. The
+// maintenance the import offers leaves the household of the import open, also when another
+// household is registered.
 
 #include "CsvUnitFixture.h"
 
@@ -17,6 +19,7 @@
 #include "lib/FDBGrid.h"
 #include "lib/FileUtils.h"
 #include "platform/core/Cp1250.h"
+#include "platform/core/Formatting.h"
 #include "registers/AgendaServices.h"
 #include "registers/SeriesNavigator.h"
 #include "system/RightsCatalogue.h"
@@ -69,8 +72,9 @@ protected:
         ASSERT_EQ(Radky(unit + QStringLiteral("/CDATA/S"), "CDENIK.DB", {"Doklad"}).size(), 3);
     }
 
-    // The cash window with the series PK chosen and its grid holding the focus.
-    TfmAbsDb *Okno() { return OknoSMrizkou("TfmCPokladna", c->dsPokladna, "PK"); }
+    // The cash window on the node of the series (PK; "*": every series) with its grid holding
+    // the focus.
+    TfmAbsDb *Okno(const char *rada = "PK") { return OknoSMrizkou("TfmCPokladna", c->dsPokladna, rada); }
 
     // Every row of module C's tables, the series' totals and the chart's turnovers.
     QMap<QString, QStringList> Stav() {
@@ -95,13 +99,14 @@ protected:
         return path;
     }
 
-    // The file imported with the collision choice, the wizard's boxes answered in turn; the error
-    // list and every box, the maintenance's question answered No (or Yes, and its dialog closed
-    // with OK as it offers itself).
+    // The file imported with the collision choice from the window on the node of the series, the
+    // wizard's boxes answered in turn; the error list and every box, the maintenance's question
+    // answered No (or Yes, and its dialog closed with OK as it offers itself), and the window's
+    // status line after the import.
     void Import(const QString &path, QRadioButton *Ui::fmImportCSVPruv::*volba,
                 std::initializer_list<int> odpovedi, QStringList &chyby, QStringList &texty,
-                bool sUdrzbou = false) {
-        TfmAbsDb *f = Okno();
+                const char *rada = "PK", QString *stav = nullptr, bool sUdrzbou = false) {
+        TfmAbsDb *f = Okno(rada);
         ASSERT_NE(f, nullptr);
         DialogDriver driver([&](QWidget &w) -> int {
             if (auto *dialog = qobject_cast<QFileDialog *>(&w)) {
@@ -137,6 +142,8 @@ protected:
         ScriptedResponder udrzba{sUdrzbou ? IDYES : IDNO};
         f->RecordCommand(QStringLiteral("miDataImport"));
         texty << udrzba.texts();
+        if (stav)
+            *stav = f->StatusPanel(2)->text();
         EXPECT_EQ(c->taPokladna->State(), dsBrowse);
         EXPECT_EQ(c->taDenik->State(), dsBrowse);
         ZavriOkna();
@@ -193,17 +200,29 @@ protected:
             EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
     }
 
-    // "Create new": each line becomes a new document under the next free number, designated by
-    // it, posted by its save; the series' totals count both.
-    void CreatesNewRecords() {
+    // "Create new" from the window on the node of the series: each line becomes a new document of
+    // its own series under the next free number, designated by it, posted by its save; the
+    // series' totals count both, and the window's balance counts the stored documents.
+    void CreatesNewRecords(const char *rada) {
         const QString path = Export();
         const QStringList pred =
             Radky(unit + QStringLiteral("/LDATA/S"), "LDOKLADY.DB", {"Rada", "Prijem", "Vydej"})
                 .filter(QStringLiteral("PK|"));
         QStringList chyby, texty;
-        Import(path, &Ui::fmImportCSVPruv::rbKVCreateNew, {IDOK}, chyby, texty);
+        QString stav;
+        Import(path, &Ui::fmImportCSVPruv::rbKVCreateNew, {IDOK}, chyby, texty, rada, &stav);
         EXPECT_EQ(chyby, QStringList());
+        for (const QString &text : texty)
+            EXPECT_FALSE(text.startsWith(QStringLiteral("Import dat nebyl proveden"))) << text.toStdString();
         const QString slozka = unit + QStringLiteral("/CDATA/S");
+        double zustatek = 0;
+        for (const QString &radek : Radky(slozka, "CPOKL.DB", {"SmerPlatby", "CastkaVlastni"})) {
+            const double castka = radek.section(u'|', 1).replace(u',', u'.').toDouble();
+            zustatek += radek.startsWith(u'P') ? castka : -castka;
+        }
+        EXPECT_DOUBLE_EQ(zustatek, 2 * (20000 - 1599.5));
+        EXPECT_TRUE(stav.startsWith(QStringLiteral("Zůstatek %1 ").arg(FormatCisloN(zustatek, 9))))
+            << stav.toStdString();
         const QStringList doklady =
             Radky(slozka, "CPOKL.DB", {"DoklRada", "DoklCislo", "Doklad", "Uctovano"});
         EXPECT_EQ(doklady, (QStringList{"PK|0001|PK0001|A", "PK|0002|PK0002|A", "PK|0003|PK0003|A",
@@ -253,7 +272,14 @@ TEST_F(CsvCollisionTest, ADoubleEntryUnitsDocumentsAreOverwrittenByTheirSaves) {
 TEST_F(CsvCollisionTest, AHouseholdCreatesNewDocuments) {
     Jednotka(QStringLiteral("H"));
     ASSERT_FALSE(HasFatalFailure());
-    CreatesNewRecords();
+    CreatesNewRecords("PK");
+}
+
+// From the node of every series the documents keep their series; only their numbers are new.
+TEST_F(CsvCollisionTest, ADoubleEntryUnitCreatesNewDocumentsFromEverySeries) {
+    Jednotka(QStringLiteral("P"));
+    ASSERT_FALSE(HasFatalFailure());
+    CreatesNewRecords("*");
 }
 
 // Two households, this year's and the next year's: the maintenance that an import in this
@@ -284,7 +310,7 @@ TEST_F(CsvCollisionTest, TheMaintenanceAfterAnImportLeavesTheHouseholdOpenAndThe
 
     const QString path = Export();
     QStringList chyby, texty;
-    Import(path, &Ui::fmImportCSVPruv::rbKVCreateNew, {IDOK}, chyby, texty, true);
+    Import(path, &Ui::fmImportCSVPruv::rbKVCreateNew, {IDOK}, chyby, texty, "PK", nullptr, true);
     EXPECT_EQ(chyby, QStringList());
     EXPECT_EQ(SystemApp().Providers().UnitData().CurrentFirmaID(), firmaId)
         << SystemApp().Providers().UnitData().FirmaOznaceni().toStdString();

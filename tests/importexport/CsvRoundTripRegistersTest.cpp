@@ -29,7 +29,6 @@
 #include "system/RightsCatalogue.h"
 
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QTextEdit>
 
 #include <optional>
@@ -253,9 +252,9 @@ protected:
         SystemApp().Providers().Maintenance().Udrzba();
     }
 
-    // The record menu's command run as the user runs it (the wizards take what they propose, the
-    // maintenance the import offers runs or not), but the import of the address book's persons
-    // and accounts goes to every address: the file names each one's.
+    // The record menu's command run as the user runs it: the wizards take what they propose (the
+    // address book's persons and accounts of every address, each going back to its own address),
+    // the maintenance the import offers runs or not.
     static void Spust(TfmAbsDb &f, const char *prikaz, const QString &path, std::optional<bool> udrzba = {}) {
         DialogDriver pruvodce = PruvodceSNavrhem(path, false, [](QWidget &w) {
             if (auto *seznam = dynamic_cast<TfmShowRTF *>(&w)) {
@@ -263,14 +262,6 @@ protected:
                 return int(mrOk);
             }
             return OdpovezUdrzbe(w);
-        });
-        const DialogService::Handler navrh = DialogService::setHandler({});
-        DialogService::setHandler(navrh);
-        DialogDriver vsechnyAdresy([navrh](QWidget &w) {
-            if (auto *wizard = dynamic_cast<TfmImportCSVPruv *>(&w))
-                if (auto *adresa = wizard->findChild<QCheckBox *>(QStringLiteral("ckWithMaster")))
-                    adresa->setChecked(false);
-            return navrh(w);
         });
         std::optional<ScriptedResponder> otazka;
         if (udrzba)

@@ -55,8 +55,7 @@ namespace {
 
 // One table of an agenda: its window, the data source of its grid, the series chosen in the
 // window's tree, the file of the unit it is stored in and the window's page that shows it (-1:
-// the page the window opens on); vazba: the items of the current record, whose link the wizard
-// asks to take from it (answered "Ano"); the document chosen in the list for its items.
+// the page the window opens on); the document chosen in the list for its items.
 struct Agenda {
     const char *nazev;
     const char *okno;
@@ -64,7 +63,6 @@ struct Agenda {
     const char *rada;
     const char *soubor;
     int stranka = -1;
-    bool vazba = false;
     // The document whose items the page shows, in the table of the window's list.
     TDataSource *TdmC::*seznam = nullptr;
     const char *doklad = nullptr;
@@ -273,8 +271,8 @@ protected:
 
     // The user's way: the file dialog takes the path, the wizards end with OK, the import
     // reports it was done, the maintenance runs.
-    static DialogDriver Pruvodce(const QString &path, bool vazba = false) {
-        return PruvodceSNavrhem(path, vazba, &OdpovezUdrzbe);
+    static DialogDriver Pruvodce(const QString &path) {
+        return PruvodceSNavrhem(path, false, &OdpovezUdrzbe);
     }
 
     // The agenda's window with the series chosen and the grid of the table holding the focus
@@ -576,16 +574,7 @@ protected:
         }
         TfmAbsDb *f = Okno(a);
         ASSERT_NE(f, nullptr);
-        DialogDriver driver = Pruvodce(path, a.vazba);
-        // Items imported without the link to the current record go to the documents the file
-        // names.
-        const DialogService::Handler pruvodce = DialogService::setHandler({});
-        DialogService::setHandler(pruvodce);
-        DialogDriver bezVazby([pruvodce, vazba = a.vazba](QWidget &w) {
-            if (auto *wizard = dynamic_cast<TfmImportCSVPruv *>(&w); wizard && !vazba)
-                wizard->Controls().ckWithMaster->setChecked(false);
-            return pruvodce(w);
-        });
+        DialogDriver driver = Pruvodce(path);
         ScriptedResponder odpoved{udrzba ? IDYES : IDNO};
         f->RecordCommand(QStringLiteral("miDataImport"));
     }
@@ -615,7 +604,7 @@ protected:
             agendy.push_back({"journal", "TfmCDenik", &TdmC::dsDenik, "", "CDENIK.DB"});
             agendy.back().jenSUdrzbou = true;
         } else {
-            agendy.push_back({"cash items", "TfmCPokladna", &TdmC::dsPokladnaSD, "PK", "CPOKLSD.DB", 1, false,
+            agendy.push_back({"cash items", "TfmCPokladna", &TdmC::dsPokladnaSD, "PK", "CPOKLSD.DB", 1,
                               &TdmC::dsPokladna, "PK0003"});
             agendy.push_back({"journal", "TfmCDenik", &TdmC::dsDenik, "", "CDENIK.DB"});
         }
@@ -624,21 +613,21 @@ protected:
         return agendy;
     }
     static std::vector<Agenda> Spolecne() {
-        return {{"cash", "TfmCPokladna", &TdmC::dsPokladna, "PK", "CPOKL.DB", -1, false, nullptr, nullptr,
-                 nullptr, true},
-                {"bank statements", "TfmCBanka", &TdmC::dsBanka, "BU", "CBANKA.DB"},
-                {"bank items", "TfmCBanka", &TdmC::dsBankaP, "BU", "CBANKAP.DB", 1, false, nullptr, nullptr,
-                 nullptr, true},
-                {"planned payments", "TfmCPZ", &TdmC::dsPZ, "PZ", "CPZ.DB", -1, false, nullptr, nullptr,
-                 nullptr, true},
-                {"payment orders", "TfmCPrevPrik", &TdmC::dsPrevPrik, "PP", "CPREPR.DB"},
-                {"payment order items", "TfmCPrevPrik", &TdmC::dsPrevPrikP, "PP", "CPREPRP.DB", 1, true},
-                {"internal documents", "TfmCIntDokl", &TdmC::dsIntDokl, "IN", "CINTDOKL.DB", -1, false,
-                 nullptr, nullptr, nullptr, true},
-                {"kinds (register)", "TfmLDruhy", nullptr, "", "LDRUHY.DB", -1, false, nullptr, nullptr,
-                 &TdmL::dsDruhy, false, true},
-                {"money journal's columns (register)", "TfmLSloupce", nullptr, "", "LSLOUPCE.DB", -1, false,
-                 nullptr, nullptr, &TdmL::dsSloupce, false, true}};
+        return {
+            {"cash", "TfmCPokladna", &TdmC::dsPokladna, "PK", "CPOKL.DB", -1, nullptr, nullptr, nullptr,
+             true},
+            {"bank statements", "TfmCBanka", &TdmC::dsBanka, "BU", "CBANKA.DB"},
+            {"bank items", "TfmCBanka", &TdmC::dsBankaP, "BU", "CBANKAP.DB", 1, nullptr, nullptr, nullptr,
+             true},
+            {"planned payments", "TfmCPZ", &TdmC::dsPZ, "PZ", "CPZ.DB", -1, nullptr, nullptr, nullptr, true},
+            {"payment orders", "TfmCPrevPrik", &TdmC::dsPrevPrik, "PP", "CPREPR.DB"},
+            {"payment order items", "TfmCPrevPrik", &TdmC::dsPrevPrikP, "PP", "CPREPRP.DB", 1},
+            {"internal documents", "TfmCIntDokl", &TdmC::dsIntDokl, "IN", "CINTDOKL.DB", -1, nullptr, nullptr,
+             nullptr, true},
+            {"kinds (register)", "TfmLDruhy", nullptr, "", "LDRUHY.DB", -1, nullptr, nullptr, &TdmL::dsDruhy,
+             false, true},
+            {"money journal's columns (register)", "TfmLSloupce", nullptr, "", "LSLOUPCE.DB", -1, nullptr,
+             nullptr, &TdmL::dsSloupce, false, true}};
     }
 
     // An import the wizard refuses: the boxes it shows (answered in turn) and their captions.
@@ -743,12 +732,12 @@ TEST_F(CsvRoundTripTest, ItemsOfEveryStatementAndOrderCountIntoTheirOwnDocuments
         const char *druhy;
         int polozek;
     };
-    const Pripad pripady[] = {{{"bank items", "TfmCBanka", &TdmC::dsBankaP, "BU", "CBANKAP.DB", 1, false,
+    const Pripad pripady[] = {{{"bank items", "TfmCBanka", &TdmC::dsBankaP, "BU", "CBANKAP.DB", 1,
                                 &TdmC::dsBanka, "BU0001", nullptr, true},
                                "BU0002",
                                4},
                               {{"payment order items", "TfmCPrevPrik", &TdmC::dsPrevPrikP, "PP", "CPREPRP.DB",
-                                1, false, &TdmC::dsPrevPrik, "PP0001"},
+                                1, &TdmC::dsPrevPrik, "PP0001"},
                                "PP0002",
                                7}};
     for (const auto &[prvni, druhy, polozek] : pripady) {

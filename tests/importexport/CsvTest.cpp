@@ -204,7 +204,7 @@ TEST_F(CsvTest, RoundTripKeepsEveryValue) {
     fill(*zdroj, {{1, QStringLiteral("Žluťoučký kůň; a.s."), QDate(2024, 2, 29), 1234.5, true,
                    QStringLiteral("Poznámka: ďábelská, \"citace\"")},
                   {2, QStringLiteral("\"Úvozovky\""), QDate(1999, 12, 31), -0.25, false, QString()},
-                  {3, QStringLiteral("Prázdné"), QVariant(), QVariant(), false, QString()}});
+                  {3, QStringLiteral("Prázdné"), QVariant(), QVariant(), QVariant(), QString()}});
     std::vector<TField *> fields(zdroj->Fields().begin(), zdroj->Fields().end());
     const QString path = folder() + QStringLiteral("/adresy.csv");
     QString error;
@@ -216,6 +216,7 @@ TEST_F(CsvTest, RoundTripKeepsEveryValue) {
     EXPECT_TRUE(bytes.startsWith(Cp("Číslo;Název;Datum;Částka;Plátce DPH;Poznámka\r\n")));
     EXPECT_TRUE(bytes.contains(Cp("1;\"Žluťoučký kůň; a.s.\";29.2.2024;1234,5;PRAVDA;")));
     EXPECT_TRUE(bytes.contains(Cp("2;\"\"\"Úvozovky\"\"\";31.12.1999;-0,25;NEPRAVDA;\r\n")));
+    EXPECT_TRUE(bytes.contains(Cp("3;Prázdné;;;;\r\n")));
 
     TTable *cil = Adresy(QStringLiteral("KOPIE"));
     csv::TCsvImport import(cil);
@@ -228,6 +229,19 @@ TEST_F(CsvTest, RoundTripKeepsEveryValue) {
     EXPECT_EQ(r.Chyby, QStringList());
     EXPECT_EQ(Obsah(cil), Obsah(zdroj));
     EXPECT_EQ(r.Importovano, 3);
+
+    // The same file over records of other values, each line's record overwritten through its
+    // fields: the logical field without a value in the file is left without one again.
+    for (cil->First(); !cil->Eof(); cil->Next()) {
+        cil->Edit();
+        cil->FieldByName(QStringLiteral("Platce"))->SetAsBoolean(true);
+        cil->Post();
+    }
+    const csv::TVysledekImportu prepsano = import.Importuj(m_dm, 100, TKolize::Prepsat, false);
+    EXPECT_EQ(prepsano.Chyby, QStringList());
+    EXPECT_EQ(Obsah(cil), Obsah(zdroj));
+    EXPECT_TRUE(cil->Locate(QStringLiteral("Cislo"), 3));
+    EXPECT_TRUE(cil->FieldByName(QStringLiteral("Platce"))->IsNull());
 }
 
 // Texts written under each rule with each delimiter and separator, and read back: every one

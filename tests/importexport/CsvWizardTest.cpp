@@ -1,19 +1,23 @@
 // The CSV wizards as a user drives them from a data window's record menu: a whole export with the
 // fields ticked, ordered and delimited as chosen, stopped midway on request; a whole import with
 // a column mapped by hand, overwriting a record and adding another; a colliding line kept out
-// and listed; and a file in the wrong encoding refused with its Czech message before any wizard
+// and listed; a detail table's records kept with the master records the file names; and a file
+// in the wrong encoding refused with its Czech message before any wizard
 // opens, the table untouched.
 
 #include "CsvWizardDriver.h"
 
 #include "forms/FormShowRTF.h"
 #include "forms/FormsProviders.h"
+#include "importexport/CsvOkna.h"
 #include "importexport/FormCsvExAskUdaj.h"
 #include "importexport/FormExportCSVPruv.h"
 #include "importexport/FormImportCSVPruv.h"
 #include "importexport/ImportExportProviders.h"
 #include "lib/AskValue.h"
 #include "platform/core/Cp1250.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
 #include "platform/db/TTable.h"
 #include "tests/forms/FormsFixture.h"
 #include "tests/support/DialogDriver.h"
@@ -28,6 +32,8 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QTextEdit>
+
+#include <optional>
 
 namespace {
 
@@ -405,6 +411,64 @@ TEST_F(CsvWizardTest, ImportWorksByRecordsAndRefusesTwoColumnsOfOneField) {
     EXPECT_TRUE(rows.contains(QStringLiteral("5|ALFA|pátá\r\nna dva řádky|0")))
         << rows.join(u'#').toStdString();
     EXPECT_TRUE(rows.contains(QStringLiteral("6|BETA|šestá \"a\"|0"))) << rows.join(u'#').toStdString();
+}
+
+// The persons of addresses, a detail table following the current address: a file that names
+// each person's address (an export of every address's persons) is proposed to keep them, one
+// without the addresses goes to the current address; the user who takes the proposals finds each
+// person where the file puts it.
+TEST_F(CsvWizardTest, ImportProposesTheFilesOwnMasterRecords) {
+    create(QStringLiteral("OSOBY.DB"),
+           {{"Adresa", ftString, 10}, {"Poradi", ftInteger}, {"Jmeno", ftString, 20}},
+           QStringLiteral("Adresa;Poradi"));
+    TTable *osoby = table(QStringLiteral("OSOBY.DB"));
+    TTable *adresy = adr->table;
+    adresy->Open();
+    ASSERT_TRUE(adresy->Locate(QStringLiteral("Kod"), QStringLiteral("BETA")));
+    TDataSource zdroj;
+    zdroj.SetDataSet(adresy);
+    osoby->SetMasterSource(&zdroj);
+    osoby->SetMasterFields(QStringLiteral("Kod"));
+    osoby->SetIndexFieldNames(QStringLiteral("Adresa"));
+    osoby->Open();
+    osoby->FieldByName(QStringLiteral("Adresa"))->SetDisplayLabel(QStringLiteral("Adresa"));
+    osoby->FieldByName(QStringLiteral("Poradi"))->SetDisplayLabel(QStringLiteral("Pořadí"));
+    osoby->FieldByName(QStringLiteral("Jmeno"))->SetDisplayLabel(QStringLiteral("Jméno"));
+    const TVolbaCSV volba{QStringLiteral("Osoby k aktuální adrese"), QString()};
+    struct Pripad {
+        QString soubor;
+        bool kAktualni;
+    };
+    const Pripad pripady[] = {
+        {QStringLiteral("Adresa;Pořadí;Jméno\r\nALFA;1;Jana\r\nGAMA;1;Eva\r\n"), false},
+        {QStringLiteral("Pořadí;Jméno\r\n2;Petr\r\n"), true},
+    };
+    for (const Pripad &p : pripady) {
+        const QString path = Zapis(QStringLiteral("osoby.csv"), cp1250::encode(p.soubor));
+        std::optional<bool> navrh;
+        DialogDriver driver([&](QWidget &w) -> int {
+            auto *wizard = dynamic_cast<TfmImportCSVPruv *>(&w);
+            if (!wizard)
+                return mrCancel;
+            navrh = wizard->Controls().ckWithMaster->isChecked();
+            ScriptedResponder done{IDOK};
+            wizard->bibDalsiClick();
+            EXPECT_EQ(done.texts(), QStringList{QStringLiteral("Import dat byl proveden.")});
+            return wizard->ModalResult();
+        });
+        ScriptedResponder maintenance{IDNO};
+        EXPECT_TRUE(csv::SpustImportCSV(path, nullptr, osoby, nullptr, volba)) << p.soubor.toStdString();
+        EXPECT_EQ(navrh, std::optional<bool>(p.kAktualni)) << p.soubor.toStdString();
+    }
+    osoby->SetMasterSource(nullptr);
+    QStringList radky;
+    for (osoby->First(); !osoby->Eof(); osoby->Next())
+        radky << QStringLiteral("%1|%2|%3")
+                     .arg(osoby->FieldByName(QStringLiteral("Adresa"))->AsString(),
+                          osoby->FieldByName(QStringLiteral("Poradi"))->AsString(),
+                          osoby->FieldByName(QStringLiteral("Jmeno"))->AsString());
+    EXPECT_EQ(radky, (QStringList{QStringLiteral("ALFA|1|Jana"), QStringLiteral("BETA|2|Petr"),
+                                  QStringLiteral("GAMA|1|Eva")}));
 }
 
 TEST_F(CsvWizardTest, FileInAnotherEncodingIsRefusedBeforeAnyWizard) {

@@ -10,12 +10,8 @@
 #include "agendas/FormCDoklad.h"
 #include "agendas/FormCPZ.h"
 #include "agendas/FormCPokladna.h"
-#include "forms/FormShowRTF.h"
-#include "importexport/FormImportCSVPruv.h"
 #include "platform/core/Cp1250.h"
 #include "system/RightsCatalogue.h"
-
-#include "ui_FormImportCSVPruv.h"
 
 #include <QtCore/QFile>
 
@@ -96,27 +92,8 @@ protected:
         if (!Zamer(f, zdroj))
             return odmitnute;
         QStringList chyby;
-        DialogDriver driver([&](QWidget &w) -> int {
-            if (auto *dialog = qobject_cast<QFileDialog *>(&w)) {
-                dialog->selectFile(path);
-                return QDialog::Accepted;
-            }
-            if (dynamic_cast<TfmShowRTF *>(&w))
-                return mrOk;
-            if (auto *wizard = dynamic_cast<TfmImportCSVPruv *>(&w)) {
-                wizard->Controls().rbKVKeepOld->setChecked(true);
-                ScriptedResponder boxy(odpovedi);
-                wizard->bibDalsiClick();
-                chyby = wizard->Chyby();
-                texty << boxy.texts() << chyby;
-                return wizard->ModalResult();
-            }
-            ADD_FAILURE() << "unexpected window " << w.metaObject()->className();
-            return mrCancel;
-        });
-        ScriptedResponder udrzba{IDNO};
-        f->RecordCommand(QStringLiteral("miDataImport"));
-        texty << udrzba.texts();
+        ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVKeepOld, odpovedi, chyby, texty);
+        texty << chyby;
         const QString uvod = QStringLiteral("Řádek nebyl importován \"");
         for (int i = 0; i + 1 < chyby.size(); ++i)
             if (chyby[i].startsWith(uvod)) {

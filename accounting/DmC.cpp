@@ -295,6 +295,8 @@ QString TdmC::DoplnCastkyImportu(TTable *table) {
     // amount is the amount in the currency at the document's rate.
     const char *vMene = table == taPZ ? "Celkem" : "Castka";
     const char *vlastni = table == taPZ ? "CelkemVlastni" : "CastkaVlastni";
+    if (QString chyba = DoplnKurzImportu(table); !chyba.isEmpty())
+        return chyba;
     if ((table != taPokladna && table != taPokladnaSD && table != taBankaP && table != taPZ) ||
         !table->FindField(QLatin1String(vMene)) || !table->FindField(QLatin1String(vlastni)))
         return {};
@@ -341,6 +343,13 @@ QString TdmC::DoplnCastkyImportu(TTable *table) {
         }
     } else if (domaci && CastkaChybi(castka, castkaVlastni) && !castkaVlastni->IsNull()) {
         castka->SetAsFloat(castkaVlastni->AsFloat());
+    } else if (domaci && !castka->IsNull() && !castkaVlastni->IsNull() &&
+               RoundEx(-2, castka->AsFloat() - castkaVlastni->AsFloat()) != 0) {
+        // One amount in two columns: a file that gives two stores no record the journal and the
+        // series would count differently.
+        return QStringLiteral("Údaje %1 (%2) a %3 (%4) se liší, v domácí měně musí být obě částky stejné.")
+            .arg(castkaVlastni->DisplayLabel(), castkaVlastni->AsString(), castka->DisplayLabel(),
+                 castka->AsString());
     }
     // A planned payment's advances in the unit's currency follow those in its own as typed.
     if (table == taPZ && !Pole(table, "Zalohy")->IsNull() &&
@@ -362,8 +371,10 @@ QString TdmC::CompleteImportedRecord(TTable *table) {
             oznaceni->SetAsString(SlozOznaceni(rada, cislo));
     }
     const QStringList povinne = ImportRequiredFields(table);
-    if (povinne.isEmpty())
-        return DoplnCastkyImportu(table);
+    if (povinne.isEmpty()) {
+        const QString chyba = DoplnCastkyImportu(table);
+        return chyba.isEmpty() ? KontrolaImportovaneho(table) : chyba;
+    }
     const auto prazdne = [table](const char *name) {
         TField *field = table->FindField(QLatin1String(name));
         return field && (field->IsNull() || field->AsString().isEmpty());
@@ -398,13 +409,20 @@ QString TdmC::CompleteImportedRecord(TTable *table) {
                 if (!value.isNull() && !value.toString().isEmpty())
                     Pole(table, name)->SetAsVariant(value);
             }
+    // A bank item's column is its kind's, as typing the kind gives it.
+    if (table == taBankaP && prazdne("Sloupec")) {
+        QVariant value;
+        VychoziHodnotaBankyP(Pole(table, "Sloupec"), value);
+        if (!value.isNull() && !value.toString().isEmpty())
+            Pole(table, "Sloupec")->SetAsVariant(value);
+    }
     if (QString chyba = DoplnCastkyImportu(table); !chyba.isEmpty())
         return chyba;
     TCheckList chyby;
     int pocet = 0;
     for (const QString &name : povinne)
         TdmL::KontrolaVyplneni(table->FieldByName(name), chyby, pocet);
-    return chyby.empty() ? QString() : chyby.front().Text.mid(5);
+    return chyby.empty() ? KontrolaImportovaneho(table) : chyby.front().Text.mid(5);
 }
 
 bool TdmC::ExportsStoredFields(const TTable *table, QStringList &derived) const {

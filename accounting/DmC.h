@@ -529,6 +529,14 @@ private:
     // payment too); why the record cannot be saved (a currency that cannot be converted), or
     // empty.
     QString DoplnCastkyImportu(TTable *table);
+    // The rate of an imported statement or planned payment that its line left out, as a new one
+    // typed takes it (an item's is its statement's); why a record in a foreign currency cannot be
+    // converted (its currency or rate unknown), or empty.
+    QString DoplnKurzImportu(TTable *table);
+    // The record checks of the table's typed save, run on a record an import filled: the text of
+    // the first error that refuses it, or empty. Its warnings pass, as a typed save's do when no
+    // one picks one to correct.
+    QString KontrolaImportovaneho(TTable *table);
     void DokladPostError(TDataSet *dataSet, const QString &caption, TDataAction &action,
                          const std::exception &error);
     QString Caption(const TDataSet *table) const;

@@ -71,8 +71,8 @@ public:
             m_ftable->SetConfirmUsrDelete(false);
         }
         m_udalosti.DetachFields(se::AllFieldEvents);
-        // The save's checks and questions stay out; what it writes with the row (totals,
-        // posting) the module's PostImportedRecord gives each record.
+        // The save's questions stay out: its checks the module's CompleteImportedRecord runs, and
+        // what it writes with the row (totals, posting) its PostImportedRecord gives each record.
         m_udalosti.DetachTable(se::BeforeInsert | se::BeforePost | se::OnPostError);
         m_table->DisableControls();
         m_table->SetIndexName(QString());

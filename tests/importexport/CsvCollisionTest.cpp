@@ -108,40 +108,7 @@ protected:
                 const char *rada = "PK", QString *stav = nullptr, bool sUdrzbou = false) {
         TfmAbsDb *f = Okno(rada);
         ASSERT_NE(f, nullptr);
-        DialogDriver driver([&](QWidget &w) -> int {
-            if (auto *dialog = qobject_cast<QFileDialog *>(&w)) {
-                dialog->selectFile(path);
-                return QDialog::Accepted;
-            }
-            if (dynamic_cast<TfmShowRTF *>(&w))
-                return mrOk;
-            if (auto *wizard = dynamic_cast<TfmImportCSVPruv *>(&w)) {
-                Ui::fmImportCSVPruv &ui = wizard->Controls();
-                (ui.*volba)->setChecked(true);
-                // A field the file gives in two columns (a caption found twice) takes the first.
-                QStringList pole;
-                for (int i = 0; i < ui.lbUdaje->topLevelItemCount(); ++i) {
-                    QTreeWidgetItem *item = ui.lbUdaje->topLevelItem(i);
-                    if (item->checkState(0) != Qt::Checked)
-                        continue;
-                    if (pole.contains(item->text(1)))
-                        item->setCheckState(0, Qt::Unchecked);
-                    pole << item->text(1);
-                }
-                ScriptedResponder boxy(odpovedi);
-                wizard->bibDalsiClick();
-                texty << boxy.texts();
-                chyby = wizard->Chyby();
-                return wizard->ModalResult();
-            }
-            if (sUdrzbou && (dynamic_cast<TfmUdrzba *>(&w) || dynamic_cast<TfmPrgsUdrzba *>(&w)))
-                return OdpovezUdrzbe(w);
-            ADD_FAILURE() << "unexpected window " << w.metaObject()->className();
-            return mrCancel;
-        });
-        ScriptedResponder udrzba{sUdrzbou ? IDYES : IDNO};
-        f->RecordCommand(QStringLiteral("miDataImport"));
-        texty << udrzba.texts();
+        ImportujSoubor(f, path, volba, odpovedi, chyby, texty, sUdrzbou);
         if (stav)
             *stav = f->StatusPanel(2)->text();
         EXPECT_EQ(c->taPokladna->State(), dsBrowse);

@@ -79,13 +79,16 @@ protected:
     std::optional<ScopedProvider<TProviderSlot<TImportExportProvider, TNullImportExport>>> m_csv;
 };
 
+// The refund (P0003) pays a credit note, against its kind's direction.
 TEST_F(CsvDirectionTest, ADefaultExportOfTheCashComesBackWithItsDirectionsAndBalance) {
-    RowsC(QStringLiteral("CPOKL.DB"),
-          {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "SmerPlatby", "Druh", "Sloupec",
-           "Castka", "CastkaVlastni", "Text"},
-          {{"P", "0001", "P0001", "2.1.2025", "2.1.2025", "P", "PRI", "01", "35165,5", "35165,5", "Výplata"},
-           {"P", "0002", "P0002", "3.1.2025", "3.1.2025", "V", "VYD", "02", "1200", "1200", "Nákup"},
-           {"P", "0003", "P0003", "4.1.2025", "4.1.2025", "V", "PRI", "01", "100", "100", "Vratka"}});
+    RowsC(
+        QStringLiteral("CPOKL.DB"),
+        {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "SmerPlatby", "Druh", "Sloupec",
+         "Castka", "CastkaVlastni", "Text", "ZpusobUctovani", "TypDokladuS"},
+        {{"P", "0001", "P0001", "2.1.2025", "2.1.2025", "P", "PRI", "01", "35165,5", "35165,5", "Výplata",
+          "A", ""},
+         {"P", "0002", "P0002", "3.1.2025", "3.1.2025", "V", "VYD", "02", "1200", "1200", "Nákup", "A", ""},
+         {"P", "0003", "P0003", "4.1.2025", "4.1.2025", "V", "PRI", "01", "100", "100", "Vratka", "A", "D"}});
     TfmCPokladna *f = Okno();
     ASSERT_NE(f, nullptr);
     RadaP(f);

@@ -24,6 +24,7 @@
 #include "agendas/FormCPrevPrik.h"
 #include "agendas/FormCUzavOp.h"
 #include "agendas/Zustatky.h"
+#include "forms/FormShowRTF.h"
 #include "forms/FormsProviders.h"
 #include "importexport/ImportExportProviders.h"
 #include "lib/ControlHelpers.h"
@@ -169,6 +170,19 @@ protected:
                    "Kurz", "KurzMn", "UcetMD", "UcetD"},
                   {{"PZ", "0003", "PZ0003", "10.1.2025", "10.1.2025", "24.1.2025", "PRI", "P", "5000", "5000",
                     "Faktura", "A", "N", "CZK", "1", "1", "311000", "602000"}});
+        // The banks of the orders' accounts are in the list of banks, as an order's save asks.
+        {
+            TTable banky;
+            banky.SetTableName(Param().GetGDataLDir() + QStringLiteral("/GBANKY.DB"));
+            banky.Open();
+            for (const char *kod : {"0100", "0300", "0800"}) {
+                banky.Append();
+                banky.FieldByName(QStringLiteral("Kod"))->SetAsString(QString::fromLatin1(kod));
+                banky.Post();
+            }
+            if (g->taBanky->Active())
+                g->taBanky->Refresh();
+        }
         RowsC(
             QStringLiteral("CPREPR.DB"),
             {"DoklRada", "DoklCislo", "Doklad", "Datum", "DatumSpl", "Mena", "BaUcet", "KodBanky", "KonSym"},
@@ -1013,10 +1027,9 @@ TEST_F(CsvRoundTripTest, ARefusedImportOfBankItemsLeavesEveryTableAsItWas) {
         EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
 }
 
-// A document whose posting fails (an account the chart lacks) refuses the import of the cash
-// desk: the document imported and posted before it goes back with its journal rows and the
-// chart's turnovers.
-TEST_F(CsvRoundTripTest, AFailedPostingRefusesTheWholeImport) {
+// A document whose account the chart lacks, which its typed save refuses, is refused alone with
+// the check's reason; the documents before and after it are imported and posted.
+TEST_F(CsvRoundTripTest, ADocumentOfAnAccountTheChartLacksIsRefusedAlone) {
     Jednotka(QStringLiteral("P"));
     ASSERT_FALSE(HasFatalFailure());
     const Agenda pokladna = Agendy(QStringLiteral("P")).front();
@@ -1043,27 +1056,35 @@ TEST_F(CsvRoundTripTest, AFailedPostingRefusesTheWholeImport) {
     ASSERT_TRUE(soubor.open(QIODevice::WriteOnly | QIODevice::Truncate));
     soubor.write(obsah);
     soubor.close();
-    const QMap<QString, QStringList> pred = Stav();
-    QStringList texty, titulky;
-    OdmitnutyImport(pokladna, path, {IDOK}, texty, titulky);
-    const QString titulek = GetDataSetCaption(c->taPokladna);
-    ASSERT_FALSE(titulek.isEmpty());
-    // The box names the document's line and why its posting failed.
-    ASSERT_EQ(texty.size(), 1);
-    const QStringList casti = texty.front().split(QStringLiteral("\n\n"));
-    ASSERT_EQ(casti.size(), 3) << texty.front().toStdString();
-    EXPECT_EQ(casti[0],
-              QStringLiteral("Import dat nebyl proveden, tabulka %1 zůstala beze změny.").arg(titulek));
-    EXPECT_TRUE(casti[1].startsWith(QStringLiteral("Řádek 2 souboru nelze uložit:\n")))
-        << casti[1].toStdString();
-    EXPECT_TRUE(casti[1].contains(QStringLiteral("PK0002")) && casti[1].contains(QStringLiteral("999999")))
-        << casti[1].toStdString();
-    EXPECT_TRUE(casti[2].startsWith(QStringLiteral("Důvod: Účtový rozvrh: ")) &&
-                casti[2].contains(QStringLiteral("999999")))
-        << casti[2].toStdString();
-    const QMap<QString, QStringList> po = Stav();
-    for (auto it = pred.cbegin(); it != pred.cend(); ++it)
-        EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+    QStringList chyby;
+    {
+        TfmAbsDb *f = Okno(pokladna);
+        ASSERT_NE(f, nullptr);
+        DialogDriver driver = Soubor(path, [&](QWidget &w) -> std::optional<int> {
+            if (dynamic_cast<TfmShowRTF *>(&w))
+                return mrOk;
+            if (auto *wizard = dynamic_cast<TfmImportCSVPruv *>(&w)) {
+                wizard->bibDalsiClick();
+                chyby = wizard->Chyby();
+                return wizard->ModalResult();
+            }
+            return std::nullopt;
+        });
+        ScriptedResponder udrzba{IDNO};
+        f->RecordCommand(QStringLiteral("miDataImport"));
+    }
+    ASSERT_EQ(chyby.size(), 2) << chyby.join(u'\n').toStdString();
+    EXPECT_TRUE(chyby[0].startsWith(QStringLiteral("Řádek nebyl importován \"PK;0002;PK0002;")) &&
+                chyby[0].contains(QStringLiteral("999999")))
+        << chyby[0].toStdString();
+    EXPECT_EQ(chyby[1],
+              QStringLiteral("- Účet 999999 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do "
+                             "účtového rozvrhu."));
+    const QString slozka = unit + QStringLiteral("/CDATA/S");
+    EXPECT_EQ(Radky(slozka, "CPOKL.DB", {"Doklad", "Uctovano"}), (QStringList{"PK0001|A", "PK0003|A"}));
+    QStringList zauctovane = Radky(slozka, "CDENIK.DB", {"Doklad"}).filter(QStringLiteral("PK"));
+    zauctovane.removeDuplicates();
+    EXPECT_EQ(zauctovane, (QStringList{"PK0001", "PK0003"}));
 }
 
 } // namespace

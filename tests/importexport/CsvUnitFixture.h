@@ -11,6 +11,7 @@
 
 #include "agendas/AgendasSetup.h"
 #include "forms/FormAbsDbNvg.h"
+#include "forms/FormShowRTF.h"
 #include "forms/FormsProviders.h"
 #include "forms/RecordCommands.h"
 #include "importexport/ImportExportProviders.h"
@@ -21,6 +22,8 @@
 #include "maintenance/UdrzbaDat.h"
 #include "registers/AgendaServices.h"
 #include "registers/SeriesNavigator.h"
+
+#include "ui_FormImportCSVPruv.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTreeWidget>
@@ -113,6 +116,48 @@ protected:
             EXPECT_TRUE(RecordCommandState(*FindRecordCommand(QLatin1String(prikaz)), kontext).enabled)
                 << prikaz;
         }
+    }
+
+    // The file imported through the window with the collision choice, the wizard's boxes answered
+    // in turn (a list of refused lines shows none); the error list and every box, the
+    // maintenance's question answered No. A field the file gives in two columns (a caption found
+    // twice) takes the first.
+    static void ImportujSoubor(TfmAbsDb *f, const QString &path, QRadioButton *Ui::fmImportCSVPruv::*volba,
+                               std::initializer_list<int> odpovedi, QStringList &chyby, QStringList &texty,
+                               bool sUdrzbou = false) {
+        DialogDriver driver([&](QWidget &w) -> int {
+            if (auto *dialog = qobject_cast<QFileDialog *>(&w)) {
+                dialog->selectFile(path);
+                return QDialog::Accepted;
+            }
+            if (dynamic_cast<TfmShowRTF *>(&w))
+                return mrOk;
+            if (auto *wizard = dynamic_cast<TfmImportCSVPruv *>(&w)) {
+                Ui::fmImportCSVPruv &ui = wizard->Controls();
+                (ui.*volba)->setChecked(true);
+                QStringList pole;
+                for (int i = 0; i < ui.lbUdaje->topLevelItemCount(); ++i) {
+                    QTreeWidgetItem *item = ui.lbUdaje->topLevelItem(i);
+                    if (item->checkState(0) != Qt::Checked)
+                        continue;
+                    if (pole.contains(item->text(1)))
+                        item->setCheckState(0, Qt::Unchecked);
+                    pole << item->text(1);
+                }
+                ScriptedResponder boxy(odpovedi);
+                wizard->bibDalsiClick();
+                texty << boxy.texts();
+                chyby = wizard->Chyby();
+                return wizard->ModalResult();
+            }
+            if (sUdrzbou && (dynamic_cast<TfmUdrzba *>(&w) || dynamic_cast<TfmPrgsUdrzba *>(&w)))
+                return OdpovezUdrzbe(w);
+            ADD_FAILURE() << "unexpected window " << w.metaObject()->className();
+            return mrCancel;
+        });
+        ScriptedResponder udrzba{sUdrzbou ? IDYES : IDNO};
+        f->RecordCommand(QStringLiteral("miDataImport"));
+        texty << udrzba.texts();
     }
 
     // Every record of the document table saved once more as it stands, in every series, as a

@@ -1,0 +1,111 @@
+// Records of module C's tables written by an import of separated values: the rate a line left
+// out, completed as typing a new record gives it, and the record checks of the table's typed save,
+// run on the record the line filled, so that a file puts into the books only what a typed save
+// accepts.
+
+#include "accounting/BankTable.h"
+#include "accounting/BankValues.h"
+#include "accounting/CashRecordValues.h"
+#include "accounting/DmC.h"
+#include "accounting/PZTable.h"
+#include "accounting/UzavOpTable.h"
+#include "lib/FTable.h"
+#include "platform/db/TField.h"
+#include "registers/DmL.h"
+#include "registers/RegisterChecks.h"
+
+QString TdmC::DoplnKurzImportu(TTable *table) {
+    QString mena;
+    double kurz = 0;
+    if (table == taBanka || table == taPZ) {
+        for (const char *name : {"Kurz", "KurzMn"}) {
+            TField *field = Pole(table, name);
+            if (!field->IsNull() && field->AsFloat() != 0)
+                continue;
+            QVariant value;
+            if (table == taBanka)
+                VychoziHodnotaBanky(field, value);
+            else
+                PZ(taPZ).PZFieldDefault(field, value);
+            if (value.isValid() && !value.isNull())
+                field->SetAsVariant(value);
+        }
+        mena =
+            table == taPZ ? Pole(table, "Mena")->AsString() : MenaRady(Pole(table, "DoklRada")->AsString());
+        kurz = Pole(table, "Kurz")->AsFloat();
+    } else if (table == taBankaP) {
+        mena = MenaRady(Pole(table, "DoklRada")->AsString());
+        kurz = HodnotaHlavickyBanky(*this, "Kurz").toDouble();
+    } else if (table == taPokladna) {
+        mena = MenaRady(Pole(table, "DoklRada")->AsString());
+        kurz = Pole(table, "Kurz")->AsFloat();
+    } else {
+        return {};
+    }
+    if (mena.isEmpty() || mena == DomaciMena())
+        return {};
+    TdmL *l = dmL();
+    if (l && !ExistujeZaznam(l->taMeny, QStringLiteral("Mena"), mena))
+        return QStringLiteral("Měna %1 chybí v seznamu měn, částku nelze přepočítat na domácí měnu. Opravte "
+                              "označení měny nebo měnu doplňte do seznamu měn.")
+            .arg(mena);
+    if (kurz == 0)
+        return table == taBankaP
+                   ? QStringLiteral("Výpis položky nemá kurz měny %1, částku nelze přepočítat na domácí "
+                                    "měnu. Zadejte kurz výpisu.")
+                         .arg(mena)
+                   : QStringLiteral("Kurz měny %1 není zadán v souboru ani v seznamu měn, částku nelze "
+                                    "přepočítat na domácí měnu. Zadejte kurz.")
+                         .arg(mena);
+    return {};
+}
+
+QString TdmC::KontrolaImportovaneho(TTable *table) {
+    TCheckList chyby;
+    const auto vObdobi = [table] {
+        auto *ftable = qobject_cast<TFTable *>(table);
+        return !ftable || ftable->DoIsInDTInterval();
+    };
+    // The errors of each table's check as its save runs it: a record of the tracked period, a
+    // cash item always, an order's item while its order is in the period. Their warnings let a
+    // typed save pass unless the user picks one to correct, and so they let the import pass.
+    if (table == taPokladna) {
+        if (vObdobi())
+            ChybyPokladny(chyby, nullptr, true);
+    } else if (table == taPokladnaSD) {
+        ChybyPolozkyPokladny(chyby, nullptr, true);
+    } else if (table == taBanka) {
+        if (vObdobi())
+            ChybyBanky(chyby, nullptr);
+    } else if (table == taBankaP) {
+        if (vObdobi())
+            ChybyBankyP(chyby, nullptr, true);
+    } else if (table == taIntDokl) {
+        if (vObdobi())
+            ChybyIntDokl(chyby, nullptr, true);
+    } else if (table == taPZ) {
+        if (vObdobi())
+            CheckPZ(chyby, nullptr, true);
+    } else if (table == taPrevPrik) {
+        if (vObdobi())
+            CheckPrevPrik(chyby, nullptr);
+    } else if (table == taPrevPrikP) {
+        if (taPrevPrik->DoIsInDTInterval())
+            CheckPrevPrikItem(chyby, nullptr);
+    } else if (table == taDenik) {
+        if (vObdobi())
+            CheckJournalRow(chyby, nullptr);
+    } else if (table == taUzavOp) {
+        if (vObdobi())
+            CheckUzavOp(chyby, nullptr);
+    }
+    // A posted document of a single-entry unit counts into its column of the money journal: one
+    // without a column (its kind gave none) cannot be saved.
+    if (chyby.empty() && !TdmL::JePodvojne() && TdmL::JeFirmaOtevrena() &&
+        (table == taPokladna || table == taBankaP || table == taIntDokl) &&
+        table->FindField(QStringLiteral("Sloupec")) && Pole(table, "ZpusobUctovani")->AsString() == u"A") {
+        int pocet = 0;
+        TdmL::KontrolaVyplneni(Pole(table, "Sloupec"), chyby, pocet);
+    }
+    return chyby.empty() ? QString() : chyby.front().Text.mid(5);
+}

@@ -1,0 +1,201 @@
+// A user's own file imported through the agenda's window is checked as a typed record is: a line
+// that the record's save would refuse (an unknown kind or group, two own-currency amounts that
+// differ, a currency that cannot be converted) is refused alone with the check's reason in the
+// error list, and the other lines are imported; what a typed record takes from its kind or from
+// the list of currencies (a bank item's group, a rate), an imported one takes too.
+
+#include "CsvUnitFixture.h"
+
+#include "agendas/FormCBanka.h"
+#include "agendas/FormCDoklad.h"
+#include "agendas/FormCPZ.h"
+#include "agendas/FormCPokladna.h"
+#include "platform/core/Cp1250.h"
+#include "system/RightsCatalogue.h"
+
+#include <QtCore/QFile>
+
+namespace {
+
+class CsvRecordCheckTest : public CsvJednotkaTest {
+protected:
+    // A household with a cash document and a bank statement of January 2025, the euro at 25 and
+    // the series BE of euro statements.
+    void SetUp() override {
+        CsvJednotkaTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        OtevriSCsv(
+            QStringLiteral("H"), false,
+            {EntitaImport, EntitaPokladna, EntitaBankovniVypisy, EntitaPohledavkyAZavazky, EntitaDenik});
+        if (HasFatalFailure())
+            return;
+        for (auto registruj : {&RegisterCPokladnaForm, &RegisterCBankaForm, &RegisterCPZForm})
+            registruj(FormsHost());
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+             {"Rada", "Agenda", "PristiCislo", "Mena"},
+             {{"PZ", "PZ", "0001", "CZK"}, {"BE", "B", "0001", "EUR"}});
+        RowsC(QStringLiteral("CPOKL.DB"),
+              {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby",
+               "Sloupec", "Castka", "Kurz", "KurzMn", "CastkaVlastni", "Text", "ZpusobUctovani", "Uctovano",
+               "ZpracovatDPH", "SlozenyDokl"},
+              {{"PK", "0001", "PK0001", "2.1.2025", "2.1.2025", "PRI", "P", "01", "20000", "1", "1", "20000",
+                "Výplata", "A", "N", "False", "False"}});
+        // BE0001 stored without its rate, as an older import left it.
+        RowsC(QStringLiteral("CBANKA.DB"),
+              {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "Kurz", "KurzMn"},
+              {{"BU", "0001", "BU0001", "31.1.2025", "1", "1"},
+               {"BE", "0001", "BE0001", "31.1.2025", "0", "1"}});
+        CloseFirma();
+        ASSERT_TRUE(SwitchFirmaByIdMsg(firmaId, false));
+        c->NastavPotvrzovani(false, false);
+        l->NastavPotvrzovani(false, false);
+        SetFirma("PouzitCiziMeny", true);
+        c->taPokladna->Open();
+        UlozVse(c->taPokladna);
+    }
+
+    // The file of the lines under the captions of the table's fields, as a user writes it.
+    QString Soubor(TTable *t, const std::vector<const char *> &pole,
+                   const std::vector<std::vector<const char *>> &radky) {
+        QStringList text;
+        QStringList zahlavi;
+        for (const char *name : pole)
+            zahlavi << t->FieldByName(QLatin1String(name))->DisplayLabel();
+        text << zahlavi.join(u';');
+        for (const auto &radek : radky) {
+            QStringList hodnoty;
+            for (const char *hodnota : radek)
+                hodnoty << QString::fromUtf8(hodnota);
+            text << hodnoty.join(u';');
+        }
+        const QString path = unit + QStringLiteral("/vlastni.csv");
+        QFile soubor(path);
+        EXPECT_TRUE(soubor.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        soubor.write(cp1250::encode(text.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        return path;
+    }
+
+    // The file imported through the window of the class on the series (and its page), each
+    // refused line's reason by the first two values of the line; the boxes shown and the error
+    // list in texty, the wizard's boxes answered in turn (a list shows none).
+    QMap<QString, QString> Importuj(const char *trida, TDataSource *zdroj, const char *rada, int stranka,
+                                    const QString &path, QStringList &texty,
+                                    std::initializer_list<int> odpovedi = {}) {
+        QMap<QString, QString> odmitnute;
+        TfmAbsDb *f = Zobraz(trida, rada);
+        if (!f)
+            return odmitnute;
+        if (stranka >= 0) {
+            EXPECT_TRUE(static_cast<TfmCDoklad *>(f)->TabSet1Change(stranka));
+        }
+        if (!Zamer(f, zdroj))
+            return odmitnute;
+        QStringList chyby;
+        ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVKeepOld, odpovedi, chyby, texty);
+        texty << chyby;
+        const QString uvod = QStringLiteral("Řádek nebyl importován \"");
+        for (int i = 0; i + 1 < chyby.size(); ++i)
+            if (chyby[i].startsWith(uvod)) {
+                const QString radek = chyby[i].mid(uvod.size());
+                odmitnute.insert(radek.section(u';', 0, 0) + u' ' + radek.section(u';', 1, 1), chyby[i + 1]);
+            }
+        ZavriOkna();
+        return odmitnute;
+    }
+
+    QStringList Ulozene(const char *soubor, std::initializer_list<const char *> pole) {
+        return Radky(unit + QStringLiteral("/CDATA/S"), soubor, pole);
+    }
+};
+
+// Cash documents: an unknown kind, an unknown group and two different amounts refuse their lines
+// with the checks' reasons; the other lines are stored and posted, one with a partner the address
+// book lacks as a typed document keeps it.
+TEST_F(CsvRecordCheckTest, ACashLineThatATypedSaveRefusesIsRefusedAlone) {
+    const QString path = Soubor(
+        c->taPokladna,
+        {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby", "Firma",
+         "Sloupec", "Castka", "CastkaVlastni", "Text", "ZpusobUctovani"},
+        {{"PK", "0002", "PK0002", "3.1.2025", "3.1.2025", "PRI", "P", "", "01", "100", "100", "Tržba", "A"},
+         {"PK", "0003", "PK0003", "4.1.2025", "4.1.2025", "NEZN", "P", "", "01", "200", "200", "Neznámý druh",
+          "A"},
+         {"PK", "0004", "PK0004", "5.1.2025", "5.1.2025", "VYD", "V", "", "Q9", "300", "300",
+          "Neznámá skupina", "A"},
+         {"PK", "0005", "PK0005", "6.1.2025", "6.1.2025", "VYD", "V", "", "02", "1500", "1600", "Dvě částky",
+          "A"},
+         {"PK", "0006", "PK0006", "7.1.2025", "7.1.2025", "VYD", "V", "NIKDO", "02", "40", "40",
+          "Cizí partner", "A"}});
+    QStringList texty;
+    const QMap<QString, QString> odmitnute = Importuj("TfmCPokladna", c->dsPokladna, "PK", -1, path, texty);
+    ASSERT_EQ(odmitnute.keys(), (QStringList{"PK 0003", "PK 0004", "PK 0005"}));
+    EXPECT_EQ(odmitnute.value("PK 0003"),
+              QStringLiteral("- Chybný druh účtování NEZN. Opravte druh nebo jej doplňte do seznamu druhů."));
+    EXPECT_EQ(odmitnute.value("PK 0004"),
+              QStringLiteral("- Skupina příjmů a výdajů neodpovídá zadanému druhu. Zadejte znovu druh "
+                             "příjmů a výdajů, skupina se nastaví automaticky."));
+    EXPECT_TRUE(odmitnute.value("PK 0005").endsWith(
+        QStringLiteral("se liší, v domácí měně musí být obě částky stejné.")))
+        << odmitnute.value("PK 0005").toStdString();
+    EXPECT_TRUE(odmitnute.value("PK 0005").contains(u"1500") && odmitnute.value("PK 0005").contains(u"1600"))
+        << odmitnute.value("PK 0005").toStdString();
+    EXPECT_EQ(
+        Ulozene("CPOKL.DB", {"Doklad", "Druh", "Firma", "Sloupec", "Castka", "CastkaVlastni"}),
+        (QStringList{"PK0001|PRI||01|20000|20000", "PK0002|PRI||01|100|100", "PK0006|VYD|NIKDO|02|40|40"}));
+}
+
+// Bank items of a file without the group column take the group of their kind, as typing the kind
+// gives it; an unknown kind refuses its line alone; an item of a euro statement without a rate is
+// refused with the reason, not stored worth nothing.
+TEST_F(CsvRecordCheckTest, ABankItemTakesItsGroupFromItsKindAndNeedsARate) {
+    const QString path = Soubor(c->taBankaP,
+                                {"DoklRada", "DoklCislo", "Klic", "KdyUcPripad", "Druh", "SmerPlatby",
+                                 "Castka", "CastkaVlastni", "Text", "ZpusobUctovani"},
+                                {{"BU", "0001", "1", "31.1.2025", "PRI", "P", "300", "300", "Úrok", "A"},
+                                 {"BU", "0001", "2", "31.1.2025", "NEZN", "V", "45", "45", "Poplatek", "A"},
+                                 {"BU", "0001", "3", "31.1.2025", "VYD", "V", "80", "80", "Nájem", "A"},
+                                 {"BE", "0001", "4", "31.1.2025", "PRI", "P", "100", "", "Euro", "A"}});
+    QStringList texty;
+    const QMap<QString, QString> odmitnute = Importuj("TfmCBanka", c->dsBankaP, "BU", 1, path, texty);
+    ASSERT_EQ(odmitnute.keys(), (QStringList{"BE 0001", "BU 0001"})) << texty.join(u'\n').toStdString();
+    EXPECT_EQ(odmitnute.value("BU 0001"),
+              QStringLiteral("- Chybný druh účtování NEZN. Opravte druh nebo jej doplňte do seznamu druhů."));
+    EXPECT_EQ(odmitnute.value("BE 0001"), QStringLiteral("- Výpis položky nemá kurz měny EUR, částku nelze "
+                                                         "přepočítat na domácí měnu. Zadejte kurz výpisu."));
+    EXPECT_EQ(Ulozene("CBANKAP.DB", {"DoklRada", "DoklCislo", "Klic", "Druh", "Sloupec", "CastkaVlastni"}),
+              (QStringList{"BU|0001|1|PRI|01|300", "BU|0001|3|VYD|02|80"}));
+}
+
+// A euro statement and a euro planned payment without a rate take the euro's rate from the list
+// of currencies, and the payment its own amount at it; a currency the list lacks refuses its line.
+TEST_F(CsvRecordCheckTest, AForeignRecordTakesTheRateOfItsCurrency) {
+    QStringList texty;
+    const QMap<QString, QString> vypisy =
+        Importuj("TfmCBanka", c->dsBanka, "BE", -1,
+                 Soubor(c->taBanka, {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno"},
+                        {{"BE", "0002", "BE0002", "28.2.2025"}}),
+                 texty, {IDOK});
+    EXPECT_TRUE(vypisy.isEmpty()) << texty.join(u'\n').toStdString();
+    EXPECT_EQ(Ulozene("CBANKA.DB", {"Doklad", "Kurz", "KurzMn"}),
+              (QStringList{"BE0001|0|1", "BE0002|25|1", "BU0001|1|1"}));
+
+    const QMap<QString, QString> pz =
+        Importuj("TfmCPZ", c->dsPZ, "PZ", -1,
+                 Soubor(c->taPZ,
+                        {"DoklSRada", "DoklSCislo", "DokladS", "KdyVystaveno", "KdyUcPripad", "DatumSpl",
+                         "Druh", "SmerPlatby", "Mena", "Celkem", "Text", "ZpusobUctovani"},
+                        {{"PZ", "0001", "PZ0001", "10.1.2025", "10.1.2025", "24.1.2025", "PRI", "P", "EUR",
+                          "100", "Faktura v eurech", "P"},
+                         {"PZ", "0002", "PZ0002", "10.1.2025", "10.1.2025", "24.1.2025", "PRI", "P", "GBP",
+                          "100", "Faktura v librách", "P"}}),
+                 texty);
+    ASSERT_EQ(pz.keys(), QStringList{"PZ 0002"}) << texty.join(u'\n').toStdString();
+    EXPECT_EQ(pz.value("PZ 0002"),
+              QStringLiteral("- Měna GBP chybí v seznamu měn, částku nelze přepočítat na "
+                             "domácí měnu. Opravte označení měny nebo měnu doplňte do seznamu "
+                             "měn."));
+    EXPECT_EQ(Ulozene("CPZ.DB", {"DokladS", "Mena", "Kurz", "KurzMn", "Celkem", "CelkemVlastni"}),
+              QStringList{"PZ0001|EUR|25|1|100|2500"});
+}
+
+} // namespace

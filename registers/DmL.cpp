@@ -15,6 +15,7 @@
 #include "platform/sql/TQuery.h"
 #include "registers/CodeNames.h"
 #include "registers/OlderImport.h"
+#include "registers/RegisterChecks.h"
 #include "system/AgendaHelpers.h"
 #include "system/DataModules.h"
 #include "system/DmG.h"
@@ -285,6 +286,30 @@ bool TdmL::ExportsStoredFields(const TTable *table, QStringList &derived) const 
 QString TdmL::CompleteImportedRecord(TTable *table) {
     if (table == taRozvrh)
         DoplnCastiUctu(table);
+    return KontrolaImportovaneho(table);
+}
+
+QString TdmL::KontrolaImportovaneho(TTable *table) {
+    if (table == taAlgoritmy)
+        return UpravRadekAlgoritmu();
+    // The registers whose typed save runs a check into the shared lists; the persons of the
+    // address book, the texts, the cost centres, activities and jobs and the VAT types have none.
+    const std::pair<TTable *, void (TdmL::*)(TField *)> kontroly[] = {
+        {taAdresy, &TdmL::ProvedKontrolyAdresy},     {taAdrUct, &TdmL::ProvedKontrolyAdrUct},
+        {taDoklRady, &TdmL::ProvedKontrolyRady},     {taDruhy, &TdmL::ProvedKontrolyDruhu},
+        {taMeny, &TdmL::ProvedKontrolyMeny},         {taRozvrh, &TdmL::ProvedKontrolyUctu},
+        {taTridy, &TdmL::ProvedKontrolyTridy},       {taSloupce, &TdmL::ProvedKontrolySloupce},
+        {taFirmaUct, &TdmL::ProvedKontrolyFirmaUct}, {taFirma, &TdmL::ProvedKontrolyNastaveni}};
+    for (const auto &[tabulka, kontrola] : kontroly) {
+        if (table != tabulka)
+            continue;
+        (this->*kontrola)(nullptr);
+        TDataModules &modules = SystemApp().DataModules();
+        // The list's line is the check's code, a blank and its text.
+        const QString chyba = modules.Errors.empty() ? QString() : modules.Errors.front().Text.mid(5);
+        ZacniKontroly(); // nothing of the import's checks is left for the next typed save
+        return chyba;
+    }
     return {};
 }
 

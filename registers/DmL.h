@@ -100,7 +100,8 @@ public:
     // (turnovers, the columns' budgets, the series' totals, the chart's balances and its
     // account's parts).
     bool ExportsStoredFields(const TTable *table, QStringList &derived) const override;
-    // An imported account gets its synthetic and analytic parts as typing it gives them.
+    // An imported account gets its synthetic and analytic parts as typing it gives them; a row
+    // of any register is refused with the error its typed save's check gives.
     QString CompleteImportedRecord(TTable *table) override;
     void PocetKrokuImportuZorv(int number, const TImportStepCount &announce) override;
     void PocetKrokuImportuDos(int number, const TImportStepCount &announce) override;
@@ -353,6 +354,12 @@ private:
     void InstallTridyRules();
     void InstallSloupceRules();
     void InstallAlgoritmyRules();
+    // The current algorithm row's codes in capitals and the refusal of its part (empty when the
+    // row may be saved).
+    QString UpravRadekAlgoritmu();
+    // The first error of the check the typed save of the register's row runs, empty when there
+    // is none; its warnings let the row through as they let a typed save through.
+    QString KontrolaImportovaneho(TTable *table);
     void PrepareRozvrhFields();
     void RozvrhCalcFields(TDataSet *dataSet);
     void RozvrhKeyChange(TField *field);

@@ -30,21 +30,10 @@ void TdmL::InstallAlgoritmyRules() {
             SystemApp().BoUser().CheckEdit(EntitaAlgoritmyVykazu, dataSet);
     };
     taAlgoritmy->BeforeDelete = [](TDataSet *) { SystemApp().BoUser().CheckDelete(EntitaAlgoritmyVykazu); };
-    taAlgoritmy->BeforePost = [this](TDataSet *dataSet) {
-        for (const char *name : {"VykazId", "Spec"}) {
-            TField *field = dataSet->FieldByName(QLatin1String(name));
-            const QString upper = field->AsString().toUpper();
-            if (field->AsString() != upper)
-                field->SetAsString(upper);
-        }
-        // A row is named by its part and number ("RA12"); a digit as the part would read back as
-        // part of the number and name another row. The computation only stores values, also in
-        // rows kept from older data.
-        TField *spec = dataSet->FieldByName(QStringLiteral("Spec"));
-        const QString part = spec->AsString();
-        if (!PrepocetVykazuBezi() && !part.isEmpty() && !part.at(0).isLetter()) {
-            MsgError(QString(), QStringLiteral("Část řádku musí být písmeno."));
-            spec->FocusControl();
+    taAlgoritmy->BeforePost = [this](TDataSet *) {
+        if (const QString chyba = UpravRadekAlgoritmu(); !chyba.isEmpty()) {
+            MsgError(QString(), chyba);
+            taAlgoritmy->FieldByName(QStringLiteral("Spec"))->FocusControl();
             throw EAbort();
         }
     };
@@ -54,4 +43,20 @@ void TdmL::InstallAlgoritmyRules() {
                               .NazevVykazu(dataSet->FieldByName(QStringLiteral("VykazId"))->AsString())
                               .left(80));
     };
+}
+
+QString TdmL::UpravRadekAlgoritmu() {
+    for (const char *name : {"VykazId", "Spec"}) {
+        TField *field = taAlgoritmy->FieldByName(QLatin1String(name));
+        const QString upper = field->AsString().toUpper();
+        if (field->AsString() != upper)
+            field->SetAsString(upper);
+    }
+    // A row is named by its part and number ("RA12"); a digit as the part would read back as
+    // part of the number and name another row. The computation only stores values, also in
+    // rows kept from older data.
+    const QString part = taAlgoritmy->FieldByName(QStringLiteral("Spec"))->AsString();
+    if (!PrepocetVykazuBezi() && !part.isEmpty() && !part.at(0).isLetter())
+        return QStringLiteral("Část řádku musí být písmeno.");
+    return {};
 }

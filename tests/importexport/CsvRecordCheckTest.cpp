@@ -10,10 +10,7 @@
 #include "agendas/FormCDoklad.h"
 #include "agendas/FormCPZ.h"
 #include "agendas/FormCPokladna.h"
-#include "platform/core/Cp1250.h"
 #include "system/RightsCatalogue.h"
-
-#include <QtCore/QFile>
 
 namespace {
 
@@ -53,27 +50,6 @@ protected:
         SetFirma("PouzitCiziMeny", true);
         c->taPokladna->Open();
         UlozVse(c->taPokladna);
-    }
-
-    // The file of the lines under the captions of the table's fields, as a user writes it.
-    QString Soubor(TTable *t, const std::vector<const char *> &pole,
-                   const std::vector<std::vector<const char *>> &radky) {
-        QStringList text;
-        QStringList zahlavi;
-        for (const char *name : pole)
-            zahlavi << t->FieldByName(QLatin1String(name))->DisplayLabel();
-        text << zahlavi.join(u';');
-        for (const auto &radek : radky) {
-            QStringList hodnoty;
-            for (const char *hodnota : radek)
-                hodnoty << QString::fromUtf8(hodnota);
-            text << hodnoty.join(u';');
-        }
-        const QString path = unit + QStringLiteral("/vlastni.csv");
-        QFile soubor(path);
-        EXPECT_TRUE(soubor.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        soubor.write(cp1250::encode(text.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
-        return path;
     }
 
     // The file imported through the window of the class on the series (and its page), each

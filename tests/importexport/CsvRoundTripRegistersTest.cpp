@@ -47,27 +47,8 @@ struct Registr {
     QStringList soucty = {};
 };
 
-using Hodnoty = std::initializer_list<std::pair<const char *, const char *>>;
-
 class CsvRoundTripRegistersTest : public CsvJednotkaTest, public testing::WithParamInterface<const char *> {
 protected:
-    // A row of a register of the unit: the one whose first field has the value gets the other
-    // values, else a new row is appended.
-    void Zapis(const char *soubor, Hodnoty hodnoty) {
-        TTable t;
-        t.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
-        t.SetTableName(QLatin1String(soubor));
-        t.Open();
-        const auto &[klic, hodnota] = *hodnoty.begin();
-        if (t.Locate(QLatin1String(klic), QString::fromUtf8(hodnota)))
-            t.Edit();
-        else
-            t.Append();
-        for (const auto &[pole, text] : hodnoty)
-            t.FieldByName(QLatin1String(pole))->SetAsString(QString::fromUtf8(text));
-        t.Post();
-    }
-
     // The unit of the kind opened as the program opens it, with its registers' windows and the
     // CSV wizards, every register filled and a cash document of January posted and summed by the
     // maintenance into the kinds, the columns, the series and the chart.
@@ -139,15 +120,21 @@ protected:
                             {"Poznamka", "a;b,c"},
                             {"CisPozn", "3"}});
         Zapis("LADROS.DB", {{"Firma", "ALFA"}, {"Prijmeni", "Malá"}, {"KrestniJmeno", "Eva"}});
+        // The banks of the partners' accounts are in the bank register.
+        for (const char *kod : {"0100", "0300"})
+            Banka(kod);
         Zapis("LADRUCT.DB", {{"Firma", "ZETA"},
-                             {"BaUcet", "123456789"},
+                             {"BaUcet", "123456788"},
                              {"KodBanky", "0100"},
                              {"SpecSym", "55"},
                              {"Nazev", "Provozní; hlavní, \"A\""},
                              {"Hlavni", "True"}});
-        Zapis("LADRUCT.DB", {{"Firma", "ALFA"}, {"BaUcet", "987654321"}, {"KodBanky", "0300"}});
+        Zapis("LADRUCT.DB", {{"Firma", "ALFA"}, {"BaUcet", "987654327"}, {"KodBanky", "0300"}});
         Zapis("LDOKLADY.DB", {{"Rada", "PK"}, {"Nazev", "Pokladna \"hlavní\"; Kč"}});
         Zapis("LDOKLADY.DB", {{"Rada", "BU"}, {"Nazev", "Banka a;b,c"}});
+        // The invoices' series name the type of their documents, as their typed save asks.
+        for (const char *rada : {"FAV", "FP"})
+            Zapis("LDOKLADY.DB", {{"Rada", rada}, {"TypDokladu", "F"}});
         // A firm's invoices carry a document type.
         if (kind != u"H")
             Zapis("LDOKLADY.DB", {{"Rada", "FV"},
@@ -157,6 +144,10 @@ protected:
                                   {"Agenda", "VF"},
                                   {"TypDokladu", "F"},
                                   {"Mena", "CZK"}});
+        // A firm's kinds name their type of income.
+        if (kind == u"J")
+            for (const char *druh : {"VYD", "PS"})
+                Zapis("LDRUHY.DB", {{"Druh", druh}, {"TypPrijmu", "P"}});
         Zapis("LDRUHY.DB", {{"Druh", "PRI"},
                             {"Nazev", "Tržby \"služby\"; ostatní"},
                             {"ProtiDruh", "VYD"},
@@ -167,9 +158,11 @@ protected:
         if (kind == u"J")
             for (const char *sloupec : {"18", "25"})
                 Zapis("LSLOUPCE.DB", {{"Sloupec", sloupec}, {"Nazev", "DPH"}, {"Typ", "X"}});
-        if (!TdmL::JePodvojne())
+        if (!TdmL::JePodvojne()) {
             Zapis("LSLOUPCE.DB",
                   {{"Sloupec", "01"}, {"Nazev", "Příjmy \"hlavní\"; a,b"}, {"Typ", "P"}, {"PS", "100"}});
+            Zapis("LSLOUPCE.DB", {{"Sloupec", "02"}, {"Typ", "V"}});
+        }
         Zapis("LMENY.DB", {{"Mena", "DEM"},
                            {"Nazev", "Marka \"DM\"; a,b"},
                            {"Stat", "DE"},
@@ -213,8 +206,17 @@ protected:
                   {{"Ucet", "211"}, {"Nazev", "Peníze; hotovost, \"ceniny\""}, {"TypUctu", "A"}});
             Zapis("LROZVRH.DB",
                   {{"Ucet", "311000"}, {"Saldokontni", "True"}, {"Danovy", "True"}, {"VykazAU", "True"}});
-            Zapis("LTRIDY.DB", {{"Trida", "2"}, {"Nazev", "Finanční účty \"a\"; b"}, {"TypUctu", "A"}});
-            Zapis("LTRIDY.DB", {{"Trida", "3"}, {"Nazev", "Zúčtovací vztahy"}, {"TypUctu", "A"}});
+            // Every analytic account of the unit under its synthetic one, of its type.
+            for (const auto &[ucet, typ] :
+                 {std::pair{"221", "A"}, std::pair{"311", "A"}, std::pair{"431", "P"}, std::pair{"602", "V"},
+                  std::pair{"701", "P"}, std::pair{"702", "P"}, std::pair{"710", "P"}})
+                Zapis("LROZVRH.DB", {{"Ucet", ucet}, {"TypUctu", typ}});
+            // The accounts the kinds post to.
+            Zapis("LROZVRH.DB", {{"Ucet", "211000"}, {"Nazev", "Pokladna"}, {"TypUctu", "A"}});
+            Zapis("LROZVRH.DB", {{"Ucet", "501"}, {"Nazev", "Spotřeba materiálu"}, {"TypUctu", "N"}});
+            Zapis("LROZVRH.DB", {{"Ucet", "501000"}, {"Nazev", "Materiál"}, {"TypUctu", "N"}});
+            Zapis("LTRIDY.DB", {{"Trida", "2"}, {"Nazev", "Finanční účty \"a\"; b"}, {"TypUctu", "R"}});
+            Zapis("LTRIDY.DB", {{"Trida", "3"}, {"Nazev", "Zúčtovací vztahy"}, {"TypUctu", "R"}});
             Zapis("LALGORIT.DB", {{"VykazId", "R"},
                                   {"Radek", "1"},
                                   {"Spec", "S"},
@@ -238,6 +240,8 @@ protected:
         ASSERT_TRUE(SwitchFirmaByIdMsg(firmaId, false));
         c->NastavPotvrzovani(false, false);
         l->NastavPotvrzovani(false, false);
+        // The unit keeps series in euros and marks: it uses foreign currencies.
+        SetFirma("PouzitCiziMeny", true);
         if (kind != u"H") {
             TFTable *t = c->taPokladna;
             t->Open();

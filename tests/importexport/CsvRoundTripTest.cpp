@@ -116,11 +116,21 @@ protected:
                 "1500,4", "Nákup \"Albert\"; pečivo", zpusob, uctovano, "False", slozeny, "311000", "211000"},
                {"PK", "0003", "PK0003", "9.1.2025", "9.1.2025", "VYD", "V", "02", "99,5", "1", "1", "99,5",
                 "Drobné; pečivo", zpusob, uctovano, "False", slozeny, "311000", "211000"}});
+        // The columns and kinds as their typed saves ask: each column of its type, a firm's kind
+        // of its type of income, a double-entry unit's kinds of accounts of its chart.
+        Zapis("LSLOUPCE.DB", {{"Sloupec", "01"}, {"Typ", "P"}});
+        Zapis("LSLOUPCE.DB", {{"Sloupec", "02"}, {"Typ", "V"}});
+        if (kind == u"J")
+            for (const char *druh : {"PRI", "PS", "VYD"})
+                Zapis("LDRUHY.DB", {{"Druh", druh}, {"TypPrijmu", "P"}});
+        if (kind == u"P")
+            for (const char *ucet : {"501", "501000"})
+                Zapis("LROZVRH.DB", {{"Ucet", ucet}, {"TypUctu", "N"}});
         // A single-entry unit's money journal has the columns of the VAT its postings name; its
         // closing operations, of both types and a code, their own series.
         if (kind == u"J") {
-            Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LSLOUPCE.DB"), {"Sloupec", "Nazev"},
-                 {{"18", "DPH na výstupu"}, {"25", "DPH na vstupu"}});
+            Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LSLOUPCE.DB"), {"Sloupec", "Nazev", "Typ"},
+                 {{"18", "DPH na výstupu", "X"}, {"25", "DPH na vstupu", "X"}});
             Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
                  {"Rada", "Agenda", "PristiCislo", "Mena"}, {{"UO", "UO", "0003", "CZK"}});
             RowsC(QStringLiteral("CUZAVOP.DB"),

@@ -20,11 +20,13 @@
 #include "maintenance/FormPrgsUdrzba.h"
 #include "maintenance/FormUdrzba.h"
 #include "maintenance/UdrzbaDat.h"
+#include "platform/core/Cp1250.h"
 #include "registers/AgendaServices.h"
 #include "registers/SeriesNavigator.h"
 
 #include "ui_FormImportCSVPruv.h"
 
+#include <QtCore/QFile>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTreeWidget>
 
@@ -66,6 +68,57 @@ protected:
         m_csv.emplace(FormsProviders().ImportExport, nullptr);
         RegisterCsvServices();
         RegisterAgendas();
+    }
+
+    // A row of a register of the unit: the one whose first field has the value gets the other
+    // values, else a new row is appended.
+    void Zapis(const char *soubor, std::initializer_list<std::pair<const char *, const char *>> hodnoty) {
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+        t.SetTableName(QLatin1String(soubor));
+        t.Open();
+        const auto &[klic, hodnota] = *hodnoty.begin();
+        if (t.Locate(QLatin1String(klic), QString::fromUtf8(hodnota)))
+            t.Edit();
+        else
+            t.Append();
+        for (const auto &[pole, text] : hodnoty)
+            t.FieldByName(QLatin1String(pole))->SetAsString(QString::fromUtf8(text));
+        t.Post();
+    }
+
+    // The file of the lines under the captions of the table's fields, as a user writes it.
+    QString Soubor(TDataSet *t, const std::vector<const char *> &pole,
+                   const std::vector<std::vector<const char *>> &radky) {
+        QStringList text;
+        QStringList zahlavi;
+        for (const char *name : pole)
+            zahlavi << t->FieldByName(QLatin1String(name))->DisplayLabel();
+        text << zahlavi.join(u';');
+        for (const auto &radek : radky) {
+            QStringList hodnoty;
+            for (const char *hodnota : radek)
+                hodnoty << QString::fromUtf8(hodnota);
+            text << hodnoty.join(u';');
+        }
+        const QString path = unit + QStringLiteral("/vlastni.csv");
+        QFile soubor(path);
+        EXPECT_TRUE(soubor.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        soubor.write(cp1250::encode(text.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        return path;
+    }
+
+    // The bank of the code in the global bank register.
+    void Banka(const char *kod) {
+        TTable banky;
+        banky.SetTableName(Param().GetGDataLDir() + QStringLiteral("/GBANKY.DB"));
+        banky.Open();
+        if (!banky.Locate(QStringLiteral("Kod"), QLatin1String(kod))) {
+            banky.Append();
+            banky.FieldByName(QStringLiteral("Kod"))->SetAsString(QLatin1String(kod));
+            banky.Post();
+        }
+        g->taBanky->Refresh();
     }
 
     // The window of the class shown and active, on the node of the series (none: as it opens;

@@ -415,7 +415,11 @@ bool TTabulkaBanky::ZauctujBankaP(bool vTransakciVolajiciho) {
     const bool vEditaci = d->State() == dsEdit || d->State() == dsInsert;
     const int odpoved = m_stav.POdpovedR;
     m_stav.POdpovedR = 0;
+    const bool importem = m_stav.PImport;
     const auto otazka = [&](const QString &zprava) {
+        // An imported item's save answers No, noted for the import's list.
+        if (importem && odpoved == IDNO)
+            return m_dm->PotvrzeniUlozeni(caption, zprava, false) ? IDYES : IDNO;
         return odpoved ? odpoved : MsgWarning(caption, zprava, mb::YESNO);
     };
     TVysledekUctovani vysledek = TVysledekUctovani::Zapsano;

@@ -313,7 +313,7 @@ TTabulkaPokladny::TUctovaniPokladny TTabulkaPokladny::RozhodniUctovaniPokladny(b
     TDataSet *d = m_dm->taPokladna;
     const bool rucne = Pole(d, "Uctovano")->AsString() == u"R";
     const auto potvrzeno = [&](const QString &otazka) {
-        return !rucne || (dotaz && MsgWarning(TitulekPokladny(), otazka, mb::YESNO) == IDYES);
+        return !rucne || m_dm->PotvrzeniUlozeni(TitulekPokladny(), otazka, dotaz);
     };
     if (Pole(d, "ZpusobUctovani")->AsString() == u"A")
         return potvrzeno(

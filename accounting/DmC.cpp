@@ -36,6 +36,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
+#include <utility>
+
 namespace {
 
 const QString kDoklRadaCislo = QStringLiteral("DoklRada;DoklCislo");
@@ -523,6 +525,19 @@ void TdmC::PostImportedRecord(TTable *table) {
         PrevPrik().UlozImportovanouPolozku();
     else
         table->Post();
+}
+
+QStringList TdmC::TakeImportAnswers() {
+    return std::exchange(m_odpovediImportu, {});
+}
+
+bool TdmC::PotvrzeniUlozeni(const QString &titulek, const QString &otazka, bool dotaz) {
+    if (dotaz)
+        return MsgWarning(titulek, otazka, mb::YESNO) == IDYES;
+    m_odpovediImportu << QStringLiteral(
+                             "- otázka „%1“: odpověď „Ne“, účtování změněné ručně zůstalo v deníku.")
+                             .arg(otazka);
+    return false;
 }
 
 // ---- post errors -----------------------------------------------------------------------------

@@ -104,6 +104,11 @@ public:
     // list, the posting their save decides); a record posted by hand keeps its journal rows. A
     // failed posting fails the save.
     void PostImportedRecord(TTable *table) override;
+    QStringList TakeImportAnswers() override;
+    // A save's question about journal rows changed by hand (repost them, or take them away):
+    // asked when `dotaz`, true for Yes. An imported record's save (`dotaz` false) answers No,
+    // which keeps the rows as the user left them, and the answer is noted for the import's list.
+    bool PotvrzeniUlozeni(const QString &titulek, const QString &otazka, bool dotaz);
 
     // ---- row before edit ----
     // The values of the table's record (QVariantList) taken when its edit began; Null for a new
@@ -537,6 +542,8 @@ private:
     // the first error that refuses it, or empty. Its warnings pass, as a typed save's do when no
     // one picks one to correct.
     QString KontrolaImportovaneho(TTable *table);
+    // The questions the imported records' saves answered, until the import takes them.
+    QStringList m_odpovediImportu;
     void DokladPostError(TDataSet *dataSet, const QString &caption, TDataAction &action,
                          const std::exception &error);
     QString Caption(const TDataSet *table) const;

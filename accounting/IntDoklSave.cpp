@@ -267,11 +267,10 @@ TTabulkaIntDokl::TUctovaniIntDokl TTabulkaIntDokl::RozhodniUctovaniIntDokl(bool 
     const bool rucne = Pole(d, "Uctovano")->AsString() == u"R";
     if (Pole(d, "ZpusobUctovani")->AsString() == u"A") {
         if (rucne &&
-            (!dotaz ||
-             MsgWarning(TitulekIntDokl(),
-                        QStringLiteral("Účtování v deníku bylo ručně změněno nebo rozúčtováno, zaúčtovat "
-                                       "znovu?"),
-                        mb::YESNO) != IDYES))
+            !m_dm->PotvrzeniUlozeni(
+                TitulekIntDokl(),
+                QStringLiteral("Účtování v deníku bylo ručně změněno nebo rozúčtováno, zaúčtovat znovu?"),
+                dotaz))
             return TUctovaniIntDokl::Nic;
         return TUctovaniIntDokl::Zauctovat;
     }
@@ -279,10 +278,9 @@ TTabulkaIntDokl::TUctovaniIntDokl TTabulkaIntDokl::RozhodniUctovaniIntDokl(bool 
     if (stare.toList().isEmpty() || HodnotaPredEditaci(stare, Pole(d, "ZpusobUctovani")) != u"A")
         return TUctovaniIntDokl::Nic;
     if (rucne &&
-        (!dotaz ||
-         MsgWarning(TitulekIntDokl(),
-                    QStringLiteral("Účtování v deníku bylo ručně změněno nebo rozúčtováno, zrušit účtování?"),
-                    mb::YESNO) != IDYES))
+        !m_dm->PotvrzeniUlozeni(
+            TitulekIntDokl(),
+            QStringLiteral("Účtování v deníku bylo ručně změněno nebo rozúčtováno, zrušit účtování?"), dotaz))
         return TUctovaniIntDokl::Nic;
     return TUctovaniIntDokl::Zrusit;
 }

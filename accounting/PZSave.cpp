@@ -264,7 +264,7 @@ TTabulkaPZ::TUctovaniPZ TTabulkaPZ::RozhodniUctovaniPZ(bool dotaz) {
     const QString titulek = Titulek();
     const QString uctovano = Pole(d, "Uctovano")->AsString();
     const auto rucne = [&](const QString &otazka) {
-        return uctovano == u"R" && (!dotaz || MsgWarning(titulek, otazka, mb::YESNO) != IDYES);
+        return uctovano == u"R" && !m_dm->PotvrzeniUlozeni(titulek, otazka, dotaz);
     };
     const auto drive = [&] {
         if (uctovano != u"M")

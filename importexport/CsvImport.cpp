@@ -549,6 +549,8 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
             const QStringView radek = m_zaznamy[std::size_t(line)];
             RozdelRadek(radek, m_separator, m_delimiter, values, hodnoty);
             QString reason;
+            // What an earlier save noted outside this run is not this line's.
+            module.TakeImportAnswers();
             if (values.size() < m_pary.size()) {
                 reason = QStringLiteral("- řádek má %1 hodnot, záhlaví souboru má %2 sloupců.")
                              .arg(values.size())
@@ -607,6 +609,13 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
                     throw EImportZastaven(line, radek.toString(), DuvodZastaveni(e));
                 }
             }
+            // The questions the line's save answered by itself are listed with the line; a refused
+            // line's save wrote nothing they would concern.
+            if (const QStringList odpovedi = module.TakeImportAnswers();
+                reason.isEmpty() && !odpovedi.isEmpty())
+                vysledek.Chyby
+                    << QStringLiteral("Řádek byl importován \"%1\"").arg(Zkracene(radek, UkazanyRadek))
+                    << odpovedi;
             if (!reason.isEmpty())
                 Odmitni(vysledek, radek, reason, ptatSe);
             if (prubeh && !vysledek.Preruseno && !prubeh->Krok())

@@ -62,7 +62,8 @@ struct TVysledekImportu {
     int Importovano = 0;
     int PocetChyb = 0;
     // Two lines per refused line: the line of the file, then the reason; a long line (or reason)
-    // cut to a few hundred characters, the cut marked with "…".
+    // cut to a few hundred characters, the cut marked with "…". An imported line whose save
+    // answered a question by itself: the line, then each question with its answer.
     QStringList Chyby;
     bool Preruseno = false;
 };

@@ -148,6 +148,9 @@ public:
     // import: what the save of a typed record writes with the row, without its questions. In the
     // base the dataset's own Post.
     virtual void PostImportedRecord(TTable *table);
+    // The questions the saves of imported records answered by their default since the last call,
+    // each as a line of the import's list (none in the base); the list is emptied.
+    virtual QStringList TakeImportAnswers() { return {}; }
 
     virtual void SetDatabasePath(TDatabase *, const QString &) {}
     virtual void InstallPostErrorHandlers();

@@ -236,6 +236,38 @@ TEST_F(CsvCollisionTest, ADoubleEntryUnitsDocumentsAreOverwrittenByTheirSaves) {
     OverwritesTheRecords();
 }
 
+// A document whose journal rows the user changed by hand, overwritten from the file: its save's
+// question takes its default "Ne", the rows stay as the user left them, and the question is listed
+// with the line; the other documents are reposted as before.
+TEST_F(CsvCollisionTest, AnOverwrittenDocumentPostedByHandKeepsItsRowsAndListsTheQuestion) {
+    Jednotka(QStringLiteral("P"));
+    ASSERT_FALSE(HasFatalFailure());
+    const QString path = Export();
+    {
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        t.SetTableName(QStringLiteral("CPOKL.DB"));
+        t.Open();
+        ASSERT_TRUE(t.Locate(QStringLiteral("Doklad"), QStringLiteral("PK0002")));
+        t.Edit();
+        t.FieldByName(QStringLiteral("Uctovano"))->SetAsString(QStringLiteral("R"));
+        t.Post();
+    }
+    const QMap<QString, QStringList> pred = Stav();
+    QStringList chyby, texty;
+    Import(path, &Ui::fmImportCSVPruv::rbKVOverwrite, {}, chyby, texty);
+    ASSERT_EQ(chyby.size(), 2) << chyby.join(u'\n').toStdString();
+    EXPECT_TRUE(chyby[0].startsWith(QStringLiteral("Řádek byl importován \"")) &&
+                chyby[0].contains(QStringLiteral("PK0002")))
+        << chyby[0].toStdString();
+    EXPECT_EQ(chyby[1],
+              QStringLiteral("- otázka „Účtování v deníku bylo ručně změněno nebo rozúčtováno, zaúčtovat "
+                             "znovu?“: odpověď „Ne“, účtování změněné ručně zůstalo v deníku."));
+    const QMap<QString, QStringList> po = Stav();
+    for (auto it = pred.cbegin(); it != pred.cend(); ++it)
+        EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+}
+
 TEST_F(CsvCollisionTest, AHouseholdCreatesNewDocuments) {
     Jednotka(QStringLiteral("H"));
     ASSERT_FALSE(HasFatalFailure());

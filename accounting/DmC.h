@@ -542,8 +542,6 @@ private:
     // the first error that refuses it, or empty. Its warnings pass, as a typed save's do when no
     // one picks one to correct.
     QString KontrolaImportovaneho(TTable *table);
-    // The questions the imported records' saves answered, until the import takes them.
-    QStringList m_odpovediImportu;
     void DokladPostError(TDataSet *dataSet, const QString &caption, TDataAction &action,
                          const std::exception &error);
     QString Caption(const TDataSet *table) const;
@@ -611,6 +609,9 @@ public:
 
 private:
     std::unique_ptr<TUdrzbaUcetnictvi> m_udrzba;
+
+    // The questions the imported records' saves answered, until the import takes them.
+    QStringList m_odpovediImportu;
 
     // PametujPZDleVarSym: on, and the symbols once read (count, the designation of the first).
     bool m_pametPZ = false;

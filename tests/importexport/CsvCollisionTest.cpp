@@ -86,6 +86,13 @@ protected:
         return stav;
     }
 
+    // Every table of the state (Stav) holds what is expected of it.
+    void OcekavejStav(const QMap<QString, QStringList> &ocekavany) {
+        const QMap<QString, QStringList> po = Stav();
+        for (auto it = ocekavany.cbegin(); it != ocekavany.cend(); ++it)
+            EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+    }
+
     // The documents exported with the fields the wizard proposes.
     QString Export() {
         const QString path = unit + QStringLiteral("/pokladna.csv");
@@ -130,9 +137,7 @@ protected:
         }
         for (const QString &text : texty)
             EXPECT_FALSE(text.startsWith(QStringLiteral("Import dat nebyl proveden"))) << text.toStdString();
-        const QMap<QString, QStringList> po = Stav();
-        for (auto it = pred.cbegin(); it != pred.cend(); ++it)
-            EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+        OcekavejStav(pred);
     }
 
     void OverwritesTheRecords() {
@@ -162,9 +167,7 @@ protected:
         EXPECT_EQ(texty, (QStringList{QStringLiteral("Import dat byl proveden."),
                                       QStringLiteral("Doporučujeme provést údržbu dat po každém importu "
                                                      "dat.\n\nChcete provést údržbu dat?")}));
-        const QMap<QString, QStringList> po = Stav();
-        for (auto it = ocekavany.cbegin(); it != ocekavany.cend(); ++it)
-            EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+        OcekavejStav(ocekavany);
     }
 
     // "Create new" from the window on the node of the series: each line becomes a new document of
@@ -263,9 +266,7 @@ TEST_F(CsvCollisionTest, AnOverwrittenDocumentPostedByHandKeepsItsRowsAndListsTh
     EXPECT_EQ(chyby[1],
               QStringLiteral("- otázka „Účtování v deníku bylo ručně změněno nebo rozúčtováno, zaúčtovat "
                              "znovu?“: odpověď „Ne“, účtování změněné ručně zůstalo v deníku."));
-    const QMap<QString, QStringList> po = Stav();
-    for (auto it = pred.cbegin(); it != pred.cend(); ++it)
-        EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+    OcekavejStav(pred);
 }
 
 TEST_F(CsvCollisionTest, AHouseholdCreatesNewDocuments) {
@@ -368,9 +369,7 @@ TEST_F(CsvCollisionTest, BankItemsKeepTheirStatementAsItWas) {
     EXPECT_EQ(r.Chyby.value(1), QStringLiteral("- v tabulce již existuje odpovídající záznam."));
     EXPECT_EQ(c->taBanka->State(), dsBrowse);
     EXPECT_EQ(t->State(), dsBrowse);
-    const QMap<QString, QStringList> po = Stav();
-    for (auto it = pred.cbegin(); it != pred.cend(); ++it)
-        EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+    OcekavejStav(pred);
 }
 
 } // namespace

@@ -208,16 +208,18 @@ void TdmC::PrepareFields(TFTable *table) {
 // ---- row before edit -------------------------------------------------------------------------
 
 void TdmC::InstallRadekPredEditaci(TFTable *table) {
-    table->BeforeEdit = [this](TDataSet *dataSet) {
-        m_radkyPredEditaci[dataSet] = RecordToVariant(dataSet);
-        if (dataSet == taPokladna || dataSet == taBankaP || dataSet == taIntDokl)
-            UhrDoklVybranDleVarSym = false;
-    };
+    table->BeforeEdit = [this](TDataSet *dataSet) { PredEditaciZaznamu(dataSet); };
     table->BeforeDelete = [this](TDataSet *dataSet) {
         if (dataSet->State() == dsBrowse)
             m_radkyPredEditaci[dataSet] = RecordToVariant(dataSet);
     };
     table->OnNewRecord = [this](TDataSet *dataSet) { m_radkyPredEditaci[dataSet] = QVariant(); };
+}
+
+void TdmC::PredEditaciZaznamu(TDataSet *dataSet) {
+    m_radkyPredEditaci[dataSet] = RecordToVariant(dataSet);
+    if (dataSet == taPokladna || dataSet == taBankaP || dataSet == taIntDokl)
+        UhrDoklVybranDleVarSym = false;
 }
 
 QVariant TdmC::RadekPredEditaci(const TDataSet *table) const {
@@ -525,6 +527,20 @@ void TdmC::PostImportedRecord(TTable *table) {
         PrevPrik().UlozImportovanouPolozku();
     else
         table->Post();
+}
+
+void TdmC::EditImportedRecord(TTable *table) {
+    if (table != taPokladnaSD && table != taBankaP && table != taPrevPrikP) {
+        table->Edit();
+        return;
+    }
+    {
+        const TDataSetNotifyEvent editace = std::exchange(table->BeforeEdit, nullptr);
+        const TScopeCleanup zpet([&] { table->BeforeEdit = editace; });
+        table->Edit();
+    }
+    if (table != taPrevPrikP)
+        PredEditaciZaznamu(table);
 }
 
 QStringList TdmC::TakeImportAnswers() {

@@ -104,6 +104,11 @@ public:
     // list, the posting their save decides); a record posted by hand keeps its journal rows. A
     // failed posting fails the save.
     void PostImportedRecord(TTable *table) override;
+    // An overwritten item of a cash document, statement or order is put into edit without its
+    // edit handler, which locks the document the window shows (and refuses the edit by that
+    // document's period): the item is saved with its own document, which its save locks, as an
+    // imported new item is. The item's row before edit is taken as ever.
+    void EditImportedRecord(TTable *table) override;
     QStringList TakeImportAnswers() override;
     // A save's question about journal rows changed by hand (repost them, or take them away):
     // asked when `dotaz`, true for Yes. An imported record's save (`dotaz` false) answers No,
@@ -116,6 +121,8 @@ public:
     QVariant RadekPredEditaci(const TDataSet *table) const;
     // Installs the handlers that take it on a table of the module (the file's note above).
     void InstallRadekPredEditaci(TFTable *table);
+    // What the module's BeforeEdit handler does for the record whose edit begins.
+    void PredEditaciZaznamu(TDataSet *dataSet);
 
     // ---- shared services of the document rules ----
     // Lists of module L or CPZ holding an unsaved record: the error naming them, true.

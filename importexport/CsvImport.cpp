@@ -465,7 +465,7 @@ QString TCsvImport::Kolize(TdmAbs &module, const std::vector<QStringView> &value
             return QStringLiteral("- odpovídající záznam nebyl nalezen, hodnoty některých údajů (%1) jsou "
                                   "duplicitní.")
                 .arg(duplicitni);
-        m_table->Edit();
+        module.EditImportedRecord(m_table);
         if (!Napln(values, reason) || !(reason = Dopln(module, false)).isEmpty()) {
             m_table->Cancel();
             return reason;

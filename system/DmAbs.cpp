@@ -277,6 +277,10 @@ void TdmAbs::PostImportedRecord(TTable *table) {
     table->Post();
 }
 
+void TdmAbs::EditImportedRecord(TTable *table) {
+    table->Edit();
+}
+
 void TdmAbs::InstallPostErrorHandlers() {
     for (TTable *table : Tables())
         table->OnPostError = [this](TDataSet *dataSet, EDatabaseError &error, TDataAction &action) {

@@ -148,6 +148,10 @@ public:
     // import: what the save of a typed record writes with the row, without its questions. In the
     // base the dataset's own Post.
     virtual void PostImportedRecord(TTable *table);
+    // The edit of the stored record an import overwrites, before its line fills it: in the base
+    // the dataset's Edit. A module leaves out what the table's edit handler does to another record
+    // (an item's lock of the document a window shows); the record's save takes what it needs.
+    virtual void EditImportedRecord(TTable *table);
     // The questions the saves of imported records answered by their default since the last call,
     // each as a line of the import's list (none in the base); the list is emptied.
     virtual QStringList TakeImportAnswers() { return {}; }

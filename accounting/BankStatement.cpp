@@ -565,7 +565,6 @@ void TTabulkaBanky::UlozImportovanyVypis() {
     // write leaves no mark for the next one.
     m_stav.VObdobi = m_dm->taBanka->DoIsInDTInterval();
     const TScopeCleanup znacka([this] { m_stav.VObdobi = false; });
-    m_dm->OznaceniDokladu().Zapamatuj(Pole(d, "DoklRada")->AsString(), Pole(d, "DoklCislo")->AsString());
     d->Post();
 }
 

@@ -226,6 +226,10 @@ bool TdmAbs::NextUniqueValues(TTable *, TGenUniqueFields &fields, bool all) {
     return true;
 }
 
+QVariant TdmAbs::ImportGeneratedValue(TTable *, const TGenUniqueField &item) {
+    return item.Next;
+}
+
 QStringList TdmAbs::ImportRequiredFields(const TTable *) const {
     return {};
 }

@@ -130,6 +130,10 @@ public:
     // Advances Next of each item that is not kept (all of them, or those the caller did not
     // supply); false at once when an item has no next value or its next value equals its Value.
     virtual bool NextUniqueValues(TTable *table, TGenUniqueFields &fields, bool all);
+    // The value an import gives the item's field in the record it fills (a unique field its line
+    // does not give, or any for a new record in place of a colliding one): in the base the
+    // item's Next.
+    virtual QVariant ImportGeneratedValue(TTable *table, const TGenUniqueField &item);
     // Records written by an import of separated values, past the table's handlers: the fields a
     // record of the table cannot be saved without that its rules derive from other values as the
     // user types (none in the base). An export proposes them, so that its file comes back whole.

@@ -295,6 +295,10 @@ void TTabulkaBanky::UlozImportovanouPolozkuBanky(bool zauctovat, bool vObdobi) {
     // amounts and journal rows): the sums wait for the statement's own import.
     const TDokladPolozky doklad(m_dm->taBanka, m_dm->taBankaP);
     const QScopedValueRollback<bool> bezSouctu(m_stav.BezSouctu, m_stav.BezSouctu || !doklad.NaDokladu());
+    // The statement whose sums the item moves is locked first, as a typed item's edit locks it.
+    if (!m_stav.BezSouctu)
+        if (const std::optional<QString> drzitel = DrzitelHlavickyBanky())
+            TDokladPolozky::OdmitniDrzenyDoklad(QStringLiteral("Bankovní výpisy"), *drzitel);
     m_stav.PVObdobi = vObdobi;
     m_stav.PBezUctovani = !zauctovat;
     m_stav.PImport = true;

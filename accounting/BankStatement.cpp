@@ -483,8 +483,18 @@ bool TTabulkaBanky::UnlinkBankaP() {
 }
 
 void TTabulkaBanky::ZamkniHlavickuBanky(const QString &caption) {
+    if (const std::optional<QString> drzitel = DrzitelHlavickyBanky()) {
+        MsgError(caption,
+                 QStringLiteral("Nelze uzamknout hlavičku dokladu. Záznam je blokován uživatelem %1. "
+                                "Položky můžete editovat až bude doklad uvolněn.")
+                     .arg(*drzitel));
+        throw EAbort();
+    }
+}
+
+std::optional<QString> TTabulkaBanky::DrzitelHlavickyBanky() {
     if (m_dm->taBanka->State() == dsEdit || m_dm->taBanka->State() == dsInsert)
-        return;
+        return std::nullopt;
     // The items linked to the header must not follow it: one of them may be in its own write.
     m_dm->taBanka->DisableControls();
     try {
@@ -495,12 +505,9 @@ void TTabulkaBanky::ZamkniHlavickuBanky(const QString &caption) {
         QString user;
         if (!GetLockUser(e, user))
             throw;
-        MsgError(caption,
-                 QStringLiteral("Nelze uzamknout hlavičku dokladu. Záznam je blokován uživatelem %1. "
-                                "Položky můžete editovat až bude doklad uvolněn.")
-                     .arg(user));
-        throw EAbort();
+        return user;
     }
+    return std::nullopt;
 }
 
 void TTabulkaBanky::SectiPolozkyBanky(const QString &rada, const QString &cislo) {
@@ -558,7 +565,6 @@ void TTabulkaBanky::UlozImportovanyVypis() {
     // write leaves no mark for the next one.
     m_stav.VObdobi = m_dm->taBanka->DoIsInDTInterval();
     const TScopeCleanup znacka([this] { m_stav.VObdobi = false; });
-    m_dm->OznaceniDokladu().Zapamatuj(Pole(d, "DoklRada")->AsString(), Pole(d, "DoklCislo")->AsString());
     d->Post();
 }
 

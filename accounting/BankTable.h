@@ -22,6 +22,7 @@
 #include <QtCore/QVariantList>
 
 #include <functional>
+#include <optional>
 
 class TdmC;
 class TField;
@@ -123,6 +124,9 @@ private:
     void BankaPDPHValidate();
     // Puts the header into edit; another station's lock: the message and EAbort.
     void ZamkniHlavickuBanky(const QString &caption);
+    // The same lock without the message: the user of another station that holds the header, or
+    // nothing when the header is in edit.
+    std::optional<QString> DrzitelHlavickyBanky();
     // After "No" to saving an item without its header's totals: the header as read under its lock
     // (still locked) and the item, still in its edit, as typed.
     void VratPolozkuBankyDoEditace();

@@ -262,17 +262,23 @@ void TTabulkaPokladny::PolozkaPokladnyZamkniHlavicku(const QString &mimoObdobi) 
 }
 
 bool TTabulkaPokladny::ZamkniHlavickuPokladny() {
-    if (m_dm->taPokladna->State() != dsBrowse)
-        return true;
-    try {
-        EditNamingLockHolder(m_dm->taPokladna);
-        return true;
-    } catch (const ERecordLockedBy &e) {
+    const std::optional<QString> drzitel = DrzitelHlavickyPokladny();
+    if (drzitel)
         MsgError(TitulekPokladny(),
                  QStringLiteral("Nelze uzamknout hlavičku dokladu. Záznam je blokován uživatelem "
                                 "%1. Položky můžete editovat až bude doklad uvolněn.")
-                     .arg(e.User()));
-        return false;
+                     .arg(*drzitel));
+    return !drzitel;
+}
+
+std::optional<QString> TTabulkaPokladny::DrzitelHlavickyPokladny() {
+    if (m_dm->taPokladna->State() != dsBrowse)
+        return std::nullopt;
+    try {
+        EditNamingLockHolder(m_dm->taPokladna);
+        return std::nullopt;
+    } catch (const ERecordLockedBy &e) {
+        return e.User();
     }
 }
 
@@ -353,8 +359,9 @@ void TTabulkaPokladny::UlozImportovanouPolozkuPokladny() {
         m_dm->taPokladnaSD->Post();
         return;
     }
-    if (!ZamkniHlavickuPokladny())
-        throw EAbort();
+    // Locked first, as a typed item's edit locks it.
+    if (const std::optional<QString> drzitel = DrzitelHlavickyPokladny())
+        TDokladPolozky::OdmitniDrzenyDoklad(TitulekPokladny(), *drzitel);
     m_polozkaSVazbami = true;
     // A refused write leaves no mark for the next one.
     const TScopeCleanup znacka([this] { m_polozkaSVazbami = false; });

@@ -137,6 +137,9 @@ private:
     void PolozkaPokladnyZamkniHlavicku(const QString &mimoObdobi);
     // Puts the header into edit; held by another user: the error naming the holder, false.
     bool ZamkniHlavickuPokladny();
+    // The same lock without the message: the user of another station that holds the header, or
+    // nothing when the header is in edit.
+    std::optional<QString> DrzitelHlavickyPokladny();
     // Saves the header in edit without its save rules (the recount did their work).
     void UlozHlavickuPolozek();
     void PolozkaPokladnyBeforePost();

@@ -27,6 +27,8 @@
 #include "platform/sql/TQuery.h"
 #include "registers/CalcFieldHelpers.h"
 #include "registers/DmL.h"
+#include "registers/DocumentNumbers.h"
+#include "registers/RecordCheckSteps.h"
 #include "system/AgendaHelpers.h"
 #include "system/DataModules.h"
 #include "system/DmLsys.h"
@@ -208,16 +210,18 @@ void TdmC::PrepareFields(TFTable *table) {
 // ---- row before edit -------------------------------------------------------------------------
 
 void TdmC::InstallRadekPredEditaci(TFTable *table) {
-    table->BeforeEdit = [this](TDataSet *dataSet) {
-        m_radkyPredEditaci[dataSet] = RecordToVariant(dataSet);
-        if (dataSet == taPokladna || dataSet == taBankaP || dataSet == taIntDokl)
-            UhrDoklVybranDleVarSym = false;
-    };
+    table->BeforeEdit = [this](TDataSet *dataSet) { PredEditaciZaznamu(dataSet); };
     table->BeforeDelete = [this](TDataSet *dataSet) {
         if (dataSet->State() == dsBrowse)
             m_radkyPredEditaci[dataSet] = RecordToVariant(dataSet);
     };
     table->OnNewRecord = [this](TDataSet *dataSet) { m_radkyPredEditaci[dataSet] = QVariant(); };
+}
+
+void TdmC::PredEditaciZaznamu(TDataSet *dataSet) {
+    m_radkyPredEditaci[dataSet] = RecordToVariant(dataSet);
+    if (dataSet == taPokladna || dataSet == taBankaP || dataSet == taIntDokl)
+        UhrDoklVybranDleVarSym = false;
 }
 
 QVariant TdmC::RadekPredEditaci(const TDataSet *table) const {
@@ -490,7 +494,17 @@ std::unique_ptr<TImportTransaction> TdmC::StartImportTransaction(TTable *) {
     return std::make_unique<TImportDokladu>(*this);
 }
 
+std::pair<const char *, const char *> TdmC::PoleRadyACisla(const TTable *table) const {
+    if (table == taPZ)
+        return {"DoklSRada", "DoklSCislo"};
+    if (table == taPokladna || table == taIntDokl || table == taBanka || table == taPrevPrik ||
+        table == taUzavOp)
+        return {"DoklRada", "DoklCislo"};
+    return {nullptr, nullptr};
+}
+
 void TdmC::GenUniqueValues(TTable *table, TGenUniqueFields &fields) {
+    m_cislaImportu.clear();
     TdmAbsSL::GenUniqueValues(table, fields);
     std::vector<const char *> dane;
     if (table == taPokladna || table == taIntDokl || table == taBanka || table == taPrevPrik ||
@@ -506,7 +520,48 @@ void TdmC::GenUniqueValues(TTable *table, TGenUniqueFields &fields) {
                 item.Kept = true;
 }
 
+QVariant TdmC::ImportGeneratedValue(TTable *table, const TGenUniqueField &item) {
+    const auto [radaPole, cisloPole] = PoleRadyACisla(table);
+    if (!radaPole || item.Field != Pole(table, cisloPole))
+        return TdmAbsSL::ImportGeneratedValue(table, item);
+    const QString rada = Pole(table, radaPole)->AsString();
+    if (rada.isEmpty())
+        return TdmAbsSL::ImportGeneratedValue(table, item);
+    auto it = m_cislaImportu.constFind(rada);
+    if (it == m_cislaImportu.cend()) {
+        QString cislo;
+        MaxCisloVRade(table, QLatin1String(radaPole), QLatin1String(cisloPole), rada, cislo);
+        if (!cislo.isEmpty())
+            cislo = IncAlphaNumCode(cislo);
+        else if (TdmL *l = dmL())
+            cislo = HodnotaRegistru(l->taDoklRady, "Rada", rada, "PristiCislo").toString();
+        if (cislo.isEmpty())
+            return TdmAbsSL::ImportGeneratedValue(table, item);
+        it = m_cislaImportu.insert(rada, cislo);
+    }
+    return *it;
+}
+
+bool TdmC::NextUniqueValues(TTable *table, TGenUniqueFields &fields, bool all) {
+    if (const auto [radaPole, cisloPole] = PoleRadyACisla(table); radaPole) {
+        const QString cislo = Pole(table, cisloPole)->AsString();
+        if (const auto it = m_cislaImportu.find(Pole(table, radaPole)->AsString());
+            it != m_cislaImportu.end() && PorovnejCislaDokladu(cislo, *it) >= 0)
+            *it = IncAlphaNumCode(cislo);
+    }
+    return TdmAbsSL::NextUniqueValues(table, fields, all);
+}
+
 void TdmC::PostImportedRecord(TTable *table) {
+    // The series whose next number the table's AfterPost raises past the number, as a typed
+    // save's BeforePost (held back) names it: the record's own, none when the unit lacks it.
+    if (const auto [radaPole, cisloPole] = PoleRadyACisla(table); radaPole) {
+        const QString rada = Pole(table, radaPole)->AsString();
+        TdmL *l = dmL();
+        const bool radaJednotky =
+            l && !rada.isEmpty() && HodnotaRegistru(l->taDoklRady, "Rada", rada, "Rada").toString() == rada;
+        m_oznaceniDokladu.Zapamatuj(radaJednotky ? rada : QString(), Pole(table, cisloPole)->AsString());
+    }
     if (table == taPokladna)
         Pokladna().UlozImportovanouPokladnu();
     else if (table == taIntDokl)
@@ -525,6 +580,20 @@ void TdmC::PostImportedRecord(TTable *table) {
         PrevPrik().UlozImportovanouPolozku();
     else
         table->Post();
+}
+
+void TdmC::EditImportedRecord(TTable *table) {
+    if (table != taPokladnaSD && table != taBankaP && table != taPrevPrikP) {
+        table->Edit();
+        return;
+    }
+    {
+        const TDataSetNotifyEvent editace = std::exchange(table->BeforeEdit, nullptr);
+        const TScopeCleanup zpet([&] { table->BeforeEdit = editace; });
+        table->Edit();
+    }
+    if (table != taPrevPrikP)
+        PredEditaciZaznamu(table);
 }
 
 QStringList TdmC::TakeImportAnswers() {

@@ -99,11 +99,23 @@ public:
     // A document's series is never generated, only its number: a new record keeps the series of
     // its line (or of the window's series); an item keeps its document's series and number.
     void GenUniqueValues(TTable *table, TGenUniqueFields &fields) override;
+    // A document's number is generated within its own series: the number after the greatest its
+    // series has stored (the proposal a typed save makes for a number already used), or for a
+    // series without documents the series' next number; each record posted moves it past its own
+    // number.
+    bool NextUniqueValues(TTable *table, TGenUniqueFields &fields, bool all) override;
+    QVariant ImportGeneratedValue(TTable *table, const TGenUniqueField &item) override;
     // Cash documents, bank items, internal documents and planned payments are saved with what
     // their saves write with the row (in the processed period: totals, paid amounts, the work
     // list, the posting their save decides); a record posted by hand keeps its journal rows. A
-    // failed posting fails the save.
+    // failed posting fails the save. A document moves its own series' next number past its
+    // number, as its typed save does; a series the unit does not have moves nothing.
     void PostImportedRecord(TTable *table) override;
+    // An overwritten item of a cash document, statement or order is put into edit without its
+    // edit handler, which locks the document the window shows (and refuses the edit by that
+    // document's period): the item is saved with its own document, which its save locks, as an
+    // imported new item is. The item's row before edit is taken as ever.
+    void EditImportedRecord(TTable *table) override;
     QStringList TakeImportAnswers() override;
     // A save's question about journal rows changed by hand (repost them, or take them away):
     // asked when `dotaz`, true for Yes. An imported record's save (`dotaz` false) answers No,
@@ -116,6 +128,8 @@ public:
     QVariant RadekPredEditaci(const TDataSet *table) const;
     // Installs the handlers that take it on a table of the module (the file's note above).
     void InstallRadekPredEditaci(TFTable *table);
+    // What the module's BeforeEdit handler does for the record whose edit begins.
+    void PredEditaciZaznamu(TDataSet *dataSet);
 
     // ---- shared services of the document rules ----
     // Lists of module L or CPZ holding an unsaved record: the error naming them, true.
@@ -538,6 +552,9 @@ private:
     // typed takes it (an item's is its statement's); why a record in a foreign currency cannot be
     // converted (its currency or rate unknown), or empty.
     QString DoplnKurzImportu(TTable *table);
+    // The series and number fields of a document table (a cash document, statement, internal
+    // document, planned payment, order or closing operation); nulls for another table.
+    std::pair<const char *, const char *> PoleRadyACisla(const TTable *table) const;
     // The record checks of the table's typed save, run on a record an import filled: the text of
     // the first error that refuses it, or empty. Its warnings pass, as a typed save's do when no
     // one picks one to correct.
@@ -612,6 +629,8 @@ private:
 
     // The questions the imported records' saves answered, until the import takes them.
     QStringList m_odpovediImportu;
+    // The next number an import generates in each series it has numbered a document of.
+    QHash<QString, QString> m_cislaImportu;
 
     // PametujPZDleVarSym: on, and the symbols once read (count, the designation of the first).
     bool m_pametPZ = false;

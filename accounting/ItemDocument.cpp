@@ -1,8 +1,10 @@
 #include "accounting/ItemDocument.h"
 
+#include "accounting/SaveFrame.h"
 #include "lib/Cleanup.h"
 #include "platform/db/TField.h"
 #include "platform/db/TTable.h"
+#include "system/MasterUpdate.h"
 
 namespace {
 
@@ -28,4 +30,8 @@ TDokladPolozky::~TDokladPolozky() {
 
 bool TDokladPolozky::NaDokladu() const {
     return m_hlavicka->Active() && !m_hlavicka->IsEmpty() && Oznaceni(m_hlavicka) == m_doklad;
+}
+
+void TDokladPolozky::OdmitniDrzenyDoklad(const QString &titulek, const QString &drzitel) {
+    throw EChybaUlozeni(titulek, ERecordLockedBy(drzitel));
 }

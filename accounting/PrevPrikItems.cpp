@@ -109,8 +109,18 @@ void TTabulkaPrevPrik::taPrevPrikPValidate(TField *field) {
 // ---- the header's lock ---------------------------------------------------------------------------
 
 void TTabulkaPrevPrik::ZamkniHlavicku() {
+    if (const std::optional<QString> drzitel = DrzitelHlavicky()) {
+        MsgError(Titulek(),
+                 QStringLiteral("Nelze uzamknout hlavičku dokladu. Záznam je blokován uživatelem %1. "
+                                "Položky můžete editovat až bude doklad uvolněn.")
+                     .arg(*drzitel));
+        throw EAbort();
+    }
+}
+
+std::optional<QString> TTabulkaPrevPrik::DrzitelHlavicky() {
     if (State() != dsBrowse)
-        return;
+        return std::nullopt;
     // A lock for the items, not the user's edit of the header: its rules stay out, and the
     // linked items must not follow it (one of them may be in its own write).
     TStoreEvents udalosti(this);
@@ -128,16 +138,12 @@ void TTabulkaPrevPrik::ZamkniHlavicku() {
             drzitel = e.User();
         }
     }
-    if (drzitel) {
-        MsgError(Titulek(),
-                 QStringLiteral("Nelze uzamknout hlavičku dokladu. Záznam je blokován uživatelem %1. "
-                                "Položky můžete editovat až bude doklad uvolněn.")
-                     .arg(*drzitel));
-        throw EAbort();
-    }
+    if (drzitel)
+        return drzitel;
     m_startRada = m_polozkyRada = H("DoklRada")->AsString();
     m_startCislo = m_polozkyCislo = H("DoklCislo")->AsString();
     m_hlavickaProPolozky = true;
+    return std::nullopt;
 }
 
 void TTabulkaPrevPrik::PredZmenouPolozky(const char *mimoObdobi) {
@@ -342,6 +348,10 @@ void TTabulkaPrevPrik::UlozImportovanouPolozku() {
     m_polozkaBezPrikazu = !doklad.NaDokladu();
     // A refused write leaves no mark for the next one.
     const TScopeCleanup znacka([this] { m_polozkaBezPrikazu = false; });
+    // Locked first, as a typed item's edit locks it.
+    if (!m_polozkaBezPrikazu)
+        if (const std::optional<QString> drzitel = DrzitelHlavicky())
+            TDokladPolozky::OdmitniDrzenyDoklad(Titulek(), *drzitel);
     Polozky()->Post();
 }
 

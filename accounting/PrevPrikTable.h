@@ -21,6 +21,7 @@
 #include <QtCore/QVariantList>
 
 #include <functional>
+#include <optional>
 
 class TdmC;
 class TField;
@@ -115,6 +116,9 @@ private:
     // The header into edit for an item's change; held by another station: the message naming
     // the holder and EAbort.
     void ZamkniHlavicku();
+    // The same lock without the message: the user of another station that holds the header, or
+    // nothing when the header is in edit.
+    std::optional<QString> DrzitelHlavicky();
     // The refusals before an item's insert, edit or delete, then the header's lock.
     void PredZmenouPolozky(const char *mimoObdobi);
     // The pending move of the items to the header's current key, in the caller's transaction.

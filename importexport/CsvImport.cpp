@@ -407,7 +407,7 @@ std::vector<TField *> TCsvImport::PlnenaPole() const {
 }
 
 QString TCsvImport::Dopln(TdmAbs &module, bool vsechnyUnikatni) {
-    Generuj(vsechnyUnikatni);
+    Generuj(module, vsechnyUnikatni);
     // A value the module never generates (a document's series) comes from the line or the master
     // record: a line without it has no record to make.
     for (const TGenUniqueField &g : m_generator)
@@ -417,10 +417,10 @@ QString TCsvImport::Dopln(TdmAbs &module, bool vsechnyUnikatni) {
     return chyba.isEmpty() ? QString() : QStringLiteral("- ") + chyba;
 }
 
-void TCsvImport::Generuj(bool all) {
+void TCsvImport::Generuj(TdmAbs &module, bool all) {
     for (std::size_t i = 0; i < m_generator.size(); ++i)
         if (!m_vazba[i] && !m_generator[i].Kept && (all || !m_generator[i].Supplied))
-            m_generator[i].Field->SetAsVariant(m_generator[i].Next);
+            m_generator[i].Field->SetAsVariant(module.ImportGeneratedValue(m_table, m_generator[i]));
 }
 
 bool TCsvImport::KlicObsazen() {
@@ -465,7 +465,7 @@ QString TCsvImport::Kolize(TdmAbs &module, const std::vector<QStringView> &value
             return QStringLiteral("- odpovídající záznam nebyl nalezen, hodnoty některých údajů (%1) jsou "
                                   "duplicitní.")
                 .arg(duplicitni);
-        m_table->Edit();
+        module.EditImportedRecord(m_table);
         if (!Napln(values, reason) || !(reason = Dopln(module, false)).isEmpty()) {
             m_table->Cancel();
             return reason;

@@ -139,7 +139,7 @@ private:
     // designation from a generated number); the reason of the line's refusal when the record
     // still lacks what it needs, else empty.
     QString Dopln(TdmAbs &module, bool vsechnyUnikatni);
-    void Generuj(bool all);
+    void Generuj(TdmAbs &module, bool all);
     // Lists a refused line; every so many refusals asks whether to stop (until told not to ask).
     static void Odmitni(TVysledekImportu &vysledek, QStringView radek, const QString &reason, bool &ptatSe);
     // Whether a stored record holds the primary key of the record being inserted: a collision

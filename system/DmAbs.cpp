@@ -226,6 +226,10 @@ bool TdmAbs::NextUniqueValues(TTable *, TGenUniqueFields &fields, bool all) {
     return true;
 }
 
+QVariant TdmAbs::ImportGeneratedValue(TTable *, const TGenUniqueField &item) {
+    return item.Next;
+}
+
 QStringList TdmAbs::ImportRequiredFields(const TTable *) const {
     return {};
 }
@@ -275,6 +279,10 @@ std::unique_ptr<TImportTransaction> TdmAbs::StartImportTransaction(TTable *table
 
 void TdmAbs::PostImportedRecord(TTable *table) {
     table->Post();
+}
+
+void TdmAbs::EditImportedRecord(TTable *table) {
+    table->Edit();
 }
 
 void TdmAbs::InstallPostErrorHandlers() {

@@ -130,6 +130,10 @@ public:
     // Advances Next of each item that is not kept (all of them, or those the caller did not
     // supply); false at once when an item has no next value or its next value equals its Value.
     virtual bool NextUniqueValues(TTable *table, TGenUniqueFields &fields, bool all);
+    // The value an import gives the item's field in the record it fills (a unique field its line
+    // does not give, or any for a new record in place of a colliding one): in the base the
+    // item's Next.
+    virtual QVariant ImportGeneratedValue(TTable *table, const TGenUniqueField &item);
     // Records written by an import of separated values, past the table's handlers: the fields a
     // record of the table cannot be saved without that its rules derive from other values as the
     // user types (none in the base). An export proposes them, so that its file comes back whole.
@@ -148,6 +152,10 @@ public:
     // import: what the save of a typed record writes with the row, without its questions. In the
     // base the dataset's own Post.
     virtual void PostImportedRecord(TTable *table);
+    // The edit of the stored record an import overwrites, before its line fills it: in the base
+    // the dataset's Edit. A module leaves out what the table's edit handler does to another record
+    // (an item's lock of the document a window shows); the record's save takes what it needs.
+    virtual void EditImportedRecord(TTable *table);
     // The questions the saves of imported records answered by their default since the last call,
     // each as a line of the import's list (none in the base); the list is emptied.
     virtual QStringList TakeImportAnswers() { return {}; }

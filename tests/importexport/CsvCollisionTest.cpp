@@ -30,6 +30,7 @@
 #include <QtWidgets/QTreeWidget>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -72,6 +73,22 @@ protected:
         ASSERT_EQ(Radky(unit + QStringLiteral("/CDATA/S"), "CDENIK.DB", {"Doklad"}).size(), 3);
     }
 
+    // The unit's folder copied into the folder (DATA/Novak2025) of the next year's household
+    // "Novák 2025", registered on this station: its id (0 when it was not made whole).
+    int DruhaDomacnost(const QString &slozka) {
+        if (CopyDirTree(unit, slozka) <= 0)
+            return 0;
+        TBoFirma druha(&SystemApp().DbFirma());
+        druha.Oznaceni = QStringLiteral("Novák 2025");
+        druha.Nazev = QStringLiteral("Novák");
+        druha.Adresar = QStringLiteral("Novak2025");
+        druha.TypOrganizace = QStringLiteral("H");
+        druha.DatumOtevUcetKnih = TDateTime::encodeDate(2025, 1, 1);
+        druha.Stanice << Param().IdStanice();
+        const int id = druha.Save();
+        return id > 0 && druha.GetDataDir() == slozka ? id : 0;
+    }
+
     // The cash window on the node of the series (PK; "*": every series) with its grid holding
     // the focus.
     TfmAbsDb *Okno(const char *rada = "PK") { return OknoSMrizkou("TfmCPokladna", c->dsPokladna, rada); }
@@ -93,10 +110,11 @@ protected:
             EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
     }
 
-    // The documents exported with the fields the wizard proposes.
-    QString Export() {
+    // The documents of the series (PK; "*": every series) exported with the fields the wizard
+    // proposes.
+    QString Export(const char *rada = "PK") {
         const QString path = unit + QStringLiteral("/pokladna.csv");
-        TfmAbsDb *f = Okno();
+        TfmAbsDb *f = Okno(rada);
         EXPECT_NE(f, nullptr);
         if (f) {
             DialogDriver driver = PruvodceSNavrhem(path);
@@ -295,16 +313,7 @@ TEST_F(CsvCollisionTest, TheMaintenanceAfterAnImportLeavesTheHouseholdOpenAndThe
     SpustUdrzbu();
     ASSERT_EQ(SystemApp().Providers().UnitData().CurrentFirmaID(), firmaId);
     const QString dalsi = Root(QStringLiteral("DATA/Novak2025"));
-    ASSERT_GT(CopyDirTree(unit, dalsi), 0);
-    TBoFirma druha(&SystemApp().DbFirma());
-    druha.Oznaceni = QStringLiteral("Novák 2025");
-    druha.Nazev = QStringLiteral("Novák");
-    druha.Adresar = QStringLiteral("Novak2025");
-    druha.TypOrganizace = QStringLiteral("H");
-    druha.DatumOtevUcetKnih = TDateTime::encodeDate(2025, 1, 1);
-    druha.Stanice << Param().IdStanice();
-    ASSERT_GT(druha.Save(), 0);
-    ASSERT_EQ(druha.GetDataDir(), dalsi);
+    ASSERT_GT(DruhaDomacnost(dalsi), 0);
     const QMap<QString, QStringList> dalsiPred =
         Radky(dalsi + QStringLiteral("/CDATA/S"), {QStringLiteral("UID")});
 
@@ -319,20 +328,17 @@ TEST_F(CsvCollisionTest, TheMaintenanceAfterAnImportLeavesTheHouseholdOpenAndThe
     c->NastavPotvrzovani(false, false);
     l->NastavPotvrzovani(false, false);
     ASSERT_NE(Okno(), nullptr);
-    QString doklad;
-    {
-        // The series' next number is one the import took: the next free one is accepted.
-        ScriptedResponder cislo{IDYES};
-        c->taPokladna->Append();
-        P("KdyVystaveno")->SetAsDateTime(TDateTime::encodeDate(2024, 12, 20));
-        P("Druh")->SetAsString(QStringLiteral("PRI"));
-        P("Text")->SetAsString(QStringLiteral("Vánoční prémie"));
-        P("UcetMD")->SetAsString(QStringLiteral("211000"));
-        P("UcetD")->SetAsString(QStringLiteral("602000"));
-        P("CastkaVlastni")->SetAsFloat(800);
-        c->taPokladna->Post();
-        doklad = P("Doklad")->AsString();
-    }
+    // The series' next number is past the documents the import made: it is free.
+    c->taPokladna->Append();
+    P("KdyVystaveno")->SetAsDateTime(TDateTime::encodeDate(2024, 12, 20));
+    P("Druh")->SetAsString(QStringLiteral("PRI"));
+    P("Text")->SetAsString(QStringLiteral("Vánoční prémie"));
+    P("UcetMD")->SetAsString(QStringLiteral("211000"));
+    P("UcetD")->SetAsString(QStringLiteral("602000"));
+    P("CastkaVlastni")->SetAsFloat(800);
+    c->taPokladna->Post();
+    const QString doklad = P("Doklad")->AsString();
+    EXPECT_EQ(doklad, QStringLiteral("PK0007"));
     ZavriOkna();
     EXPECT_TRUE(Radky(unit + QStringLiteral("/CDATA/S"), "CPOKL.DB", {"Doklad", "Text"})
                     .contains(doklad + QStringLiteral("|Vánoční prémie")));
@@ -370,6 +376,95 @@ TEST_F(CsvCollisionTest, BankItemsKeepTheirStatementAsItWas) {
     EXPECT_EQ(c->taBanka->State(), dsBrowse);
     EXPECT_EQ(t->State(), dsBrowse);
     OcekavejStav(pred);
+}
+
+// Two households, the second's folder a copy of the first's: a cash document typed in the first
+// in a series the second lacks, then one typed under the number 0012 of the series both have.
+// After each, the second household's documents exported, deleted and imported back: no box, and
+// its series keeps the next number its own documents give it (0004), whatever the first typed.
+TEST_F(CsvCollisionTest, AnImportMovesOnlyTheSeriesOfItsOwnDocuments) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    const QString druha = Root(QStringLiteral("DATA/Novak2025"));
+    const int druhaId = DruhaDomacnost(druha);
+    ASSERT_GT(druhaId, 0);
+    const auto rady = [&] {
+        return Radky(druha + QStringLiteral("/LDATA/S"), "LDOKLADY.DB", {"Rada", "PristiCislo"});
+    };
+    const QStringList radyPred = rady();
+    ASSERT_TRUE(radyPred.contains(QStringLiteral("PK|0004"))) << radyPred.join(u' ').toStdString();
+    // The first household's second cash series, and its series PK at the number 0012.
+    Zapis("LDOKLADY.DB",
+          {{"Rada", "PV"}, {"Agenda", "P"}, {"PristiCislo", "0005"}, {"Mena", "CZK"}, {"Ucet", "211000"}});
+    Zapis("LDOKLADY.DB", {{"Rada", "PK"}, {"PristiCislo", "0012"}});
+    for (const auto &[rada, doklad] : {std::pair{"PV", "PV0005"}, std::pair{"PK", "PK0012"}}) {
+        SCOPED_TRACE(rada);
+        CloseFirma();
+        ASSERT_TRUE(SwitchFirmaByIdMsg(firmaId, false));
+        c->NastavPotvrzovani(false, false);
+        l->NastavPotvrzovani(false, false);
+        ASSERT_NE(Okno(rada), nullptr);
+        c->taPokladna->Append();
+        P("KdyVystaveno")->SetAsDateTime(TDateTime::encodeDate(2025, 1, 20));
+        P("Druh")->SetAsString(QStringLiteral("PRI"));
+        P("Text")->SetAsString(QStringLiteral("Prémie"));
+        P("CastkaVlastni")->SetAsFloat(800);
+        c->taPokladna->Post();
+        EXPECT_EQ(P("Doklad")->AsString(), QLatin1String(doklad));
+        ZavriOkna();
+
+        CloseFirma();
+        ASSERT_TRUE(SwitchFirmaByIdMsg(druhaId, false));
+        c->NastavPotvrzovani(false, false);
+        l->NastavPotvrzovani(false, false);
+        const QString path = Export();
+        ASSERT_NE(Okno(), nullptr);
+        for (c->taPokladna->First(); !c->taPokladna->IsEmpty();)
+            c->taPokladna->Delete();
+        ZavriOkna();
+        ASSERT_EQ(Radky(druha + QStringLiteral("/CDATA/S"), "CPOKL.DB", {"Doklad"}), QStringList());
+        QStringList chyby, texty;
+        Import(path, &Ui::fmImportCSVPruv::rbKVKeepOld, {IDOK}, chyby, texty);
+        EXPECT_EQ(chyby, QStringList());
+        EXPECT_EQ(texty, (QStringList{QStringLiteral("Import dat byl proveden."),
+                                      QStringLiteral("Doporučujeme provést údržbu dat po každém importu "
+                                                     "dat.\n\nChcete provést údržbu dat?")}));
+        EXPECT_EQ(Radky(druha + QStringLiteral("/CDATA/S"), "CPOKL.DB", {"Doklad"}),
+                  (QStringList{"PK0001", "PK0002", "PK0003"}));
+        EXPECT_EQ(rady(), radyPred);
+    }
+}
+
+// From the node of every series, "create new" numbers each document within its own series: the
+// copies of PK0001-PK0003 are PK0004-PK0006 and the copy of PV0001 is PV0002, and each series'
+// next number is past its own documents.
+TEST_F(CsvCollisionTest, NewDocumentsFromEverySeriesTakeTheNextNumbersOfTheirOwnSeries) {
+    Jednotka(QStringLiteral("P"));
+    ASSERT_FALSE(HasFatalFailure());
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+         {"Rada", "Agenda", "PristiCislo", "Mena", "Ucet"}, {{"PV", "P", "0002", "CZK", "211000"}});
+    RowsC(QStringLiteral("CPOKL.DB"),
+          {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby", "Sloupec",
+           "Castka", "Kurz", "KurzMn", "CastkaVlastni", "Text", "ZpusobUctovani", "Uctovano", "ZpracovatDPH",
+           "SlozenyDokl", "UcetMD", "UcetD"},
+          {{"PV", "0001", "PV0001", "3.1.2025", "3.1.2025", "PRI", "P", "01", "500", "1", "1", "500", "Vklad",
+            "A", "N", "False", "False", "211000", "602000"}});
+    CloseFirma();
+    ASSERT_TRUE(SwitchFirmaByIdMsg(firmaId, false));
+    c->NastavPotvrzovani(false, false);
+    l->NastavPotvrzovani(false, false);
+    UlozVse(c->taPokladna);
+    const QString path = Export("*");
+    QStringList chyby, texty;
+    Import(path, &Ui::fmImportCSVPruv::rbKVCreateNew, {IDOK}, chyby, texty, "*");
+    EXPECT_EQ(chyby, QStringList());
+    const QString slozka = unit + QStringLiteral("/CDATA/S");
+    EXPECT_EQ(Radky(slozka, "CPOKL.DB", {"Doklad", "Uctovano"}),
+              (QStringList{"PK0001|A", "PK0002|A", "PK0003|A", "PK0004|A", "PK0005|A", "PK0006|A", "PV0001|A",
+                           "PV0002|A"}));
+    const QStringList rady = Radky(unit + QStringLiteral("/LDATA/S"), "LDOKLADY.DB", {"Rada", "PristiCislo"});
+    EXPECT_TRUE(rady.contains(QStringLiteral("PK|0007"))) << rady.join(u' ').toStdString();
+    EXPECT_TRUE(rady.contains(QStringLiteral("PV|0003"))) << rady.join(u' ').toStdString();
 }
 
 } // namespace

@@ -654,13 +654,57 @@ protected:
              nullptr, &TdmL::dsSloupce, false, true}};
     }
 
-    // An import the wizard refuses: the boxes it shows (answered in turn) and their captions.
+    // A second payment order, of five items of 7,00 (variable symbol 2025010), counted by the
+    // maintenance.
+    void DruhyPrikaz() {
+        RowsC(
+            QStringLiteral("CPREPR.DB"),
+            {"DoklRada", "DoklCislo", "Doklad", "Datum", "DatumSpl", "Mena", "BaUcet", "KodBanky", "KonSym"},
+            {{"PP", "0002", "PP0002", "10.1.2025", "12.1.2025", "CZK", "19-2000145399", "0800", "0308"}});
+        for (const char *klic : {"3", "4", "5", "6", "7"})
+            RowsC(QStringLiteral("CPREPRP.DB"),
+                  {"DoklRada", "DoklCislo", "Klic", "BaUcet", "KodBanky", "VarSym", "KonSym", "Castka",
+                   "Zprava"},
+                  {{"PP", "0002", klic, "123456789", "0100", "2025010", "0308", "7", "Drobné"}});
+        SpustUdrzbu();
+    }
+
+    // The items of the agenda's document (a.doklad) and of the second one, each exported from its
+    // own document (the export of all of them writes each once): the records of one file, the
+    // captions first, and the keys of the items.
+    void PolozkyDvouDokladu(Agenda a, const char *druhy, QList<QByteArray> &zaznamy,
+                            QList<QVariantList> &klice) {
+        for (const char *doklad : {a.doklad, druhy}) {
+            a.doklad = doklad;
+            {
+                TfmAbsDb *f = Okno(a);
+                ASSERT_NE(f, nullptr);
+                for (const QVariantList &klic : Zobrazene(a))
+                    if (!klice.contains(klic))
+                        klice << klic;
+            }
+            const QString path = unit + QStringLiteral("/%1.csv").arg(QLatin1String(doklad));
+            Exportuj(a, path);
+            QFile soubor(path);
+            ASSERT_TRUE(soubor.open(QIODevice::ReadOnly));
+            for (const QByteArray &zaznam : Zaznamy(soubor.readAll()))
+                if (!zaznamy.contains(zaznam))
+                    zaznamy << zaznam;
+            ZavriOkna();
+        }
+    }
+
+    // An import the wizard refuses (with the collision choice, when given): the boxes it shows
+    // (answered in turn) and their captions.
     void OdmitnutyImport(const Agenda &a, const QString &path, std::initializer_list<int> odpovedi,
-                         QStringList &texty, QStringList &titulky) {
+                         QStringList &texty, QStringList &titulky,
+                         QRadioButton *Ui::fmImportCSVPruv::*volba = nullptr) {
         TfmAbsDb *f = Okno(a);
         ASSERT_NE(f, nullptr);
         DialogDriver driver = Soubor(path, [&](QWidget &w) -> std::optional<int> {
             if (auto *wizard = dynamic_cast<TfmImportCSVPruv *>(&w)) {
+                if (volba)
+                    (wizard->Controls().*volba)->setChecked(true);
                 ScriptedResponder box(odpovedi);
                 wizard->bibDalsiClick();
                 texty = box.texts();
@@ -742,15 +786,7 @@ TEST_F(CsvRoundTripTest, ItemsOfEverySummaryCashDocumentComeBackToTheirDocuments
 TEST_F(CsvRoundTripTest, ItemsOfEveryStatementAndOrderCountIntoTheirOwnDocuments) {
     Jednotka(QStringLiteral("P"));
     ASSERT_FALSE(HasFatalFailure());
-    // A second payment order, of five items of 7,00, counted by the maintenance.
-    RowsC(QStringLiteral("CPREPR.DB"),
-          {"DoklRada", "DoklCislo", "Doklad", "Datum", "DatumSpl", "Mena", "BaUcet", "KodBanky", "KonSym"},
-          {{"PP", "0002", "PP0002", "10.1.2025", "12.1.2025", "CZK", "19-2000145399", "0800", "0308"}});
-    for (const char *klic : {"3", "4", "5", "6", "7"})
-        RowsC(QStringLiteral("CPREPRP.DB"),
-              {"DoklRada", "DoklCislo", "Klic", "BaUcet", "KodBanky", "VarSym", "KonSym", "Castka", "Zprava"},
-              {{"PP", "0002", klic, "123456789", "0100", "2025010", "0308", "7", "Drobné"}});
-    SpustUdrzbu();
+    DruhyPrikaz();
     struct Pripad {
         Agenda agenda;
         const char *druhy;
@@ -768,28 +804,10 @@ TEST_F(CsvRoundTripTest, ItemsOfEveryStatementAndOrderCountIntoTheirOwnDocuments
         SCOPED_TRACE(prvni.nazev);
         Agenda a = prvni;
         const QMap<QString, QStringList> pred = Stav(&a);
-        // The items of both documents, each exported from its own document (the export of all
-        // of them writes each once).
         QList<QByteArray> zaznamy;
         QList<QVariantList> klice;
-        for (const char *doklad : {prvni.doklad, druhy}) {
-            a.doklad = doklad;
-            {
-                TfmAbsDb *f = Okno(a);
-                ASSERT_NE(f, nullptr);
-                for (const QVariantList &klic : Zobrazene(a))
-                    if (!klice.contains(klic))
-                        klice << klic;
-            }
-            const QString path = unit + QStringLiteral("/%1.csv").arg(QLatin1String(doklad));
-            Exportuj(a, path);
-            QFile soubor(path);
-            ASSERT_TRUE(soubor.open(QIODevice::ReadOnly));
-            for (const QByteArray &zaznam : Zaznamy(soubor.readAll()))
-                if (!zaznamy.contains(zaznam))
-                    zaznamy << zaznam;
-            ZavriOkna();
-        }
+        PolozkyDvouDokladu(a, druhy, zaznamy, klice);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(klice.size(), polozek);
         ASSERT_EQ(zaznamy.size(), polozek + 1);
         const QString path = unit + QStringLiteral("/polozky.csv");
@@ -799,12 +817,120 @@ TEST_F(CsvRoundTripTest, ItemsOfEveryStatementAndOrderCountIntoTheirOwnDocuments
             soubor.write(zaznamy.join('\n') + '\n');
         }
         // The window on the first document.
-        a.doklad = prvni.doklad;
         Importuj(a, path, klice, false);
         const QMap<QString, QStringList> po = Stav(&a);
         for (auto it = pred.cbegin(); it != pred.cend(); ++it)
             EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
         ZavriOkna();
+    }
+}
+
+// The items of two statements, two summary cash documents and two payment orders, an amount of
+// an item of each document changed in one file, imported with "přepsat" while the window shows
+// the first document, without the maintenance: each item takes its new amount and counts into its
+// own document, so that every document's sums and count, the series' totals, the journal and the
+// chart's turnovers are what the maintenance then leaves as they are. Another station that holds
+// the second document first refuses the import, which names the holder and leaves every table as
+// it was.
+TEST_F(CsvRoundTripTest, OverwrittenItemsCountIntoTheirOwnDocuments) {
+    Jednotka(QStringLiteral("P"));
+    ASSERT_FALSE(HasFatalFailure());
+    DruhyPrikaz();
+    struct Zmena {
+        const char *zaznam; // a text only the item's line has
+        const char *stara, *nova;
+    };
+    struct Pripad {
+        Agenda agenda;
+        const char *druhy;
+        const char *hlavicky; // the documents' table
+        const char *etapa;    // the title of the documents the refusal names
+        std::vector<Zmena> zmeny;
+    };
+    const Pripad pripady[] = {{{"bank items", "TfmCBanka", &TdmC::dsBankaP, "BU", "CBANKAP.DB", 1,
+                                &TdmC::dsBanka, "BU0001", nullptr, true},
+                               "BU0002",
+                               "CBANKA.DB",
+                               "Bankovní výpisy",
+                               {{"Poplatek; vedení", "45", "47"}, {"Nájem", "1200", "1204"}}},
+                              {{"cash items", "TfmCPokladna", &TdmC::dsPokladnaSD, "PK", "CPOKLSD.DB", 1,
+                                &TdmC::dsPokladna, "PK0002"},
+                               "PK0003",
+                               "CPOKL.DB",
+                               "Pokladna",
+                               {{"Drogerie; mýdlo", "500,4", "510,4"}, {"Mléko; 2 l", "49,5", "59,5"}}},
+                              {{"payment order items", "TfmCPrevPrik", &TdmC::dsPrevPrikP, "PP", "CPREPRP.DB",
+                                1, &TdmC::dsPrevPrik, "PP0001"},
+                               "PP0002",
+                               "CPREPR.DB",
+                               "Příkazy k úhradě",
+                               {{"Podnájem; pokoj", "500", "550"}, {"2025010", "7", "9"}}}};
+    for (const Pripad &p : pripady) {
+        SCOPED_TRACE(p.agenda.nazev);
+        Agenda a = p.agenda;
+        QList<QByteArray> zaznamy;
+        QList<QVariantList> klice;
+        PolozkyDvouDokladu(a, p.druhy, zaznamy, klice);
+        ASSERT_FALSE(HasFatalFailure());
+        for (const Zmena &z : p.zmeny) {
+            const auto zaznam = std::find_if(zaznamy.begin() + 1, zaznamy.end(), [&](const QByteArray &r) {
+                return r.contains(cp1250::encode(QString::fromUtf8(z.zaznam)));
+            });
+            ASSERT_NE(zaznam, zaznamy.end()) << z.zaznam;
+            const QByteArray stara = ';' + QByteArray(z.stara) + ';';
+            ASSERT_TRUE(zaznam->contains(stara)) << zaznam->toStdString();
+            // Both amounts of an item ("Částka", "Částka v měně") stand side by side.
+            while (zaznam->contains(stara))
+                zaznam->replace(zaznam->indexOf(stara), stara.size(), ';' + QByteArray(z.nova) + ';');
+        }
+        const QString path = unit + QStringLiteral("/polozky.csv");
+        {
+            QFile soubor(path);
+            ASSERT_TRUE(soubor.open(QIODevice::WriteOnly));
+            soubor.write(zaznamy.join('\n') + '\n');
+        }
+        a.doklad = p.agenda.doklad;
+        const QMap<QString, QStringList> pred = Stav(&a);
+        {
+            SCOPED_TRACE("the second document held by another station");
+            OtherStationEdit jina(QStringLiteral("Karel"), Root(QStringLiteral("jina")),
+                                  unit + QStringLiteral("/CDATA/S"), QLatin1String(p.hlavicky),
+                                  QStringLiteral("Doklad"), QLatin1String(p.druhy));
+            ASSERT_TRUE(jina.Held());
+            QStringList texty, titulky;
+            OdmitnutyImport(a, path, {IDOK}, texty, titulky, &Ui::fmImportCSVPruv::rbKVOverwrite);
+            ZavriOkna();
+            ASSERT_EQ(texty.size(), 1) << texty.join(u'|').toStdString();
+            const QStringList casti = texty.front().split(QStringLiteral("\n\n"));
+            ASSERT_EQ(casti.size(), 3) << texty.front().toStdString();
+            EXPECT_TRUE(casti[0].startsWith(QStringLiteral("Import dat nebyl proveden")))
+                << casti[0].toStdString();
+            EXPECT_EQ(casti[2], QStringLiteral("Důvod: %1: Záznam uzamčen uživatelem Karel.")
+                                    .arg(QString::fromUtf8(p.etapa)));
+            const QMap<QString, QStringList> po = Stav(&a);
+            for (auto it = pred.cbegin(); it != pred.cend(); ++it)
+                EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+        }
+        TfmAbsDb *f = Okno(a);
+        ASSERT_NE(f, nullptr);
+        QStringList chyby, texty;
+        ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVOverwrite, {IDOK}, chyby, texty);
+        ZavriOkna();
+        EXPECT_EQ(chyby, QStringList());
+        EXPECT_EQ(texty, (QStringList{QStringLiteral("Import dat byl proveden."),
+                                      QStringLiteral("Doporučujeme provést údržbu dat po každém importu "
+                                                     "dat.\n\nChcete provést údržbu dat?")}));
+        const QMap<QString, QStringList> po = Stav(&a);
+        const QString polozky = QString::fromLatin1(a.soubor).toUpper();
+        const QString hlavicky = QString::fromLatin1(p.hlavicky).toUpper();
+        for (const Zmena &z : p.zmeny)
+            EXPECT_EQ(po.value(polozky).filter(QStringLiteral("|%1|").arg(QLatin1String(z.nova))).size(), 1)
+                << z.nova;
+        EXPECT_NE(po.value(hlavicky), pred.value(hlavicky));
+        SpustUdrzbu();
+        const QMap<QString, QStringList> poUdrzbe = Stav(&a);
+        for (auto it = poUdrzbe.cbegin(); it != poUdrzbe.cend(); ++it)
+            EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
     }
 }
 

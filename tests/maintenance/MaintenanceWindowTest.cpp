@@ -3,7 +3,8 @@
 // the household's tables) and a unit whose folder is gone. The dialog's choices and options reach
 // the run, every item gets its status line and the run its verdict, a unit that does not open
 // leaves the others to run, the unit worked in is open again after the run (or none, and the
-// user told so, when it does not open), the all-units box is kept only when the user ticked it,
+// user told so, when it does not open, also when another station renamed its folder while it was
+// open), the all-units box is kept only when the user ticked it,
 // "Storno" stops the run after the running item, and each item's protocol is saved as a file
 // that reads back. The rules of the verdict's image, the list's aggregates and the protocol's
 // lines of the table check are checked without windows.
@@ -380,6 +381,67 @@ TEST_F(MaintenanceWindowTest, AUnitWorkedInThatDoesNotOpenAgainIsToldAndNoOtherS
             .arg(kDomacnost)))
         << m_boxes.texts().first().toStdString();
     EXPECT_FALSE(SystemApp().Providers().UnitData().IsFirmaOpen());
+}
+
+// Another station renames the folder of the household worked in while its tables are open and
+// written: the maintenance of the menu closes them without ending the program, runs the firm,
+// tells the user that the household is not open again, and the firm then opens and saves. With
+// the folder back the household opens with the document it had.
+TEST_F(MaintenanceWindowTest, TheUnitWorkedInWhoseFolderIsGoneIsToldAndTheProgramGoesOn) {
+    const auto doklad = [this](const QString &cislo) {
+        c->NastavPotvrzovani(false, false);
+        c->taPokladna->Open();
+        c->taPokladna->Append();
+        P("Doklad")->SetAsString(cislo);
+        P("KdyVystaveno")->SetAsDateTime(TDateTime::encodeDate(2024, 3, 15));
+        P("Druh")->SetAsString(QStringLiteral("PRI"));
+        P("ZpusobUctovani")->SetAsString(QStringLiteral("P"));
+        P("CastkaVlastni")->SetAsFloat(50);
+        c->taPokladna->Post();
+    };
+    doklad(QStringLiteral("P0021"));
+    const QStringList pred =
+        StoredRows(unit + QStringLiteral("/CDATA/S"), QStringLiteral("CPOKL.DB"), {"Doklad"});
+    ASSERT_TRUE(pred.contains(QStringLiteral("P0021")));
+    const QString jinde = Root(QStringLiteral("DATA/Jinde"));
+    ASSERT_TRUE(QDir().rename(unit, jinde));
+    m_boxes.push(IDOK);
+    Prubeh p;
+    {
+        ModalAnswers okna;
+        okna.push([](TfmAbs &w) {
+            auto &d = static_cast<TfmUdrzba &>(w);
+            d.cklbObsah()->item(0)->setCheckState(Qt::Unchecked);
+            d.cklbObsah()->item(2)->setCheckState(Qt::Unchecked);
+            d.cklbObsah()->item(3)->setCheckState(Qt::Checked);
+            d.btOK()->click();
+            return d.ModalResult();
+        });
+        okna.push(Spust(p));
+        SystemApp().Providers().Maintenance().Udrzba();
+    }
+    EXPECT_EQ(p.nazvy, QStringList{kFirma});
+    EXPECT_EQ(p.vysledky, QStringList{QStringLiteral("OK")});
+    ASSERT_EQ(m_boxes.texts().size(), 1);
+    EXPECT_TRUE(m_boxes.texts().first().startsWith(
+        QStringLiteral("Účetní jednotku %1, se kterou jste pracovali, se po údržbě dat nepodařilo znovu "
+                       "otevřít. Žádná účetní jednotka není otevřena.\n\nChyba při připojování dat ")
+            .arg(kDomacnost)))
+        << m_boxes.texts().first().toStdString();
+    EXPECT_FALSE(SystemApp().Providers().UnitData().IsFirmaOpen());
+
+    // The firm opens and takes a document.
+    ASSERT_TRUE(SwitchFirmaByIdMsg(firma, false));
+    doklad(QStringLiteral("P0022"));
+    EXPECT_TRUE(StoredRows(Root(QStringLiteral("DATA/Firma/CDATA/S")), QStringLiteral("CPOKL.DB"), {"Doklad"})
+                    .contains(QStringLiteral("P0022")));
+
+    // The household's folder back: it opens with its rows as they were.
+    ASSERT_TRUE(QDir().rename(jinde, unit));
+    ASSERT_TRUE(SwitchFirmaByIdMsg(domacnost, false));
+    EXPECT_EQ(StoredRows(unit + QStringLiteral("/CDATA/S"), QStringLiteral("CPOKL.DB"), {"Doklad"}), pred);
+    c->taPokladna->Open();
+    EXPECT_TRUE(c->taPokladna->Locate(QStringLiteral("Doklad"), QStringLiteral("P0021"), {}));
 }
 
 TEST_F(MaintenanceWindowTest, StornoEndsTheRunAfterTheRunningItemAndTheOthersStayNotStarted) {

@@ -155,6 +155,18 @@ protected:
                                                          : QString());
         return out;
     }
+    // A cash document of the open unit, as the cash window saves it.
+    void Doklad(const QString &cislo) {
+        c->NastavPotvrzovani(false, false);
+        c->taPokladna->Open();
+        c->taPokladna->Append();
+        P("Doklad")->SetAsString(cislo);
+        P("KdyVystaveno")->SetAsDateTime(TDateTime::encodeDate(2024, 3, 15));
+        P("Druh")->SetAsString(QStringLiteral("PRI"));
+        P("ZpusobUctovani")->SetAsString(QStringLiteral("P"));
+        P("CastkaVlastni")->SetAsFloat(50);
+        c->taPokladna->Post();
+    }
     template <class T> static T *Child(QWidget &w, const char *name) {
         T *child = w.findChild<T *>(QLatin1String(name));
         EXPECT_NE(child, nullptr) << name;
@@ -296,15 +308,7 @@ TEST_F(MaintenanceWindowTest, TheRunLeavesTheUnitWorkedInOpenAndADocumentTypedNe
         EXPECT_EQ(jednotka.CurrentFirmaID(), domacnost) << pripad.popis;
         // A document typed next, as the cash window saves it.
         const QString doklad = QStringLiteral("P%1").arg(&pripad - pripady.data() + 11, 4, 10, QChar(u'0'));
-        c->NastavPotvrzovani(false, false);
-        c->taPokladna->Open();
-        c->taPokladna->Append();
-        P("Doklad")->SetAsString(doklad);
-        P("KdyVystaveno")->SetAsDateTime(TDateTime::encodeDate(2024, 3, 15));
-        P("Druh")->SetAsString(QStringLiteral("PRI"));
-        P("ZpusobUctovani")->SetAsString(QStringLiteral("P"));
-        P("CastkaVlastni")->SetAsFloat(50);
-        c->taPokladna->Post();
+        Doklad(doklad);
         EXPECT_TRUE(StoredRows(unit + QStringLiteral("/CDATA/S"), QStringLiteral("CPOKL.DB"), {"Doklad"})
                         .contains(doklad))
             << pripad.popis;
@@ -388,18 +392,7 @@ TEST_F(MaintenanceWindowTest, AUnitWorkedInThatDoesNotOpenAgainIsToldAndNoOtherS
 // tells the user that the household is not open again, and the firm then opens and saves. With
 // the folder back the household opens with the document it had.
 TEST_F(MaintenanceWindowTest, TheUnitWorkedInWhoseFolderIsGoneIsToldAndTheProgramGoesOn) {
-    const auto doklad = [this](const QString &cislo) {
-        c->NastavPotvrzovani(false, false);
-        c->taPokladna->Open();
-        c->taPokladna->Append();
-        P("Doklad")->SetAsString(cislo);
-        P("KdyVystaveno")->SetAsDateTime(TDateTime::encodeDate(2024, 3, 15));
-        P("Druh")->SetAsString(QStringLiteral("PRI"));
-        P("ZpusobUctovani")->SetAsString(QStringLiteral("P"));
-        P("CastkaVlastni")->SetAsFloat(50);
-        c->taPokladna->Post();
-    };
-    doklad(QStringLiteral("P0021"));
+    Doklad(QStringLiteral("P0021"));
     const QStringList pred =
         StoredRows(unit + QStringLiteral("/CDATA/S"), QStringLiteral("CPOKL.DB"), {"Doklad"});
     ASSERT_TRUE(pred.contains(QStringLiteral("P0021")));
@@ -432,7 +425,7 @@ TEST_F(MaintenanceWindowTest, TheUnitWorkedInWhoseFolderIsGoneIsToldAndTheProgra
 
     // The firm opens and takes a document.
     ASSERT_TRUE(SwitchFirmaByIdMsg(firma, false));
-    doklad(QStringLiteral("P0022"));
+    Doklad(QStringLiteral("P0022"));
     EXPECT_TRUE(StoredRows(Root(QStringLiteral("DATA/Firma/CDATA/S")), QStringLiteral("CPOKL.DB"), {"Doklad"})
                     .contains(QStringLiteral("P0022")));
 

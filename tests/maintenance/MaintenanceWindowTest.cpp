@@ -155,6 +155,17 @@ protected:
                                                          : QString());
         return out;
     }
+    // The run's one box says that the household worked in did not open again, and no unit is
+    // open.
+    void NeotevrenaZnovu() {
+        ASSERT_EQ(m_boxes.texts().size(), 1);
+        EXPECT_TRUE(m_boxes.texts().first().startsWith(
+            QStringLiteral("Účetní jednotku %1, se kterou jste pracovali, se po údržbě dat nepodařilo znovu "
+                           "otevřít. Žádná účetní jednotka není otevřena.\n\nChyba při připojování dat ")
+                .arg(kDomacnost)))
+            << m_boxes.texts().first().toStdString();
+        EXPECT_FALSE(SystemApp().Providers().UnitData().IsFirmaOpen());
+    }
     // A cash document of the open unit, as the cash window saves it.
     void Doklad(const QString &cislo) {
         c->NastavPotvrzovani(false, false);
@@ -357,7 +368,7 @@ TEST_F(MaintenanceWindowTest, TheAllUnitsBoxIsKeptOnlyWhenTheUserTickedIt) {
 
 // When the unit worked in does not open again after the run, the user is told so and no unit
 // stays open: not the last one the run opened.
-TEST_F(MaintenanceWindowTest, AUnitWorkedInThatDoesNotOpenAgainIsToldAndNoOtherStaysOpen) {
+TEST_F(MaintenanceWindowTest, AUnitWorkedInThatDoesNeotevrenaZnovuAndNoOtherStaysOpen) {
     // The household's folder is registered elsewhere meanwhile (as another station moves it):
     // its data stay open until the run closes them.
     std::unique_ptr<TBoFirma> zmena =
@@ -378,13 +389,7 @@ TEST_F(MaintenanceWindowTest, AUnitWorkedInThatDoesNotOpenAgainIsToldAndNoOtherS
         SpustUdrzbu(items, options, true);
     }
     EXPECT_EQ(p.vysledky, QStringList{QStringLiteral("OK")});
-    ASSERT_EQ(m_boxes.texts().size(), 1);
-    EXPECT_TRUE(m_boxes.texts().first().startsWith(
-        QStringLiteral("Účetní jednotku %1, se kterou jste pracovali, se po údržbě dat nepodařilo znovu "
-                       "otevřít. Žádná účetní jednotka není otevřena.\n\nChyba při připojování dat ")
-            .arg(kDomacnost)))
-        << m_boxes.texts().first().toStdString();
-    EXPECT_FALSE(SystemApp().Providers().UnitData().IsFirmaOpen());
+    NeotevrenaZnovu();
 }
 
 // Another station renames the folder of the household worked in while its tables are open and
@@ -415,13 +420,7 @@ TEST_F(MaintenanceWindowTest, TheUnitWorkedInWhoseFolderIsGoneIsToldAndTheProgra
     }
     EXPECT_EQ(p.nazvy, QStringList{kFirma});
     EXPECT_EQ(p.vysledky, QStringList{QStringLiteral("OK")});
-    ASSERT_EQ(m_boxes.texts().size(), 1);
-    EXPECT_TRUE(m_boxes.texts().first().startsWith(
-        QStringLiteral("Účetní jednotku %1, se kterou jste pracovali, se po údržbě dat nepodařilo znovu "
-                       "otevřít. Žádná účetní jednotka není otevřena.\n\nChyba při připojování dat ")
-            .arg(kDomacnost)))
-        << m_boxes.texts().first().toStdString();
-    EXPECT_FALSE(SystemApp().Providers().UnitData().IsFirmaOpen());
+    NeotevrenaZnovu();
 
     // The firm opens and takes a document.
     ASSERT_TRUE(SwitchFirmaByIdMsg(firma, false));

@@ -15,6 +15,9 @@
 #include "system/Firmy.h"
 #include "system/SystemApp.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
 namespace {
 
 // The one owner of the current unit, per application object.
@@ -47,6 +50,20 @@ bool connectUnit(const TBoFirma &firma, QString &msg) {
     return dmG->OtevriDataFirmy(listFolder, companyFolder, false, msg);
 }
 
+// Why the data of a unit just closed cannot be reached (a folder of it renamed, moved or
+// deleted by another station, or a network drive dropped); empty when its folders are there.
+// Its tables let go of what they could not reach when they closed.
+QString unreachableData(const QString &oznaceni, const QStringList &folders) {
+    for (const QString &folder : folders)
+        if (!folder.isEmpty() && !QFileInfo(folder).isDir())
+            return QStringLiteral(
+                       "Data účetní jednotky %1 nejsou dostupná: složka %2 neexistuje nebo není "
+                       "přístupná (mohla ji přejmenovat, přesunout nebo smazat jiná stanice, nebo se "
+                       "odpojil síťový disk). Účetní jednotka byla zavřena.")
+                .arg(oznaceni, QDir::toNativeSeparators(folder));
+    return {};
+}
+
 // Windows that raise while they close must not stop the switch.
 void closeWindowsOfUnit(TfmMain *main) {
     try {
@@ -64,8 +81,12 @@ TBoFirma *CurrentFirma() {
     return slot().firma.get();
 }
 
-bool SwitchFirma(std::unique_ptr<TBoFirma> firma, QString &error, bool stamp) {
+namespace {
+
+// SwitchFirma; `unreachable` gets why the data of the unit closed on the way cannot be reached.
+bool switchFirma(std::unique_ptr<TBoFirma> firma, QString &error, bool stamp, QString &unreachable) {
     error.clear();
+    unreachable.clear();
     TCurrentFirmaSlot &current = slot();
     if (firma && firma.get() == current.firma.get()) {
         // The unit is current already: the object stays the one owned here.
@@ -78,6 +99,11 @@ bool SwitchFirma(std::unique_ptr<TBoFirma> firma, QString &error, bool stamp) {
     if (!requested)
         closeWindowsOfUnit(main);
     // The previous unit goes before the next one is connected.
+    const bool hadPrevious = current.firma != nullptr;
+    const QString previous = hadPrevious ? current.firma->Oznaceni : QString();
+    const QStringList previousFolders =
+        current.firma ? QStringList{current.firma->GetDataDir(), current.firma->GetLocalDataDir()}
+                      : QStringList();
     current.firma.reset();
     current.firma = std::move(firma);
     if (main)
@@ -95,6 +121,11 @@ bool SwitchFirma(std::unique_ptr<TBoFirma> firma, QString &error, bool stamp) {
         }
     } else if (TdmG *dmG = globalModule()) {
         dmG->ZavriDataFirmy();
+    }
+    if (hadPrevious) {
+        unreachable = unreachableData(previous, previousFolders);
+        if (!unreachable.isEmpty())
+            qCWarning(lcForms).noquote() << "the unit closed cannot be reached:" << unreachable;
     }
     if (main)
         main->NastavTitulek();
@@ -116,17 +147,32 @@ bool SwitchFirma(std::unique_ptr<TBoFirma> firma, QString &error, bool stamp) {
     return requested == (current.firma != nullptr);
 }
 
+// The switch with its outcome shown: first that the unit closed cannot be reached, then why
+// the one asked for did not open.
+bool switchFirmaMsg(std::unique_ptr<TBoFirma> firma, bool stamp) {
+    QString error, unreachable;
+    const bool ok = switchFirma(std::move(firma), error, stamp, unreachable);
+    if (!unreachable.isEmpty())
+        MsgWarning(QString(), unreachable);
+    if (!ok)
+        MsgError(QString(), error);
+    return ok;
+}
+
+} // namespace
+
+bool SwitchFirma(std::unique_ptr<TBoFirma> firma, QString &error, bool stamp) {
+    QString unreachable;
+    return switchFirma(std::move(firma), error, stamp, unreachable);
+}
+
 bool SwitchFirmaEx(std::unique_ptr<TBoFirma> firma, QString &error, bool stamp) {
     error.clear();
     return SwitchFirma(std::move(firma), error, stamp);
 }
 
 bool SwitchFirmaMsg(std::unique_ptr<TBoFirma> firma, bool stamp) {
-    QString error;
-    const bool ok = SwitchFirmaEx(std::move(firma), error, stamp);
-    if (!ok)
-        MsgError(QString(), error);
-    return ok;
+    return switchFirmaMsg(std::move(firma), stamp);
 }
 
 bool SwitchFirmaById(qint32 id, QString &error, bool stamp) {
@@ -135,16 +181,17 @@ bool SwitchFirmaById(qint32 id, QString &error, bool stamp) {
 }
 
 bool SwitchFirmaByIdMsg(qint32 id, bool stamp) {
-    QString error;
-    const bool ok = SwitchFirmaById(id, error, stamp);
-    if (!ok)
-        MsgError(QString(), error);
-    return ok;
+    TBoFirmy list(&SystemApp().DbFirma(), &SystemApp().DbFirmy());
+    return switchFirmaMsg(list.CreateFirma(id), stamp);
 }
 
 void CloseFirma() {
     QString dropped;
     SwitchFirma(nullptr, dropped, false);
+}
+
+void CloseFirmaMsg() {
+    switchFirmaMsg(nullptr, false);
 }
 
 // ---- the provider ------------------------------------------------------------------------------

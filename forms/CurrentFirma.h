@@ -21,16 +21,21 @@ TBoFirma *CurrentFirma();
 
 // Makes the unit (null: none) current and takes it over. True when a unit was asked for and is
 // open now, or none was asked for and none is open. A unit whose folders cannot be connected
-// leaves no unit open and the error text "Chyba při připojování dat <name>\n<cause>".
+// leaves no unit open and the error text "Chyba při připojování dat <name>\n<cause>". The unit
+// open before is closed whether or not its folders can be reached (another station may have
+// renamed them, a network drive dropped): one that cannot is only logged here.
 bool SwitchFirma(std::unique_ptr<TBoFirma> firma, QString &error, bool stamp);
 bool SwitchFirmaEx(std::unique_ptr<TBoFirma> firma, QString &error, bool stamp);
-// The same with the error shown in an error box.
+// The same with the outcome shown: a warning that the data of the unit closed cannot be
+// reached, and the error in an error box.
 bool SwitchFirmaMsg(std::unique_ptr<TBoFirma> firma, bool stamp);
 // The unit of the ID from the register of units; an ID the register does not hold opens none.
 bool SwitchFirmaById(qint32 id, QString &error, bool stamp);
 bool SwitchFirmaByIdMsg(qint32 id, bool stamp);
 // No unit; errors are dropped.
 void CloseFirma();
+// No unit; a unit whose data cannot be reached is told to the user.
+void CloseFirmaMsg();
 
 // The open unit as the system core asks for it (TUnitDataProvider); OpenFirma switches with the
 // stamp and shows a failure.

@@ -18,7 +18,7 @@ public:
     // Opens the unit of the ID (stamp: its time of use is saved); false when no unit of the ID
     // is open afterwards (the reason was shown).
     virtual bool SwitchFirmaByIdMsg(qint32 id, bool stamp) = 0;
-    // Closes the open unit.
+    // Closes the open unit; a unit whose data cannot be reached is told to the user.
     virtual void CloseFirma() = 0;
     // Binds module L's table of VAT record groups to its file "LSkZazPv.db", keeping its open
     // state.

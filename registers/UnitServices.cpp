@@ -15,7 +15,7 @@ namespace {
 class TUnitServices : public TFirmyProvider {
 public:
     bool SwitchFirmaByIdMsg(qint32 id, bool stamp) override { return ::SwitchFirmaByIdMsg(id, stamp); }
-    void CloseFirma() override { ::CloseFirma(); }
+    void CloseFirma() override { ::CloseFirmaMsg(); }
     void PrepniTabulkuSkZazPv() override {
         if (TdmL *l = dmL())
             l->PrepniTabulkuSkZazPv();

@@ -35,7 +35,7 @@ TDataSet::TDataSet(QObject *owner) : QObject(owner), m_fieldDefs(this) {}
 
 TDataSet::~TDataSet() {
     // A descendant closes while its storage exists (CloseForDestroy); here only the links go.
-    ForEachDataSource([](TDataSource *ds) { ds->SetDataSet(nullptr); });
+    ForEachDataSource([](TDataSource *ds) { ds->DataSetDestroyed(); });
     for (TField *f : std::vector<TField *>(m_fields.m_list)) {
         f->m_dataSet = nullptr;
         f->m_fieldNo = -1;

@@ -1,5 +1,6 @@
 #include "platform/db/TDataSource.h"
 
+#include "platform/db/Logging.h"
 #include "platform/db/TDataLink.h"
 #include "platform/db/TDataSet.h"
 
@@ -9,16 +10,34 @@ namespace {
 template <class T> void eraseFrom(std::vector<T *> &list, T *item) {
     list.erase(std::remove(list.begin(), list.end(), item), list.end());
 }
+
+// Runs what a destructor sets off in another object; its error is logged, never thrown.
+template <class F> void logged(F &&work) noexcept {
+    try {
+        work();
+    } catch (const std::exception &e) {
+        qCWarning(lcDb) << "a link of a dataset being destroyed:" << e.what();
+    } catch (...) {
+        qCWarning(lcDb) << "a link of a dataset being destroyed failed";
+    }
+}
 } // namespace
 
 TDataSource::TDataSource(QObject *owner) : QObject(owner) {}
 
 TDataSource::~TDataSource() {
     for (TDataLink *link : std::vector<TDataLink *>(m_links))
-        link->DataSourceGone();
+        logged([link] { link->DataSourceGone(); });
     m_links.clear();
     if (m_dataSet)
         eraseFrom(m_dataSet->m_dataSources, this);
+}
+
+void TDataSource::DataSetDestroyed() noexcept {
+    if (m_dataSet)
+        eraseFrom(m_dataSet->m_dataSources, this);
+    m_dataSet = nullptr;
+    UpdateState(true);
 }
 
 void TDataSource::SetDataSet(TDataSet *dataSet) {
@@ -53,20 +72,29 @@ bool TDataSource::IsLinkedTo(TDataSet *dataSet) const {
     return false;
 }
 
-void TDataSource::UpdateState() {
+void TDataSource::UpdateState(bool inDestructor) {
     const TDataSetState state = (m_enabled && m_dataSet) ? m_dataSet->State() : dsInactive;
     if (state == m_state)
         return;
     m_state = state;
-    NotifyLinks(deUpdateState, nullptr);
-    if (OnStateChange)
+    NotifyLinks(deUpdateState, nullptr, inDestructor);
+    if (!OnStateChange)
+        return;
+    if (inDestructor)
+        logged([this] { OnStateChange(this); });
+    else
         OnStateChange(this);
 }
 
-void TDataSource::NotifyLinks(TDataEvent event, TField *field) {
-    for (TDataLink *link : std::vector<TDataLink *>(m_links))
-        if (std::find(m_links.begin(), m_links.end(), link) != m_links.end())
+void TDataSource::NotifyLinks(TDataEvent event, TField *field, bool inDestructor) {
+    for (TDataLink *link : std::vector<TDataLink *>(m_links)) {
+        if (std::find(m_links.begin(), m_links.end(), link) == m_links.end())
+            continue;
+        if (inDestructor)
+            logged([&] { link->DataEvent(event, field); }); // every link hears of it
+        else
             link->DataEvent(event, field);
+    }
 }
 
 void TDataSource::DataEvent(TDataEvent event, TField *field) {

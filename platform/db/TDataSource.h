@@ -44,8 +44,13 @@ private:
     friend class TDataSet;
     friend class TDataLink;
     void DataEvent(TDataEvent event, TField *field);
-    void UpdateState();
-    void NotifyLinks(TDataEvent event, TField *field);
+    // inDestructor: a dataset or data source is being destroyed, and what the links and
+    // OnStateChange do about it (a detail saves its edit and reads its table without the
+    // master's range) is logged instead of thrown out of the destructor.
+    void UpdateState(bool inDestructor = false);
+    void NotifyLinks(TDataEvent event, TField *field, bool inDestructor = false);
+    // The dataset is being destroyed: SetDataSet(nullptr) with nothing thrown.
+    void DataSetDestroyed() noexcept;
 
     QPointer<TDataSet> m_dataSet;
     bool m_enabled = true;

@@ -402,14 +402,18 @@ void LockFile::followReplacedFile() {
     const int oldSlot = m_slot;
     const auto oldDev = m_dev;
     const auto oldIno = m_ino;
+    const bool oldWritable = m_writable;
     m_fd = -1;
     try {
         attachFile(waitMilliseconds());
     } catch (...) {
+        // No file at the path (its folder gone): the old one stays as it was, writable as it
+        // was, for the tables that still use it.
         m_fd = old;
         m_slot = oldSlot;
         m_dev = oldDev;
         m_ino = oldIno;
+        m_writable = oldWritable;
         throw;
     }
     qCWarning(lcParadox) << "lock file" << m_path

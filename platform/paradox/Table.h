@@ -312,7 +312,9 @@ public:
     Table &operator=(const Table &) = delete;
 
     // Rolls back an open transaction and closes the files. Cursors and records of the table
-    // then raise an error when used.
+    // then raise an error when used. Throws nothing: a folder or lock file it cannot reach (the
+    // folder renamed or moved by another station, a share dropped) is logged, and the table's
+    // files and locks are let go all the same.
     void close();
     bool isOpen() const;
     bool exclusive() const;

@@ -252,7 +252,7 @@ void TableImpl::raiseStale() {
                          .arg(shownName(paths.db)));
 }
 
-void TableImpl::close() {
+void TableImpl::close() noexcept {
     if (!storage) {
         m_sharing.detach();
         return;
@@ -276,8 +276,14 @@ void TableImpl::close() {
     group = nullptr;
     explicitTransaction = false;
     // The journal file is shared by every program that writes the table: it goes only when
-    // none of them can be in the middle of a write. A read-only opening removes nothing.
-    const bool removeJournal = !readOnly && m_sharing.holdOffWriters();
+    // none of them can be in the middle of a write. A read-only opening removes nothing, nor
+    // does one whose lock file cannot be reached (its folder gone): the journal stays.
+    bool removeJournal = false;
+    try {
+        removeJournal = !readOnly && m_sharing.holdOffWriters();
+    } catch (const std::exception &e) {
+        qCWarning(lcParadox) << "closing" << paths.db << "without its lock file:" << e.what();
+    }
     try {
         storage->close(removeJournal);
         // An emptied group journal of this table (W20); one still needed by other tables stays.

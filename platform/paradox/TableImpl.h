@@ -66,7 +66,9 @@ public:
     static std::shared_ptr<TableImpl> openStaged(vfs::FileSystem &fs, const FamilyPaths &paths,
                                                  qint64 cacheBytes);
 
-    void close();
+    // Lets the table go: its changes not committed rolled back, its files and locks given back.
+    // Throws nothing: what cannot be done (its folder gone, a share dropped) is logged and left.
+    void close() noexcept;
     void checkOpen() const;
     // restructuring: a restructure, the one change a table of a foreign sort order takes.
     void checkWritable(bool restructuring = false) const;

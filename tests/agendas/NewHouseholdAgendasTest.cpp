@@ -1,7 +1,9 @@
 // A household as the new-unit wizard makes it, in the windows of its agendas: in each agenda of
 // the household's menu Ctrl+N in the grid starts a record of the agenda's own series, and the
 // save question of the record is captioned by the agenda's name in words. The wizard that makes
-// another unit while the household is open and ends without it leaves the household working.
+// another unit while the household is open and ends without it leaves the household working. A
+// household whose folder another station renamed is closed by the units manager's switch and by
+// the wizard without ending the program.
 
 #include "DataClosingFixture.h"
 
@@ -160,6 +162,109 @@ TEST_F(DataClosingTest, TheNewUnitWizardEndingWithoutAUnitLeavesTheOpenHousehold
         EXPECT_EQ(CurrentFirma()->ID(), firmaId);
         pokladnaFunguje();
     }
+}
+
+// A household whose folder another station renames while its tables are open and written: the
+// step that closes it (a switch to another unit in the units manager, the new-unit wizard) ends
+// no program, tells the user that its data cannot be reached, and the unit that opens next
+// saves a cash document. With the folder back the household opens with its rows as they were.
+class GoneHouseholdFolderTest : public DataClosingTest {
+protected:
+    // A cash document of the household's series HOT, saved as the cash desk saves it.
+    void Doklad(const QString &text) {
+        c->NastavPotvrzovani(false, false);
+        c->taPokladna->Open();
+        c->taPokladna->Append();
+        P("DoklRada")->SetAsString(QStringLiteral("HOT"));
+        P("Druh")->SetAsString(QStringLiteral("POTR"));
+        P("KdyVystaveno")->SetAsDateTime(TDateTime::encodeDate(2024, 3, 15));
+        P("Text")->SetAsString(text);
+        P("CastkaVlastni")->SetAsFloat(120);
+        c->taPokladna->Post();
+    }
+    QStringList Texty(const QString &folder) {
+        return StoredRows(folder + QStringLiteral("/CDATA/S"), QStringLiteral("CPOKL.DB"), {"Text"});
+    }
+    // The household made and written, its folder then renamed aside; the texts of its documents.
+    QStringList Odsun() {
+        Doklad(QStringLiteral("nákup"));
+        const QStringList texty = Texty(unit);
+        EXPECT_TRUE(texty.contains(QStringLiteral("nákup")));
+        EXPECT_TRUE(QDir().rename(unit, jinde));
+        return texty;
+    }
+    // The box that says the household's data cannot be reached, naming its folder, was shown
+    // since `od`.
+    void Oznameno(qsizetype od) {
+        const QString text = QStringLiteral("Data účetní jednotky Rodina nejsou dostupná: složka %1 ")
+                                 .arg(QDir::toNativeSeparators(unit));
+        bool shown = false;
+        for (qsizetype i = od; i < m_boxes.texts().size(); ++i)
+            shown = shown || m_boxes.texts()[i].startsWith(text);
+        EXPECT_TRUE(shown) << m_boxes.texts().mid(od).join(u'|').toStdString();
+    }
+    // The unit open now takes a document; then the household's folder back, it opens with its
+    // rows as they were.
+    void ProgramJedeDal(qint32 otevrena, const QString &slozka, const QStringList &texty) {
+        ASSERT_NE(CurrentFirma(), nullptr);
+        EXPECT_EQ(CurrentFirma()->ID(), otevrena);
+        Doklad(QStringLiteral("výdaj jinde"));
+        EXPECT_TRUE(Texty(slozka).contains(QStringLiteral("výdaj jinde")));
+        ASSERT_TRUE(QDir().rename(jinde, unit));
+        ASSERT_TRUE(SwitchFirmaByIdMsg(firmaId, false));
+        EXPECT_EQ(Texty(unit), texty);
+        PokladnaFunguje(*c->taPokladna);
+    }
+    QString jinde = Root(QStringLiteral("Jinde"));
+};
+
+TEST_F(GoneHouseholdFolderTest, TheUnitsManagerSwitchesToAnotherUnit) {
+    OtevriDomacnostZPruvodce(QStringLiteral("Rodina"));
+    TBoFirmy firmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy());
+    QString msg;
+    const qint32 chata = firmy.NovaFirmaZeSablony(QStringLiteral("Chata"), QStringLiteral("Chata"), false, {},
+                                                  msg, false, false, TDateTime::encodeDate(2024, 1, 1),
+                                                  QStringLiteral("H"), QStringLiteral("chata"));
+    ASSERT_GT(chata, 0) << msg.toStdString();
+    const QString slozka = firmy.CreateFirma(chata)->GetDataDir();
+    const QStringList texty = Odsun();
+    TfmFirmy *spravce = OpenFirmy();
+    ASSERT_NE(spravce, nullptr);
+    for (int i = 0; i < spravce->lbSeznam()->count(); ++i)
+        if (spravce->lbSeznam()->item(i)->text() == u"Chata")
+            spravce->lbSeznam()->setCurrentRow(i);
+    ASSERT_EQ(spravce->SelectedId(), chata);
+    const qsizetype boxy = m_boxes.texts().size();
+    m_boxes.push(IDOK);
+    spravce->btPouzit()->click();
+    Oznameno(boxy);
+    spravce->CloseForm();
+    ProgramJedeDal(chata, slozka, texty);
+}
+
+TEST_F(GoneHouseholdFolderTest, TheNewUnitWizardClosesItAndOpensTheNewUnit) {
+    OtevriDomacnostZPruvodce(QStringLiteral("Rodina"));
+    SystemApp().Providers().DataConnection.Register(std::make_unique<TDataConnection>());
+    const QStringList texty = Odsun();
+    const qsizetype boxy = m_boxes.texts().size();
+    m_boxes.push(IDOK); // the household's data
+    m_boxes.push(IDOK); // the settings window no one registered
+    const DialogDriver driver([&](QWidget &okno) {
+        auto &w = dynamic_cast<TfmFirmaPruvA &>(okno);
+        NaZacatek(w, "Dilna");
+        w.bibDalsi()->click();
+        return w.ModalResult();
+    });
+    ZalozFirmu();
+    Oznameno(boxy);
+    QStringList jmena;
+    QList<qint32> id;
+    SystemApp().DbFirmy().GetSeznam(true, true, Param().IdStanice(), true, jmena, id);
+    ASSERT_TRUE(jmena.contains(QStringLiteral("Dilna"))) << jmena.join(u',').toStdString();
+    const qint32 dilna = id.value(jmena.indexOf(QStringLiteral("Dilna")));
+    ProgramJedeDal(dilna,
+                   TBoFirmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy()).CreateFirma(dilna)->GetDataDir(),
+                   texty);
 }
 
 // What lies below a folder, links not followed: relative paths, a folder's with "/" after it, a

@@ -3,7 +3,8 @@
 // the household's tables) and a unit whose folder is gone. The dialog's choices and options reach
 // the run, every item gets its status line and the run its verdict, a unit that does not open
 // leaves the others to run, the unit worked in is open again after the run (or none, and the
-// user told so, when it does not open), the all-units box is kept only when the user ticked it,
+// user told so, when it does not open, also when another station renamed its folder while it was
+// open), the all-units box is kept only when the user ticked it,
 // "Storno" stops the run after the running item, and each item's protocol is saved as a file
 // that reads back. The rules of the verdict's image, the list's aggregates and the protocol's
 // lines of the table check are checked without windows.
@@ -154,6 +155,29 @@ protected:
                                                          : QString());
         return out;
     }
+    // The run's one box says that the household worked in did not open again, and no unit is
+    // open.
+    void NeotevrenaZnovu() {
+        ASSERT_EQ(m_boxes.texts().size(), 1);
+        EXPECT_TRUE(m_boxes.texts().first().startsWith(
+            QStringLiteral("Účetní jednotku %1, se kterou jste pracovali, se po údržbě dat nepodařilo znovu "
+                           "otevřít. Žádná účetní jednotka není otevřena.\n\nChyba při připojování dat ")
+                .arg(kDomacnost)))
+            << m_boxes.texts().first().toStdString();
+        EXPECT_FALSE(SystemApp().Providers().UnitData().IsFirmaOpen());
+    }
+    // A cash document of the open unit, as the cash window saves it.
+    void Doklad(const QString &cislo) {
+        c->NastavPotvrzovani(false, false);
+        c->taPokladna->Open();
+        c->taPokladna->Append();
+        P("Doklad")->SetAsString(cislo);
+        P("KdyVystaveno")->SetAsDateTime(TDateTime::encodeDate(2024, 3, 15));
+        P("Druh")->SetAsString(QStringLiteral("PRI"));
+        P("ZpusobUctovani")->SetAsString(QStringLiteral("P"));
+        P("CastkaVlastni")->SetAsFloat(50);
+        c->taPokladna->Post();
+    }
     template <class T> static T *Child(QWidget &w, const char *name) {
         T *child = w.findChild<T *>(QLatin1String(name));
         EXPECT_NE(child, nullptr) << name;
@@ -295,15 +319,7 @@ TEST_F(MaintenanceWindowTest, TheRunLeavesTheUnitWorkedInOpenAndADocumentTypedNe
         EXPECT_EQ(jednotka.CurrentFirmaID(), domacnost) << pripad.popis;
         // A document typed next, as the cash window saves it.
         const QString doklad = QStringLiteral("P%1").arg(&pripad - pripady.data() + 11, 4, 10, QChar(u'0'));
-        c->NastavPotvrzovani(false, false);
-        c->taPokladna->Open();
-        c->taPokladna->Append();
-        P("Doklad")->SetAsString(doklad);
-        P("KdyVystaveno")->SetAsDateTime(TDateTime::encodeDate(2024, 3, 15));
-        P("Druh")->SetAsString(QStringLiteral("PRI"));
-        P("ZpusobUctovani")->SetAsString(QStringLiteral("P"));
-        P("CastkaVlastni")->SetAsFloat(50);
-        c->taPokladna->Post();
+        Doklad(doklad);
         EXPECT_TRUE(StoredRows(unit + QStringLiteral("/CDATA/S"), QStringLiteral("CPOKL.DB"), {"Doklad"})
                         .contains(doklad))
             << pripad.popis;
@@ -352,7 +368,7 @@ TEST_F(MaintenanceWindowTest, TheAllUnitsBoxIsKeptOnlyWhenTheUserTickedIt) {
 
 // When the unit worked in does not open again after the run, the user is told so and no unit
 // stays open: not the last one the run opened.
-TEST_F(MaintenanceWindowTest, AUnitWorkedInThatDoesNotOpenAgainIsToldAndNoOtherStaysOpen) {
+TEST_F(MaintenanceWindowTest, AUnitWorkedInThatDoesNeotevrenaZnovuAndNoOtherStaysOpen) {
     // The household's folder is registered elsewhere meanwhile (as another station moves it):
     // its data stay open until the run closes them.
     std::unique_ptr<TBoFirma> zmena =
@@ -373,13 +389,51 @@ TEST_F(MaintenanceWindowTest, AUnitWorkedInThatDoesNotOpenAgainIsToldAndNoOtherS
         SpustUdrzbu(items, options, true);
     }
     EXPECT_EQ(p.vysledky, QStringList{QStringLiteral("OK")});
-    ASSERT_EQ(m_boxes.texts().size(), 1);
-    EXPECT_TRUE(m_boxes.texts().first().startsWith(
-        QStringLiteral("Účetní jednotku %1, se kterou jste pracovali, se po údržbě dat nepodařilo znovu "
-                       "otevřít. Žádná účetní jednotka není otevřena.\n\nChyba při připojování dat ")
-            .arg(kDomacnost)))
-        << m_boxes.texts().first().toStdString();
-    EXPECT_FALSE(SystemApp().Providers().UnitData().IsFirmaOpen());
+    NeotevrenaZnovu();
+}
+
+// Another station renames the folder of the household worked in while its tables are open and
+// written: the maintenance of the menu closes them without ending the program, runs the firm,
+// tells the user that the household is not open again, and the firm then opens and saves. With
+// the folder back the household opens with the document it had.
+TEST_F(MaintenanceWindowTest, TheUnitWorkedInWhoseFolderIsGoneIsToldAndTheProgramGoesOn) {
+    Doklad(QStringLiteral("P0021"));
+    const QStringList pred =
+        StoredRows(unit + QStringLiteral("/CDATA/S"), QStringLiteral("CPOKL.DB"), {"Doklad"});
+    ASSERT_TRUE(pred.contains(QStringLiteral("P0021")));
+    const QString jinde = Root(QStringLiteral("DATA/Jinde"));
+    ASSERT_TRUE(QDir().rename(unit, jinde));
+    m_boxes.push(IDOK);
+    Prubeh p;
+    {
+        ModalAnswers okna;
+        okna.push([](TfmAbs &w) {
+            auto &d = static_cast<TfmUdrzba &>(w);
+            d.cklbObsah()->item(0)->setCheckState(Qt::Unchecked);
+            d.cklbObsah()->item(2)->setCheckState(Qt::Unchecked);
+            d.cklbObsah()->item(3)->setCheckState(Qt::Checked);
+            d.btOK()->click();
+            return d.ModalResult();
+        });
+        okna.push(Spust(p));
+        SystemApp().Providers().Maintenance().Udrzba();
+    }
+    EXPECT_EQ(p.nazvy, QStringList{kFirma});
+    EXPECT_EQ(p.vysledky, QStringList{QStringLiteral("OK")});
+    NeotevrenaZnovu();
+
+    // The firm opens and takes a document.
+    ASSERT_TRUE(SwitchFirmaByIdMsg(firma, false));
+    Doklad(QStringLiteral("P0022"));
+    EXPECT_TRUE(StoredRows(Root(QStringLiteral("DATA/Firma/CDATA/S")), QStringLiteral("CPOKL.DB"), {"Doklad"})
+                    .contains(QStringLiteral("P0022")));
+
+    // The household's folder back: it opens with its rows as they were.
+    ASSERT_TRUE(QDir().rename(jinde, unit));
+    ASSERT_TRUE(SwitchFirmaByIdMsg(domacnost, false));
+    EXPECT_EQ(StoredRows(unit + QStringLiteral("/CDATA/S"), QStringLiteral("CPOKL.DB"), {"Doklad"}), pred);
+    c->taPokladna->Open();
+    EXPECT_TRUE(c->taPokladna->Locate(QStringLiteral("Doklad"), QStringLiteral("P0021"), {}));
 }
 
 TEST_F(MaintenanceWindowTest, StornoEndsTheRunAfterTheRunningItemAndTheOthersStayNotStarted) {

@@ -4,6 +4,9 @@
 
 #include "platform/db/TDataLink.h"
 #include "platform/db/TDataSource.h"
+#include "tests/support/LogCapture.h"
+
+#include <QtCore/QDir>
 
 #include <functional>
 
@@ -336,6 +339,45 @@ TEST_F(MasterDetailTest, AHandlerMayDeleteOrMoveAwayAnotherDataSource) {
     doomed.reset();
     EXPECT_FALSE(second);
     EXPECT_EQ(first.DataSet(), nullptr);
+}
+
+// The master table or its data source destroyed while the detail edits a record, in a folder that
+// another station renamed meanwhile: the detail's save, which its master's going sets off, fails
+// and is logged, nothing leaves the destructor, and the edit stays to be saved once the folder is
+// back.
+TEST_F(MasterDetailTest, AMasterGoneWhileItsDetailEditsInAFolderThatIsGoneThrowsNothing) {
+    const QString aside = folder() + QStringLiteral("-jinde");
+    const auto pryc = [&](const char *text, const std::function<void()> &destroy) {
+        detail->Edit();
+        detail->FieldByName("Text")->SetAsString(text);
+        ASSERT_TRUE(QDir().rename(folder(), aside));
+        {
+            LogCapture log;
+            destroy();
+            EXPECT_TRUE(log.has(QStringLiteral("varnel.db"), QStringLiteral("PDOXUSRS.LCK")))
+                << log.warnings().join(u'\n').toStdString();
+        }
+        ASSERT_TRUE(QDir().rename(aside, folder()));
+        EXPECT_EQ(detail->State(), dsEdit);
+        detail->Post();
+        EXPECT_TRUE(column(*detail, "Text").contains(QString::fromUtf8(text)));
+    };
+    // Through a data source of its own, which goes first.
+    detail->Close();
+    auto zdroj = std::make_unique<TDataSource>();
+    zdroj->SetDataSet(master);
+    detail->SetMasterSource(zdroj.get());
+    detail->Open();
+    pryc("zdroj", [&] { zdroj.reset(); });
+    detail->Close();
+    detail->SetMasterSource(&source);
+    detail->Open();
+    pryc("tabulka", [&] {
+        for (auto &t : m_tables)
+            if (t.get() == master)
+                t.reset();
+        master = nullptr;
+    });
 }
 
 } // namespace

@@ -348,7 +348,8 @@ void TTabulkaPokladny::UlozImportovanouPolozkuPokladny() {
     // An item of a document the header does not show is saved with that document, as a typed
     // one is.
     const TDokladPolozky doklad(h, m_dm->taPokladnaSD);
-    // Without its document, or outside the processed period, the item is written alone.
+    // Outside the processed period the item is written alone, as one whose document is not found
+    // (the import refuses an item whose document is not stored).
     if (!doklad.NaDokladu() || !h->DoIsInDTInterval()) {
         m_dm->taPokladnaSD->Post();
         return;

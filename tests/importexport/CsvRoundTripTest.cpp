@@ -49,6 +49,7 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTreeWidget>
 
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -918,6 +919,156 @@ TEST_F(CsvRoundTripTest, ASummaryCashDocumentsAmountsAreItsItemsSum) {
             EXPECT_EQ(stare(po.value(QLatin1String(tabulka))), pred.value(QLatin1String(tabulka))) << tabulka;
         kontrolaPolozek({QStringLiteral("PK0004"), QStringLiteral("PK0005")});
     }
+}
+
+// Lines of items that typing cannot make, in a user's own files of a statement's, a summary cash
+// document's and a payment order's items, imported without the maintenance: an item without its
+// key (a row added in a spreadsheet) is a new item with a key of its own and its journal rows
+// under it, in every collision choice; an item of a series that is not its agenda's or of a
+// document that is not stored is refused alone with the reason, also the item of a stored
+// document whose series the list lacks; an order's sixteenth item lists the typed save's warning
+// with its line. No box; the other lines are stored, and every total is the one the maintenance
+// recounts.
+TEST_F(CsvRoundTripTest, AnItemLineGetsAKeyAndNeedsItsStoredDocument) {
+    Jednotka(QStringLiteral("P"));
+    ASSERT_FALSE(HasFatalFailure());
+    // PP0001 of fifteen items.
+    for (const QByteArray klic : {"3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15"})
+        RowsC(QStringLiteral("CPREPRP.DB"),
+              {"DoklRada", "DoklCislo", "Klic", "BaUcet", "KodBanky", "VarSym", "KonSym", "Castka", "Zprava"},
+              {{"PP", "0001", klic.constData(), "123456789", "0100", "2025020", "0308", "1", "Drobná"}});
+    // ZZ0003, a summary cash document of a series the list lacks, as an older import stored it.
+    RowsC(QStringLiteral("CPOKL.DB"),
+          {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby", "Castka",
+           "Kurz", "KurzMn", "CastkaVlastni", "Text", "ZpusobUctovani", "Uctovano", "ZpracovatDPH",
+           "SlozenyDokl", "UcetMD", "UcetD"},
+          {{"ZZ", "0003", "ZZ0003", "9.1.2025", "9.1.2025", "VYD", "V", "0", "1", "1", "0", "Cizí řada", "A",
+            "N", "False", "True", "311000", "211000"}});
+    SpustUdrzbu();
+    const char *varovani =
+        "- upozornění „Překročen obvyklý počet položek 15. Pokud je u vašeho peněžního ústavu "
+        "omezen počet položek na převodním příkaze, zadejte další položky na nový doklad.“";
+    const char *rada = "- Řada dokladu není v seznamu dokladových řad, opravte označení dokladu, případně "
+                       "zkontrolujte seznam dokladových řad.";
+    const char *ciziRada =
+        "- Chybná řada dokladů, můžete použít pouze řadu odpovídající zpracovávané agendě. "
+        "Agenda je určena v seznamu dokladových řad.";
+    struct Pripad {
+        Agenda agenda;
+        std::vector<const char *> pole;
+        std::vector<std::vector<const char *>> radky;
+        // The reason of each refused line by its first two values; the lines imported with a
+        // listed answer, each followed by it.
+        std::map<QString, QString> odmitnute;
+        QStringList odpovedi;
+    };
+    const std::vector<const char *> polozkaBanky{"DoklRada", "DoklCislo",      "Klic",   "KdyUcPripad",
+                                                 "Druh",     "SmerPlatby",     "Castka", "CastkaVlastni",
+                                                 "Text",     "ZpusobUctovani", "UcetMD", "UcetD"};
+    const std::vector<const char *> bezKlice{"BU", "0001", "",          "31.1.2025", "PRI",    "P",
+                                             "10", "10",   "Bez klíče", "A",         "221000", "602000"};
+    const Pripad pripady[] = {
+        {{"bank items", "TfmCBanka", &TdmC::dsBankaP, "BU", "CBANKAP.DB", 1, &TdmC::dsBanka, "BU0001"},
+         polozkaBanky,
+         {bezKlice,
+          {"ZZ", "0001", "21", "31.1.2025", "PRI", "P", "11", "11", "Neznámá řada", "A", "221000", "602000"},
+          {"PK", "0001", "22", "31.1.2025", "PRI", "P", "12", "12", "Řada pokladny", "A", "221000", "602000"},
+          {"BU", "0009", "23", "31.1.2025", "PRI", "P", "13", "13", "Neuložený výpis", "A", "221000",
+           "602000"},
+          {"BU", "0002", "24", "28.2.2025", "VYD", "V", "14", "14", "Druhý výpis", "A", "311000", "221000"}},
+         {{"ZZ 0001", rada},
+          {"PK 0001", ciziRada},
+          {"BU 0009",
+           "- Doklad BU0009 není uložen, importujte nejprve doklady a teprve potom jejich položky."}},
+         {}},
+        {{"cash items", "TfmCPokladna", &TdmC::dsPokladnaSD, "PK", "CPOKLSD.DB", 1, &TdmC::dsPokladna,
+          "PK0003"},
+         {"DoklRada", "DoklCislo", "Klic", "Text", "Castka", "CastkaVlastni", "ZpracovatDPH"},
+         {{"PK", "0003", "", "Bez klíče", "5", "5", "False"},
+          {"ZZ", "0003", "31", "Neznámá řada", "6", "6", "False"},
+          {"PK", "0009", "32", "Neuložený doklad", "7", "7", "False"},
+          {"PK", "0002", "33", "Jiný doklad", "8", "8", "False"}},
+         {{"ZZ 0003", rada},
+          {"PK 0009",
+           "- Doklad PK0009 není uložen, importujte nejprve doklady a teprve potom jejich položky."}},
+         {}},
+        {{"payment order items", "TfmCPrevPrik", &TdmC::dsPrevPrikP, "PP", "CPREPRP.DB", 1, &TdmC::dsPrevPrik,
+          "PP0001"},
+         {"DoklRada", "DoklCislo", "Klic", "BaUcet", "KodBanky", "VarSym", "KonSym", "Castka", "Zprava"},
+         {{"PP", "0001", "", "123456789", "0100", "2025016", "0308", "16", "Šestnáctá"},
+          {"ZZ", "0001", "51", "123456789", "0100", "2025017", "0308", "17", "Neznámá řada"},
+          {"PP", "0009", "52", "123456789", "0100", "2025018", "0308", "18", "Neuložený příkaz"}},
+         {{"ZZ 0001", rada},
+          {"PP 0009",
+           "- Doklad PP0009 není uložen, importujte nejprve doklady a teprve potom jejich položky."}},
+         {QStringLiteral("PP;0001;;123456789;0100;2025016;0308;16;Šestnáctá"), QString::fromUtf8(varovani)}},
+    };
+    const QString uvod = QStringLiteral("Řádek nebyl importován \"");
+    const QString importovan = QStringLiteral("Řádek byl importován \"");
+    for (const Pripad &p : pripady) {
+        SCOPED_TRACE(p.agenda.nazev);
+        TfmAbsDb *f = Okno(p.agenda);
+        ASSERT_NE(f, nullptr);
+        const QString path = CsvJednotkaTest::Soubor(Zdroj(p.agenda)->DataSet(), p.pole, p.radky);
+        QStringList chyby, texty;
+        ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVKeepOld, {}, chyby, texty);
+        EXPECT_EQ(texty,
+                  QStringList{QStringLiteral("Doporučujeme provést údržbu dat po každém importu dat.\n\n"
+                                             "Chcete provést údržbu dat?")});
+        std::map<QString, QString> odmitnute;
+        QStringList odpovedi;
+        for (int i = 0; i + 1 < chyby.size(); ++i) {
+            if (chyby[i].startsWith(uvod)) {
+                const QString radek = chyby[i].mid(uvod.size());
+                odmitnute[radek.section(u';', 0, 0) + u' ' + radek.section(u';', 1, 1)] = chyby[i + 1];
+            } else if (chyby[i].startsWith(importovan)) {
+                odpovedi << chyby[i].mid(importovan.size()).chopped(1) << chyby[i + 1];
+            }
+        }
+        EXPECT_EQ(odmitnute, p.odmitnute) << chyby.join(u'\n').toStdString();
+        EXPECT_EQ(odpovedi, p.odpovedi) << chyby.join(u'\n').toStdString();
+        ZavriOkna();
+    }
+    // A line without its key in the other two collision choices is a new item too.
+    for (QRadioButton *Ui::fmImportCSVPruv::*volba :
+         {&Ui::fmImportCSVPruv::rbKVOverwrite, &Ui::fmImportCSVPruv::rbKVCreateNew}) {
+        const Pripad &p = pripady[0];
+        TfmAbsDb *f = Okno(p.agenda);
+        ASSERT_NE(f, nullptr);
+        QStringList chyby, texty;
+        ImportujSoubor(f, CsvJednotkaTest::Soubor(c->taBankaP, p.pole, {bezKlice}), volba, {IDOK}, chyby,
+                       texty);
+        EXPECT_TRUE(chyby.isEmpty()) << chyby.join(u'\n').toStdString();
+        ZavriOkna();
+    }
+    const QString slozka = unit + QStringLiteral("/CDATA/S");
+    // Each item without its key in the file has one of its own, and its journal rows are under it.
+    const QStringList polozkyBanky = Radky(slozka, "CBANKAP.DB", {"Text", "DoklRada", "DoklCislo", "Klic"});
+    EXPECT_EQ(polozkyBanky.filter(QRegularExpression(QStringLiteral("^(Neznámá|Řada|Neuložený|Druhý)"))),
+              QStringList{"Druhý výpis|BU|0002|24"});
+    QStringList klice;
+    for (const QString &radek : polozkyBanky)
+        if (radek.startsWith(QStringLiteral("Bez klíče|")))
+            klice << radek.section(u'|', 1);
+    ASSERT_EQ(klice.size(), 3);
+    klice.removeDuplicates();
+    EXPECT_EQ(klice.size(), 3);
+    const QStringList denik = Radky(slozka, "CDENIK.DB", {"DoklRada", "DoklCislo", "Klic"});
+    for (const QString &klic : klice) {
+        EXPECT_FALSE(klic.endsWith(u'|') || klic.endsWith(QStringLiteral("|0"))) << klic.toStdString();
+        EXPECT_TRUE(denik.contains(klic)) << klic.toStdString();
+    }
+    EXPECT_FALSE(denik.contains(QStringLiteral("BU|0001|0")) || denik.contains(QStringLiteral("BU|0001|")));
+    EXPECT_EQ(Radky(slozka, "CPOKLSD.DB", {"Text", "DoklRada", "DoklCislo"})
+                  .filter(QRegularExpression(QStringLiteral("^(Bez klíče|Jiný doklad|Neznámá|Neuložený)"))),
+              (QStringList{"Jiný doklad|PK|0002", "Bez klíče|PK|0003"}));
+    EXPECT_EQ(Radky(slozka, "CPREPRP.DB", {"DoklRada", "DoklCislo"}).count(QStringLiteral("PP|0001")), 16);
+    // The documents' and series' totals and the journal are what the maintenance counts.
+    const QMap<QString, QStringList> pred = Stav();
+    SpustUdrzbu();
+    const QMap<QString, QStringList> po = Stav();
+    for (auto it = pred.cbegin(); it != pred.cend(); ++it)
+        EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
 }
 
 // A file of other columns than those proposed, as a user writes it or an older export wrote it,

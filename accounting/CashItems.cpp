@@ -348,8 +348,8 @@ void TTabulkaPokladny::UlozImportovanouPolozkuPokladny() {
     // An item of a document the header does not show is saved with that document, as a typed
     // one is.
     const TDokladPolozky doklad(h, m_dm->taPokladnaSD);
-    // Outside the processed period the item is written alone, as one whose document is not found
-    // (the import refuses an item whose document is not stored).
+    // The import refuses an item whose document is not stored or lies outside the processed
+    // period (DoplnPolozkuImportu); one that still meets either is written alone.
     if (!doklad.NaDokladu() || !h->DoIsInDTInterval()) {
         m_dm->taPokladnaSD->Post();
         return;

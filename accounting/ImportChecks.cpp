@@ -7,6 +7,7 @@
 #include "accounting/BankValues.h"
 #include "accounting/CashRecordValues.h"
 #include "accounting/DmC.h"
+#include "accounting/ItemDocument.h"
 #include "accounting/PZTable.h"
 #include "accounting/UzavOpTable.h"
 #include "lib/DataSetUtils.h"
@@ -66,7 +67,7 @@ QString TdmC::DoplnKurzImportu(TTable *table) {
 }
 
 QString TdmC::DoplnPolozkuImportu(TTable *table) {
-    TTable *doklady = nullptr;
+    TFTable *doklady = nullptr;
     QString agenda;
     if (table == taBankaP) {
         doklady = taBanka;
@@ -94,6 +95,14 @@ QString TdmC::DoplnPolozkuImportu(TTable *table) {
         return QStringLiteral(
                    "Doklad %1 není uložen, importujte nejprve doklady a teprve potom jejich položky.")
             .arg(SlozOznaceni(rada, cislo));
+    // A typed item is refused while its document lies outside the processed period.
+    {
+        const TDokladPolozky doklad(doklady, table);
+        if (doklad.NaDokladu() && !doklady->DoIsInDTInterval())
+            return table->State() == dsEdit
+                       ? QStringLiteral("Záznam nelze změnit, protože doklad není ve zpracovávaném období")
+                       : QStringLiteral("Záznam nelze pořídit, protože doklad není ve zpracovávaném období");
+    }
     // A line without the item's key (a row a user added in a spreadsheet) is a new item: it takes
     // a key from the unit's generator, as a typed new item does.
     TField *klic = Pole(table, "Klic");

@@ -1071,6 +1071,144 @@ TEST_F(CsvRoundTripTest, AnItemLineGetsAKeyAndNeedsItsStoredDocument) {
         EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
 }
 
+// A line dated outside the processed period of a unit that tracks it, which its typed save
+// refuses, is refused alone with that save's reason in words, in every agenda the period holds: a
+// document or a journal row by its own dates, a bank item by its own date or its statement's, an
+// item of a summary cash document or a payment order by its document's. No box; the lines of the
+// period after it are stored.
+TEST_F(CsvRoundTripTest, ALineOutsideTheProcessedPeriodIsRefusedAlone) {
+    Jednotka(QStringLiteral("P"));
+    ASSERT_FALSE(HasFatalFailure());
+    // Documents of December 2024, stored before the unit began to track the year 2025.
+    RowsC(QStringLiteral("CPOKL.DB"),
+          {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby", "Castka",
+           "Kurz", "KurzMn", "CastkaVlastni", "Text", "ZpusobUctovani", "Uctovano", "ZpracovatDPH",
+           "SlozenyDokl", "UcetMD", "UcetD"},
+          {{"PK", "0009", "PK0009", "20.12.2024", "20.12.2024", "VYD", "V", "0", "1", "1", "0", "Loňský", "A",
+            "N", "False", "True", "311000", "211000"}});
+    RowsC(QStringLiteral("CBANKA.DB"), {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "Kurz", "KurzMn"},
+          {{"BU", "0009", "BU0009", "20.12.2024", "1", "1"}});
+    RowsC(QStringLiteral("CPREPR.DB"),
+          {"DoklRada", "DoklCislo", "Doklad", "Datum", "DatumSpl", "Mena", "BaUcet", "KodBanky", "KonSym"},
+          {{"PP", "0009", "PP0009", "20.12.2024", "22.12.2024", "CZK", "19-2000145399", "0800", "0308"}});
+    SpustUdrzbu();
+    SetFirma("ZpracovavaneObdobiOd", QDate(2025, 1, 1));
+    SetFirma("ZpracovavaneObdobiDo", QDate(2025, 12, 31));
+    l->SetPeriod(TDateTime::encodeDate(2025, 1, 1), TDateTime::encodeDate(2025, 12, 31));
+    l->SetPeriodCheck(true);
+    const char *ulozit = "- Záznam nelze uložit, protože není ve zpracovávaném období";
+    const char *poridit = "- Záznam nelze pořídit, protože doklad není ve zpracovávaném období";
+    struct Radek {
+        std::vector<const char *> hodnoty;
+        // The reason of the refused line; none: the line is stored.
+        const char *duvod = nullptr;
+    };
+    struct Pripad {
+        Agenda agenda;
+        std::vector<const char *> pole;
+        std::vector<Radek> radky;
+    };
+    const Pripad pripady[] = {
+        {{"cash", "TfmCPokladna", &TdmC::dsPokladna, "PK", "CPOKL.DB"},
+         {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby", "Castka",
+          "CastkaVlastni", "Text", "ZpusobUctovani", "UcetMD", "UcetD"},
+         {{{"PK", "0004", "PK0004", "20.12.2024", "20.12.2024", "PRI", "P", "100", "100", "Loni", "A",
+            "211000", "602000"},
+           ulozit},
+          {{"PK", "0005", "PK0005", "20.1.2025", "20.1.2025", "PRI", "P", "100", "100", "Letos", "A",
+            "211000", "602000"}}}},
+        {{"bank statements", "TfmCBanka", &TdmC::dsBanka, "BU", "CBANKA.DB"},
+         {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "Kurz", "KurzMn"},
+         {{{"BU", "0003", "BU0003", "20.12.2024", "1", "1"}, ulozit},
+          {{"BU", "0004", "BU0004", "20.1.2025", "1", "1"}}}},
+        {{"bank items", "TfmCBanka", &TdmC::dsBankaP, "BU", "CBANKAP.DB", 1, &TdmC::dsBanka, "BU0001"},
+         {"DoklRada", "DoklCislo", "Klic", "KdyUcPripad", "Druh", "SmerPlatby", "Castka", "CastkaVlastni",
+          "Text", "ZpusobUctovani", "UcetMD", "UcetD"},
+         {{{"BU", "0001", "21", "20.12.2024", "PRI", "P", "10", "10", "Loni", "A", "221000", "602000"},
+           ulozit},
+          {{"BU", "0009", "22", "20.1.2025", "PRI", "P", "10", "10", "Loňský výpis", "A", "221000", "602000"},
+           poridit},
+          {{"BU", "0001", "23", "20.1.2025", "PRI", "P", "10", "10", "Letos", "A", "221000", "602000"}}}},
+        {{"cash items", "TfmCPokladna", &TdmC::dsPokladnaSD, "PK", "CPOKLSD.DB", 1, &TdmC::dsPokladna,
+          "PK0003"},
+         {"DoklRada", "DoklCislo", "Klic", "Text", "Castka", "CastkaVlastni", "ZpracovatDPH"},
+         {{{"PK", "0009", "31", "Loňský doklad", "5", "5", "False"}, poridit},
+          {{"PK", "0003", "32", "Letos", "5", "5", "False"}}}},
+        {{"internal documents", "TfmCIntDokl", &TdmC::dsIntDokl, "IN", "CINTDOKL.DB"},
+         {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby", "Castka",
+          "Text", "ZpusobUctovani", "UcetMD", "UcetD"},
+         {{{"IN", "0002", "IN0002", "20.12.2024", "20.12.2024", "PRI", "P", "70", "Loni", "A", "311000",
+            "602000"},
+           ulozit},
+          {{"IN", "0003", "IN0003", "20.1.2025", "20.1.2025", "PRI", "P", "70", "Letos", "A", "311000",
+            "602000"}}}},
+        {{"planned payments", "TfmCPZ", &TdmC::dsPZ, "PZ", "CPZ.DB"},
+         {"DoklSRada", "DoklSCislo", "DokladS", "KdyVystaveno", "KdyUcPripad", "DatumSpl", "Druh",
+          "SmerPlatby", "Celkem", "CelkemVlastni", "Text", "ZpusobUctovani", "Mena", "Kurz", "KurzMn",
+          "UcetMD", "UcetD"},
+         {{{"PZ", "0004", "PZ0004", "20.12.2024", "20.12.2024", "24.1.2025", "PRI", "P", "500", "500", "Loni",
+            "A", "CZK", "1", "1", "311000", "602000"},
+           ulozit},
+          {{"PZ", "0005", "PZ0005", "20.1.2025", "20.1.2025", "24.1.2025", "PRI", "P", "500", "500", "Letos",
+            "A", "CZK", "1", "1", "311000", "602000"}}}},
+        {{"payment orders", "TfmCPrevPrik", &TdmC::dsPrevPrik, "PP", "CPREPR.DB"},
+         {"DoklRada", "DoklCislo", "Doklad", "Datum", "DatumSpl", "Mena", "BaUcet", "KodBanky", "KonSym"},
+         {{{"PP", "0002", "PP0002", "20.12.2024", "22.12.2024", "CZK", "19-2000145399", "0800", "0308"},
+           ulozit},
+          {{"PP", "0003", "PP0003", "20.1.2025", "22.1.2025", "CZK", "19-2000145399", "0800", "0308"}}}},
+        {{"payment order items", "TfmCPrevPrik", &TdmC::dsPrevPrikP, "PP", "CPREPRP.DB", 1},
+         {"DoklRada", "DoklCislo", "Klic", "BaUcet", "KodBanky", "VarSym", "KonSym", "Castka", "Zprava"},
+         {{{"PP", "0009", "51", "123456789", "0100", "2024051", "0308", "16", "Loňský příkaz"}, poridit},
+          {{"PP", "0001", "52", "123456789", "0100", "2025052", "0308", "17", "Letos"}}}},
+        {{"journal", "TfmCDenik", &TdmC::dsDenik, "", "CDENIK.DB"},
+         {"DoklRada", "DoklCislo", "Doklad", "Klic", "Poradi", "KdyUcPripad", "Text", "UcetMD", "UcetD",
+          "Celkem", "SmerPlatby"},
+         {{{"ID", "0007", "ID0007", "0", "1", "20.12.2024", "Loni", "311000", "602000", "10", "P"}, ulozit},
+          {{"ID", "0008", "ID0008", "0", "1", "20.1.2025", "Letos", "311000", "602000", "10", "P"}}}},
+    };
+    const QString uvod = QStringLiteral("Řádek nebyl importován \"");
+    // A line by its first three values.
+    const auto oznaceni = [](QStringView radek) {
+        return radek.toString().section(u';', 0, 2).replace(u';', u'|');
+    };
+    for (const Pripad &p : pripady) {
+        SCOPED_TRACE(p.agenda.nazev);
+        TfmAbsDb *f = Okno(p.agenda);
+        ASSERT_NE(f, nullptr);
+        std::vector<std::vector<const char *>> radky;
+        for (const Radek &r : p.radky)
+            radky.push_back(r.hodnoty);
+        const QString path = CsvJednotkaTest::Soubor(Zdroj(p.agenda)->DataSet(), p.pole, radky);
+        QStringList chyby, texty;
+        ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVKeepOld, {}, chyby, texty);
+        EXPECT_EQ(texty,
+                  QStringList{QStringLiteral("Doporučujeme provést údržbu dat po každém importu dat.\n\n"
+                                             "Chcete provést údržbu dat?")});
+        std::map<QString, QString> odmitnute;
+        for (int i = 0; i + 1 < chyby.size(); ++i)
+            if (chyby[i].startsWith(uvod))
+                odmitnute[oznaceni(QStringView(chyby[i]).mid(uvod.size()))] = chyby[i + 1];
+        std::map<QString, QString> ocekavane;
+        QStringList ulozene;
+        for (const Radek &r : p.radky) {
+            const QString radek = QString::fromUtf8(r.hodnoty[0]) + u'|' + QString::fromUtf8(r.hodnoty[1]) +
+                                  u'|' + QString::fromUtf8(r.hodnoty[2]);
+            if (r.duvod)
+                ocekavane[radek] = QString::fromUtf8(r.duvod);
+            else
+                ulozene << radek;
+        }
+        EXPECT_EQ(odmitnute, ocekavane) << chyby.join(u'\n').toStdString();
+        const QStringList stored =
+            Radky(unit + QStringLiteral("/CDATA/S"), p.agenda.soubor, {p.pole[0], p.pole[1], p.pole[2]});
+        for (const QString &radek : ulozene)
+            EXPECT_TRUE(stored.contains(radek)) << radek.toStdString();
+        for (const auto &[radek, duvod] : ocekavane)
+            EXPECT_FALSE(stored.contains(radek)) << radek.toStdString();
+        ZavriOkna();
+    }
+}
+
 // A file of other columns than those proposed, as a user writes it or an older export wrote it,
 // is imported as typing gives its records, without the maintenance: a household's cash file
 // without "Částka v měně" brings back the amounts and the cash window's balance; statements with

@@ -291,8 +291,9 @@ void TTabulkaBanky::ZapisPolozkuBanky(bool mazani, const std::function<void()> &
 
 void TTabulkaBanky::UlozImportovanouPolozkuBanky(bool zauctovat, bool vObdobi) {
     // An item of a statement the header does not show is saved with that statement, as a typed
-    // one is. Without its statement the item is written with what it writes itself (its paid
-    // amounts and journal rows): the sums wait for the statement's own import.
+    // one is. The import refuses an item whose statement is not stored (DoplnPolozkuImportu); one
+    // whose statement is still not found is written with what it writes itself (its paid amounts
+    // and journal rows), without the statement's sums.
     const TDokladPolozky doklad(m_dm->taBanka, m_dm->taBankaP);
     const QScopedValueRollback<bool> bezSouctu(m_stav.BezSouctu, m_stav.BezSouctu || !doklad.NaDokladu());
     // The statement whose sums the item moves is locked first, as a typed item's edit locks it.

@@ -354,7 +354,8 @@ void TTabulkaPokladny::UlozImportovanouPolozkuPokladny() {
     // An item of a document the header does not show is saved with that document, as a typed
     // one is.
     const TDokladPolozky doklad(h, m_dm->taPokladnaSD);
-    // Without its document, or outside the processed period, the item is written alone.
+    // The import refuses an item whose document is not stored or lies outside the processed
+    // period (DoplnPolozkuImportu); one that still meets either is written alone.
     if (!doklad.NaDokladu() || !h->DoIsInDTInterval()) {
         m_dm->taPokladnaSD->Post();
         return;

@@ -376,6 +376,8 @@ QString TdmC::CompleteImportedRecord(TTable *table) {
         if (!rada.isEmpty() && !cislo.isEmpty() && oznaceni->AsString() != SlozOznaceni(rada, cislo))
             oznaceni->SetAsString(SlozOznaceni(rada, cislo));
     }
+    if (QString chyba = DoplnPolozkuImportu(table); !chyba.isEmpty())
+        return chyba;
     const QStringList povinne = ImportRequiredFields(table);
     if (povinne.isEmpty()) {
         const QString chyba = DoplnCastkyImportu(table);
@@ -464,8 +466,9 @@ namespace {
 // totals read the stored rows again.
 class TImportDokladu : public TImportTransaction {
 public:
-    explicit TImportDokladu(TdmC &dm) : m_dm(dm), m_transakce(dm) {}
+    explicit TImportDokladu(TdmC &dm) : m_dm(dm), m_transakce(dm) { m_dm.NastavImportBezi(true); }
     ~TImportDokladu() override {
+        m_dm.NastavImportBezi(false);
         if (!m_transakce.Otevrena())
             return;
         // A header a refused item's save held in its edit (a statement, an order) lets it go.

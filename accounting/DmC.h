@@ -121,6 +121,13 @@ public:
     // asked when `dotaz`, true for Yes. An imported record's save (`dotaz` false) answers No,
     // which keeps the rows as the user left them, and the answer is noted for the import's list.
     bool PotvrzeniUlozeni(const QString &titulek, const QString &otazka, bool dotaz);
+    // A warning a typed save shows about the record (the box has only OK), given by an imported
+    // record's save: noted for the import's list, with the record's line.
+    void UpozorneniImportu(const QString &text);
+    // Whether an import's save transaction runs: a rule that warns about a new record as it is
+    // inserted leaves the warning to the save of an imported one, which knows its document.
+    bool ImportBezi() const { return m_importBezi; }
+    void NastavImportBezi(bool bezi) { m_importBezi = bezi; }
 
     // ---- row before edit ----
     // The values of the table's record (QVariantList) taken when its edit began; Null for a new
@@ -559,6 +566,10 @@ private:
     // the first error that refuses it, or empty. Its warnings pass, as a typed save's do when no
     // one picks one to correct.
     QString KontrolaImportovaneho(TTable *table);
+    // An imported item's own document and key: why an item cannot be stored under the document
+    // its line names (a series not of the item's agenda, a document not stored), or empty; an
+    // item without its key takes a new one.
+    QString DoplnPolozkuImportu(TTable *table);
     void DokladPostError(TDataSet *dataSet, const QString &caption, TDataAction &action,
                          const std::exception &error);
     QString Caption(const TDataSet *table) const;
@@ -631,6 +642,7 @@ private:
     QStringList m_odpovediImportu;
     // The next number an import generates in each series it has numbered a document of.
     QHash<QString, QString> m_cislaImportu;
+    bool m_importBezi = false;
 
     // PametujPZDleVarSym: on, and the symbols once read (count, the designation of the first).
     bool m_pametPZ = false;

@@ -7,12 +7,18 @@
 #include "accounting/BankValues.h"
 #include "accounting/CashRecordValues.h"
 #include "accounting/DmC.h"
+#include "accounting/ItemDocument.h"
 #include "accounting/PZTable.h"
 #include "accounting/UzavOpTable.h"
+#include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "platform/db/TField.h"
+#include "registers/CalcFieldHelpers.h"
 #include "registers/DmL.h"
 #include "registers/RegisterChecks.h"
+#include "system/DataModules.h"
+#include "system/DmLsys.h"
+#include "system/SystemApp.h"
 
 QString TdmC::DoplnKurzImportu(TTable *table) {
     QString mena;
@@ -58,6 +64,59 @@ QString TdmC::DoplnKurzImportu(TTable *table) {
                                     "přepočítat na domácí měnu. Zadejte kurz.")
                          .arg(mena);
     return {};
+}
+
+QString TdmC::DoplnPolozkuImportu(TTable *table) {
+    TFTable *doklady = nullptr;
+    QString agenda;
+    if (table == taBankaP) {
+        doklady = taBanka;
+        agenda = QStringLiteral("B");
+    } else if (table == taPokladnaSD) {
+        doklady = taPokladna;
+        agenda = QStringLiteral("P");
+    } else if (table == taPrevPrikP) {
+        doklady = taPrevPrik;
+        agenda = QStringLiteral("PP");
+    } else {
+        return {};
+    }
+    // Typing puts an item under the document the window shows; a line names its own, which must be
+    // a stored document of one of the agenda's series. An item without it would be counted into
+    // nothing and shown by no window.
+    const QString rada = Pole(table, "DoklRada")->AsString();
+    const QString cislo = Pole(table, "DoklCislo")->AsString();
+    if (TdmL *l = dmL())
+        if (QString chyba = l->ChybaRadyAgendy(rada, agenda); !chyba.isEmpty())
+            return chyba;
+    if (LookupEx(doklady, QStringLiteral("DoklRada;DoklCislo"), QVariantList{rada, cislo},
+                 QStringLiteral("DoklRada"), QVariant(), true, true)
+            .isNull())
+        return QStringLiteral(
+                   "Doklad %1 není uložen, importujte nejprve doklady a teprve potom jejich položky.")
+            .arg(SlozOznaceni(rada, cislo));
+    // A typed item is refused while its document lies outside the processed period.
+    {
+        const TDokladPolozky doklad(doklady, table);
+        if (doklad.NaDokladu() && !doklady->DoIsInDTInterval())
+            return table->State() == dsEdit
+                       ? QStringLiteral("Záznam nelze změnit, protože doklad není ve zpracovávaném období")
+                       : QStringLiteral("Záznam nelze pořídit, protože doklad není ve zpracovávaném období");
+    }
+    // A line without the item's key (a row a user added in a spreadsheet) is a new item: it takes
+    // a key from the unit's generator, as a typed new item does.
+    TField *klic = Pole(table, "Klic");
+    if (!klic->IsNull())
+        return {};
+    auto *lsys = qobject_cast<TdmLsys *>(HasSystemApp() ? SystemApp().DataModules().dmLsys() : nullptr);
+    if (!lsys)
+        return QStringLiteral("údaj %1 nemá v souboru hodnotu.").arg(klic->DisplayLabel());
+    klic->SetAsInteger(lsys->KeyGenNext(table->TableName()));
+    return {};
+}
+
+void TdmC::UpozorneniImportu(const QString &text) {
+    m_odpovediImportu << QStringLiteral("- upozornění „%1“").arg(text);
 }
 
 QString TdmC::KontrolaImportovaneho(TTable *table) {

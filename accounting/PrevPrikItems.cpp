@@ -38,6 +38,14 @@ namespace {
 
 constexpr int kObvyklyPocetPolozekPrevPrik = 15;
 
+// The warning of an order's item beyond the usual count.
+QString PrekrocenPocetPolozek() {
+    return QStringLiteral(
+               "Překročen obvyklý počet položek %1. Pokud je u vašeho peněžního ústavu omezen počet "
+               "položek na převodním příkaze, zadejte další položky na nový doklad.")
+        .arg(kObvyklyPocetPolozekPrevPrik);
+}
+
 } // namespace
 
 TTabulkaPrevPrik::TTabulkaPrevPrik(TdmC *dm) : TFTable(dm), m_dm(dm) {}
@@ -75,12 +83,9 @@ void TTabulkaPrevPrik::taPrevPrikPCalcFields(TDataSet *d) {
 void TTabulkaPrevPrik::taPrevPrikPNewRecord() {
     if (auto *lsys = qobject_cast<TdmLsys *>(HasSystemApp() ? SystemApp().DataModules().dmLsys() : nullptr))
         P("Klic")->SetAsInteger(lsys->KeyGenNext(Polozky()->TableName()));
-    if (Polozky()->RecordCount() + 1 > kObvyklyPocetPolozekPrevPrik)
-        MsgWarning(Titulek(),
-                   QStringLiteral("Překročen obvyklý počet položek %1. Pokud je u vašeho peněžního ústavu "
-                                  "omezen počet položek na převodním příkaze, zadejte další položky na "
-                                  "nový doklad.")
-                       .arg(kObvyklyPocetPolozekPrevPrik));
+    // An imported item's order is known only from its line: its save warns.
+    if (!m_dm->ImportBezi() && Polozky()->RecordCount() + 1 > kObvyklyPocetPolozekPrevPrik)
+        MsgWarning(Titulek(), PrekrocenPocetPolozek());
 }
 
 void TTabulkaPrevPrik::taPrevPrikPFirmaChange() {
@@ -346,13 +351,21 @@ void TTabulkaPrevPrik::UlozImportovanouPolozku() {
     // An item of an order the header does not show is saved with that order, as a typed one is.
     const TDokladPolozky doklad(this, Polozky());
     m_polozkaBezPrikazu = !doklad.NaDokladu();
-    // A refused write leaves no mark for the next one.
-    const TScopeCleanup znacka([this] { m_polozkaBezPrikazu = false; });
-    // Locked first, as a typed item's edit locks it.
-    if (!m_polozkaBezPrikazu)
-        if (const std::optional<QString> drzitel = DrzitelHlavicky())
-            TDokladPolozky::OdmitniDrzenyDoklad(Titulek(), *drzitel);
-    Polozky()->Post();
+    const bool nova = Polozky()->State() == dsInsert;
+    const QString rada = P("DoklRada")->AsString(), cislo = P("DoklCislo")->AsString();
+    {
+        // A refused write leaves no mark for the next one.
+        const TScopeCleanup znacka([this] { m_polozkaBezPrikazu = false; });
+        // Locked first, as a typed item's edit locks it.
+        if (!m_polozkaBezPrikazu)
+            if (const std::optional<QString> drzitel = DrzitelHlavicky())
+                TDokladPolozky::OdmitniDrzenyDoklad(Titulek(), *drzitel);
+        Polozky()->Post();
+    }
+    // A new item beyond the usual count of its own order: the typed item's warning, noted for the
+    // import's list.
+    if (nova && SouctyPolozek(rada, cislo).Pocet > kObvyklyPocetPolozekPrevPrik)
+        m_dm->UpozorneniImportu(PrekrocenPocetPolozek());
 }
 
 // ---- the paid document ---------------------------------------------------------------------------

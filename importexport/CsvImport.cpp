@@ -41,6 +41,14 @@ QString Zkracene(QStringView text, qsizetype nejvic) {
     return text.first(nejvic).toString() + u'…';
 }
 
+// The reason a stopped run gives: a save that stopped silently (an EAbort, an empty message)
+// still tells that the record's save was refused.
+QString UvedenyDuvod(QString duvod) {
+    if (duvod.trimmed().isEmpty())
+        return QStringLiteral("Uložení záznamu bylo odmítnuto.");
+    return duvod;
+}
+
 // Why a record's save that failed ended the whole run, as the user reads it: the table its
 // failed stage wrote and the cause (another station's lock names its holder). Nothing for a
 // refusal that told the user itself.
@@ -49,7 +57,7 @@ QString DuvodZastaveni(const std::exception &e) {
         return {};
     const QString duvod = DuvodSelhani(e);
     if (const auto *ulozeni = dynamic_cast<const EChybaUlozeni *>(&e); ulozeni && !ulozeni->Etapa().isEmpty())
-        return QStringLiteral("%1: %2").arg(ulozeni->Etapa(), duvod);
+        return QStringLiteral("%1: %2").arg(ulozeni->Etapa(), UvedenyDuvod(duvod));
     return duvod;
 }
 
@@ -115,9 +123,10 @@ private:
 } // namespace
 
 EImportZastaven::EImportZastaven(int radek, QString zaznam, QString duvod)
-    : Exception(radek > 0 ? QStringLiteral("Řádek %1 souboru nelze uložit: %2").arg(radek).arg(duvod)
-                          : duvod),
-      m_radek(radek), m_zaznam(Zkracene(zaznam, UkazanyRadek)), m_duvod(std::move(duvod)) {}
+    : Exception(radek > 0
+                    ? QStringLiteral("Řádek %1 souboru nelze uložit: %2").arg(radek).arg(UvedenyDuvod(duvod))
+                    : UvedenyDuvod(duvod)),
+      m_radek(radek), m_zaznam(Zkracene(zaznam, UkazanyRadek)), m_duvod(UvedenyDuvod(std::move(duvod))) {}
 
 TCsvImport::~TCsvImport() = default;
 
@@ -413,7 +422,10 @@ QString TCsvImport::Dopln(TdmAbs &module, bool vsechnyUnikatni) {
     for (const TGenUniqueField &g : m_generator)
         if (g.Kept && !VazbaZMastera(g.Field) && g.Field->AsString().isEmpty())
             return QStringLiteral("- údaj %1 nemá v souboru hodnotu.").arg(g.Field->DisplayLabel());
-    const QString chyba = module.CompleteImportedRecord(m_table);
+    QString chyba = module.CompleteImportedRecord(m_table);
+    // A record outside the processed period, which its typed save refuses.
+    if (chyba.isEmpty())
+        chyba = module.PeriodRefusal(m_table);
     return chyba.isEmpty() ? QString() : QStringLiteral("- ") + chyba;
 }
 

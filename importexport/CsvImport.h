@@ -46,8 +46,8 @@ class EImportZastaven : public Exception {
 public:
     EImportZastaven(int radek, QString zaznam, QString duvod);
     // The record's number among the data records (1 ..; 0 at the run's end), its text (cut to a
-    // few hundred characters, the cut marked) and the save's own reason (empty when the save gave
-    // none).
+    // few hundred characters, the cut marked) and the save's own reason (when the save gave none,
+    // that the record's save was refused).
     int Radek() const { return m_radek; }
     const QString &Zaznam() const { return m_zaznam; }
     const QString &Duvod() const { return m_duvod; }

@@ -162,6 +162,9 @@ public:
     bool ZvysCisloRady(const QString &rada, const QString &pouziteCislo);
     bool RozdelOznaceniDokladu(const QString &oznaceni, QString &rada, QString &cislo);
     void OznaceniDokladuNaRaduACislo(TField *oznaceni, const QString &caption, TField *cislo, TField *rada);
+    // Why a document of the series cannot be one of the agenda's: the series is not in the list of
+    // series, or it is another agenda's; empty when it can.
+    QString ChybaRadyAgendy(const QString &rada, const QString &agenda);
     int KontrolaRadyDokladu(TCheckList &errors, TField *oznaceni, const QString &agenda, bool kontrolaAgendy,
                             TDataSet *hlavicka);
     bool JeRadaInterniho(const QString &rada);

@@ -433,6 +433,18 @@ void TdmL::OznaceniDokladuNaRaduACislo(TField *oznaceni, const QString &caption,
     cislo->SetAsString(c);
 }
 
+QString TdmL::ChybaRadyAgendy(const QString &rada, const QString &agenda) {
+    if (!ExistujeZaznam(taDoklRady, QStringLiteral("Rada"), rada))
+        return kRadaNeniVSeznamu;
+    const QString agendaRady =
+        LookupEx(taDoklRady, QStringLiteral("Rada"), rada, QStringLiteral("Agenda"), QVariant(), true, true)
+            .toString();
+    if (agendaRady == agenda || (agenda == u"PZ" && (agendaRady == u"VF" || agendaRady == u"PF")))
+        return {};
+    return QStringLiteral("Chybná řada dokladů, můžete použít pouze řadu odpovídající zpracovávané agendě. "
+                          "Agenda je určena v seznamu dokladových řad.");
+}
+
 int TdmL::KontrolaRadyDokladu(TCheckList &errors, TField *oznaceni, const QString &agenda,
                               bool kontrolaAgendy, TDataSet *hlavicka) {
     int count = 0;
@@ -451,15 +463,8 @@ int TdmL::KontrolaRadyDokladu(TCheckList &errors, TField *oznaceni, const QStrin
             QStringLiteral("Nezadané číslo dokladu, opravte označení dokladu (musí obsahovat řadu dokladu a "
                            "číslo, např. p0001)."));
     if (kontrolaAgendy) {
-        const QString agendaRady = LookupEx(taDoklRady, QStringLiteral("Rada"), rada,
-                                            QStringLiteral("Agenda"), QVariant(), true, true)
-                                       .toString();
-        const bool ok =
-            agendaRady == agenda || (agenda == u"PZ" && (agendaRady == u"VF" || agendaRady == u"PF"));
-        if (!ok)
-            add("LR43",
-                QStringLiteral("Chybná řada dokladů, můžete použít pouze řadu odpovídající zpracovávané "
-                               "agendě. Agenda je určena v seznamu dokladových řad."));
+        if (const QString chyba = ChybaRadyAgendy(rada, agenda); !chyba.isEmpty())
+            add("LR43", chyba);
     } else {
         const QString radaHlavicky =
             hlavicka ? hlavicka->FieldByName(QStringLiteral("Rada"))->AsString() : QString();

@@ -24,6 +24,9 @@
 
 namespace {
 
+const QString kPostOutsidePeriod =
+    QStringLiteral("Záznam nelze uložit, protože není ve zpracovávaném období");
+
 // Shows the refusal of the period guard and stops the operation silently.
 void RefuseOutsidePeriod(const QString &text) {
     MsgInfo(QString(), text);
@@ -60,6 +63,7 @@ void TdmAbs::Initialize() {
 
 void TdmAbs::BindSystemEventsTo(TdmAbs *handler) {
     const QPointer<TdmAbs> guard(handler);
+    m_systemEvents = guard;
     const auto bind = [guard](void (TdmAbs::*op)(TDataSet *)) {
         return [guard, op](TDataSet *dataSet) {
             if (guard)
@@ -133,8 +137,13 @@ void TdmAbs::DoSysBeforeDelete(TDataSet *dataSet) {
 
 void TdmAbs::DoSysBeforePost(TDataSet *dataSet) {
     if (!IsInPeriod(dataSet))
-        RefuseOutsidePeriod(QStringLiteral("Záznam nelze uložit, protože není ve zpracovávaném období"));
+        RefuseOutsidePeriod(kPostOutsidePeriod);
     DoWriteSysInfo(dataSet);
+}
+
+QString TdmAbs::PeriodRefusal(TDataSet *dataSet) const {
+    const TdmAbs *guard = m_systemEvents ? m_systemEvents.data() : this;
+    return guard->IsInPeriod(dataSet) ? QString() : kPostOutsidePeriod;
 }
 
 void TdmAbs::DoWriteSysInfo(TDataSet *dataSet) {

@@ -141,6 +141,9 @@ public:
     // A record of such a table filled from its line: the module fills what its rules derive from
     // the values imported and answers why the record cannot be saved (empty: it can).
     virtual QString CompleteImportedRecord(TTable *table);
+    // Why the period guard of the module's tables refuses to save the dataset's current record
+    // (the text its box shows), or empty: an import refuses such a line before its save writes.
+    QString PeriodRefusal(TDataSet *dataSet) const;
     // Whether an export of the table proposes every stored field, so that its file brings each
     // record back whole; derived then lists the stored fields its save derives (sums of items,
     // payments, posting states, keys of notes), which it leaves out. False in the base: the
@@ -243,6 +246,8 @@ private:
     TDateTime m_periodFrom;
     TDateTime m_periodTo;
     bool m_periodCheck = false;
+    // The module whose DoSys... operations the tables call (null: none bound).
+    QPointer<TdmAbs> m_systemEvents;
     bool m_thousandSeparator = false;
     bool m_initialized = false;
 };

@@ -49,6 +49,7 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTreeWidget>
 
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -1043,6 +1044,294 @@ TEST_F(CsvRoundTripTest, ASummaryCashDocumentsAmountsAreItsItemsSum) {
         for (const char *tabulka : {"CPOKL.DB", "CDENIK.DB"})
             EXPECT_EQ(stare(po.value(QLatin1String(tabulka))), pred.value(QLatin1String(tabulka))) << tabulka;
         kontrolaPolozek({QStringLiteral("PK0004"), QStringLiteral("PK0005")});
+    }
+}
+
+// Lines of items that typing cannot make, in a user's own files of a statement's, a summary cash
+// document's and a payment order's items, imported without the maintenance: an item without its
+// key (a row added in a spreadsheet) is a new item with a key of its own and its journal rows
+// under it, in every collision choice; an item of a series that is not its agenda's or of a
+// document that is not stored is refused alone with the reason, also the item of a stored
+// document whose series the list lacks; an order's sixteenth item lists the typed save's warning
+// with its line. No box; the other lines are stored, and every total is the one the maintenance
+// recounts.
+TEST_F(CsvRoundTripTest, AnItemLineGetsAKeyAndNeedsItsStoredDocument) {
+    Jednotka(QStringLiteral("P"));
+    ASSERT_FALSE(HasFatalFailure());
+    // PP0001 of fifteen items.
+    for (const QByteArray klic : {"3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15"})
+        RowsC(QStringLiteral("CPREPRP.DB"),
+              {"DoklRada", "DoklCislo", "Klic", "BaUcet", "KodBanky", "VarSym", "KonSym", "Castka", "Zprava"},
+              {{"PP", "0001", klic.constData(), "123456789", "0100", "2025020", "0308", "1", "Drobná"}});
+    // ZZ0003, a summary cash document of a series the list lacks, as an older import stored it.
+    RowsC(QStringLiteral("CPOKL.DB"),
+          {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby", "Castka",
+           "Kurz", "KurzMn", "CastkaVlastni", "Text", "ZpusobUctovani", "Uctovano", "ZpracovatDPH",
+           "SlozenyDokl", "UcetMD", "UcetD"},
+          {{"ZZ", "0003", "ZZ0003", "9.1.2025", "9.1.2025", "VYD", "V", "0", "1", "1", "0", "Cizí řada", "A",
+            "N", "False", "True", "311000", "211000"}});
+    SpustUdrzbu();
+    const char *varovani =
+        "- upozornění „Překročen obvyklý počet položek 15. Pokud je u vašeho peněžního ústavu "
+        "omezen počet položek na převodním příkaze, zadejte další položky na nový doklad.“";
+    const char *rada = "- Řada dokladu není v seznamu dokladových řad, opravte označení dokladu, případně "
+                       "zkontrolujte seznam dokladových řad.";
+    const char *ciziRada =
+        "- Chybná řada dokladů, můžete použít pouze řadu odpovídající zpracovávané agendě. "
+        "Agenda je určena v seznamu dokladových řad.";
+    struct Pripad {
+        Agenda agenda;
+        std::vector<const char *> pole;
+        std::vector<std::vector<const char *>> radky;
+        // The reason of each refused line by its first two values; the lines imported with a
+        // listed answer, each followed by it.
+        std::map<QString, QString> odmitnute;
+        QStringList odpovedi;
+    };
+    const std::vector<const char *> polozkaBanky{"DoklRada", "DoklCislo",      "Klic",   "KdyUcPripad",
+                                                 "Druh",     "SmerPlatby",     "Castka", "CastkaVlastni",
+                                                 "Text",     "ZpusobUctovani", "UcetMD", "UcetD"};
+    const std::vector<const char *> bezKlice{"BU", "0001", "",          "31.1.2025", "PRI",    "P",
+                                             "10", "10",   "Bez klíče", "A",         "221000", "602000"};
+    const Pripad pripady[] = {
+        {{"bank items", "TfmCBanka", &TdmC::dsBankaP, "BU", "CBANKAP.DB", 1, &TdmC::dsBanka, "BU0001"},
+         polozkaBanky,
+         {bezKlice,
+          {"ZZ", "0001", "21", "31.1.2025", "PRI", "P", "11", "11", "Neznámá řada", "A", "221000", "602000"},
+          {"PK", "0001", "22", "31.1.2025", "PRI", "P", "12", "12", "Řada pokladny", "A", "221000", "602000"},
+          {"BU", "0009", "23", "31.1.2025", "PRI", "P", "13", "13", "Neuložený výpis", "A", "221000",
+           "602000"},
+          {"BU", "0002", "24", "28.2.2025", "VYD", "V", "14", "14", "Druhý výpis", "A", "311000", "221000"}},
+         {{"ZZ 0001", rada},
+          {"PK 0001", ciziRada},
+          {"BU 0009",
+           "- Doklad BU0009 není uložen, importujte nejprve doklady a teprve potom jejich položky."}},
+         {}},
+        {{"cash items", "TfmCPokladna", &TdmC::dsPokladnaSD, "PK", "CPOKLSD.DB", 1, &TdmC::dsPokladna,
+          "PK0003"},
+         {"DoklRada", "DoklCislo", "Klic", "Text", "Castka", "CastkaVlastni", "ZpracovatDPH"},
+         {{"PK", "0003", "", "Bez klíče", "5", "5", "False"},
+          {"ZZ", "0003", "31", "Neznámá řada", "6", "6", "False"},
+          {"PK", "0009", "32", "Neuložený doklad", "7", "7", "False"},
+          {"PK", "0002", "33", "Jiný doklad", "8", "8", "False"}},
+         {{"ZZ 0003", rada},
+          {"PK 0009",
+           "- Doklad PK0009 není uložen, importujte nejprve doklady a teprve potom jejich položky."}},
+         {}},
+        {{"payment order items", "TfmCPrevPrik", &TdmC::dsPrevPrikP, "PP", "CPREPRP.DB", 1, &TdmC::dsPrevPrik,
+          "PP0001"},
+         {"DoklRada", "DoklCislo", "Klic", "BaUcet", "KodBanky", "VarSym", "KonSym", "Castka", "Zprava"},
+         {{"PP", "0001", "", "123456789", "0100", "2025016", "0308", "16", "Šestnáctá"},
+          {"ZZ", "0001", "51", "123456789", "0100", "2025017", "0308", "17", "Neznámá řada"},
+          {"PP", "0009", "52", "123456789", "0100", "2025018", "0308", "18", "Neuložený příkaz"}},
+         {{"ZZ 0001", rada},
+          {"PP 0009",
+           "- Doklad PP0009 není uložen, importujte nejprve doklady a teprve potom jejich položky."}},
+         {QStringLiteral("PP;0001;;123456789;0100;2025016;0308;16;Šestnáctá"), QString::fromUtf8(varovani)}},
+    };
+    const QString uvod = QStringLiteral("Řádek nebyl importován \"");
+    const QString importovan = QStringLiteral("Řádek byl importován \"");
+    for (const Pripad &p : pripady) {
+        SCOPED_TRACE(p.agenda.nazev);
+        TfmAbsDb *f = Okno(p.agenda);
+        ASSERT_NE(f, nullptr);
+        const QString path = CsvJednotkaTest::Soubor(Zdroj(p.agenda)->DataSet(), p.pole, p.radky);
+        QStringList chyby, texty;
+        ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVKeepOld, {}, chyby, texty);
+        EXPECT_EQ(texty,
+                  QStringList{QStringLiteral("Doporučujeme provést údržbu dat po každém importu dat.\n\n"
+                                             "Chcete provést údržbu dat?")});
+        std::map<QString, QString> odmitnute;
+        QStringList odpovedi;
+        for (int i = 0; i + 1 < chyby.size(); ++i) {
+            if (chyby[i].startsWith(uvod)) {
+                const QString radek = chyby[i].mid(uvod.size());
+                odmitnute[radek.section(u';', 0, 0) + u' ' + radek.section(u';', 1, 1)] = chyby[i + 1];
+            } else if (chyby[i].startsWith(importovan)) {
+                odpovedi << chyby[i].mid(importovan.size()).chopped(1) << chyby[i + 1];
+            }
+        }
+        EXPECT_EQ(odmitnute, p.odmitnute) << chyby.join(u'\n').toStdString();
+        EXPECT_EQ(odpovedi, p.odpovedi) << chyby.join(u'\n').toStdString();
+        ZavriOkna();
+    }
+    // A line without its key in the other two collision choices is a new item too.
+    for (QRadioButton *Ui::fmImportCSVPruv::*volba :
+         {&Ui::fmImportCSVPruv::rbKVOverwrite, &Ui::fmImportCSVPruv::rbKVCreateNew}) {
+        const Pripad &p = pripady[0];
+        TfmAbsDb *f = Okno(p.agenda);
+        ASSERT_NE(f, nullptr);
+        QStringList chyby, texty;
+        ImportujSoubor(f, CsvJednotkaTest::Soubor(c->taBankaP, p.pole, {bezKlice}), volba, {IDOK}, chyby,
+                       texty);
+        EXPECT_TRUE(chyby.isEmpty()) << chyby.join(u'\n').toStdString();
+        ZavriOkna();
+    }
+    const QString slozka = unit + QStringLiteral("/CDATA/S");
+    // Each item without its key in the file has one of its own, and its journal rows are under it.
+    const QStringList polozkyBanky = Radky(slozka, "CBANKAP.DB", {"Text", "DoklRada", "DoklCislo", "Klic"});
+    EXPECT_EQ(polozkyBanky.filter(QRegularExpression(QStringLiteral("^(Neznámá|Řada|Neuložený|Druhý)"))),
+              QStringList{"Druhý výpis|BU|0002|24"});
+    QStringList klice;
+    for (const QString &radek : polozkyBanky)
+        if (radek.startsWith(QStringLiteral("Bez klíče|")))
+            klice << radek.section(u'|', 1);
+    ASSERT_EQ(klice.size(), 3);
+    klice.removeDuplicates();
+    EXPECT_EQ(klice.size(), 3);
+    const QStringList denik = Radky(slozka, "CDENIK.DB", {"DoklRada", "DoklCislo", "Klic"});
+    for (const QString &klic : klice) {
+        EXPECT_FALSE(klic.endsWith(u'|') || klic.endsWith(QStringLiteral("|0"))) << klic.toStdString();
+        EXPECT_TRUE(denik.contains(klic)) << klic.toStdString();
+    }
+    EXPECT_FALSE(denik.contains(QStringLiteral("BU|0001|0")) || denik.contains(QStringLiteral("BU|0001|")));
+    EXPECT_EQ(Radky(slozka, "CPOKLSD.DB", {"Text", "DoklRada", "DoklCislo"})
+                  .filter(QRegularExpression(QStringLiteral("^(Bez klíče|Jiný doklad|Neznámá|Neuložený)"))),
+              (QStringList{"Jiný doklad|PK|0002", "Bez klíče|PK|0003"}));
+    EXPECT_EQ(Radky(slozka, "CPREPRP.DB", {"DoklRada", "DoklCislo"}).count(QStringLiteral("PP|0001")), 16);
+    // The documents' and series' totals and the journal are what the maintenance counts.
+    const QMap<QString, QStringList> pred = Stav();
+    SpustUdrzbu();
+    const QMap<QString, QStringList> po = Stav();
+    for (auto it = pred.cbegin(); it != pred.cend(); ++it)
+        EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+}
+
+// A line dated outside the processed period of a unit that tracks it, which its typed save
+// refuses, is refused alone with that save's reason in words, in every agenda the period holds: a
+// document or a journal row by its own dates, a bank item by its own date or its statement's, an
+// item of a summary cash document or a payment order by its document's. No box; the lines of the
+// period after it are stored.
+TEST_F(CsvRoundTripTest, ALineOutsideTheProcessedPeriodIsRefusedAlone) {
+    Jednotka(QStringLiteral("P"));
+    ASSERT_FALSE(HasFatalFailure());
+    // Documents of December 2024, stored before the unit began to track the year 2025.
+    RowsC(QStringLiteral("CPOKL.DB"),
+          {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby", "Castka",
+           "Kurz", "KurzMn", "CastkaVlastni", "Text", "ZpusobUctovani", "Uctovano", "ZpracovatDPH",
+           "SlozenyDokl", "UcetMD", "UcetD"},
+          {{"PK", "0009", "PK0009", "20.12.2024", "20.12.2024", "VYD", "V", "0", "1", "1", "0", "Loňský", "A",
+            "N", "False", "True", "311000", "211000"}});
+    RowsC(QStringLiteral("CBANKA.DB"), {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "Kurz", "KurzMn"},
+          {{"BU", "0009", "BU0009", "20.12.2024", "1", "1"}});
+    RowsC(QStringLiteral("CPREPR.DB"),
+          {"DoklRada", "DoklCislo", "Doklad", "Datum", "DatumSpl", "Mena", "BaUcet", "KodBanky", "KonSym"},
+          {{"PP", "0009", "PP0009", "20.12.2024", "22.12.2024", "CZK", "19-2000145399", "0800", "0308"}});
+    SpustUdrzbu();
+    SetFirma("ZpracovavaneObdobiOd", QDate(2025, 1, 1));
+    SetFirma("ZpracovavaneObdobiDo", QDate(2025, 12, 31));
+    l->SetPeriod(TDateTime::encodeDate(2025, 1, 1), TDateTime::encodeDate(2025, 12, 31));
+    l->SetPeriodCheck(true);
+    const char *ulozit = "- Záznam nelze uložit, protože není ve zpracovávaném období";
+    const char *poridit = "- Záznam nelze pořídit, protože doklad není ve zpracovávaném období";
+    struct Radek {
+        std::vector<const char *> hodnoty;
+        // The reason of the refused line; none: the line is stored.
+        const char *duvod = nullptr;
+    };
+    struct Pripad {
+        Agenda agenda;
+        std::vector<const char *> pole;
+        std::vector<Radek> radky;
+    };
+    const Pripad pripady[] = {
+        {{"cash", "TfmCPokladna", &TdmC::dsPokladna, "PK", "CPOKL.DB"},
+         {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby", "Castka",
+          "CastkaVlastni", "Text", "ZpusobUctovani", "UcetMD", "UcetD"},
+         {{{"PK", "0004", "PK0004", "20.12.2024", "20.12.2024", "PRI", "P", "100", "100", "Loni", "A",
+            "211000", "602000"},
+           ulozit},
+          {{"PK", "0005", "PK0005", "20.1.2025", "20.1.2025", "PRI", "P", "100", "100", "Letos", "A",
+            "211000", "602000"}}}},
+        {{"bank statements", "TfmCBanka", &TdmC::dsBanka, "BU", "CBANKA.DB"},
+         {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "Kurz", "KurzMn"},
+         {{{"BU", "0003", "BU0003", "20.12.2024", "1", "1"}, ulozit},
+          {{"BU", "0004", "BU0004", "20.1.2025", "1", "1"}}}},
+        {{"bank items", "TfmCBanka", &TdmC::dsBankaP, "BU", "CBANKAP.DB", 1, &TdmC::dsBanka, "BU0001"},
+         {"DoklRada", "DoklCislo", "Klic", "KdyUcPripad", "Druh", "SmerPlatby", "Castka", "CastkaVlastni",
+          "Text", "ZpusobUctovani", "UcetMD", "UcetD"},
+         {{{"BU", "0001", "21", "20.12.2024", "PRI", "P", "10", "10", "Loni", "A", "221000", "602000"},
+           ulozit},
+          {{"BU", "0009", "22", "20.1.2025", "PRI", "P", "10", "10", "Loňský výpis", "A", "221000", "602000"},
+           poridit},
+          {{"BU", "0001", "23", "20.1.2025", "PRI", "P", "10", "10", "Letos", "A", "221000", "602000"}}}},
+        {{"cash items", "TfmCPokladna", &TdmC::dsPokladnaSD, "PK", "CPOKLSD.DB", 1, &TdmC::dsPokladna,
+          "PK0003"},
+         {"DoklRada", "DoklCislo", "Klic", "Text", "Castka", "CastkaVlastni", "ZpracovatDPH"},
+         {{{"PK", "0009", "31", "Loňský doklad", "5", "5", "False"}, poridit},
+          {{"PK", "0003", "32", "Letos", "5", "5", "False"}}}},
+        {{"internal documents", "TfmCIntDokl", &TdmC::dsIntDokl, "IN", "CINTDOKL.DB"},
+         {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby", "Castka",
+          "Text", "ZpusobUctovani", "UcetMD", "UcetD"},
+         {{{"IN", "0002", "IN0002", "20.12.2024", "20.12.2024", "PRI", "P", "70", "Loni", "A", "311000",
+            "602000"},
+           ulozit},
+          {{"IN", "0003", "IN0003", "20.1.2025", "20.1.2025", "PRI", "P", "70", "Letos", "A", "311000",
+            "602000"}}}},
+        {{"planned payments", "TfmCPZ", &TdmC::dsPZ, "PZ", "CPZ.DB"},
+         {"DoklSRada", "DoklSCislo", "DokladS", "KdyVystaveno", "KdyUcPripad", "DatumSpl", "Druh",
+          "SmerPlatby", "Celkem", "CelkemVlastni", "Text", "ZpusobUctovani", "Mena", "Kurz", "KurzMn",
+          "UcetMD", "UcetD"},
+         {{{"PZ", "0004", "PZ0004", "20.12.2024", "20.12.2024", "24.1.2025", "PRI", "P", "500", "500", "Loni",
+            "A", "CZK", "1", "1", "311000", "602000"},
+           ulozit},
+          {{"PZ", "0005", "PZ0005", "20.1.2025", "20.1.2025", "24.1.2025", "PRI", "P", "500", "500", "Letos",
+            "A", "CZK", "1", "1", "311000", "602000"}}}},
+        {{"payment orders", "TfmCPrevPrik", &TdmC::dsPrevPrik, "PP", "CPREPR.DB"},
+         {"DoklRada", "DoklCislo", "Doklad", "Datum", "DatumSpl", "Mena", "BaUcet", "KodBanky", "KonSym"},
+         {{{"PP", "0002", "PP0002", "20.12.2024", "22.12.2024", "CZK", "19-2000145399", "0800", "0308"},
+           ulozit},
+          {{"PP", "0003", "PP0003", "20.1.2025", "22.1.2025", "CZK", "19-2000145399", "0800", "0308"}}}},
+        {{"payment order items", "TfmCPrevPrik", &TdmC::dsPrevPrikP, "PP", "CPREPRP.DB", 1},
+         {"DoklRada", "DoklCislo", "Klic", "BaUcet", "KodBanky", "VarSym", "KonSym", "Castka", "Zprava"},
+         {{{"PP", "0009", "51", "123456789", "0100", "2024051", "0308", "16", "Loňský příkaz"}, poridit},
+          {{"PP", "0001", "52", "123456789", "0100", "2025052", "0308", "17", "Letos"}}}},
+        {{"journal", "TfmCDenik", &TdmC::dsDenik, "", "CDENIK.DB"},
+         {"DoklRada", "DoklCislo", "Doklad", "Klic", "Poradi", "KdyUcPripad", "Text", "UcetMD", "UcetD",
+          "Celkem", "SmerPlatby"},
+         {{{"ID", "0007", "ID0007", "0", "1", "20.12.2024", "Loni", "311000", "602000", "10", "P"}, ulozit},
+          {{"ID", "0008", "ID0008", "0", "1", "20.1.2025", "Letos", "311000", "602000", "10", "P"}}}},
+    };
+    const QString uvod = QStringLiteral("Řádek nebyl importován \"");
+    // A line by its first three values.
+    const auto oznaceni = [](QStringView radek) {
+        return radek.toString().section(u';', 0, 2).replace(u';', u'|');
+    };
+    for (const Pripad &p : pripady) {
+        SCOPED_TRACE(p.agenda.nazev);
+        TfmAbsDb *f = Okno(p.agenda);
+        ASSERT_NE(f, nullptr);
+        std::vector<std::vector<const char *>> radky;
+        for (const Radek &r : p.radky)
+            radky.push_back(r.hodnoty);
+        const QString path = CsvJednotkaTest::Soubor(Zdroj(p.agenda)->DataSet(), p.pole, radky);
+        QStringList chyby, texty;
+        ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVKeepOld, {}, chyby, texty);
+        EXPECT_EQ(texty,
+                  QStringList{QStringLiteral("Doporučujeme provést údržbu dat po každém importu dat.\n\n"
+                                             "Chcete provést údržbu dat?")});
+        std::map<QString, QString> odmitnute;
+        for (int i = 0; i + 1 < chyby.size(); ++i)
+            if (chyby[i].startsWith(uvod))
+                odmitnute[oznaceni(QStringView(chyby[i]).mid(uvod.size()))] = chyby[i + 1];
+        std::map<QString, QString> ocekavane;
+        QStringList ulozene;
+        for (const Radek &r : p.radky) {
+            const QString radek = QString::fromUtf8(r.hodnoty[0]) + u'|' + QString::fromUtf8(r.hodnoty[1]) +
+                                  u'|' + QString::fromUtf8(r.hodnoty[2]);
+            if (r.duvod)
+                ocekavane[radek] = QString::fromUtf8(r.duvod);
+            else
+                ulozene << radek;
+        }
+        EXPECT_EQ(odmitnute, ocekavane) << chyby.join(u'\n').toStdString();
+        const QStringList stored =
+            Radky(unit + QStringLiteral("/CDATA/S"), p.agenda.soubor, {p.pole[0], p.pole[1], p.pole[2]});
+        for (const QString &radek : ulozene)
+            EXPECT_TRUE(stored.contains(radek)) << radek.toStdString();
+        for (const auto &[radek, duvod] : ocekavane)
+            EXPECT_FALSE(stored.contains(radek)) << radek.toStdString();
+        ZavriOkna();
     }
 }
 

@@ -18,6 +18,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 
+#include <functional>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -474,6 +476,34 @@ TEST_F(CsvTest, OnlyARegularFileIsRead) {
         QString error;
         EXPECT_FALSE(csv::NactiText(path, text, error));
         EXPECT_EQ(error, QStringLiteral("Soubor %1 nelze načíst.\n%2").arg(path, reason));
+    }
+}
+
+// A record's save that stops silently (an EAbort, an error without words) ends the run with a
+// reason the user reads: that the record's save was refused.
+TEST_F(CsvTest, ASaveThatStopsSilentlyEndsTheImportWithAReason) {
+    create(QStringLiteral("CENIK"), {{"Kod", ftInteger}, {"Cena", ftFloat}}, QStringLiteral("Kod"));
+    TFTable t;
+    t.SetDatabaseName(folder());
+    t.SetTableName(QStringLiteral("CENIK.DB"));
+    t.Open();
+    t.SetConfirmUsrPost(false);
+    const std::function<void()> odmitnuti[] = {[] { throw EAbort(); }, [] { throw Exception(QString()); }};
+    for (const std::function<void()> &odmitni : odmitnuti) {
+        t.OnSysBeforePost = [&odmitni](TDataSet *) { odmitni(); };
+        csv::TCsvImport import(&t);
+        import.SetRadky({QStringLiteral("Kod;Cena"), QStringLiteral("1;10")});
+        import.SetFormat(u';', u'"');
+        try {
+            import.Importuj(m_dm, 1, TKolize::PonechatPuvodni, false);
+            ADD_FAILURE() << "the refused save did not stop the import";
+        } catch (const csv::EImportZastaven &e) {
+            EXPECT_EQ(e.Radek(), 1);
+            EXPECT_EQ(e.Duvod(), QStringLiteral("Uložení záznamu bylo odmítnuto."));
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("Řádek 1 souboru nelze uložit: Uložení záznamu bylo odmítnuto."));
+        }
+        EXPECT_EQ(Obsah(&t), QStringList());
     }
 }
 

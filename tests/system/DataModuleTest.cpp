@@ -195,7 +195,11 @@ TEST_F(DataModuleTest, TablesOfEveryModuleConsultTheGlobalModulesGuard) {
         ScriptedResponder boxes{IDOK};
         EXPECT_THROW(m.tblDoklady->Edit(), EAbort);
     }
+    // What an import asks before a save is the same guard's answer, without its box.
+    EXPECT_EQ(m.PeriodRefusal(m.tblDoklady),
+              QStringLiteral("Záznam nelze uložit, protože není ve zpracovávaném období"));
     global->SetPeriodCheck(false);
+    EXPECT_EQ(m.PeriodRefusal(m.tblDoklady), QString());
     m.tblDoklady->Edit();
     m.tblDoklady->Cancel();
 }

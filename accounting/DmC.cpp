@@ -375,6 +375,10 @@ QString TdmC::CompleteImportedRecord(TTable *table) {
         TField *oznaceni = Pole(table, pz ? "DokladS" : "Doklad");
         if (!rada.isEmpty() && !cislo.isEmpty() && oznaceni->AsString() != SlozOznaceni(rada, cislo))
             oznaceni->SetAsString(SlozOznaceni(rada, cislo));
+        // A number column without a value names no document.
+        if (!rada.isEmpty() && cislo.isEmpty())
+            return QStringLiteral("údaj %1 nemá v souboru hodnotu.")
+                .arg(Pole(table, pz ? "DoklSCislo" : "DoklCislo")->DisplayLabel());
     }
     if (QString chyba = DoplnPolozkuImportu(table); !chyba.isEmpty())
         return chyba;
@@ -430,7 +434,15 @@ QString TdmC::CompleteImportedRecord(TTable *table) {
     int pocet = 0;
     for (const QString &name : povinne)
         TdmL::KontrolaVyplneni(table->FieldByName(name), chyby, pocet);
-    return chyby.empty() ? KontrolaImportovaneho(table) : chyby.front().Text.mid(5);
+    if (chyby.empty())
+        return KontrolaImportovaneho(table);
+    // No direction because the line's kind is missing or unknown: the kind's own check (the typed
+    // save's) says what the line lacks.
+    if (prazdne("SmerPlatby") && l && table->FindField(QStringLiteral("Druh")) &&
+        HodnotaRegistru(l->taDruhy, "Druh", druh, "Druh").isNull())
+        if (QString chyba = KontrolaImportovaneho(table); !chyba.isEmpty())
+            return chyba;
+    return chyby.front().Text.mid(5);
 }
 
 bool TdmC::ExportsStoredFields(const TTable *table, QStringList &derived) const {

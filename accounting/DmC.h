@@ -90,6 +90,10 @@ public:
     // taken from the kind when the file has none.
     QStringList ImportRequiredFields(const TTable *table) const override;
     QString CompleteImportedRecord(TTable *table) override;
+    // Over a stored record, a kind the line changed brings its direction, group or accounts, and
+    // an amount of the pair the other one; in double entry a new record's kind brings the
+    // accounts the file has no column for: as typing them does, what the line set staying.
+    QString CompleteImportedLine(TTable *table, const std::vector<TField *> &zadana) override;
     // The documents, their items, the planned payments and the journal: every stored field but
     // the sums, payments, posting states and keys their saves derive.
     bool ExportsStoredFields(const TTable *table, QStringList &derived) const override;
@@ -550,6 +554,10 @@ protected:
 
 private:
     void PrepareFields(TFTable *table);
+    // What typing the kind of an imported record gives it (direction, group or accounts: a cash
+    // document, bank item, internal document or planned payment), the fields of `dane` keeping
+    // the values the line gave them.
+    void PodleDruhuImportu(TTable *table, const std::vector<TField *> &dane);
     // The amount pair of an imported cash document or item, bank item or planned payment that
     // its line gave one half of, as typing that half gives the other (the advances of a planned
     // payment too); why the record cannot be saved (a currency that cannot be converted), or

@@ -1,7 +1,8 @@
 // Records of module C's tables written by an import of separated values: the rate a line left
-// out, completed as typing a new record gives it, and the record checks of the table's typed save,
-// run on the record the line filled, so that a file puts into the books only what a typed save
-// accepts.
+// out, completed as typing a new record gives it; a stored record a line overwrote, completed from
+// what the line changed in it as typing that change does; and the record checks of the table's
+// typed save, run on the record the line filled, so that a file puts into the books only what a
+// typed save accepts.
 
 #include "accounting/BankTable.h"
 #include "accounting/BankValues.h"
@@ -12,6 +13,7 @@
 #include "accounting/UzavOpTable.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
+#include "lib/NumberUtils.h"
 #include "platform/db/TField.h"
 #include "registers/CalcFieldHelpers.h"
 #include "registers/DmL.h"
@@ -167,4 +169,66 @@ QString TdmC::KontrolaImportovaneho(TTable *table) {
         TdmL::KontrolaVyplneni(Pole(table, "Sloupec"), chyby, pocet);
     }
     return chyby.empty() ? QString() : chyby.front().Text.mid(5);
+}
+
+void TdmC::PodleDruhuImportu(TTable *table, const std::vector<TField *> &dane) {
+    std::vector<std::pair<TField *, QVariant>> zeSouboru;
+    for (TField *field : dane)
+        zeSouboru.emplace_back(field, field->Value());
+    if (table == taPokladna || table == taBankaP) {
+        NastavPodleDruhu(table);
+    } else if (table == taIntDokl) {
+        NastavPodleDruhu(table, TUctyDleDruhu::Vlastni);
+    } else if (table == taPZ) {
+        SmerPlatbyZDruhu(table, Pole(table, "Druh")->AsString(), false);
+        PZ(taPZ).UctyPodleDruhu();
+    } else {
+        return;
+    }
+    for (const auto &[field, value] : zeSouboru)
+        if (VarIsNullOrEmpty(value))
+            field->Clear();
+        else
+            field->SetAsVariant(value);
+}
+
+QString TdmC::CompleteImportedLine(TTable *table, const std::vector<TField *> &zadana) {
+    const auto zadano = [&](const char *name) {
+        const TField *field = table->FindField(QLatin1String(name));
+        return field && std::find(zadana.begin(), zadana.end(), field) != zadana.end();
+    };
+    const auto prazdne = [table](const char *name) {
+        const TField *field = table->FindField(QLatin1String(name));
+        return field && field->AsString().isEmpty();
+    };
+    if (table->State() != dsEdit) {
+        // A new record's kind brings the accounts the file has no column for; what the line gave
+        // and the direction a record has stay.
+        if (TdmL::JePodvojne() && table->FindField(QStringLiteral("Druh")) &&
+            !Pole(table, "Druh")->AsString().isEmpty() &&
+            ((prazdne("UcetMD") && !zadano("UcetMD")) || (prazdne("UcetD") && !zadano("UcetD")))) {
+            std::vector<TField *> dane = zadana;
+            for (const char *name : {"SmerPlatby", "UcetMD", "UcetD"})
+                if (TField *field = table->FindField(QLatin1String(name)); field && !prazdne(name))
+                    dane.push_back(field);
+            PodleDruhuImportu(table, dane);
+        }
+        return CompleteImportedRecord(table);
+    }
+    if (zadano("Druh"))
+        PodleDruhuImportu(table, zadana);
+    // One amount of the pair changed: the other one is left to the record's completion, which
+    // derives it as typing the changed one does (the own amount at the rate; the amount in the
+    // currency only in the unit's own currency, where both are one amount).
+    if (table == taPokladna || table == taPokladnaSD || table == taBankaP || table == taPZ) {
+        const char *vMene = table == taPZ ? "Celkem" : "Castka";
+        const char *vlastni = table == taPZ ? "CelkemVlastni" : "CastkaVlastni";
+        const QString mena =
+            table == taPZ ? Pole(table, "Mena")->AsString() : MenaRady(Pole(table, "DoklRada")->AsString());
+        if (zadano(vMene) && !zadano(vlastni))
+            Pole(table, vlastni)->Clear();
+        else if (zadano(vlastni) && !zadano(vMene) && (mena.isEmpty() || mena == DomaciMena()))
+            Pole(table, vMene)->Clear();
+    }
+    return CompleteImportedRecord(table);
 }

@@ -72,11 +72,16 @@ void TTabulkaPZ::PZFieldDefault(TField *field, QVariant &value) {
             value = l->HlavniSpecSymFirmy();
     }
 
+    UctyPodleDruhu();
+}
+
+void TTabulkaPZ::UctyPodleDruhu() {
     // The accounts of the kind for the series, written past their validation.
-    if (!TdmL::JePodvojne() || (State() != dsEdit && State() != dsInsert))
+    TdmL *l = dmL();
+    if (!l || !TdmL::JePodvojne() || (State() != dsEdit && State() != dsInsert))
         return;
     TdmL::TUctyDruhu ucty;
-    if (!l->UctyDruhu(text("DoklSRada"), druh, ucty))
+    if (!l->UctyDruhu(Pole(this, "DoklSRada")->AsString(), Pole(this, "Druh")->AsString(), ucty))
         return;
     TStoreEvents store(this);
     store.DetachFields(se::OnValidate);

@@ -42,6 +42,8 @@ public:
     // The value proposed for a field of the current record; its own value for other fields.
     // In double entry the accounts of the kind for the series are written too.
     void PZFieldDefault(TField *field, QVariant &value);
+    // In double entry (a record in edit or insert) the accounts of its kind for its series.
+    void UctyPodleDruhu();
 
     // Record checks; a field limits them to that field's tests (null: the whole record). With
     // full false only the test that always runs. True when a message was added.

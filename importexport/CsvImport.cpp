@@ -5,6 +5,7 @@
 #include "lib/Cleanup.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
+#include "lib/NumberUtils.h"
 #include "lib/RecordKeys.h"
 #include "lib/StoreEvents.h"
 #include "platform/core/Exceptions.h"
@@ -64,6 +65,11 @@ QString DuvodZastaveni(const std::exception &e) {
 void PridejPole(std::vector<TField *> &seznam, TField *field) {
     if (field && std::find(seznam.begin(), seznam.end(), field) == seznam.end())
         seznam.push_back(field);
+}
+
+// Whether a field holds the same value as before: no value and an empty one are the same.
+bool StejnaHodnota(const QVariant &pred, const QVariant &po) {
+    return VarIsNullOrEmpty(pred) ? VarIsNullOrEmpty(po) : pred == po;
 }
 
 // The table as the import found it, restored whatever happens.
@@ -345,6 +351,10 @@ bool TCsvImport::VazbaZMastera(const TField *field) const {
 
 bool TCsvImport::Napln(const std::vector<QStringView> &values, QString &reason, TRowWriter *radek,
                        bool prvniPolem) {
+    // The fields the line sets are noted (over a stored record, those whose values it changes):
+    // the module derives from them what typing them derives.
+    const bool prepis = !radek && m_table->State() == dsEdit;
+    m_zadana.clear();
     bool prvni = true;
     for (std::size_t i = 0; i < m_pary.size(); ++i) {
         const TImportPair &pair = m_pary[i];
@@ -353,6 +363,7 @@ bool TCsvImport::Napln(const std::vector<QStringView> &values, QString &reason, 
         TRowWriter *zapis = prvni && prvniPolem ? nullptr : radek;
         prvni = false;
         const QStringView value = values.at(i);
+        const QVariant ulozena = prepis ? pair.Pole->AsVariant() : QVariant();
         try {
             if (pair.Pole->DataType() == ftBoolean && value.isEmpty()) {
                 // An empty value is no value: a field exported without one comes back without one.
@@ -377,6 +388,8 @@ bool TCsvImport::Napln(const std::vector<QStringView> &values, QString &reason, 
             reason = QStringLiteral("- chyba: %1 %2.").arg(e.Message(), value);
             return false;
         }
+        if (!prepis || !StejnaHodnota(ulozena, pair.Pole->AsVariant()))
+            m_zadana.push_back(pair.Pole);
     }
     TRowWriter *zapis = radek;
     for (TField *field : m_logicke)
@@ -422,7 +435,7 @@ QString TCsvImport::Dopln(TdmAbs &module, bool vsechnyUnikatni) {
     for (const TGenUniqueField &g : m_generator)
         if (g.Kept && !VazbaZMastera(g.Field) && g.Field->AsString().isEmpty())
             return QStringLiteral("- údaj %1 nemá v souboru hodnotu.").arg(g.Field->DisplayLabel());
-    QString chyba = module.CompleteImportedRecord(m_table);
+    QString chyba = module.CompleteImportedLine(m_table, m_zadana);
     // A record outside the processed period, which its typed save refuses.
     if (chyba.isEmpty())
         chyba = module.PeriodRefusal(m_table);
@@ -448,6 +461,30 @@ bool TCsvImport::KlicObsazen() {
     return m_ulozene->FindKey(key);
 }
 
+QVariantList TCsvImport::KlicZeSouboru(const std::vector<QStringView> &values) const {
+    QVariantList key;
+    for (const TField *field : m_klic) {
+        QVariant value;
+        for (std::size_t i = 0; i < m_pary.size(); ++i)
+            if (field && m_pary[i].Pole == field && !values.at(i).isEmpty())
+                value = values.at(i).toString();
+        key << value;
+    }
+    return key;
+}
+
+bool TCsvImport::UlozenPodKlicem(const std::vector<QStringView> &values) {
+    const QVariantList key = KlicZeSouboru(values);
+    if (key.isEmpty() || std::any_of(key.begin(), key.end(), [](const QVariant &v) { return v.isNull(); }))
+        return false;
+    try {
+        return m_table->FindKey(key);
+    } catch (const EDatabaseError &e) {
+        qCWarning(lcCsvImport) << "the key of a line to overwrite cannot be searched:" << e.Message();
+        return false;
+    }
+}
+
 QString TCsvImport::Kolize(TdmAbs &module, const std::vector<QStringView> &values, TKolize kolize) {
     QString reason;
     switch (kolize) {
@@ -459,14 +496,7 @@ QString TCsvImport::Kolize(TdmAbs &module, const std::vector<QStringView> &value
             if (m_generator[i].Supplied)
                 importovane.push_back(int(i));
         const QString duplicitni = Popisky(importovane).join(u';');
-        QVariantList key;
-        for (const TField *field : m_klic) {
-            QVariant value;
-            for (std::size_t i = 0; i < m_pary.size(); ++i)
-                if (field && m_pary[i].Pole == field && !values.at(i).isEmpty())
-                    value = values.at(i).toString();
-            key << value;
-        }
+        const QVariantList key = KlicZeSouboru(values);
         bool nalezen = false;
         try {
             nalezen = !m_klic.empty() && m_table->FindKey(key);
@@ -584,6 +614,16 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
                         reason = QStringLiteral("- chyba: %1.").arg(e.Message());
                     }
                 }
+            } else if (kolize == TKolize::Prepsat && UlozenPodKlicem(values)) {
+                // A line that overwrites starts from the stored record: it is never completed as a
+                // new record from its columns alone.
+                try {
+                    reason = Kolize(module, values, kolize);
+                } catch (const std::exception &e) {
+                    throw EImportZastaven(line, radek.toString(), DuvodZastaveni(e));
+                }
+                if (reason.isEmpty())
+                    ++vysledek.Importovano;
             } else {
                 try {
                     m_table->Insert();

@@ -16,6 +16,7 @@
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QVariant>
 
 #include <memory>
 #include <vector>
@@ -124,7 +125,8 @@ private:
     bool VazbaZMastera(const TField *field) const;
     QStringList Popisky(const std::vector<int> &entries) const;
     // Fills the record being inserted or edited from the line (or the writer's record); false
-    // with the reason when a value cannot be taken.
+    // with the reason when a value cannot be taken. It notes the fields the line sets (over a
+    // stored record, those whose values it changes).
     // `zapis` fills the record past its fields; `prvniPolem`: the first value still goes through its
     // field, which marks the dataset's record modified as the dataset expects.
     bool Napln(const std::vector<QStringView> &values, QString &reason, TRowWriter *zapis = nullptr,
@@ -136,8 +138,9 @@ private:
     std::vector<TField *> PlnenaPole() const;
     // The generated values of the unique fields (all of them, or those no column fills), then
     // what the module's rules derive for the record filled (a direction from the kind, a
-    // designation from a generated number); the reason of the line's refusal when the record
-    // still lacks what it needs, else empty.
+    // designation from a generated number; over a stored record, what the fields the line
+    // changed bring); the reason of the line's refusal when the record still lacks what it
+    // needs, else empty.
     QString Dopln(TdmAbs &module, bool vsechnyUnikatni);
     void Generuj(TdmAbs &module, bool all);
     // Lists a refused line; every so many refusals asks whether to stop (until told not to ask).
@@ -145,6 +148,10 @@ private:
     // Whether a stored record holds the primary key of the record being inserted: a collision
     // found before the save writes anything, which for a document is more than its row.
     bool KlicObsazen();
+    // The primary key the line's columns give (a value Null where its column is missing or empty).
+    QVariantList KlicZeSouboru(const std::vector<QStringView> &values) const;
+    // Whether the line's columns give the whole primary key of a stored record; the table is on it.
+    bool UlozenPodKlicem(const std::vector<QStringView> &values);
     // A line whose record collided with an existing one, handled as `kolize` says; the reason
     // of its refusal, empty when it was imported after all.
     QString Kolize(TdmAbs &module, const std::vector<QStringView> &values, TKolize kolize);
@@ -167,6 +174,9 @@ private:
     std::unique_ptr<TTable> m_ulozene;
     // The fields of the table's primary key, which find a colliding record.
     std::vector<TField *> m_klic;
+    // The fields the line last filled set: every column's of a new record, those whose stored
+    // values it changed of a stored record.
+    std::vector<TField *> m_zadana;
 };
 
 } // namespace csv

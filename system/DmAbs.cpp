@@ -247,6 +247,10 @@ QString TdmAbs::CompleteImportedRecord(TTable *) {
     return {};
 }
 
+QString TdmAbs::CompleteImportedLine(TTable *table, const std::vector<TField *> &) {
+    return CompleteImportedRecord(table);
+}
+
 bool TdmAbs::ExportsStoredFields(const TTable *, QStringList &derived) const {
     derived.clear();
     return false;

@@ -151,6 +151,11 @@ public:
     virtual bool ExportsStoredFields(const TTable *table, QStringList &derived) const;
     // The import's transaction: in the base over the table's own database (none when one runs).
     virtual std::unique_ptr<TImportTransaction> StartImportTransaction(TTable *table);
+    // CompleteImportedRecord with the fields the line set (`zadana`): every column's of a new
+    // record, and of a stored record an overwrite edits, those whose stored values the line
+    // changed. The module derives from them what typing them derives, keeping what the line set
+    // itself, before it completes the record; in the base CompleteImportedRecord alone.
+    virtual QString CompleteImportedLine(TTable *table, const std::vector<TField *> &zadana);
     // The save of an imported record in insert or edit, the table's BeforePost held back by the
     // import: what the save of a typed record writes with the row, without its questions. In the
     // base the dataset's own Post.

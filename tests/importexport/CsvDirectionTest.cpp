@@ -119,7 +119,8 @@ TEST_F(CsvDirectionTest, ADefaultExportOfTheCashComesBackWithItsDirectionsAndBal
 
 // A file of another program, or an export without the direction and the day of the booking: each
 // record takes its kind's direction, which a payment of a credit note turns round, and its date
-// of issue as the day it is booked on; a kind without a direction refuses the line.
+// of issue as the day it is booked on; a kind without a direction refuses the line, and a line
+// without a kind is refused for the kind it lacks.
 TEST_F(CsvDirectionTest, AnImportWithoutTheDirectionTakesTheKindsOrRefusesTheLine) {
     TTable *t = c->taPokladna;
     if (!t->Active())
@@ -136,11 +137,15 @@ TEST_F(CsvDirectionTest, AnImportWithoutTheDirectionTakesTheKindsOrRefusesTheLin
     ASSERT_TRUE(import.Zkontroluj(false, QString(), {}));
     const csv::TVysledekImportu vysledek = import.Importuj(*c, 5, csv::TKolize::PonechatPuvodni, false);
     EXPECT_EQ(vysledek.Importovano, 3);
-    const QString chybi = QStringLiteral(
-        "- Nezadaná hodnota údaje Směr platby. Údaj musí obsahovat nějakou hodnotu, zadejte ji.");
-    EXPECT_EQ(vysledek.Chyby,
-              (QStringList{QStringLiteral("Řádek nebyl importován \"P;0004;P0004;5.1.2025;BEZ;;400\""), chybi,
-                           QStringLiteral("Řádek nebyl importován \"P;0005;P0005;6.1.2025;;;500\""), chybi}));
+    // A kind without a direction leaves the direction missing; a line without a kind lacks the kind.
+    EXPECT_EQ(
+        vysledek.Chyby,
+        (QStringList{QStringLiteral("Řádek nebyl importován \"P;0004;P0004;5.1.2025;BEZ;;400\""),
+                     QStringLiteral("- Nezadaná hodnota údaje Směr platby. Údaj musí obsahovat nějakou "
+                                    "hodnotu, zadejte ji."),
+                     QStringLiteral("Řádek nebyl importován \"P;0005;P0005;6.1.2025;;;500\""),
+                     QStringLiteral("- Nezadaná hodnota údaje Druh. Údaj musí obsahovat nějakou hodnotu, "
+                                    "zadejte ji.")}));
     EXPECT_EQ(Doklady(), (QStringList{QStringLiteral("P0001|P|PRI|100|"), QStringLiteral("P0002|V|VYD|200|"),
                                       QStringLiteral("P0003|P|VYD|300|")}));
     // The day of the booking is the date of issue, as typing the date gives it; the journal's

@@ -506,6 +506,17 @@ void TdmC::GenUniqueValues(TTable *table, TGenUniqueFields &fields) {
                 item.Kept = true;
 }
 
+bool TdmC::NumberedField(const TTable *table, const TField *field) const {
+    const char *cislo = nullptr;
+    if (table == taPokladna || table == taIntDokl || table == taBanka || table == taPrevPrik ||
+        table == taUzavOp)
+        cislo = "DoklCislo";
+    else if (table == taPZ)
+        cislo = "DoklSCislo";
+    return (cislo && field->FieldName().compare(QLatin1String(cislo), Qt::CaseInsensitive) == 0) ||
+           TdmAbsSL::NumberedField(table, field);
+}
+
 void TdmC::PostImportedRecord(TTable *table) {
     if (table == taPokladna)
         Pokladna().UlozImportovanouPokladnu();

@@ -99,6 +99,8 @@ public:
     // A document's series is never generated, only its number: a new record keeps the series of
     // its line (or of the window's series); an item keeps its document's series and number.
     void GenUniqueValues(TTable *table, TGenUniqueFields &fields) override;
+    // A document's number in its series besides the counter keys; an item's document is its own.
+    bool NumberedField(const TTable *table, const TField *field) const override;
     // Cash documents, bank items, internal documents and planned payments are saved with what
     // their saves write with the row (in the processed period: totals, paid amounts, the work
     // list, the posting their save decides); a record posted by hand keeps its journal rows. A

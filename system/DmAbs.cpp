@@ -226,6 +226,18 @@ bool TdmAbs::NextUniqueValues(TTable *, TGenUniqueFields &fields, bool all) {
     return true;
 }
 
+bool TdmAbs::NumberedField(const TTable *, const TField *field) const {
+    switch (field->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QStringList TdmAbs::ImportRequiredFields(const TTable *) const {
     return {};
 }

@@ -482,6 +482,12 @@ public:
 private:
     TdmC &m_dm;
     TUkladaciTransakce m_transakce;
+    // The records' rules and shown values ask the same rows again and again (a currency, the VAT
+    // rates of a date, the paid document that none of them names): each answer is read once and
+    // kept while the rows it came from stay as they were (a register every save writes, as the
+    // kinds' and series' totals, is read anew).
+    TLookupMemo m_registry;
+    TPametSazebAMen m_sazby;
 };
 
 } // namespace

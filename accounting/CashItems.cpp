@@ -20,6 +20,7 @@
 #include "lib/StoreEvents.h"
 #include "lib/WaitCursor.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/RecordHold.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TNumericFields.h"
@@ -508,13 +509,29 @@ void TTabulkaPokladny::SectiPolozkyPokladny() {
 }
 
 bool TTabulkaPokladny::MaPolozkyPokladny() {
-    TQuery query;
-    query.SQL().SetText(QStringLiteral("SELECT Klic FROM %1 WHERE DoklRada = :Rada AND DoklCislo = :Cislo")
-                            .arg(SQLTableName(m_dm->taPokladnaSD)));
-    query.ParamByName(QStringLiteral("Rada")).SetAsString(Pole(m_dm->taPokladna, "DoklRada")->AsString());
-    query.ParamByName(QStringLiteral("Cislo")).SetAsString(Pole(m_dm->taPokladna, "DoklCislo")->AsString());
-    query.Open();
-    return !query.Eof();
+    // One seek on the items' key, which begins with the designation, by a cursor of its own (the
+    // items' dataset may be in the middle of its own write), kept from save to save as the
+    // totals' cursors are: an import asks for every document. One on a former unit's file goes;
+    // a kept one first sees what other stations committed since.
+    TTable *sd = m_dm->taPokladnaSD;
+    if (m_ulozenePolozky && (m_ulozenePolozky->DatabaseName() != sd->DatabaseName() ||
+                             m_ulozenePolozky->TableName() != sd->TableName()))
+        m_ulozenePolozky.reset();
+    if (!m_ulozenePolozky) {
+        m_ulozenePolozky = CreateTableLike(sd);
+        m_ulozenePolozky->setObjectName(sd->objectName());
+    }
+    if (m_ulozenePolozky->Active())
+        CatchUpTable(*m_ulozenePolozky);
+    else
+        m_ulozenePolozky->Open();
+    return m_ulozenePolozky->FindKey(
+        {Pole(m_dm->taPokladna, "DoklRada")->AsString(), Pole(m_dm->taPokladna, "DoklCislo")->AsString()});
+}
+
+void TTabulkaPokladny::ZavriUlozenePolozky() {
+    if (m_ulozenePolozky && m_ulozenePolozky->Active())
+        m_ulozenePolozky->Close();
 }
 
 void TTabulkaPokladny::PrepoctiPolozkyPokladny() {

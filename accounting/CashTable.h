@@ -24,6 +24,7 @@
 #include <QtCore/QVariantList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class TdmC;
@@ -59,6 +60,9 @@ public:
     // processed period with its totals and the posting its save decides, asking nothing (a
     // document posted by hand keeps its journal rows); a failure goes up.
     void UlozImportovanouPokladnu();
+    // Closes the cursor of the stored items that an imported document's save asks, as the
+    // journal's working cursors close.
+    void ZavriUlozenePolozky();
     // An imported item's save (its BeforePost held back by the import): with its document's
     // recount, totals and posting as a typed item's save, when the document lies in the
     // processed period (the header brought to it for the save, of any series, and back to the
@@ -170,6 +174,8 @@ private:
     bool m_mazaniSVazbami = false;
     // Set by an item's BeforePost or BeforeDelete: its write takes the related updates.
     bool m_polozkaSVazbami = false;
+    // The stored items, asked whether a document has any (MaPolozkyPokladny).
+    std::unique_ptr<TTable> m_ulozenePolozky;
 };
 
 // CPOKLSD: the write and the delete of an item carry its header's recount, totals and posting in

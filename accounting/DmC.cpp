@@ -501,6 +501,12 @@ public:
 private:
     TdmC &m_dm;
     TUkladaciTransakce m_transakce;
+    // The records' rules and shown values ask the same rows again and again (a currency, the VAT
+    // rates of a date, the paid document that none of them names): each answer is read once and
+    // kept while the rows it came from stay as they were (a register every save writes, as the
+    // kinds' and series' totals, is read anew).
+    TLookupMemo m_registry;
+    TPametSazebAMen m_sazby;
 };
 
 } // namespace
@@ -565,6 +571,17 @@ bool TdmC::NextUniqueValues(TTable *table, TGenUniqueFields &fields, bool all) {
             *it = IncAlphaNumCode(cislo);
     }
     return TdmAbsSL::NextUniqueValues(table, fields, all);
+}
+
+bool TdmC::NumberedField(const TTable *table, const TField *field) const {
+    const char *cislo = nullptr;
+    if (table == taPokladna || table == taIntDokl || table == taBanka || table == taPrevPrik ||
+        table == taUzavOp)
+        cislo = "DoklCislo";
+    else if (table == taPZ)
+        cislo = "DoklSCislo";
+    return (cislo && field->FieldName().compare(QLatin1String(cislo), Qt::CaseInsensitive) == 0) ||
+           TdmAbsSL::NumberedField(table, field);
 }
 
 void TdmC::PostImportedRecord(TTable *table) {

@@ -109,6 +109,8 @@ public:
     // number.
     bool NextUniqueValues(TTable *table, TGenUniqueFields &fields, bool all) override;
     QVariant ImportGeneratedValue(TTable *table, const TGenUniqueField &item) override;
+    // A document's number in its series besides the counter keys; an item's document is its own.
+    bool NumberedField(const TTable *table, const TField *field) const override;
     // Cash documents, bank items, internal documents and planned payments are saved with what
     // their saves write with the row (in the processed period: totals, paid amounts, the work
     // list, the posting their save decides); a record posted by hand keeps its journal rows. A

@@ -10,6 +10,7 @@
 #include "accounting/DmC.h"
 
 #include "accounting/CashRecordValues.h"
+#include "accounting/CashTable.h"
 #include "accounting/DocumentTotals.h"
 #include "accounting/JournalTable.h"
 #include "accounting/Logging.h"
@@ -341,6 +342,7 @@ void TdmC::ZavriPracovniDenik() {
         m_souctyUlozeni->Zavri();
     if (m_kurzorDatumuUhrad && m_kurzorDatumuUhrad->Active())
         m_kurzorDatumuUhrad->Close();
+    Pokladna().ZavriUlozenePolozky();
     Denik().ZavriPracovni();
 }
 

@@ -6,7 +6,14 @@
 // one transaction (rollback journal, synchronous=FULL, the same durability) into a table with its
 // primary key and a unique index on the name.
 //
-// Size: VARNEL_BENCH_ROWS lines (default 100 000). The last line gives Varnel/SQLite.
+// The import of a household's cash file through the cash agenda's data module: each line a new
+// cash document completed, checked, saved with its series' totals and posted into the money
+// journal by the agenda's own save, as a typed document, all in the import's one transaction.
+// Run at a tenth of the size and at the size, beside the bare table: its cost per line against
+// the bare table's, and how it grows with the books.
+//
+// Size: VARNEL_BENCH_ROWS lines (default 100 000); the cash file also at a tenth of it. The last
+// lines give Varnel/SQLite, cash/bare table and the cash file's growth.
 
 #include "bench/MeanReporter.h"
 #include "bench/SqliteExec.h"
@@ -14,12 +21,12 @@
 #include "importexport/CsvSoubor.h"
 #include "platform/core/Cp1250.h"
 #include "platform/db/TField.h"
+#include "tests/accounting/DmCFixture.h"
 #include "tests/support/DbTestSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
@@ -72,6 +79,67 @@ public:
     TdmAbs dm;
 };
 
+// A household with its cash series, kinds of income and expense and the money journal's columns,
+// module C connected with the journal's engine and the cash documents' table open.
+class Household : public DmCTest {
+public:
+    void TestBody() override {}
+    TTable *Open() {
+        typ = QStringLiteral("H");
+        SetUp();
+        if (HasFatalFailure())
+            return nullptr;
+        c->NastavUctovaciStroj(TdmC::NovyUctovaciStroj(*c));
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+             {"Rada", "Agenda", "PristiCislo", "Mena", "Ucet"}, {{"PK", "P", "000001", "CZK", "211000"}});
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LSLOUPCE.DB"), {"Sloupec", "Nazev", "Typ"},
+             {{"01", "Příjmy", "P"}, {"02", "Výdaje", "V"}});
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDRUHY.DB"),
+             {"Druh", "Nazev", "SmerPlatby", "Sloupec"},
+             {{"PRI", "Příjem", "P", "01"}, {"VYD", "Výdaj", "V", "02"}});
+        for (TTable *t : std::initializer_list<TTable *>{l->taDoklRady, l->taSloupce, l->taDruhy})
+            if (t->Active())
+                t->Refresh();
+        c->taPokladna->Open();
+        return HasFatalFailure() ? nullptr : c->taPokladna;
+    }
+    // The cash file of n new documents of series PK, incomes and expenses in turn, under the
+    // captions of the table's fields.
+    void Soubor(const QString &path, int n) const {
+        const char *pole[] = {"DoklRada", "DoklCislo",     "Doklad",  "KdyVystaveno",  "KdyUcPripad",
+                              "Druh",     "SmerPlatby",    "Sloupec", "Castka",        "Kurz",
+                              "KurzMn",   "CastkaVlastni", "Text",    "ZpusobUctovani"};
+        QStringList zahlavi;
+        for (const char *name : pole)
+            zahlavi << c->taPokladna->FieldByName(QLatin1String(name))->DisplayLabel();
+        QString text = zahlavi.join(u';') + QStringLiteral("\r\n");
+        for (int i = 1; i <= n; ++i) {
+            const bool prijem = i % 2;
+            const QString cislo = QStringLiteral("%1").arg(i, 6, 10, QChar(u'0'));
+            const QString datum = QStringLiteral("%1.%2.2025").arg(1 + i % 28).arg(1 + i % 12);
+            const QString castka = QStringLiteral("%1,%2").arg(1 + i % 5000).arg(i % 100, 2, 10, QChar(u'0'));
+            text += QStringLiteral("PK;%1;PK%1;%2;%2;%3;%4;%5;%6;1;1;%6;\"Nákup %7; \"\"zboží\"\"\";A\r\n")
+                        .arg(cislo, datum, prijem ? QStringLiteral("PRI") : QStringLiteral("VYD"),
+                             prijem ? QStringLiteral("P") : QStringLiteral("V"),
+                             prijem ? QStringLiteral("01") : QStringLiteral("02"), castka)
+                        .arg(i);
+        }
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(cp1250::encode(text)) < 0)
+            throw std::runtime_error("the file was not written");
+    }
+    // The money journal's rows.
+    int RadkyDeniku() const {
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        t.SetTableName(QStringLiteral("CDENIK.DB"));
+        t.Open();
+        return t.RecordCount();
+    }
+    TdmC &Modul() const { return *c; }
+    void Close() { TearDown(); }
+};
+
 void bmVarnel(benchmark::State &state) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -102,6 +170,46 @@ void bmVarnel(benchmark::State &state) {
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * rowCount());
+}
+
+void bmCash(benchmark::State &state, int rows) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto unit = std::make_unique<Household>();
+        TTable *t = unit->Open();
+        if (!t) {
+            state.SkipWithError("the household did not open");
+            return;
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("pokladna.csv"));
+        unit->Soubor(path, rows);
+        state.ResumeTiming();
+        QString text;
+        QString error;
+        if (!csv::NactiText(path, text, error)) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        csv::TCsvImport import(t);
+        import.SetText(text);
+        import.SetFormat(u';', u'"');
+        const csv::TVysledekImportu r =
+            import.Importuj(unit->Modul(), rows, csv::TKolize::PonechatPuvodni, false);
+        state.PauseTiming();
+        if (r.Importovano != rows || !r.Chyby.isEmpty()) {
+            state.SkipWithError(("lines refused: " + r.Chyby.mid(0, 2).join(u' ').toStdString()).c_str());
+            return;
+        }
+        if (unit->RadkyDeniku() != rows) {
+            state.SkipWithError("a document was not posted");
+            return;
+        }
+        unit->Close();
+        unit.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
 }
 
 void bmSqlite(benchmark::State &state) {
@@ -148,18 +256,55 @@ void bmSqlite(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * rowCount());
 }
 
+// The cash file's benchmark of n lines.
+std::string CashName(int rows) {
+    return "csvimport/cash/" + std::to_string(rows);
+}
+
+// Varnel/SQLite, then the cash file against the bare table at the full size and the full size's
+// cash file against the tenth's.
+class RatioReporter : public MeanReporter {
+public:
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const int n = rowCount(), desetina = std::max(1, rowCount() / 10);
+        const double bare = mean("csvimport/Varnel"), sqlite = mean("csvimport/sqlite");
+        const double cash = mean(CashName(n)), cashDesetina = mean(CashName(desetina));
+        char text[200];
+        if (sqlite > 0) {
+            std::snprintf(text, sizeof text, "Varnel/SQLite %.2f (%d lines, aim: at most 2)", bare / sqlite,
+                          n);
+            GetOutputStream() << text << std::endl;
+        }
+        if (bare > 0 && cash > 0) {
+            std::snprintf(text, sizeof text, "cash/bare table %.2f (%d lines)", cash / bare, n);
+            GetOutputStream() << text << std::endl;
+        }
+        if (cash > 0 && cashDesetina > 0) {
+            std::snprintf(text, sizeof text, "cash %d/%d lines %.2f (aim: at most 10.5)", n, desetina,
+                          cash / cashDesetina);
+            GetOutputStream() << text << std::endl;
+        }
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
+    if (!widgetApp())
+        return 1;
     for (const auto &[name, fn] :
          {std::pair{"csvimport/Varnel", &bmVarnel}, std::pair{"csvimport/sqlite", &bmSqlite}})
         peakmem::measured(name, fn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    for (const int rows : {std::max(1, rowCount() / 10), rowCount()})
+        peakmem::measured(CashName(rows).c_str(), [rows](benchmark::State &state) { bmCash(state, rows); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    TwoWayRatioReporter reporter("csvimport/Varnel", "csvimport/sqlite", "Varnel/SQLite",
-                                 " (" + std::to_string(rowCount()) + " lines, aim: at most 2)");
+    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -146,12 +146,17 @@ TCsvImport::TCsvImport(TTable *table) : m_table(table) {
         PridejPole(vse, field);
     for (TField *field : vazby)
         PridejPole(vse, field);
+    // The module that owns the table says which fields it numbers; a table of none takes the
+    // base rule.
+    const TdmAbs zaklad;
+    const TdmAbs *modul = DataModuleOf(table);
     for (TField *field : vse) {
         TGenUniqueField entry;
         entry.Field = field;
         m_generator.push_back(entry);
         m_vazba.push_back(std::find(vazby.begin(), vazby.end(), field) != vazby.end());
         m_unikatni.push_back(std::find(unikatni.begin(), unikatni.end(), field) != unikatni.end());
+        m_cislovane.push_back((modul ? modul : &zaklad)->NumberedField(table, field));
     }
 }
 
@@ -298,7 +303,7 @@ bool TCsvImport::Zkontroluj(bool sMasterem, const QString &volba, const QStringL
     }
     std::vector<int> generovane;
     for (std::size_t i = 0; i < m_generator.size(); ++i)
-        if (m_unikatni[i] && !m_generator[i].Supplied && (sVazbami || !m_vazba[i]))
+        if (m_unikatni[i] && m_cislovane[i] && !m_generator[i].Supplied && (sVazbami || !m_vazba[i]))
             generovane.push_back(int(i));
     if (!generovane.empty()) {
         const QString text =
@@ -414,7 +419,7 @@ bool TCsvImport::LzeZapisovatPrimo() const {
             return false;
     }
     for (std::size_t i = 0; i < m_generator.size(); ++i)
-        if (!m_vazba[i] && !m_generator[i].Supplied)
+        if (!m_vazba[i] && m_cislovane[i] && !m_generator[i].Supplied)
             return false;
     return TRowWriter::CanWrite(m_table, PlnenaPole());
 }
@@ -444,7 +449,7 @@ QString TCsvImport::Dopln(TdmAbs &module, bool vsechnyUnikatni) {
 
 void TCsvImport::Generuj(TdmAbs &module, bool all) {
     for (std::size_t i = 0; i < m_generator.size(); ++i)
-        if (!m_vazba[i] && !m_generator[i].Kept && (all || !m_generator[i].Supplied))
+        if (!m_vazba[i] && m_cislovane[i] && !m_generator[i].Kept && (all || !m_generator[i].Supplied))
             m_generator[i].Field->SetAsVariant(module.ImportGeneratedValue(m_table, m_generator[i]));
 }
 

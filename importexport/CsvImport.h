@@ -2,9 +2,11 @@
 // The import of a file of separated values into a table: the columns of the file's first record
 // mapped to the table's fields, the checks of the mapping and of link, unique and required fields
 // before the run, and the run that inserts one record per record of the file, deciding what a
-// line that collides with an existing record does and filling unique fields that no column fills
-// with generated values. A new record whose primary key a stored record holds collides before its
-// save writes anything (a document's save writes more than its row).
+// line that collides with an existing record does and filling the unique fields the program
+// numbers (a counter key, a document's number) that no column fills with generated values; a
+// unique field of what a user enters (a birth number) stays empty then, as typing leaves it. A
+// new record whose primary key a stored record holds collides before its save writes anything (a
+// document's save writes more than its row).
 //
 // The run is one transaction of every database the records' saves write: a failure that is not
 // the refusal of a single line (a save that failed after writing part of its tables, the engine,
@@ -167,6 +169,9 @@ private:
     TGenUniqueFields m_generator;
     std::vector<bool> m_vazba;
     std::vector<bool> m_unikatni;
+    // The fields the program numbers, which the generator fills; the others a line leaves as
+    // typing leaves them, empty when the file has no value.
+    std::vector<bool> m_cislovane;
     // The logical data fields that no column fills, which a line leaves false rather than Null
     // (a column's empty value leaves its field Null).
     std::vector<TField *> m_logicke;

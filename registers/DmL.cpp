@@ -289,6 +289,11 @@ QString TdmL::CompleteImportedRecord(TTable *table) {
     return KontrolaImportovaneho(table);
 }
 
+bool TdmL::NumberedField(const TTable *table, const TField *field) const {
+    return (table == taAdresy && field->FieldName().compare(u"Firma", Qt::CaseInsensitive) == 0) ||
+           TdmAbsSL::NumberedField(table, field);
+}
+
 QString TdmL::KontrolaImportovaneho(TTable *table) {
     if (table == taAlgoritmy)
         return UpravRadekAlgoritmu();

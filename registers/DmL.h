@@ -103,6 +103,9 @@ public:
     // An imported account gets its synthetic and analytic parts as typing it gives them; a row
     // of any register is refused with the error its typed save's check gives.
     QString CompleteImportedRecord(TTable *table) override;
+    // A partner's code, which a new address takes from the unit's next number, besides the
+    // counter keys.
+    bool NumberedField(const TTable *table, const TField *field) const override;
     void PocetKrokuImportuZorv(int number, const TImportStepCount &announce) override;
     void PocetKrokuImportuDos(int number, const TImportStepCount &announce) override;
 

@@ -239,6 +239,18 @@ QVariant TdmAbs::ImportGeneratedValue(TTable *, const TGenUniqueField &item) {
     return item.Next;
 }
 
+bool TdmAbs::NumberedField(const TTable *, const TField *field) const {
+    switch (field->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QStringList TdmAbs::ImportRequiredFields(const TTable *) const {
     return {};
 }

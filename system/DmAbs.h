@@ -134,6 +134,12 @@ public:
     // does not give, or any for a new record in place of a colliding one): in the base the
     // item's Next.
     virtual QVariant ImportGeneratedValue(TTable *table, const TGenUniqueField &item);
+    // Whether the program numbers the field of a new record itself (a counter key, a document's
+    // number in its series, a partner's code): an import gives a record whose file has no value
+    // for such a unique field the next number. Any other field of a key holds what a user enters
+    // and reads (a name, a birth number, a code of a register) and is left as typing leaves it.
+    // In the base the integer fields.
+    virtual bool NumberedField(const TTable *table, const TField *field) const;
     // Records written by an import of separated values, past the table's handlers: the fields a
     // record of the table cannot be saved without that its rules derive from other values as the
     // user types (none in the base). An export proposes them, so that its file comes back whole.

@@ -1,7 +1,8 @@
 // A register's line of a user's own file is checked as a typed row of the register is: a line
 // whose row the register's save refuses (a kind of an unknown group, a column without its type,
 // a bank account failing the modulo 11 check, an account of a wrong form...) is refused alone
-// with the save's reason in the error list, and the other lines are imported.
+// with the save's reason in the error list, and the other lines are imported. A key field of
+// what a user enters that the file lacks stays empty, as typing leaves it.
 
 #include "CsvUnitFixture.h"
 
@@ -164,5 +165,73 @@ INSTANTIATE_TEST_SUITE_P(
                       {{"3", "R", "S", "Řádek"}, {"4", "R", "1", "Číslice"}},
                       {{"4", "Část řádku musí být písmeno."}}}),
     [](const testing::TestParamInfo<RadkyRegistru> &p) { return std::string(p.param.nazev); });
+
+class CsvPersonsTest : public CsvJednotkaTest {};
+
+// Persons of two partners from a file without the birth number, which is part of the persons'
+// key: each person is stored without one, as a person typed in the address book is, and the
+// wizard asks about no generated values. A second line of the same partner's person of the same
+// name takes the collision choice as any colliding line does: kept, the line is listed; overwritten,
+// the person takes its values.
+TEST_F(CsvPersonsTest, PersonsOfAFileWithoutBirthNumbersStayWithoutThem) {
+    OtevriSCsv(QStringLiteral("H"), false, {EntitaImport, EntitaAdresar},
+               {12, 13, 14, 15, 16, 17, RightImport, RightExport});
+    ASSERT_FALSE(HasFatalFailure());
+    RegisterLAdresyForm(FormsHost());
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LADRESY.DB"), {"Firma", "Nazev"},
+         {{"ALFA", "Alfa"}, {"ZETA", "Zeta"}});
+    l->taAdresy->Refresh();
+    struct Pripad {
+        const char *nazev;
+        QRadioButton *Ui::fmImportCSVPruv::*volba;
+        std::initializer_list<int> odpovedi; // the wizard's boxes
+        QStringList chyby;
+        QStringList osoby;
+    };
+    const QString radek = QStringLiteral("ALFA;Malá;Eva;333");
+    const Pripad pripady[] = {
+        {"keep the old record",
+         &Ui::fmImportCSVPruv::rbKVKeepOld,
+         {},
+         {QStringLiteral("Řádek nebyl importován \"%1\"").arg(radek),
+          QStringLiteral("- v tabulce již existuje odpovídající záznam.")},
+         {QStringLiteral("ALFA|Malá|Eva||222"), QStringLiteral("ZETA|Dvořák|Petr||111")}},
+        {"overwrite",
+         &Ui::fmImportCSVPruv::rbKVOverwrite,
+         {IDOK},
+         {},
+         {QStringLiteral("ALFA|Malá|Eva||333"), QStringLiteral("ZETA|Dvořák|Petr||111")}},
+    };
+    for (const Pripad &p : pripady) {
+        SCOPED_TRACE(p.nazev);
+        {
+            TTable t;
+            t.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+            t.SetTableName(QStringLiteral("LADROS.DB"));
+            t.Open();
+            while (!t.IsEmpty()) {
+                t.First();
+                t.Delete();
+            }
+        }
+        if (l->taAdrOs->Active())
+            l->taAdrOs->Refresh();
+        TfmAbsDb *f = Zobraz(kOknoLAdresy);
+        ASSERT_NE(f, nullptr);
+        static_cast<TfmLAdresy *>(f)->TabSet1Change(1);
+        ASSERT_NE(Zamer(f, l->dsAdrOs), nullptr);
+        const QString path = Soubor(l->taAdrOs, {"Firma", "Prijmeni", "KrestniJmeno", "Telefon"},
+                                    {{"ZETA", "Dvořák", "Petr", "111"},
+                                     {"ALFA", "Malá", "Eva", "222"},
+                                     {"ALFA", "Malá", "Eva", "333"}});
+        QStringList chyby, texty;
+        ImportujSoubor(f, path, p.volba, p.odpovedi, chyby, texty);
+        ZavriOkna();
+        EXPECT_EQ(chyby, p.chyby);
+        EXPECT_EQ(Radky(unit + QStringLiteral("/LDATA/S"), "LADROS.DB",
+                        {"Firma", "Prijmeni", "KrestniJmeno", "RodneCislo", "Telefon"}),
+                  p.osoby);
+    }
+}
 
 } // namespace

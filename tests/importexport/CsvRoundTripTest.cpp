@@ -1452,6 +1452,71 @@ TEST_F(CsvRoundTripTest, ARefusedImportOfBankItemsLeavesEveryTableAsItWas) {
         EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
 }
 
+// A later line's failed save takes back what the lines before it wrote: of a double-entry unit's
+// cash file, the first document is saved and posted, the second one's series is held by another
+// station. The import stops at the second line naming the holder, and every row of every table
+// of the unit's documents and journal and of its registers (the series' totals, the chart's
+// turnovers) is as before the import.
+TEST_F(CsvRoundTripTest, ALaterFailedSaveTakesBackTheDocumentsPostedBeforeIt) {
+    Jednotka(QStringLiteral("P"));
+    ASSERT_FALSE(HasFatalFailure());
+    const Agenda pokladna = Agendy(QStringLiteral("P")).front();
+    const QString path = unit + QStringLiteral("/pokladna.csv");
+    QList<QVariantList> klice;
+    {
+        TfmAbsDb *f = Okno(pokladna);
+        ASSERT_NE(f, nullptr);
+        klice = Zobrazene(pokladna);
+        DialogDriver driver = Pruvodce(path);
+        f->RecordCommand(QStringLiteral("miDataExport"));
+    }
+    ZavriOkna();
+    Vymaz(pokladna, klice);
+    // A second document like the first in a cash series of its own.
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+         {"Rada", "Agenda", "PristiCislo", "Mena", "Ucet"}, {{"PQ", "P", "0001", "CZK", "211000"}});
+    l->taDoklRady->Refresh();
+    {
+        QFile soubor(path);
+        ASSERT_TRUE(soubor.open(QIODevice::ReadOnly));
+        QByteArray obsah = soubor.readAll();
+        soubor.close();
+        const qsizetype prvni = obsah.indexOf("\nPK;0001;PK0001;");
+        const qsizetype druhy = obsah.indexOf("\nPK;0002;PK0002;");
+        ASSERT_GT(prvni, 0);
+        ASSERT_GT(druhy, prvni);
+        QByteArray radek = obsah.mid(prvni, druhy - prvni);
+        radek.replace("\nPK;0001;PK0001;", "\nPQ;0001;PQ0001;");
+        obsah.insert(druhy, radek);
+        ASSERT_TRUE(soubor.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        soubor.write(obsah);
+    }
+    const auto stav = [this] {
+        QMap<QString, QStringList> tabulky = RadkyTabulek(QStringLiteral("/CDATA/S"));
+        tabulky.insert(RadkyTabulek(QStringLiteral("/LDATA/S")));
+        return tabulky;
+    };
+    const QMap<QString, QStringList> pred = stav();
+    OtherStationEdit jina(QStringLiteral("Karel"), Root(QStringLiteral("jina")),
+                          unit + QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+                          QStringLiteral("Rada"), QStringLiteral("PQ"));
+    ASSERT_TRUE(jina.Held());
+    QStringList texty, titulky;
+    OdmitnutyImport(pokladna, path, {IDOK}, texty, titulky);
+    ASSERT_EQ(texty.size(), 1);
+    const QStringList casti = texty.front().split(QStringLiteral("\n\n"));
+    ASSERT_EQ(casti.size(), 3) << texty.front().toStdString();
+    EXPECT_EQ(casti[0], QStringLiteral("Import dat nebyl proveden, tabulka %1 zůstala beze změny.")
+                            .arg(GetDataSetCaption(c->taPokladna)));
+    EXPECT_TRUE(casti[1].startsWith(QStringLiteral("Řádek 2 souboru nelze uložit:\nPQ;0001;PQ0001;")))
+        << casti[1].toStdString();
+    EXPECT_EQ(casti[2], QStringLiteral("Důvod: Dokladové řady: Záznam uzamčen uživatelem Karel."));
+    const QMap<QString, QStringList> po = stav();
+    EXPECT_EQ(po.keys(), pred.keys());
+    for (auto it = pred.cbegin(); it != pred.cend(); ++it)
+        EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+}
+
 // A document whose account the chart lacks, which its typed save refuses, is refused alone with
 // the check's reason; the documents before and after it are imported and posted.
 TEST_F(CsvRoundTripTest, ADocumentOfAnAccountTheChartLacksIsRefusedAlone) {

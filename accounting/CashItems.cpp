@@ -511,21 +511,11 @@ void TTabulkaPokladny::SectiPolozkyPokladny() {
 bool TTabulkaPokladny::MaPolozkyPokladny() {
     // One seek on the items' key, which begins with the designation, by a cursor of its own (the
     // items' dataset may be in the middle of its own write), kept from save to save as the
-    // totals' cursors are: an import asks for every document. One on a former unit's file goes;
-    // a kept one first sees what other stations committed since.
-    TTable *sd = m_dm->taPokladnaSD;
-    if (m_ulozenePolozky && (m_ulozenePolozky->DatabaseName() != sd->DatabaseName() ||
-                             m_ulozenePolozky->TableName() != sd->TableName()))
-        m_ulozenePolozky.reset();
-    if (!m_ulozenePolozky) {
-        m_ulozenePolozky = CreateTableLike(sd);
-        m_ulozenePolozky->setObjectName(sd->objectName());
-    }
-    if (m_ulozenePolozky->Active())
-        CatchUpTable(*m_ulozenePolozky);
-    else
-        m_ulozenePolozky->Open();
-    return m_ulozenePolozky->FindKey(
+    // totals' cursors are: an import asks for every document. It first sees what other stations
+    // committed since.
+    TTable *polozky = KeptTableLike(m_ulozenePolozky, m_dm->taPokladnaSD);
+    CatchUpTable(*polozky);
+    return polozky->FindKey(
         {Pole(m_dm->taPokladna, "DoklRada")->AsString(), Pole(m_dm->taPokladna, "DoklCislo")->AsString()});
 }
 

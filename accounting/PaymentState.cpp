@@ -298,16 +298,7 @@ bool MaDatumyUhrad(const TDataSet *pz) {
 
 TTable *TdmC::KurzorDatumuUhrad() {
     // Kept open from save to save, as the totals' cursors are; one on a former unit's file goes.
-    if (m_kurzorDatumuUhrad && (m_kurzorDatumuUhrad->DatabaseName() != taPZ->DatabaseName() ||
-                                m_kurzorDatumuUhrad->TableName() != taPZ->TableName()))
-        m_kurzorDatumuUhrad.reset();
-    if (!m_kurzorDatumuUhrad) {
-        m_kurzorDatumuUhrad = CreateTableLike(taPZ);
-        m_kurzorDatumuUhrad->setObjectName(taPZ->objectName());
-    }
-    if (!m_kurzorDatumuUhrad->Active())
-        m_kurzorDatumuUhrad->Open();
-    return m_kurzorDatumuUhrad.get();
+    return KeptTableLike(m_kurzorDatumuUhrad, taPZ);
 }
 
 void TdmC::ZahodDatumyUhrad() {

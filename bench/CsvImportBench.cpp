@@ -140,6 +140,27 @@ public:
     void Close() { TearDown(); }
 };
 
+// The timed part: the file read and its lines imported into the table through the module; the
+// timing paused after it. False (the run skipped) when a line was refused.
+bool Importuj(benchmark::State &state, const QString &path, TTable *t, TdmAbs &dm, int rows) {
+    QString text;
+    QString error;
+    if (!csv::NactiText(path, text, error)) {
+        state.SkipWithError(error.toStdString().c_str());
+        return false;
+    }
+    csv::TCsvImport import(t);
+    import.SetText(text);
+    import.SetFormat(u';', u'"');
+    const csv::TVysledekImportu r = import.Importuj(dm, rows, csv::TKolize::PonechatPuvodni, false);
+    state.PauseTiming();
+    if (r.Importovano != rows || !r.Chyby.isEmpty()) {
+        state.SkipWithError(("lines refused: " + r.Chyby.mid(0, 2).join(u' ').toStdString()).c_str());
+        return false;
+    }
+    return true;
+}
+
 void bmVarnel(benchmark::State &state) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -149,22 +170,8 @@ void bmVarnel(benchmark::State &state) {
         auto reg = std::make_unique<Register>();
         TTable *t = reg->Open();
         state.ResumeTiming();
-        QString text;
-        QString error;
-        if (!csv::NactiText(path, text, error)) {
-            state.SkipWithError(error.toStdString().c_str());
+        if (!Importuj(state, path, t, reg->dm, rowCount()))
             return;
-        }
-        csv::TCsvImport import(t);
-        import.SetText(text);
-        import.SetFormat(u';', u'"');
-        const csv::TVysledekImportu r =
-            import.Importuj(reg->dm, rowCount(), csv::TKolize::PonechatPuvodni, false);
-        state.PauseTiming();
-        if (r.Importovano != rowCount() || !r.Chyby.isEmpty()) {
-            state.SkipWithError(("lines refused: " + r.Chyby.mid(0, 2).join(u' ').toStdString()).c_str());
-            return;
-        }
         reg->Close();
         reg.reset();
         state.ResumeTiming();
@@ -185,22 +192,8 @@ void bmCash(benchmark::State &state, int rows) {
         const QString path = dir.filePath(QStringLiteral("pokladna.csv"));
         unit->Soubor(path, rows);
         state.ResumeTiming();
-        QString text;
-        QString error;
-        if (!csv::NactiText(path, text, error)) {
-            state.SkipWithError(error.toStdString().c_str());
+        if (!Importuj(state, path, t, unit->Modul(), rows))
             return;
-        }
-        csv::TCsvImport import(t);
-        import.SetText(text);
-        import.SetFormat(u';', u'"');
-        const csv::TVysledekImportu r =
-            import.Importuj(unit->Modul(), rows, csv::TKolize::PonechatPuvodni, false);
-        state.PauseTiming();
-        if (r.Importovano != rows || !r.Chyby.isEmpty()) {
-            state.SkipWithError(("lines refused: " + r.Chyby.mid(0, 2).join(u' ').toStdString()).c_str());
-            return;
-        }
         if (unit->RadkyDeniku() != rows) {
             state.SkipWithError("a document was not posted");
             return;

@@ -309,6 +309,18 @@ std::unique_ptr<TTable> CreateTableLike(const TTable *table, const QString &data
     return copy;
 }
 
+TTable *KeptTableLike(std::unique_ptr<TTable> &kept, const TTable *table) {
+    if (kept && (kept->DatabaseName() != table->DatabaseName() || kept->TableName() != table->TableName()))
+        kept.reset();
+    if (!kept) {
+        kept = CreateTableLike(table);
+        kept->setObjectName(table->objectName());
+    }
+    if (!kept->Active())
+        kept->Open();
+    return kept.get();
+}
+
 std::unique_ptr<TTable> OpenTempTable(const QString &databaseName, const QString &tableName) {
     try {
         auto table = std::make_unique<TTable>();

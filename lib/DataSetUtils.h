@@ -102,6 +102,10 @@ TField *AddCalcField(TDataSet *dataSet, TFieldType type, const QString &name, in
 // A closed table on the same table file (DatabaseName: the given one, or the source's when
 // empty), owned by the caller.
 std::unique_ptr<TTable> CreateTableLike(const TTable *table, const QString &databaseName = QString());
+// The cursor of its own on the table's file that `kept` holds from use to use, open: made (named
+// as the table, for messages) when there is none, made anew when the one kept is on another file
+// (a former unit's).
+TTable *KeptTableLike(std::unique_ptr<TTable> &kept, const TTable *table);
 // An open table, or nullptr when it cannot be opened (nothing is raised).
 std::unique_ptr<TTable> OpenTempTable(const QString &databaseName, const QString &tableName);
 // Reads an open table in browse state anew (it shows what a statement or a rollback changed); a

@@ -431,6 +431,41 @@ protected:
         }
     }
 
+    // The records the agenda's window shows exported with the proposed fields into the file of the
+    // unit, then deleted with their journal rows; the file's path.
+    QString ExportujAVymaz(const Agenda &a, const char *soubor) {
+        const QString path = unit + u'/' + QLatin1String(soubor);
+        QList<QVariantList> klice;
+        {
+            TfmAbsDb *f = Okno(a);
+            EXPECT_NE(f, nullptr);
+            if (!f)
+                return path;
+            klice = Zobrazene(a);
+            DialogDriver driver = Pruvodce(path);
+            f->RecordCommand(QStringLiteral("miDataExport"));
+        }
+        Vymaz(a, klice);
+        return path;
+    }
+
+    // The file imported through the agenda's window while another station's user Karel holds the
+    // row of the series: the parts of the refusal's one box (what was not done, the line, the
+    // reason) and the captions of the boxes.
+    QStringList ImportPriDrzeneRade(const Agenda &a, const QString &path, const char *rada,
+                                    QStringList &titulky) {
+        OtherStationEdit jina(QStringLiteral("Karel"), Root(QStringLiteral("jina")),
+                              unit + QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+                              QStringLiteral("Rada"), QLatin1String(rada));
+        EXPECT_TRUE(jina.Held());
+        if (!jina.Held())
+            return {};
+        QStringList texty;
+        OdmitnutyImport(a, path, {IDOK}, texty, titulky);
+        EXPECT_EQ(texty.size(), 1) << texty.join(u'\n').toStdString();
+        return texty.size() == 1 ? texty.front().split(QStringLiteral("\n\n")) : QStringList();
+    }
+
     // The file dialog takes the path; pruvodce answers the wizard it drives with its result, and
     // any other window (pruvodce answers none) fails the test.
     static DialogDriver Soubor(const QString &path, std::function<std::optional<int>(QWidget &)> pruvodce) {
@@ -1428,19 +1463,13 @@ TEST_F(CsvRoundTripTest, ARefusedImportOfBankItemsLeavesEveryTableAsItWas) {
     }
     Vymaz(polozky, klice);
     const QMap<QString, QStringList> pred = Stav();
-    OtherStationEdit jina(QStringLiteral("Karel"), Root(QStringLiteral("jina")),
-                          unit + QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
-                          QStringLiteral("Rada"), QStringLiteral("BU"));
-    ASSERT_TRUE(jina.Held());
-    QStringList texty, titulky;
-    OdmitnutyImport(polozky, path, {IDOK}, texty, titulky);
+    QStringList titulky;
+    const QStringList casti = ImportPriDrzeneRade(polozky, path, "BU", titulky);
     const QString titulek = GetDataSetCaption(c->taBankaP);
     ASSERT_FALSE(titulek.isEmpty());
     // The first line's save wrote its item and stopped at the series: the box names the line and
     // the station that holds the series.
-    ASSERT_EQ(texty.size(), 1);
-    const QStringList casti = texty.front().split(QStringLiteral("\n\n"));
-    ASSERT_EQ(casti.size(), 3) << texty.front().toStdString();
+    ASSERT_EQ(casti.size(), 3) << casti.join(QStringLiteral("\n\n")).toStdString();
     EXPECT_EQ(casti[0],
               QStringLiteral("Import dat nebyl proveden, tabulka %1 zůstala beze změny.").arg(titulek));
     EXPECT_TRUE(casti[1].startsWith(QStringLiteral("Řádek 1 souboru nelze uložit:\nBU;")))
@@ -1461,17 +1490,8 @@ TEST_F(CsvRoundTripTest, ALaterFailedSaveTakesBackTheDocumentsPostedBeforeIt) {
     Jednotka(QStringLiteral("P"));
     ASSERT_FALSE(HasFatalFailure());
     const Agenda pokladna = Agendy(QStringLiteral("P")).front();
-    const QString path = unit + QStringLiteral("/pokladna.csv");
-    QList<QVariantList> klice;
-    {
-        TfmAbsDb *f = Okno(pokladna);
-        ASSERT_NE(f, nullptr);
-        klice = Zobrazene(pokladna);
-        DialogDriver driver = Pruvodce(path);
-        f->RecordCommand(QStringLiteral("miDataExport"));
-    }
-    ZavriOkna();
-    Vymaz(pokladna, klice);
+    const QString path = ExportujAVymaz(pokladna, "pokladna.csv");
+    ASSERT_FALSE(HasFailure());
     // A second document like the first in a cash series of its own.
     Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
          {"Rada", "Agenda", "PristiCislo", "Mena", "Ucet"}, {{"PQ", "P", "0001", "CZK", "211000"}});
@@ -1497,15 +1517,9 @@ TEST_F(CsvRoundTripTest, ALaterFailedSaveTakesBackTheDocumentsPostedBeforeIt) {
         return tabulky;
     };
     const QMap<QString, QStringList> pred = stav();
-    OtherStationEdit jina(QStringLiteral("Karel"), Root(QStringLiteral("jina")),
-                          unit + QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
-                          QStringLiteral("Rada"), QStringLiteral("PQ"));
-    ASSERT_TRUE(jina.Held());
-    QStringList texty, titulky;
-    OdmitnutyImport(pokladna, path, {IDOK}, texty, titulky);
-    ASSERT_EQ(texty.size(), 1);
-    const QStringList casti = texty.front().split(QStringLiteral("\n\n"));
-    ASSERT_EQ(casti.size(), 3) << texty.front().toStdString();
+    QStringList titulky;
+    const QStringList casti = ImportPriDrzeneRade(pokladna, path, "PQ", titulky);
+    ASSERT_EQ(casti.size(), 3) << casti.join(QStringLiteral("\n\n")).toStdString();
     EXPECT_EQ(casti[0], QStringLiteral("Import dat nebyl proveden, tabulka %1 zůstala beze změny.")
                             .arg(GetDataSetCaption(c->taPokladna)));
     EXPECT_TRUE(casti[1].startsWith(QStringLiteral("Řádek 2 souboru nelze uložit:\nPQ;0001;PQ0001;")))
@@ -1523,16 +1537,8 @@ TEST_F(CsvRoundTripTest, ADocumentOfAnAccountTheChartLacksIsRefusedAlone) {
     Jednotka(QStringLiteral("P"));
     ASSERT_FALSE(HasFatalFailure());
     const Agenda pokladna = Agendy(QStringLiteral("P")).front();
-    const QString path = unit + QStringLiteral("/pokladna.csv");
-    QList<QVariantList> klice;
-    {
-        TfmAbsDb *f = Okno(pokladna);
-        ASSERT_NE(f, nullptr);
-        klice = Zobrazene(pokladna);
-        DialogDriver driver = Pruvodce(path);
-        f->RecordCommand(QStringLiteral("miDataExport"));
-    }
-    Vymaz(pokladna, klice);
+    const QString path = ExportujAVymaz(pokladna, "pokladna.csv");
+    ASSERT_FALSE(HasFailure());
     // PK0002 debits an account the chart does not have.
     QFile soubor(path);
     ASSERT_TRUE(soubor.open(QIODevice::ReadOnly));

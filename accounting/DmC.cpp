@@ -478,9 +478,15 @@ namespace {
 // totals read the stored rows again.
 class TImportDokladu : public TImportTransaction {
 public:
-    explicit TImportDokladu(TdmC &dm) : m_dm(dm), m_transakce(dm) { m_dm.NastavImportBezi(true); }
+    explicit TImportDokladu(TdmC &dm) : m_dm(dm), m_transakce(dm) {
+        m_dm.NastavImportBezi(true);
+        // No series a save outside the run remembered is raised by the run's records.
+        m_dm.OznaceniDokladu().Zapamatuj(QString(), QString());
+        m_dm.OznaceniDokladu().OdlozZvyseni();
+    }
     ~TImportDokladu() override {
         m_dm.NastavImportBezi(false);
+        m_dm.OznaceniDokladu().ZrusOdlozena();
         if (!m_transakce.Otevrena())
             return;
         // A header a refused item's save held in its edit (a statement, an order) lets it go.
@@ -496,7 +502,10 @@ public:
         if (l)
             ObnovTabulku(l->taDoklRady);
     }
-    void Commit() override { m_transakce.Commit(); }
+    void Commit() override {
+        m_dm.OznaceniDokladu().ZvysOdlozena();
+        m_transakce.Commit();
+    }
 
 private:
     TdmC &m_dm;
@@ -587,13 +596,9 @@ bool TdmC::NumberedField(const TTable *table, const TField *field) const {
 void TdmC::PostImportedRecord(TTable *table) {
     // The series whose next number the table's AfterPost raises past the number, as a typed
     // save's BeforePost (held back) names it: the record's own, none when the unit lacks it.
-    if (const auto [radaPole, cisloPole] = PoleRadyACisla(table); radaPole) {
-        const QString rada = Pole(table, radaPole)->AsString();
-        TdmL *l = dmL();
-        const bool radaJednotky =
-            l && !rada.isEmpty() && HodnotaRegistru(l->taDoklRady, "Rada", rada, "Rada").toString() == rada;
-        m_oznaceniDokladu.Zapamatuj(radaJednotky ? rada : QString(), Pole(table, cisloPole)->AsString());
-    }
+    // (The import's raises wait for its commit, which leaves out a series the unit lacks.)
+    if (const auto [radaPole, cisloPole] = PoleRadyACisla(table); radaPole)
+        m_oznaceniDokladu.Zapamatuj(Pole(table, radaPole)->AsString(), Pole(table, cisloPole)->AsString());
     if (table == taPokladna)
         Pokladna().UlozImportovanouPokladnu();
     else if (table == taIntDokl)
@@ -718,9 +723,47 @@ bool TdmC::KontrolaNeulozenych() {
     return any;
 }
 
-bool TOznaceniDokladu::ZvysCisloRady() const {
+bool TOznaceniDokladu::ZvysCisloRady() {
     TdmL *l = dmL();
-    return l && l->ZvysCisloRady(m_rada, m_cislo);
+    if (!l)
+        return false;
+    if (!m_odlozena)
+        return l->ZvysCisloRady(m_rada, m_cislo);
+    if (m_rada.isEmpty())
+        return true;
+    auto it = m_odlozena->find(m_rada);
+    if (it == m_odlozena->end()) {
+        TOdlozenaRada rada;
+        const QVariantList values = LookupEx(l->taDoklRady, QStringLiteral("Rada"), m_rada,
+                                             QStringLiteral("Rada;PristiCislo"), QVariant(), true, true)
+                                        .toList();
+        rada.Existuje = values.size() == 2 && values[0].toString() == m_rada;
+        if (rada.Existuje)
+            rada.Pristi = values[1].toString();
+        it = m_odlozena->insert(m_rada, rada);
+    }
+    if (it->Existuje && PorovnejCislaDokladu(it->Pristi, m_cislo) <= 0) {
+        it->Pristi = IncAlphaNumCode(m_cislo);
+        it->Posunulo = m_cislo;
+    }
+    return it->Existuje;
+}
+
+void TOznaceniDokladu::OdlozZvyseni() {
+    m_odlozena.emplace();
+}
+
+void TOznaceniDokladu::ZvysOdlozena() {
+    if (!m_odlozena)
+        return;
+    const QHash<QString, TOdlozenaRada> odlozena = std::move(*m_odlozena);
+    m_odlozena.reset();
+    TdmL *l = dmL();
+    if (!l)
+        return;
+    for (auto it = odlozena.cbegin(); it != odlozena.cend(); ++it)
+        if (it->Existuje && !it->Posunulo.isEmpty())
+            l->ZvysCisloRady(it.key(), it->Posunulo);
 }
 
 int TdmC::PocetPZDleVarSym(const QString &varSym, QString &dokladS) {

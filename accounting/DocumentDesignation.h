@@ -2,7 +2,10 @@
 // The designation state the document rules of module C share: the series and number of the
 // document whose save is running, and whether a designation is being written by its own rule.
 
+#include <QtCore/QHash>
 #include <QtCore/QString>
+
+#include <optional>
 
 // One per data module (TdmC::OznaceniDokladu()). A document's save rule remembers the series and
 // number it writes before the write; after the write the series' next number is raised past
@@ -17,12 +20,31 @@ public:
     }
     // After the write: the series' next number past the one remembered (TdmL::ZvysCisloRady);
     // false without module L or when the series could not be raised.
-    bool ZvysCisloRady() const;
+    bool ZvysCisloRady();
+
+    // An import's records wait for its commit to raise their series: each series' next number
+    // is followed in memory, record by record, as the raises would move it (a series the unit
+    // lacks is left out, without a message), and ZvysOdlozena writes it once per series.
+    // Writing it with every record would rewrite the series' row as often as the file has lines.
+    void OdlozZvyseni();
+    // At the import's commit: the waiting raises written, one per series, inside the import's
+    // transaction; the waiting ends.
+    void ZvysOdlozena();
+    // The import not committed: the waiting ends and nothing is written.
+    void ZrusOdlozena() { m_odlozena.reset(); }
 
     // On while a rule writes a designation itself (held by a scoped flag, TObnovPriznak).
     bool &BezPravidla() { return m_bezPravidla; }
 
 private:
+    // A series' next number followed during an import: as it was read, whether the unit has the
+    // series, and the number of the last record that moved it (empty: none did).
+    struct TOdlozenaRada {
+        bool Existuje = false;
+        QString Pristi;
+        QString Posunulo;
+    };
     QString m_rada, m_cislo;
+    std::optional<QHash<QString, TOdlozenaRada>> m_odlozena;
     bool m_bezPravidla = false;
 };

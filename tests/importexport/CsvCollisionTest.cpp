@@ -435,6 +435,38 @@ TEST_F(CsvCollisionTest, AnImportMovesOnlyTheSeriesOfItsOwnDocuments) {
     }
 }
 
+// A file whose numbers come out of order (PK0001, PK0009, PK0006) moves the series' next number
+// as saving them one by one does: past the highest, 0010, never back to 0007.
+TEST_F(CsvCollisionTest, AnImportMovesItsSeriesPastItsHighestNumber) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    const QString path = Export();
+    ASSERT_NE(Okno(), nullptr);
+    for (c->taPokladna->First(); !c->taPokladna->IsEmpty();)
+        c->taPokladna->Delete();
+    ZavriOkna();
+    {
+        QFile soubor(path);
+        ASSERT_TRUE(soubor.open(QIODevice::ReadOnly));
+        QByteArray obsah = soubor.readAll();
+        soubor.close();
+        for (const auto &[z, na] : {std::pair{"\nPK;0002;PK0002;", "\nPK;0009;PK0009;"},
+                                    std::pair{"\nPK;0003;PK0003;", "\nPK;0006;PK0006;"}}) {
+            ASSERT_GT(obsah.indexOf(z), 0) << obsah.toStdString();
+            obsah.replace(z, na);
+        }
+        ASSERT_TRUE(soubor.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        soubor.write(obsah);
+    }
+    QStringList chyby, texty;
+    Import(path, &Ui::fmImportCSVPruv::rbKVKeepOld, {IDOK}, chyby, texty);
+    EXPECT_EQ(chyby, QStringList());
+    EXPECT_EQ(Radky(unit + QStringLiteral("/CDATA/S"), "CPOKL.DB", {"Doklad", "Uctovano"}),
+              (QStringList{"PK0001|A", "PK0006|A", "PK0009|A"}));
+    const QStringList rady = Radky(unit + QStringLiteral("/LDATA/S"), "LDOKLADY.DB", {"Rada", "PristiCislo"});
+    EXPECT_TRUE(rady.contains(QStringLiteral("PK|0010"))) << rady.join(u' ').toStdString();
+}
+
 // From the node of every series, "create new" numbers each document within its own series: the
 // copies of PK0001-PK0003 are PK0004-PK0006 and the copy of PV0001 is PV0002, and each series'
 // next number is past its own documents.

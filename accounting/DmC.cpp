@@ -595,8 +595,8 @@ bool TdmC::NumberedField(const TTable *table, const TField *field) const {
 
 void TdmC::PostImportedRecord(TTable *table) {
     // The series whose next number the table's AfterPost raises past the number, as a typed
-    // save's BeforePost (held back) names it: the record's own, none when the unit lacks it.
-    // (The import's raises wait for its commit, which leaves out a series the unit lacks.)
+    // save's BeforePost (held back) names it: the record's own. The import's raises wait for its
+    // commit, which leaves out a series the unit lacks.
     if (const auto [radaPole, cisloPole] = PoleRadyACisla(table); radaPole)
         m_oznaceniDokladu.Zapamatuj(Pole(table, radaPole)->AsString(), Pole(table, cisloPole)->AsString());
     if (table == taPokladna)
@@ -734,9 +734,17 @@ bool TOznaceniDokladu::ZvysCisloRady() {
     auto it = m_odlozena->find(m_rada);
     if (it == m_odlozena->end()) {
         TOdlozenaRada rada;
-        const QVariantList values = LookupEx(l->taDoklRady, QStringLiteral("Rada"), m_rada,
-                                             QStringLiteral("Rada;PristiCislo"), QVariant(), true, true)
-                                        .toList();
+        QVariantList values;
+        try {
+            values = LookupEx(l->taDoklRady, QStringLiteral("Rada"), m_rada, QStringLiteral("Rada;PristiCislo"),
+                              QVariant(), true, true)
+                         .toList();
+        } catch (const std::exception &e) {
+            // The list cannot be read here: the record raises its series itself, which reports
+            // what stops it.
+            qCWarning(lcAccounting).noquote() << "series" << m_rada << "of an import:" << MessageOf(e);
+            return l->ZvysCisloRady(m_rada, m_cislo);
+        }
         rada.Existuje = values.size() == 2 && values[0].toString() == m_rada;
         if (rada.Existuje)
             rada.Pristi = values[1].toString();

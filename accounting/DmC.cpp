@@ -736,8 +736,8 @@ bool TOznaceniDokladu::ZvysCisloRady() {
         TOdlozenaRada rada;
         QVariantList values;
         try {
-            values = LookupEx(l->taDoklRady, QStringLiteral("Rada"), m_rada, QStringLiteral("Rada;PristiCislo"),
-                              QVariant(), true, true)
+            values = LookupEx(l->taDoklRady, QStringLiteral("Rada"), m_rada,
+                              QStringLiteral("Rada;PristiCislo"), QVariant(), true, true)
                          .toList();
         } catch (const std::exception &e) {
             // The list cannot be read here: the record raises its series itself, which reports

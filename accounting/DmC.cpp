@@ -734,27 +734,23 @@ bool TOznaceniDokladu::ZvysCisloRady() {
     auto it = m_odlozena->find(m_rada);
     if (it == m_odlozena->end()) {
         TOdlozenaRada rada;
-        QVariantList values;
+        std::optional<QString> pristi;
         try {
-            values = LookupEx(l->taDoklRady, QStringLiteral("Rada"), m_rada,
-                              QStringLiteral("Rada;PristiCislo"), QVariant(), true, true)
-                         .toList();
+            pristi = l->PristiCisloRady(m_rada);
         } catch (const std::exception &e) {
             // The list cannot be read here: the record raises its series itself, which reports
             // what stops it.
             qCWarning(lcAccounting).noquote() << "series" << m_rada << "of an import:" << MessageOf(e);
             return l->ZvysCisloRady(m_rada, m_cislo);
         }
-        rada.Existuje = values.size() == 2 && values[0].toString() == m_rada;
-        if (rada.Existuje)
-            rada.Pristi = values[1].toString();
+        rada.Pristi = pristi;
         it = m_odlozena->insert(m_rada, rada);
     }
-    if (it->Existuje && PorovnejCislaDokladu(it->Pristi, m_cislo) <= 0) {
+    if (it->Pristi && PorovnejCislaDokladu(*it->Pristi, m_cislo) <= 0) {
         it->Pristi = IncAlphaNumCode(m_cislo);
         it->Posunulo = m_cislo;
     }
-    return it->Existuje;
+    return it->Pristi.has_value();
 }
 
 void TOznaceniDokladu::OdlozZvyseni() {
@@ -770,7 +766,7 @@ void TOznaceniDokladu::ZvysOdlozena() {
     if (!l)
         return;
     for (auto it = odlozena.cbegin(); it != odlozena.cend(); ++it)
-        if (it->Existuje && !it->Posunulo.isEmpty())
+        if (!it->Posunulo.isEmpty())
             l->ZvysCisloRady(it.key(), it->Posunulo);
 }
 

@@ -37,11 +37,10 @@ public:
     bool &BezPravidla() { return m_bezPravidla; }
 
 private:
-    // A series' next number followed during an import: as it was read, whether the unit has the
-    // series, and the number of the last record that moved it (empty: none did).
+    // A series' next number followed during an import (none: the unit lacks the series) and the
+    // number of the last record that moved it (empty: none did).
     struct TOdlozenaRada {
-        bool Existuje = false;
-        QString Pristi;
+        std::optional<QString> Pristi;
         QString Posunulo;
     };
     QString m_rada, m_cislo;

@@ -45,6 +45,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class ERecordLockedBy;
 class TDataModules;
@@ -162,6 +163,9 @@ public:
 
     // ---- document series and numbering (DocumentSeries.cpp) ----
     void DalsiOznaceniDokladu(const QString &rada, QString &oznaceni);
+    // The series' next number; none when the unit has no series of exactly that name. A list that
+    // cannot be read throws.
+    std::optional<QString> PristiCisloRady(const QString &rada);
     bool ZvysCisloRady(const QString &rada, const QString &pouziteCislo);
     bool RozdelOznaceniDokladu(const QString &oznaceni, QString &rada, QString &cislo);
     void OznaceniDokladuNaRaduACislo(TField *oznaceni, const QString &caption, TField *cislo, TField *rada);

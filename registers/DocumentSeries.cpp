@@ -324,16 +324,22 @@ bool TdmL::RadaPouzita(const QString &rada) {
         rada, PouzitiKoduProvider().RadaPouzita(rada));
 }
 
+std::optional<QString> TdmL::PristiCisloRady(const QString &rada) {
+    const QVariantList values = LookupEx(taDoklRady, QStringLiteral("Rada"), rada,
+                                         QStringLiteral("Rada;PristiCislo"), QVariant(), true, true)
+                                    .toList();
+    if (rada.isEmpty() || values.size() != 2 || values[0].toString() != rada)
+        return std::nullopt;
+    return values[1].toString();
+}
+
 void TdmL::DalsiOznaceniDokladu(const QString &rada, QString &oznaceni) {
     oznaceni.clear();
     if (rada.isEmpty())
         return;
     try {
-        const QVariant found = LookupEx(taDoklRady, QStringLiteral("Rada"), rada,
-                                        QStringLiteral("Rada;PristiCislo"), QVariant(), true, true);
-        const QVariantList values = found.toList();
-        if (values.size() == 2 && values[0].toString() == rada)
-            oznaceni = SlozOznaceni(values[0].toString(), values[1].toString());
+        if (const std::optional<QString> pristi = PristiCisloRady(rada))
+            oznaceni = SlozOznaceni(rada, *pristi);
     } catch (const std::exception &e) {
         qCWarning(lcSystem).noquote() << "next designation of series" << rada << ":" << MessageOf(e);
     }

@@ -463,6 +463,16 @@ bool TfmLUzavPruv::NovaFirma(TDateTime x) {
     const QString slozkaDat = stara->GetDataDir();
     const QString oznaceni = ui.feNazevFirmy->text().trimmed();
     const QString slozka = ui.feNazevSlozky->text();
+    // The copy is made from the unit's folder by its path: one that is no longer the unit's
+    // (renamed, deleted, replaced, a link) would give an empty or a foreign new unit.
+    if (const auto *g = qobject_cast<TdmG *>(SystemApp().DataModules().dmG())) {
+        const QString nedostupna = g->NedostupnaSlozkaFirmy();
+        if (!nedostupna.isEmpty()) {
+            MsgError(windowTitle(),
+                     TdmG::NedostupnaDataZprava(m_staraOznaceni, nedostupna) + u'\n' + kNepodariloSe);
+            return false;
+        }
+    }
     const WaitCursor wait;
     if (TfmMain *main = TfmMain::Instance())
         main->ZavriDatoveFormulare();

@@ -50,17 +50,17 @@ bool connectUnit(const TBoFirma &firma, QString &msg) {
     return dmG->OtevriDataFirmy(listFolder, companyFolder, false, msg);
 }
 
-// Why the data of a unit just closed cannot be reached (a folder of it renamed, moved or
-// deleted by another station, or a network drive dropped); empty when its folders are there.
-// Its tables let go of what they could not reach when they closed.
-QString unreachableData(const QString &oznaceni, const QStringList &folders) {
+// The folder of the unit about to close whose data cannot be reached (TdmG::NedostupnaSlozkaFirmy):
+// another station renamed, moved, deleted or replaced it, a network drive dropped, or it cannot
+// be read; without the unit's folders held, the first of `folders` that is no folder. Empty when
+// its folders are there. Its tables let go of what they could not reach when they close.
+QString unreachableFolder(const QStringList &folders) {
+    if (TdmG *dmG = globalModule())
+        if (QString folder = dmG->NedostupnaSlozkaFirmy(); !folder.isEmpty())
+            return folder;
     for (const QString &folder : folders)
         if (!folder.isEmpty() && !QFileInfo(folder).isDir())
-            return QStringLiteral(
-                       "Data účetní jednotky %1 nejsou dostupná: složka %2 neexistuje nebo není "
-                       "přístupná (mohla ji přejmenovat, přesunout nebo smazat jiná stanice, nebo se "
-                       "odpojil síťový disk). Účetní jednotka byla zavřena.")
-                .arg(oznaceni, QDir::toNativeSeparators(folder));
+            return folder;
     return {};
 }
 
@@ -101,9 +101,9 @@ bool switchFirma(std::unique_ptr<TBoFirma> firma, QString &error, bool stamp, QS
     // The previous unit goes before the next one is connected.
     const bool hadPrevious = current.firma != nullptr;
     const QString previous = hadPrevious ? current.firma->Oznaceni : QString();
-    const QStringList previousFolders =
-        current.firma ? QStringList{current.firma->GetDataDir(), current.firma->GetLocalDataDir()}
-                      : QStringList();
+    const QString unreachableOne =
+        current.firma ? unreachableFolder({current.firma->GetDataDir(), current.firma->GetLocalDataDir()})
+                      : QString();
     current.firma.reset();
     current.firma = std::move(firma);
     if (main)
@@ -122,10 +122,10 @@ bool switchFirma(std::unique_ptr<TBoFirma> firma, QString &error, bool stamp, QS
     } else if (TdmG *dmG = globalModule()) {
         dmG->ZavriDataFirmy();
     }
-    if (hadPrevious) {
-        unreachable = unreachableData(previous, previousFolders);
-        if (!unreachable.isEmpty())
-            qCWarning(lcForms).noquote() << "the unit closed cannot be reached:" << unreachable;
+    if (!unreachableOne.isEmpty()) {
+        unreachable = TdmG::NedostupnaDataZprava(previous, unreachableOne) + u' ' +
+                      QStringLiteral("Účetní jednotka byla zavřena.");
+        qCWarning(lcForms).noquote() << "the unit closed cannot be reached:" << unreachable;
     }
     if (main)
         main->NastavTitulek();

@@ -249,6 +249,10 @@ bool ZalohaExcluded(const QString &fileName) {
            MatchesMask(fileName, QStringLiteral("*.~*"));
 }
 
+bool ZalohaTableFile(const QString &fileName) {
+    return QFileInfo(fileName).suffix().compare(QLatin1String("db"), Qt::CaseInsensitive) == 0;
+}
+
 // ---- open tables and the check before a backup ------------------------------------------------
 
 namespace {
@@ -459,6 +463,10 @@ bool BuildArchive(const QString &archive, const TZalohaList &items, const TZaloh
                 continue;
             QStringList files;
             ItemFiles(*zalohaItem, options.VcetneIndexu, files);
+            // A unit's folder gone or emptied since the check lists none of its tables: no
+            // archive that would empty the unit on a restore, and no stamp.
+            if (zalohaItem->IsFirma() && std::none_of(files.cbegin(), files.cend(), ZalohaTableFile))
+                throw Exception(QStringLiteral("Data %1 nebyla nalezena.").arg(item->Caption));
             for (const QString &file : std::as_const(files))
                 if (!ZalohaExcluded(QFileInfo(file).fileName()))
                     entries.push_back({file, ZalohaStoredPath(file)});

@@ -97,6 +97,8 @@ QString FirmaIniName(const TZalohaItem &item);
 QString ZalohaStoredPath(const QString &file);
 // Whether the file is never stored (lock, temporary and "~" files).
 bool ZalohaExcluded(const QString &fileName);
+// Whether the file is a table's data file (".db"): what a unit's backup must hold.
+bool ZalohaTableFile(const QString &fileName);
 
 // What a build reports and asks on its way; the wizard shows it.
 class TZalohaEvents {

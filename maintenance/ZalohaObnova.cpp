@@ -739,53 +739,7 @@ void TZalohaArchiv::RestoreUnit(TBoFirma &firma, TObnovaItem &item, TZalohaEvent
     if (!LiesDirectlyIn(localTarget, param.GetLocalDataDir()) ||
         !LiesDirectlyIn(sharedTarget, item.Sdilena ? param.GetNetDataDir() : param.GetLocalDataDir()))
         throw EInOutError(TBoFirma::InvalidAdresarMessage(item.Cil));
-    // No table opens in the unit's folders until its data are swapped and the old ones gone.
-    if (!item.Drzeni) {
-        const QString busy = HoldUnitFolders(item);
-        if (!busy.isEmpty())
-            throw EInOutError(QStringLiteral("Data %1 jsou používána.").arg(QDir::toNativeSeparators(busy)));
-    }
-    const struct THoldEnd {
-        TObnovaItem &item;
-        ~THoldEnd() { item.Drzeni.reset(); }
-    } holdEnd{item};
-    // What an earlier run of this unit left is finished or undone first.
-    DokonciPreruseneObnovy();
-
-    std::vector<QString> targets{localTarget};
-    if (!IsSamePath(sharedTarget, localTarget))
-        targets.push_back(sharedTarget);
-
-    // The mark first: a crash from here on is finished or undone by the next start.
-    TObnovaZnacka znacka;
-    znacka.Soubor = JoinPath(param.GetLocalDataDir(), item.Cil + kStaging + QStringLiteral(".ini"));
-    for (const QString &target : targets)
-        znacka.Presuny.push_back({target, true});
-    // When the data changed place, the old folders go with the swap.
-    if (item.Prepsat)
-        for (const QString &existing : {item.ExistDataDir, item.ExistLocalDir})
-            if (!existing.isEmpty() && QFileInfo::exists(existing) &&
-                std::none_of(targets.begin(), targets.end(),
-                             [&](const QString &t) { return IsSamePath(t, existing); }) &&
-                std::none_of(znacka.Presuny.begin(), znacka.Presuny.end(),
-                             [&](const auto &p) { return IsSamePath(p.Cil, existing); }))
-                znacka.Presuny.push_back({existing, false});
-    znacka.FirmaIni = JoinPath(param.GetLocalDataDir(), item.Cil + kStaging + kFirmaIni);
-    znacka.FirmaArchiv = item.FirmaID;
-    znacka.Oznaceni = firma.Oznaceni;
-    znacka.Adresar = item.Cil;
-    znacka.Sdilena = item.Sdilena;
-    if (!znacka.Drz())
-        throw EInOutError(
-            QStringLiteral("Data %1 se již obnovují.").arg(QDir::toNativeSeparators(localTarget)));
-    RefuseWhatLiesBeside(znacka);
-    QFile::remove(znacka.FirmaIni);
-    if (!QFile::copy(item.FirmaIni, znacka.FirmaIni))
-        throw EInOutError(
-            QStringLiteral("Soubor %1 nelze zapsat.").arg(QDir::toNativeSeparators(znacka.FirmaIni)));
-    znacka.Zapis();
-
-    // 1. Unpack beside the targets, once the disks are known to hold what the entries declare.
+    // The unit's entries and their files in the staging folders.
     const QString localStage = localTarget + kStaging;
     const QString sharedStage = sharedTarget + kStaging;
     const QString localBase = item.LocalBase.toUpper() + u'/';
@@ -821,6 +775,60 @@ void TZalohaArchiv::RestoreUnit(TBoFirma &firma, TObnovaItem &item, TZalohaEvent
                                                  : QDir(stage).filePath(sub + u'/' + file));
         (stage == localStage ? localBytes : sharedBytes) += entries[i].size;
     }
+    // No table opens in the unit's folders until its data are swapped and the old ones gone.
+    if (!item.Drzeni) {
+        const QString busy = HoldUnitFolders(item);
+        if (!busy.isEmpty())
+            throw EInOutError(QStringLiteral("Data %1 jsou používána.").arg(QDir::toNativeSeparators(busy)));
+    }
+    const struct THoldEnd {
+        TObnovaItem &item;
+        ~THoldEnd() { item.Drzeni.reset(); }
+    } holdEnd{item};
+    // What an earlier run of this unit left is finished or undone first.
+    DokonciPreruseneObnovy();
+    // An item without a single table of the unit would leave its folders empty: refused, the
+    // unit's data as they are.
+    if (std::none_of(files.begin(), files.end(),
+                     [](const auto &file) { return ZalohaTableFile(file.second); }))
+        throw EInOutError(
+            QStringLiteral("Záloha neobsahuje žádnou tabulku dat %1, data zůstávají beze změny.")
+                .arg(item.Caption));
+
+    std::vector<QString> targets{localTarget};
+    if (!IsSamePath(sharedTarget, localTarget))
+        targets.push_back(sharedTarget);
+
+    // The mark first: a crash from here on is finished or undone by the next start.
+    TObnovaZnacka znacka;
+    znacka.Soubor = JoinPath(param.GetLocalDataDir(), item.Cil + kStaging + QStringLiteral(".ini"));
+    for (const QString &target : targets)
+        znacka.Presuny.push_back({target, true});
+    // When the data changed place, the old folders go with the swap.
+    if (item.Prepsat)
+        for (const QString &existing : {item.ExistDataDir, item.ExistLocalDir})
+            if (!existing.isEmpty() && QFileInfo::exists(existing) &&
+                std::none_of(targets.begin(), targets.end(),
+                             [&](const QString &t) { return IsSamePath(t, existing); }) &&
+                std::none_of(znacka.Presuny.begin(), znacka.Presuny.end(),
+                             [&](const auto &p) { return IsSamePath(p.Cil, existing); }))
+                znacka.Presuny.push_back({existing, false});
+    znacka.FirmaIni = JoinPath(param.GetLocalDataDir(), item.Cil + kStaging + kFirmaIni);
+    znacka.FirmaArchiv = item.FirmaID;
+    znacka.Oznaceni = firma.Oznaceni;
+    znacka.Adresar = item.Cil;
+    znacka.Sdilena = item.Sdilena;
+    if (!znacka.Drz())
+        throw EInOutError(
+            QStringLiteral("Data %1 se již obnovují.").arg(QDir::toNativeSeparators(localTarget)));
+    RefuseWhatLiesBeside(znacka);
+    QFile::remove(znacka.FirmaIni);
+    if (!QFile::copy(item.FirmaIni, znacka.FirmaIni))
+        throw EInOutError(
+            QStringLiteral("Soubor %1 nelze zapsat.").arg(QDir::toNativeSeparators(znacka.FirmaIni)));
+    znacka.Zapis();
+
+    // 1. Unpack beside the targets, once the disks are known to hold what the entries declare.
     try {
         CheckFreeSpace({{param.GetLocalDataDir(), localBytes},
                         {item.Sdilena ? param.GetNetDataDir() : param.GetLocalDataDir(), sharedBytes}},

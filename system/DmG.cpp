@@ -298,7 +298,23 @@ bool TdmG::OtevriDataFirmy(const QString &listFolder, const QString &companyFold
             }
         }
     }
+    m_slozkyFirmy.clear();
     if (ok) {
+        QStringList folders{companyFolder};
+        if (!SamePath(listFolder, companyFolder))
+            folders << listFolder;
+        for (const QString &folder : std::as_const(folders)) {
+            if (folder.isEmpty())
+                continue;
+            // A unit's folder that is a link itself is held where the link leads.
+            const QFileInfo info(folder);
+            try {
+                m_slozkyFirmy.push_back(vfs::defaultFileSystem().openFolder(
+                    info.isSymLink() ? info.canonicalFilePath() : folder));
+            } catch (const std::exception &e) {
+                qCWarning(lcSystem) << "the unit's folder is not held:" << folder << e.what();
+            }
+        }
         CheckDiskSpace(listFolder, 30, true, false);
         if (!SamePath(listFolder, companyFolder))
             CheckDiskSpace(companyFolder, 30, true, false);
@@ -307,10 +323,25 @@ bool TdmG::OtevriDataFirmy(const QString &listFolder, const QString &companyFold
 }
 
 void TdmG::ZavriDataFirmy() {
+    m_slozkyFirmy.clear();
     const TDataModules &modules = SystemApp().DataModules();
     for (TdmAbs *module : {modules.dmK(), modules.dmC(), modules.dmL(), modules.dmLsys()})
         if (module)
             module->Disconnect();
+}
+
+QString TdmG::NedostupnaSlozkaFirmy() const {
+    for (const auto &folder : m_slozkyFirmy)
+        if (!folder->stillAt(nullptr) || vfs::folderError(folder->path()) != 0)
+            return folder->path();
+    return {};
+}
+
+QString TdmG::NedostupnaDataZprava(const QString &oznaceni, const QString &slozka) {
+    return QStringLiteral("Data účetní jednotky %1 nejsou dostupná: složka %2 neexistuje nebo není přístupná "
+                          "(mohla ji přejmenovat, přesunout nebo smazat jiná stanice, nebo se odpojil síťový "
+                          "disk).")
+        .arg(oznaceni, QDir::toNativeSeparators(slozka));
 }
 
 void TdmG::NastavPotvrzovaniModulu(bool confirmPost, bool confirmDelete) {

@@ -17,6 +17,7 @@
 // field keeps its declared label, no hint, not read-only, no lookup. Registering the module
 // (Install) hands the base modules PopisTabulky and PoleJenProCteni.
 
+#include "platform/core/VFile.h"
 #include "system/CheckList.h"
 #include "system/DmAbs.h"
 #include "system/SystemProviders.h"
@@ -89,6 +90,13 @@ public:
     bool OtevriDataFirmy(const QString &listFolder, const QString &companyFolder, bool noOpen, QString &msg);
     // Disconnects dmK, dmC, dmL, dmLsys.
     void ZavriDataFirmy();
+    // The folder of the connected unit's data (its data folder, then its list folder) that is
+    // no longer what was connected: moved or deleted, replaced by another folder (a dropped
+    // share leaves its empty mount point) or by a link, or one this program may not read;
+    // empty while both are there, and when no unit is connected.
+    QString NedostupnaSlozkaFirmy() const;
+    // What the user is told of a unit whose data folder cannot be reached.
+    static QString NedostupnaDataZprava(const QString &oznaceni, const QString &slozka);
     void NastavPotvrzovaniModulu(bool confirmPost, bool confirmDelete);
     void NastavOddelovacModulu(bool value);
     void NactiNastaveniModulu(TExIniFile &ini);
@@ -194,6 +202,8 @@ private:
     bool EnsureOpen(TTable *table);
 
     std::unique_ptr<TNotifyHubs> m_hubs;
+    // The connected unit's folders, held from OtevriDataFirmy to ZavriDataFirmy.
+    std::vector<std::unique_ptr<vfs::Folder>> m_slozkyFirmy;
     // Between UlozOtevreneTabulky and ObnovTabulky only.
     std::optional<std::vector<QPointer<TDataSet>>> m_ulozeneTabulky;
 };

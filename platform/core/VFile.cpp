@@ -803,6 +803,23 @@ QString canonicalPath(const QString &path) {
     return canonical;
 }
 
+int folderError(const QString &dir) {
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    // Entering it: a name looked up in the folder needs the right to search it.
+    const int inside = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int err = inside < 0 ? errno : 0;
+    if (inside >= 0)
+        ::close(inside);
+    ::close(fd);
+    return err;
+}
+
+bool isAccessDenied(int errorNumber) {
+    return errorNumber == EACCES || errorNumber == EPERM;
+}
+
 QString findNoCase(const QStringList &listing, const QString &path) {
     const QFileInfo info(path);
     const QString name = matchName(listing, info.fileName());

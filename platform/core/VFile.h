@@ -191,4 +191,11 @@ FileStamp stampOf(const QString &path);
 // lock and transaction are not walked link by link each time.
 QString canonicalPath(const QString &path);
 
+// Why the folder cannot be listed and entered on the real file system: the system's error
+// number (ENOENT or ENOTDIR when no folder is there, EACCES when one is there, or above it, that
+// this program may not read), 0 when it can.
+int folderError(const QString &dir);
+// Whether the error is a refusal of access rather than a missing file or folder.
+bool isAccessDenied(int errorNumber);
+
 } // namespace vfs

@@ -139,8 +139,11 @@ void TDatabase::SetConnected(bool connected) {
         EngineError(px::err::InvalidDir,
                     QStringLiteral("Databáze %1 nemá zadanou složku dat.").arg(m_databaseName));
     if (!QFileInfo(folder).isDir())
-        EngineError(px::err::InvalidDir, QStringLiteral("Složka %1 databáze %2 neexistuje.")
-                                             .arg(QDir::toNativeSeparators(folder), m_databaseName));
+        EngineError(px::err::InvalidDir,
+                    (vfs::isAccessDenied(vfs::folderError(folder))
+                         ? QStringLiteral("Složku %1 databáze %2 nelze přečíst: přístup byl odepřen.")
+                         : QStringLiteral("Složka %1 databáze %2 neexistuje."))
+                        .arg(QDir::toNativeSeparators(folder), m_databaseName));
     m_folder = folder;
     m_connected = true;
 }

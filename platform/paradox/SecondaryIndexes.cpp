@@ -55,8 +55,11 @@ SecondaryIndex &SecondaryIndexes::built(SecondaryIndex &index) {
 
 void SecondaryIndexes::add(const IndexDef &ixDef, bool persistent) {
     m_t.checkOpen();
-    if (persistent)
+    if (persistent) {
         m_t.checkWritable();
+        // Before the rows are read for the index (writeDefs checks again).
+        m_t.checkFilesAtPaths();
+    }
     if (!m_t.keyed())
         raise(err::NotIndexed,
               QStringLiteral("Tabulka %1 nemá primární klíč; sekundární index k ní nelze přidat.")
@@ -86,11 +89,15 @@ void SecondaryIndexes::add(const IndexDef &ixDef, bool persistent) {
 }
 
 void SecondaryIndexes::writeDefs(const std::vector<IndexDef> &defs) {
+    // Written by path: refused, as a commit is, once the path names other files than the table's
+    // (checked again under the lock, before the lock file there is even looked at).
+    m_t.checkFilesAtPaths();
     // Under the write lock: an opening elsewhere clears a stray temporary file only then.
     const bool had = m_t.storage->active();
     if (!had)
         m_t.prepareWrite();
     try {
+        m_t.checkFilesAtPaths();
         indexfile::write(m_t.fs, m_t.paths.ixd, m_t.def.fields, defs);
     } catch (...) {
         if (!had)

@@ -125,6 +125,10 @@ public:
     // Whether the transaction changed anything; endUnchanged() ends one that did not.
     bool changed() const { return m_dirtyPages > 0 || m_spilled; }
     void endUnchanged();
+    // Every open file is still the one at its path, not cut short (W14); else the engine's
+    // WriteFailure naming it. A commit checks so, and so does whatever writes the table's files
+    // by their paths.
+    void checkFilesIntact();
     // Gives up the physical write phase of a transaction that could not be rolled back.
     void releaseWriting() noexcept { stopWriting(); }
 
@@ -171,9 +175,8 @@ private:
     void startWriting();
     void stopWriting() noexcept;
     // W14: the file is still the one opened and holds at least the pages this view knows and
-    // the pages this transaction wrote; checkFilesIntact: every file.
+    // the pages this transaction wrote.
     void checkFileIntact(const FileState &f);
-    void checkFilesIntact();
     QByteArray readPage(FileId id, quint32 page, int len);
     // The bytes read from the file (a last page cut short is filled up with zeros).
     qint64 readBytes(FileId id, quint32 page, QByteArray &data) const;

@@ -10,6 +10,7 @@
 #include "platform/paradox/TableRewrite.h"
 #include "platform/paradox/TransactionGroup.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
 #include <algorithm>
@@ -128,6 +129,8 @@ std::shared_ptr<TableImpl> TableImpl::open(const QString &path, const OpenOption
     }
     auto impl =
         std::make_shared<TableImpl>(fs, paths, options.access == AccessMode::ReadOnly, options.cacheBytes);
+    if (&fs == &vfs::defaultFileSystem())
+        impl->m_openedFolder = vfs::canonicalPath(QFileInfo(resolved).path());
     // The locks of the opening follow one another at once: the lock file is looked at for having
     // been replaced before the first of them (W17), as in a transaction.
     const lock::TransactionScope opening;
@@ -327,6 +330,21 @@ void TableImpl::checkWritable(bool restructuring) const {
               QStringLiteral("Tabulka %1 má řazení \"%2\", které program nezná, a lze ji jen číst. Změňte "
                              "její strukturu na řazení \"anczechw\".")
                   .arg(shownName(paths.db), header.sortOrderName));
+}
+
+void TableImpl::checkFilesAtPaths() {
+    checkOpen();
+    storage->checkFilesIntact();
+    if (m_openedFolder.isEmpty())
+        return;
+    // Resolved afresh: a folder moved and a link to it put at its name still holds the files
+    // opened, but what is written by path would then go wherever the link leads.
+    const QString folder = QFileInfo(paths.db).path();
+    if (QFileInfo(folder).canonicalFilePath() != m_openedFolder)
+        raise(err::WriteFailure,
+              QStringLiteral("Složka %1 byla mezitím přesunuta nebo nahrazena odkazem; změny nebyly uloženy. "
+                             "Zavřete tabulku a otevřete ji znovu.")
+                  .arg(QDir::toNativeSeparators(folder)));
 }
 
 // ----------------------------------------------------------------------------------------

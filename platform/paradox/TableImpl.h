@@ -200,6 +200,12 @@ public:
     // sharing().endSoleUser()).
     void requireSoleUser();
 
+    // Before a write by path (a whole-table operation, the index definitions): the paths still
+    // name the files this opening has, and its folder is reached as it was at the opening (not
+    // through a link put in its place since). Else the engine's WriteFailure, as a commit is
+    // refused; nothing is written.
+    void checkFilesAtPaths();
+
     // --- whole table (TableRewrite.cpp)
     // The table rewritten with the structure `newDef` (restructure, pack, empty; W9).
     void restructure(const TableDef &newDef, bool keepRows);
@@ -246,6 +252,9 @@ private:
     std::vector<QByteArray> &keysOf(int link);
     const QByteArray &keyIn(std::vector<QByteArray> &keys, const Slot &s);
 
+    // The table's folder with its links resolved, at the opening (empty for files no other
+    // program sees, or another file system than the real one).
+    QString m_openedFolder;
     vfs::FileStamp m_viewStamp; // the .DB when the view was made or this table last wrote it
     // The folder's change stamp read before the view was last checked against the files (W21):
     // while the stamp keeps it (or only this process moved it), the view is the files' state.

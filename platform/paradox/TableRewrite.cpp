@@ -281,6 +281,9 @@ void TableRewrite::rewrite(TableImpl &t, const TableDef &newDef, bool keepRows) 
 
 void TableImpl::restructure(const TableDef &newDef, bool keepRows) {
     checkWritable(true);
+    // The new files are written and swapped in by path: refused, as a commit is, once the path
+    // names other files than the table's (checked again once the table is held alone).
+    checkFilesAtPaths();
     if (storage->active() || explicitTransaction)
         raise(err::TransactionActive,
               QStringLiteral("Strukturu tabulky %1 nelze měnit během transakce.").arg(shownName(paths.db)));
@@ -293,6 +296,7 @@ void TableImpl::restructure(const TableDef &newDef, bool keepRows) {
     } sole{*this};
     const ReadSection section(m_sharing);
     chain.trust();
+    checkFilesAtPaths();
 
     TableRewrite(fs, paths).rewrite(*this, newDef, keepRows);
 

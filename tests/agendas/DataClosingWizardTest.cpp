@@ -1,11 +1,13 @@
 // The data-closing wizard over a registered unit: the proposals and checks of its input page,
 // the checklist of each kind of unit, the closing of a household end to end, a failure in the
-// middle of the year-end, and another program holding a table of the unit.
+// middle of the year-end, another program holding a table of the unit, and a unit whose folder
+// went.
 
 #include "DataClosingFixture.h"
 
 #include "agendas/RocniUzaverka.h"
 #include "lib/FilePaths.h"
+#include "lib/FileUtils.h"
 #include "reportdata/OpenItemLedger.h"
 #include "tests/support/ChildProcess.h"
 
@@ -395,6 +397,63 @@ TEST_F(DataClosingTest, AnotherProgramInATableOfTheUnitRefusesTheClosing) {
     EXPECT_EQ(CurrentFirma()->ID(), firmaId);
     drzitel.tell('q');
     drzitel.wait();
+}
+
+// The closing copies the unit's folder by its path: once the folder went (renamed, replaced by
+// another copy of it, or by a link to one) the closing is refused naming the folder, and no new
+// unit is registered or made.
+TEST_F(DataClosingTest, AUnitWhoseFolderWentIsRefusedNamingTheFolder) {
+    Otevri(QStringLiteral("H"));
+    const QString jinde = Root(QStringLiteral("Jinde"));
+    const QString kopie = Root(QStringLiteral("Kopie"));
+    ASSERT_GT(CopyDirTree(unit, kopie), 0);
+    const struct {
+        const char *what;
+        std::function<void()> pryc, zpet;
+    } pripady[] = {
+        {"renamed", [&] { ASSERT_TRUE(QDir().rename(unit, jinde)); },
+         [&] { ASSERT_TRUE(QDir().rename(jinde, unit)); }},
+        {"replaced by a copy",
+         [&] {
+             ASSERT_TRUE(QDir().rename(unit, jinde));
+             ASSERT_TRUE(QDir().rename(kopie, unit));
+         },
+         [&] {
+             ASSERT_TRUE(QDir().rename(unit, kopie));
+             ASSERT_TRUE(QDir().rename(jinde, unit));
+         }},
+        {"a link to a copy",
+         [&] {
+             ASSERT_TRUE(QDir().rename(unit, jinde));
+             ASSERT_TRUE(QFile::link(kopie, unit));
+         },
+         [&] {
+             ASSERT_TRUE(QFile::remove(unit));
+             ASSERT_TRUE(QDir().rename(jinde, unit));
+         }},
+    };
+    for (const auto &p : pripady) {
+        SCOPED_TRACE(p.what);
+        TfmLUzavPruv *w = NaZadani();
+        ASSERT_NE(w, nullptr);
+        p.pryc();
+        const qsizetype boxy = m_boxes.texts().size();
+        m_boxes.push(IDOK);
+        w->bibDalsi()->click();
+        EXPECT_EQ(
+            m_boxes.texts().mid(boxy),
+            QStringList{QStringLiteral("Data účetní jednotky Novák 2024 nejsou dostupná: složka %1 "
+                                       "neexistuje nebo není přístupná (mohla ji přejmenovat, přesunout "
+                                       "nebo smazat jiná stanice, nebo se odpojil síťový disk).\n"
+                                       "Nepodařilo se vytvořit novou firmu. Uzávěrka nebyla provedena.")
+                            .arg(QDir::toNativeSeparators(unit))});
+        EXPECT_EQ(w->PageIndex(), int(TfmLUzavPruv::pgZadani));
+        EXPECT_EQ(Registrovana(QStringLiteral("Novák 2025")), nullptr);
+        EXPECT_FALSE(QFileInfo::exists(Root(QStringLiteral("DATA/Novák 2025"))));
+        p.zpet();
+        w->CloseForm();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(DataClosingTest, DoubleEntryClosesTheAccountsIntoTheNewUnit) {

@@ -24,6 +24,7 @@
 #include "system/Users.h"
 #include "tests/support/DialogDriver.h"
 #include "tests/support/FaultyFileSystem.h"
+#include "tests/support/OrdinaryUser.h"
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QRegularExpression>
@@ -33,6 +34,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTreeWidget>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -215,17 +218,24 @@ protected:
         EXPECT_EQ(Texty(unit), texty);
         PokladnaFunguje(*c->taPokladna);
     }
+    // A second household, "Chata", registered beside it; its id.
+    qint32 Chata() {
+        TBoFirmy firmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy());
+        QString msg;
+        const qint32 chata = firmy.NovaFirmaZeSablony(
+            QStringLiteral("Chata"), QStringLiteral("Chata"), false, {}, msg, false, false,
+            TDateTime::encodeDate(2024, 1, 1), QStringLiteral("H"), QStringLiteral("chata"));
+        EXPECT_GT(chata, 0) << msg.toStdString();
+        return chata;
+    }
     QString jinde = Root(QStringLiteral("Jinde"));
 };
 
 TEST_F(GoneHouseholdFolderTest, TheUnitsManagerSwitchesToAnotherUnit) {
     OtevriDomacnostZPruvodce(QStringLiteral("Rodina"));
+    const qint32 chata = Chata();
+    ASSERT_GT(chata, 0);
     TBoFirmy firmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy());
-    QString msg;
-    const qint32 chata = firmy.NovaFirmaZeSablony(QStringLiteral("Chata"), QStringLiteral("Chata"), false, {},
-                                                  msg, false, false, TDateTime::encodeDate(2024, 1, 1),
-                                                  QStringLiteral("H"), QStringLiteral("chata"));
-    ASSERT_GT(chata, 0) << msg.toStdString();
     const QString slozka = firmy.CreateFirma(chata)->GetDataDir();
     const QStringList texty = Odsun();
     TfmFirmy *spravce = OpenFirmy();
@@ -265,6 +275,54 @@ TEST_F(GoneHouseholdFolderTest, TheNewUnitWizardClosesItAndOpensTheNewUnit) {
     ProgramJedeDal(dilna,
                    TBoFirmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy()).CreateFirma(dilna)->GetDataDir(),
                    texty);
+}
+
+// A folder that is there but cannot be read, and the empty mount point a dropped share leaves,
+// are told of as a renamed folder is, at a switch to another unit and at the unit's close.
+TEST_F(GoneHouseholdFolderTest, AnUnreadableFolderOrADroppedSharesMountPointIsToldOfAsARenamedOne) {
+    OtevriDomacnostZPruvodce(QStringLiteral("Rodina"));
+    const qint32 chata = Chata();
+    ASSERT_GT(chata, 0);
+    const QStringList texty = Texty(unit);
+    const QByteArray slozka = QFile::encodeName(unit);
+    const struct {
+        const char *what;
+        std::function<void()> pryc, zpet;
+    } stavy[] = {
+        {"unreadable", [&] { ASSERT_EQ(::chmod(slozka.constData(), 0), 0); },
+         [&] { ASSERT_EQ(::chmod(slozka.constData(), 0755), 0); }},
+        {"a dropped share's mount point",
+         [&] {
+             ASSERT_TRUE(QDir().rename(unit, jinde));
+             ASSERT_TRUE(QDir().mkdir(unit));
+         },
+         [&] {
+             ASSERT_TRUE(QDir().rmdir(unit));
+             ASSERT_TRUE(QDir().rename(jinde, unit));
+         }},
+    };
+    for (const bool zavrit : {false, true})
+        for (const auto &stav : stavy) {
+            SCOPED_TRACE(std::string(stav.what) + (zavrit ? ", the unit closed" : ", another unit opened"));
+            if (!CurrentFirma() || CurrentFirma()->ID() != firmaId)
+                ASSERT_TRUE(SwitchFirmaByIdMsg(firmaId, false));
+            stav.pryc();
+            const qsizetype boxy = m_boxes.texts().size();
+            m_boxes.push(IDOK);
+            {
+                const TAsOrdinaryUser uzivatel;
+                ASSERT_TRUE(uzivatel.Holds());
+                if (zavrit)
+                    FirmyProvider().CloseFirma();
+                else
+                    FirmyProvider().SwitchFirmaByIdMsg(chata, false);
+            }
+            Oznameno(boxy);
+            EXPECT_EQ(CurrentFirma() ? CurrentFirma()->ID() : 0, zavrit ? 0 : chata);
+            stav.zpet();
+            ASSERT_TRUE(SwitchFirmaByIdMsg(firmaId, false));
+            EXPECT_EQ(Texty(unit), texty);
+        }
 }
 
 // What lies below a folder, links not followed: relative paths, a folder's with "/" after it, a

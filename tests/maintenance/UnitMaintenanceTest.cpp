@@ -11,6 +11,7 @@
 #include "maintenance/UdrzbaDat.h"
 #include "tests/forms/UsersFormsFixture.h"
 #include "tests/support/FakeProviders.h"
+#include "tests/support/OrdinaryUser.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
@@ -18,6 +19,8 @@
 #include <QtWidgets/QTextEdit>
 
 #include <deque>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -328,6 +331,28 @@ TEST_F(UnitMaintenanceTest, TheRunAnswersWhetherItEndedWithoutACriticalProblem) 
             ExpectSameFiles(pred, QString::fromUtf8(p.popis));
         }
     }
+}
+
+// A unit's folder that is there but may not be read is told of as such, not as a folder that
+// does not exist.
+TEST_F(UnitMaintenanceTest, AFolderThatCannotBeReadIsNotToldOfAsMissing) {
+    const QByteArray slozka = QFile::encodeName(unit);
+    QString text;
+    m_boxes.push(IDOK); // the unit not opened again after the run
+    {
+        ModalAnswers okna;
+        okna.push(Prubeh(text));
+        ASSERT_EQ(::chmod(slozka.constData(), 0), 0);
+        const TAsOrdinaryUser uzivatel;
+        EXPECT_TRUE(uzivatel.Holds());
+        EXPECT_FALSE(TUdrzbaDat().UdrzbaDat(Udrzba(1)));
+    }
+    ASSERT_EQ(::chmod(slozka.constData(), 0755), 0);
+    text += m_boxes.texts().join(u'\n');
+    EXPECT_TRUE(text.contains(QStringLiteral("Složku %1/").arg(QDir::toNativeSeparators(unit))) &&
+                text.contains(QStringLiteral(" nelze přečíst: přístup byl odepřen.")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("neexistuje"))) << text.toStdString();
 }
 
 TEST(UdrzbaVerdikt, FollowsTheStatesAndResults) {

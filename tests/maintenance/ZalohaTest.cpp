@@ -419,6 +419,81 @@ TEST_F(ZalohaTest, DamagedForeignAndUnsafeArchivesAreRefusedWithNothingChanged) 
     EXPECT_FALSE(QFile::exists(Root(QStringLiteral("../evil.txt"))));
 }
 
+TEST_F(ZalohaTest, AUnitThatYieldsNoTableIsNeitherBackedUpNorRestoredOver) {
+    auto novakovi = unitWithData(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), false);
+    TArchivaceItem a(novakovi.get());
+    const QString good = Archive(QStringLiteral("novakovi.zip"));
+    ASSERT_TRUE(Build(good, {&a}));
+
+    // The archive without the unit's tables: its contents, register data, template and logo.
+    const QString bare = Archive(QStringLiteral("bez-tabulek.zip"));
+    {
+        QTemporaryDir work;
+        const TZipReader zip(good);
+        std::vector<TZipEntry> entries;
+        for (size_t i = 0; i < zip.Entries().size(); ++i) {
+            const TZipReaderEntry &entry = zip.Entries()[i];
+            const QString suffix = QFileInfo(entry.name).suffix().toLower();
+            if (entry.folder || suffix == u"db" || suffix == u"mb")
+                continue;
+            const QString file = QDir(work.path()).filePath(QString::number(i));
+            zip.Extract(int(i), file);
+            entries.push_back({file, entry.name});
+        }
+        WriteZipEntries(bare, entries);
+    }
+    const TSnapshot before = UnitFiles(*novakovi);
+    {
+        TZalohaArchiv read(bare, Temp());
+        ASSERT_EQ(read.Items().size(), 1u);
+        TObnovaItem &item = *read.Items()[0];
+        item.Prepsat = true;
+        item.Cil = novakovi->Adresar;
+        item.ExistDataDir = novakovi->GetDataDir();
+        item.ExistLocalDir = novakovi->GetLocalDataDir();
+        try {
+            read.RestoreUnit(*novakovi, item, events);
+            ADD_FAILURE() << "an archive without the unit's tables was restored";
+        } catch (const EInOutError &e) {
+            EXPECT_EQ(
+                e.Message(),
+                QStringLiteral("Záloha neobsahuje žádnou tabulku dat Novákovi, data zůstávají beze změny."));
+        }
+    }
+    EXPECT_EQ(FirstDifference(UnitFiles(*novakovi), before), QString());
+
+    // The unit's folder gone between the check and the listing, or an empty folder in its place
+    // (a dropped share's mount point): no archive, no stamp.
+    novakovi->KdyZaloha = Days(45000);
+    novakovi->Save();
+    const QString folder = novakovi->GetDataDir();
+    const QString away = folder + QStringLiteral("-jinam");
+    for (const bool mountPoint : {false, true}) {
+        ASSERT_TRUE(QDir().rename(folder, away));
+        if (mountPoint) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+        }
+        const QString archive = Archive(QStringLiteral("po.zip"));
+        TArchivaceItem b(novakovi.get());
+        try {
+            Build(archive, {&b});
+            ADD_FAILURE() << "a unit without its tables was backed up, mount point " << mountPoint;
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Data Novákovi nebyla nalezena."));
+        }
+        EXPECT_FALSE(QFile::exists(archive)) << mountPoint;
+        auto reread = std::make_unique<TBoFirma>(&SystemApp().DbFirma());
+        reread->SetID(novakovi->ID());
+        ASSERT_TRUE(reread->Load());
+        EXPECT_EQ(double(reread->KdyZaloha), 45000) << mountPoint;
+        EXPECT_EQ(double(novakovi->KdyZaloha), 45000) << mountPoint;
+        if (mountPoint) {
+            ASSERT_TRUE(QDir().rmdir(folder));
+        }
+        ASSERT_TRUE(QDir().rename(away, folder));
+    }
+}
+
 TEST_F(ZalohaTest, AnArchiveOfAnotherVersionListsNothing) {
     const QString text = Root(QStringLiteral("obsah.ini"));
     QDir().mkpath(Archive(QString()));

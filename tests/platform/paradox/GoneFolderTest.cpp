@@ -1,12 +1,14 @@
 // A table whose folder another station renamed (or a dropped share took away) while it was open:
 // closing it throws nothing, leaves a warning and lets the table go, so that the folder, once
-// back, opens with its committed rows and without a lock of this program left in it.
+// back, opens with its committed rows and without a lock of this program left in it. A whole-table
+// operation of such a table writes nothing into what stands at its path meanwhile.
 
 #include "TestSupport.h"
 
 #include "platform/paradox/Cursor.h"
 #include "platform/paradox/LockFile.h"
 #include "platform/paradox/TransactionGroup.h"
+#include "tests/support/FolderSnapshot.h"
 #include "tests/support/LogCapture.h"
 
 #include <QtCore/QDir>
@@ -144,6 +146,95 @@ TEST_F(GoneFolderTest, ATableStillOpenWritesOnceItsFolderIsBack) {
     sole.exclusive = true;
     EXPECT_EQ(dump(*Table::open(table("B.DB"), sole)).size(), 2);
     EXPECT_EQ(dump(*Table::open(table("A.DB"), sole)).size(), 1);
+}
+
+// A whole-table operation writes the table's files by their paths: once something else stands at
+// the table's path (another unit's copy, a link to a folder elsewhere, the empty mount point of a
+// dropped share) or the table's own folder is reached through a link put in its place, it is
+// refused as a commit would be, and every file there is left as it was.
+TEST_F(GoneFolderTest, WholeTableOperationsRefuseWhatNowStandsAtTheTablesPathAndLeaveItAsItWas) {
+    const struct {
+        const char *what;
+        std::function<void(Table &)> run;
+    } operations[] = {
+        {"a persistent index added",
+         [](Table &t) {
+             t.addIndex(makeIndex(QStringLiteral("PoId"), {0, 1}));
+         }},
+        {"a persistent index deleted", [](Table &t) { t.deleteIndex(QStringLiteral("PoTextu")); }},
+        {"pack", [](Table &t) { t.pack(); }},
+        {"empty", [](Table &t) { t.emptyTable(); }},
+        {"restructure",
+         [](Table &t) {
+             TableDef def = t.def();
+             def.fields.push_back(makeDef({{"Nove", FieldType::Alpha, 10}}, 0).fields.front());
+             t.restructure(def);
+         }},
+    };
+    // Each puts something at the unit's path once the unit is moved aside; the folder whose files
+    // must stay as they are.
+    const struct {
+        const char *what;
+        std::function<QString(const QString &unit, const QString &aside, const QString &other)> put;
+    } states[] = {
+        {"another unit's copy",
+         [](const QString &unit, const QString &, const QString &other) {
+             EXPECT_TRUE(QDir().mkpath(unit));
+             for (const QString &name : QDir(other).entryList(QDir::Files))
+                 EXPECT_TRUE(QFile::copy(QDir(other).filePath(name), QDir(unit).filePath(name)));
+             return unit;
+         }},
+        {"a link to a folder elsewhere",
+         [](const QString &unit, const QString &, const QString &other) {
+             EXPECT_TRUE(QFile::link(other, unit));
+             return other;
+         }},
+        {"a dropped share's mount point",
+         [](const QString &unit, const QString &, const QString &) {
+             EXPECT_TRUE(QDir().mkpath(unit));
+             return unit;
+         }},
+        {"a link to the unit moved aside",
+         [](const QString &unit, const QString &aside, const QString &) {
+             EXPECT_TRUE(QFile::link(aside, unit));
+             return aside;
+         }},
+    };
+    const auto make = [](const QString &folder, int rows) {
+        EXPECT_TRUE(QDir().mkpath(folder));
+        auto t = Table::create(folder + QStringLiteral("/A.DB"), goneDef());
+        t->addIndex(makeIndex(QStringLiteral("PoTextu"), {1}));
+        for (int id = 1; id <= rows; ++id)
+            insertGoneRow(*t, id);
+        // A deleted row leaves what a pack would move.
+        Cursor cursor = t->cursor();
+        EXPECT_TRUE(cursor.seek({1}));
+        t->remove(cursor.bookmark());
+    };
+    int n = 0;
+    for (const auto &op : operations)
+        for (const auto &state : states) {
+            SCOPED_TRACE(std::string(op.what) + ", " + state.what);
+            const QString root = path(QStringLiteral("p%1").arg(++n));
+            const QString unit = root + QStringLiteral("/Jednotka");
+            const QString aside = root + QStringLiteral("/Jinde");
+            const QString other = root + QStringLiteral("/Cizi");
+            make(unit, 3);
+            make(other, 5);
+            auto t = Table::open(unit + QStringLiteral("/A.DB"));
+            ASSERT_TRUE(QDir().rename(unit, aside));
+            const QString watched = state.put(unit, aside, other);
+            const TSnapshot before = Snapshot(watched);
+            ASSERT_FALSE(before.empty() && watched != unit);
+            try {
+                op.run(*t);
+                ADD_FAILURE() << "not refused";
+            } catch (const EDBEngineError &e) {
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("nahrazen"))) << e.what();
+            }
+            EXPECT_EQ(FirstDifference(before, Snapshot(watched)), QString());
+            t.reset();
+        }
 }
 
 } // namespace

@@ -52,8 +52,12 @@ bool SaveBackupShots(const QString &out, void (*makeGlobalFolders)(const QString
     second->KdyZaloha = TDateTime(0);
     second->Save();
     QDir().mkpath(second->GetDataDir() + QStringLiteral("/LDATA/S"));
-    QFile::copy(sample.S() + QStringLiteral("/LFirmaUc.db"),
-                second->GetDataDir() + QStringLiteral("/LDATA/S/LFirmaUc.db"));
+    // A table of its own, so that its backup has what a unit's backup must hold.
+    if (!QFile::copy(sample.S() + QStringLiteral("/LFirma.DB"),
+                     second->GetDataDir() + QStringLiteral("/LDATA/S/LFirma.DB"))) {
+        std::printf("FAILED backup shots: the second household's table was not copied\n");
+        return false;
+    }
 
     bool ok = true;
     {

@@ -312,6 +312,9 @@ public:
     // calculated amount fields, once, and their values.
     void AddJournalAmountFields(TDataSet *denik);
     void CalcJournalAmounts(TDataSet *denik);
+    // The money journal's column a single-entry unit's row counts its VAT into, by the row's
+    // direction and whether it is a credit note: a row must have it in the unit's list of columns.
+    static QString SloupecDPHDeniku(const QString &smer, bool dobropis);
     // Adds the current row into all its totals against the row before (Null: a new row), or
     // with odebrat takes the row before out of them.
     void UpdateJournalTurnovers(TDataSet *denik, const QVariant &stareHodnoty, bool odebrat);
@@ -580,6 +583,10 @@ private:
     // its line names (a series not of the item's agenda, a document not stored), or empty; an
     // item without its key takes a new one.
     QString DoplnPolozkuImportu(TTable *table);
+    // Why an imported document cannot be stored in its series: the series is not in the unit's
+    // list or is another agenda's, as the typed save of the agenda's document refuses it; empty
+    // for a good series and for a table of no documents of their own.
+    QString RadaDokladuImportu(TTable *table);
     void DokladPostError(TDataSet *dataSet, const QString &caption, TDataAction &action,
                          const std::exception &error);
     QString Caption(const TDataSet *table) const;

@@ -1370,6 +1370,156 @@ TEST_F(CsvRoundTripTest, ALineOutsideTheProcessedPeriodIsRefusedAlone) {
     }
 }
 
+// A line of any agenda whose series the unit's list lacks or gives to another agenda, or whose
+// posting names a row of a register the unit lacks (a single-entry unit's column of the money
+// journal for the VAT of an income, gone from its list), is refused alone with the reason in
+// words, as its typed save refuses it, in every agenda: the documents of the cash desk, the bank,
+// the internal documents, the planned payments, the payment orders and the closing operations,
+// the items of a statement. No box; the good lines after it are stored and posted, and nothing of
+// a refused line is in any table.
+TEST_F(CsvRoundTripTest, ALineOfAnUnknownSeriesOrRegisterRowIsRefusedAlone) {
+    Jednotka(QStringLiteral("J"));
+    ASSERT_FALSE(HasFatalFailure());
+    // The unit's list of columns without that of the VAT on output, which an income's posting names.
+    {
+        TTable sloupce;
+        sloupce.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+        sloupce.SetTableName(QStringLiteral("LSLOUPCE.DB"));
+        sloupce.Open();
+        ASSERT_TRUE(sloupce.Locate(QStringLiteral("Sloupec"), QStringLiteral("18")));
+        sloupce.Delete();
+        l->taSloupce->Refresh();
+    }
+    const char *rada = "- Řada dokladu není v seznamu dokladových řad, opravte označení dokladu, případně "
+                       "zkontrolujte seznam dokladových řad.";
+    const char *ciziRada =
+        "- Chybná řada dokladů, můžete použít pouze řadu odpovídající zpracovávané agendě. "
+        "Agenda je určena v seznamu dokladových řad.";
+    const char *sloupecDPH = "- Doklad nelze zaúčtovat, sloupec 18 peněžního deníku (DPH) není v seznamu "
+                             "sloupců peněžního deníku. Doplňte sloupec do seznamu sloupců.";
+    struct Radek {
+        std::vector<const char *> hodnoty;
+        // The reason of the refused line; none: the line is stored.
+        const char *duvod = nullptr;
+    };
+    struct Pripad {
+        Agenda agenda;
+        std::vector<const char *> pole;
+        std::vector<Radek> radky;
+    };
+    const Pripad pripady[] = {
+        {{"cash", "TfmCPokladna", &TdmC::dsPokladna, "PK", "CPOKL.DB"},
+         {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby", "Castka",
+          "CastkaVlastni", "Text", "ZpusobUctovani", "SlozenyDokl"},
+         {{{"ZZ", "0071", "ZZ0071", "20.1.2025", "20.1.2025", "VYD", "V", "100", "100", "Cizí", "A", "False"},
+           rada},
+          {{"BU", "0072", "BU0072", "20.1.2025", "20.1.2025", "VYD", "V", "100", "100", "Banky", "A",
+            "False"},
+           ciziRada},
+          {{"PK", "0073", "PK0073", "20.1.2025", "20.1.2025", "PRI", "P", "100", "100", "Příjem", "A",
+            "False"},
+           sloupecDPH},
+          {{"PK", "0074", "PK0074", "20.1.2025", "20.1.2025", "PRI", "P", "0", "0", "Souhrnný", "A", "True"},
+           sloupecDPH},
+          {{"PK", "0004", "PK0004", "20.1.2025", "20.1.2025", "VYD", "V", "100", "100", "Dobrý", "A",
+            "False"}}}},
+        {{"bank statements", "TfmCBanka", &TdmC::dsBanka, "BU", "CBANKA.DB"},
+         {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "Kurz", "KurzMn"},
+         {{{"ZZ", "0075", "ZZ0075", "20.1.2025", "1", "1"}, rada},
+          {{"PK", "0076", "PK0076", "20.1.2025", "1", "1"}, ciziRada},
+          {{"BU", "0003", "BU0003", "20.1.2025", "1", "1"}}}},
+        {{"bank items", "TfmCBanka", &TdmC::dsBankaP, "BU", "CBANKAP.DB", 1, &TdmC::dsBanka, "BU0001"},
+         {"DoklRada", "DoklCislo", "Klic", "KdyUcPripad", "Druh", "SmerPlatby", "Castka", "CastkaVlastni",
+          "Text", "ZpusobUctovani"},
+         {{{"BU", "0001", "77", "20.1.2025", "PRI", "P", "10", "10", "Příjem", "A"}, sloupecDPH},
+          {{"BU", "0001", "21", "20.1.2025", "VYD", "V", "10", "10", "Dobrý", "A"}}}},
+        {{"internal documents", "TfmCIntDokl", &TdmC::dsIntDokl, "IN", "CINTDOKL.DB"},
+         {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby", "Sloupec",
+          "Castka", "Text", "ZpusobUctovani"},
+         {{{"ZZ", "0078", "ZZ0078", "20.1.2025", "20.1.2025", "VYD", "V", "02", "70", "Cizí", "A"}, rada},
+          {{"PK", "0079", "PK0079", "20.1.2025", "20.1.2025", "VYD", "V", "02", "70", "Pokladny", "A"},
+           ciziRada},
+          {{"IN", "0080", "IN0080", "20.1.2025", "20.1.2025", "PRI", "P", "01", "70", "Příjem", "A"},
+           sloupecDPH},
+          {{"IN", "0002", "IN0002", "20.1.2025", "20.1.2025", "VYD", "V", "02", "70", "Dobrý", "A"}}}},
+        {{"planned payments", "TfmCPZ", &TdmC::dsPZ, "PZ", "CPZ.DB"},
+         {"DoklSRada", "DoklSCislo", "DokladS", "KdyVystaveno", "KdyUcPripad", "DatumSpl", "Druh",
+          "SmerPlatby", "Celkem", "CelkemVlastni", "Text", "ZpusobUctovani", "Mena", "Kurz", "KurzMn"},
+         {{{"ZZ", "0081", "ZZ0081", "20.1.2025", "20.1.2025", "24.1.2025", "PRI", "P", "500", "500", "Cizí",
+            "P", "CZK", "1", "1"},
+           rada},
+          {{"PK", "0082", "PK0082", "20.1.2025", "20.1.2025", "24.1.2025", "PRI", "P", "500", "500",
+            "Pokladny", "P", "CZK", "1", "1"},
+           ciziRada},
+          {{"PZ", "0004", "PZ0004", "20.1.2025", "20.1.2025", "24.1.2025", "PRI", "P", "500", "500", "Dobrý",
+            "P", "CZK", "1", "1"}}}},
+        {{"payment orders", "TfmCPrevPrik", &TdmC::dsPrevPrik, "PP", "CPREPR.DB"},
+         {"DoklRada", "DoklCislo", "Doklad", "Datum", "DatumSpl", "Mena", "BaUcet", "KodBanky", "KonSym"},
+         {{{"ZZ", "0083", "ZZ0083", "20.1.2025", "22.1.2025", "CZK", "19-2000145399", "0800", "0308"}, rada},
+          {{"PK", "0084", "PK0084", "20.1.2025", "22.1.2025", "CZK", "19-2000145399", "0800", "0308"},
+           ciziRada},
+          {{"PP", "0002", "PP0002", "20.1.2025", "22.1.2025", "CZK", "19-2000145399", "0800", "0308"}}}},
+        {{"closing operations", "TfmCUzavOp", &TdmC::dsUzavOp, "UO", "CUZAVOP.DB"},
+         {"DoklRada", "DoklCislo", "Doklad", "KdyUcPripad", "Text", "TypUzavOp", "Sloupec", "Castka"},
+         {{{"ZZ", "0085", "ZZ0085", "31.1.2025", "Cizí", "N", "16", "100"}, rada},
+          {{"PK", "0086", "PK0086", "31.1.2025", "Pokladny", "N", "16", "100"}, ciziRada},
+          {{"UO", "0003", "UO0003", "31.1.2025", "Dobrý", "N", "16", "100"}}}},
+    };
+    const QString uvod = QStringLiteral("Řádek nebyl importován \"");
+    // A line by its first three values.
+    const auto oznaceni = [](QStringView radek) {
+        return radek.toString().section(u';', 0, 2).replace(u';', u'|');
+    };
+    const QString slozka = unit + QStringLiteral("/CDATA/S");
+    for (const Pripad &p : pripady) {
+        SCOPED_TRACE(p.agenda.nazev);
+        TfmAbsDb *f = Okno(p.agenda);
+        ASSERT_NE(f, nullptr);
+        std::vector<std::vector<const char *>> radky;
+        for (const Radek &r : p.radky)
+            radky.push_back(r.hodnoty);
+        const QString path = CsvJednotkaTest::Soubor(Zdroj(p.agenda)->DataSet(), p.pole, radky);
+        QStringList chyby, texty;
+        ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVKeepOld, {}, chyby, texty);
+        EXPECT_EQ(texty,
+                  QStringList{QStringLiteral("Doporučujeme provést údržbu dat po každém importu dat.\n\n"
+                                             "Chcete provést údržbu dat?")});
+        std::map<QString, QString> odmitnute;
+        for (int i = 0; i + 1 < chyby.size(); ++i)
+            if (chyby[i].startsWith(uvod))
+                odmitnute[oznaceni(QStringView(chyby[i]).mid(uvod.size()))] = chyby[i + 1];
+        std::map<QString, QString> ocekavane;
+        QStringList ulozene;
+        for (const Radek &r : p.radky) {
+            const QString radek = QString::fromUtf8(r.hodnoty[0]) + u'|' + QString::fromUtf8(r.hodnoty[1]) +
+                                  u'|' + QString::fromUtf8(r.hodnoty[2]);
+            if (r.duvod)
+                ocekavane[radek] = QString::fromUtf8(r.duvod);
+            else
+                ulozene << radek;
+        }
+        EXPECT_EQ(odmitnute, ocekavane) << chyby.join(u'\n').toStdString();
+        const QStringList stored = Radky(slozka, p.agenda.soubor, {p.pole[0], p.pole[1], p.pole[2]});
+        for (const QString &radek : ulozene)
+            EXPECT_TRUE(stored.contains(radek)) << radek.toStdString();
+        ZavriOkna();
+    }
+    // Nothing of a refused line is in the books: no document, item or journal row of it, no
+    // series of it in the list.
+    const QMap<QString, QStringList> stav = Stav();
+    for (auto it = stav.cbegin(); it != stav.cend(); ++it)
+        for (const QString &radek : it.value())
+            for (const char *stopa : {"ZZ", "0071", "0072", "0073", "0074", "0075", "0076", "|77|", "0078",
+                                      "0079", "0080", "0081", "0082", "0083", "0084", "0085", "0086"})
+                EXPECT_FALSE(radek.contains(QLatin1String(stopa)))
+                    << it.key().toStdString() << ": " << radek.toStdString();
+    // The good lines' documents are posted.
+    EXPECT_EQ(Radky(slozka, "CDENIK.DB", {"Doklad"})
+                  .filter(QRegularExpression(QStringLiteral("^(PK0004|IN0002)$")))
+                  .size(),
+              2);
+}
+
 // A file of other columns than those proposed, as a user writes it or an older export wrote it,
 // is imported as typing gives its records, without the maintenance: a household's cash file
 // without "Částka v měně" brings back the amounts and the cash window's balance; statements with

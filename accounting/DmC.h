@@ -90,6 +90,10 @@ public:
     // taken from the kind when the file has none.
     QStringList ImportRequiredFields(const TTable *table) const override;
     QString CompleteImportedRecord(TTable *table) override;
+    // A document's or an item's series and number: a number a spreadsheet wrote without its
+    // leading zeros names the document of its series stored with them (a new one: the number at
+    // the series' width); refused when it may name more than one.
+    QString ImportedKey(TTable *table, const std::vector<TField *> &fields, QVariantList &key) override;
     // Over a stored record, a kind the line changed brings its direction, group or accounts, and
     // an amount of the pair the other one; in double entry a new record's kind brings the
     // accounts the file has no column for: as typing them does, what the line set staying.
@@ -587,6 +591,12 @@ private:
     // list or is another agenda's, as the typed save of the agenda's document refuses it; empty
     // for a good series and for a table of no documents of their own.
     QString RadaDokladuImportu(TTable *table);
+    // The number of a document of the series as a line of a file gives it (`cislo`), as the
+    // documents' table stores it: digits without the leading zeros name the one document stored
+    // with them, or a new one at the width of the series' next number. Why the number names no
+    // one document surely (two are stored that it may name), else empty.
+    QString CisloDokladuZeSouboru(TTable *doklady, const char *radaPole, const char *cisloPole,
+                                  const QString &rada, QString &cislo);
     void DokladPostError(TDataSet *dataSet, const QString &caption, TDataAction &action,
                          const std::exception &error);
     QString Caption(const TDataSet *table) const;

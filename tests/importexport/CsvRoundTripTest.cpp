@@ -26,6 +26,7 @@
 #include "agendas/Zustatky.h"
 #include "forms/FormShowRTF.h"
 #include "forms/FormsProviders.h"
+#include "importexport/CsvSoubor.h"
 #include "importexport/ImportExportProviders.h"
 #include "lib/ControlHelpers.h"
 #include "lib/FDBGrid.h"
@@ -1518,6 +1519,142 @@ TEST_F(CsvRoundTripTest, ALineOfAnUnknownSeriesOrRegisterRowIsRefusedAlone) {
                   .filter(QRegularExpression(QStringLiteral("^(PK0004|IN0002)$")))
                   .size(),
               2);
+}
+
+// The cash documents' and a statement's items exported, opened and saved by a spreadsheet, which
+// reads the documents' numbers as figures ("0002" written "2") and quotes only what needs it, one
+// amount changed: with "přepsat" the line changes the document of its number stored with the
+// zeros and no document is added, the series' and the statement's totals moved by the change
+// alone; with "ponechat" every line keeps its stored document; with "vytvořit nový" the lines are
+// new documents numbered as the series numbers them. The totals are what the maintenance counts.
+TEST_F(CsvRoundTripTest, ASpreadsheetsNumbersWithoutLeadingZerosNameTheirDocuments) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    const Agenda pokladna = Agendy().front();
+    const Agenda polozky{"bank items", "TfmCBanka", &TdmC::dsBankaP, "BU",
+                         "CBANKAP.DB", 1,           &TdmC::dsBanka,  "BU0001"};
+    // The file rewritten as the spreadsheet writes it, the value zmena of the record of the
+    // number cislo changed to na.
+    const auto tabulkovy = [this](const Agenda &a, const char *cislo, const QString &zmena,
+                                  const QString &na) {
+        const QString path = unit + QStringLiteral("/%1.csv").arg(QLatin1String(a.soubor));
+        Exportuj(a, path);
+        ZavriOkna();
+        QFile soubor(path);
+        EXPECT_TRUE(soubor.open(QIODevice::ReadOnly));
+        const QString text = cp1250::decode(soubor.readAll());
+        soubor.close();
+        const QString cisla = Zdroj(a)->DataSet()->FieldByName(QStringLiteral("DoklCislo"))->DisplayLabel();
+        QStringList zaznamy;
+        int sloupec = -1;
+        int zmeneno = 0;
+        for (const QStringView zaznam : csv::RozdelZaznamy(text, u';', u'"')) {
+            QStringList hodnoty = csv::RozdelRadek(zaznam, u';', u'"');
+            if (sloupec < 0) {
+                sloupec = int(hodnoty.indexOf(cisla));
+                EXPECT_GE(sloupec, 0) << cisla.toStdString();
+            } else if (sloupec >= 0 && sloupec < hodnoty.size()) {
+                if (hodnoty[sloupec] == QLatin1String(cislo))
+                    for (QString &hodnota : hodnoty)
+                        if (hodnota == zmena) {
+                            hodnota = na;
+                            ++zmeneno;
+                        }
+                QString &c = hodnoty[sloupec];
+                while (c.size() > 1 && c.front() == u'0')
+                    c.remove(0, 1);
+            }
+            for (QString &hodnota : hodnoty)
+                if (hodnota.contains(u';') || hodnota.contains(u'"') || hodnota.contains(u'\n'))
+                    hodnota = u'"' + QString(hodnota).replace(u'"', QStringLiteral("\"\"")) + u'"';
+            zaznamy << hodnoty.join(u';');
+        }
+        EXPECT_GT(zmeneno, 0);
+        EXPECT_TRUE(soubor.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        soubor.write(cp1250::encode(zaznamy.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        return path;
+    };
+    const QString slozka = unit + QStringLiteral("/CDATA/S");
+    const QString pathPokladny =
+        tabulkovy(pokladna, "0002", QStringLiteral("1500,4"), QStringLiteral("1600,4"));
+    const QString pathPolozek = tabulkovy(polozky, "0001", QStringLiteral("300"), QStringLiteral("350"));
+    ASSERT_FALSE(HasFailure());
+    const auto importuj = [this](const Agenda &a, const QString &path,
+                                 QRadioButton *Ui::fmImportCSVPruv::*volba,
+                                 std::initializer_list<int> odpovedi) {
+        QStringList chyby, texty;
+        TfmAbsDb *f = Okno(a);
+        EXPECT_NE(f, nullptr);
+        if (f)
+            ImportujSoubor(f, path, volba, odpovedi, chyby, texty);
+        ZavriOkna();
+        return chyby;
+    };
+    const auto rada = [this](const char *r) {
+        return Radky(unit + QStringLiteral("/LDATA/S"), "LDOKLADY.DB", {"Rada", "Prijem", "Vydej"})
+            .filter(QRegularExpression(QStringLiteral("^%1\\|").arg(QLatin1String(r))));
+    };
+    const QStringList pokladnaPred = Radky(slozka, "CPOKL.DB", {"Doklad", "CastkaVlastni"});
+    ASSERT_EQ(pokladnaPred, (QStringList{"PK0001|20000", "PK0002|1500,4", "PK0003|99,5"}));
+    const QStringList radaPK = rada("PK"), radaBU = rada("BU");
+    {
+        SCOPED_TRACE("přepsat");
+        EXPECT_EQ(importuj(pokladna, pathPokladny, &Ui::fmImportCSVPruv::rbKVOverwrite, {IDOK}),
+                  QStringList());
+        EXPECT_EQ(importuj(polozky, pathPolozek, &Ui::fmImportCSVPruv::rbKVOverwrite, {IDOK}), QStringList());
+        EXPECT_EQ(Radky(slozka, "CPOKL.DB", {"Doklad", "DoklCislo", "CastkaVlastni"}),
+                  (QStringList{"PK0001|0001|20000", "PK0002|0002|1600,4", "PK0003|0003|99,5"}));
+        EXPECT_EQ(Radky(slozka, "CBANKAP.DB", {"DoklRada", "DoklCislo", "Klic", "CastkaVlastni"}),
+                  (QStringList{"BU|0001|1|350", "BU|0001|2|45", "BU|0002|3|1200", "BU|0002|4|80"}));
+        EXPECT_EQ(Radky(slozka, "CBANKA.DB", {"Doklad", "CelkemKredit", "CelkemDebet"}),
+                  (QStringList{"BU0001|350|45", "BU0002|80|1200"}));
+        const auto posunuta = [](const QStringList &radky, double prijem, double vydej) {
+            QStringList r = radky.front().split(u'|');
+            r[1] = QString::number(r[1].replace(u',', u'.').toDouble() + prijem).replace(u'.', u',');
+            r[2] = QString::number(r[2].replace(u',', u'.').toDouble() + vydej).replace(u'.', u',');
+            return QStringList{r.join(u'|')};
+        };
+        EXPECT_EQ(rada("PK"), posunuta(radaPK, 0, 100));
+        EXPECT_EQ(rada("BU"), posunuta(radaBU, 50, 0));
+        const QMap<QString, QStringList> pred = Stav();
+        SpustUdrzbu();
+        const QMap<QString, QStringList> po = Stav();
+        for (auto it = pred.cbegin(); it != pred.cend(); ++it)
+            EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+    }
+    {
+        SCOPED_TRACE("ponechat");
+        const QStringList chyby = importuj(pokladna, pathPokladny, &Ui::fmImportCSVPruv::rbKVKeepOld, {});
+        EXPECT_EQ(chyby.filter(QStringLiteral("- v tabulce již existuje odpovídající záznam.")).size(), 3)
+            << chyby.join(u'\n').toStdString();
+        EXPECT_EQ(Radky(slozka, "CPOKL.DB", {"Doklad", "CastkaVlastni"}),
+                  (QStringList{"PK0001|20000", "PK0002|1600,4", "PK0003|99,5"}));
+    }
+    {
+        SCOPED_TRACE("vytvořit nový");
+        EXPECT_EQ(importuj(pokladna, pathPokladny, &Ui::fmImportCSVPruv::rbKVCreateNew, {IDOK}),
+                  QStringList());
+        EXPECT_EQ(Radky(slozka, "CPOKL.DB", {"Doklad", "DoklCislo"}),
+                  (QStringList{"PK0001|0001", "PK0002|0002", "PK0003|0003", "PK0004|0004", "PK0005|0005",
+                               "PK0006|0006"}));
+    }
+    {
+        SCOPED_TRACE("two documents the number may name");
+        RowsC(QStringLiteral("CPOKL.DB"),
+              {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby",
+               "Sloupec", "Castka", "Kurz", "KurzMn", "CastkaVlastni", "Text", "ZpusobUctovani", "Uctovano"},
+              {{"PK", "2", "PK2", "6.1.2025", "6.1.2025", "VYD", "V", "02", "7", "1", "1", "7", "Bez nul",
+                "A", "N"}});
+        const QStringList pred = Radky(slozka, "CPOKL.DB", {"Doklad", "CastkaVlastni"});
+        const QStringList chyby = importuj(pokladna, pathPokladny, &Ui::fmImportCSVPruv::rbKVOverwrite, {});
+        ASSERT_EQ(chyby.size(), 2) << chyby.join(u'\n').toStdString();
+        EXPECT_TRUE(chyby[0].startsWith(QStringLiteral("Řádek nebyl importován \"PK;2;")))
+            << chyby[0].toStdString();
+        EXPECT_EQ(chyby[1],
+                  QStringLiteral("- Číslo dokladu 2 řady PK může označovat doklady PK2, PK0002. Zapište v "
+                                 "souboru číslo dokladu celé, i s úvodními nulami."));
+        EXPECT_EQ(Radky(slozka, "CPOKL.DB", {"Doklad", "CastkaVlastni"}), pred);
+    }
 }
 
 // A file of other columns than those proposed, as a user writes it or an older export wrote it,

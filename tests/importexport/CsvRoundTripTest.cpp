@@ -80,6 +80,18 @@ struct Agenda {
     bool jenSUdrzbou = false;
 };
 
+// A line of a user's own file and the reason the import refuses it with (none: it is stored).
+struct RadekSouboru {
+    std::vector<const char *> hodnoty;
+    const char *duvod = nullptr;
+};
+// An agenda's file of such lines under the captions of the fields.
+struct SouborAgendy {
+    Agenda agenda;
+    std::vector<const char *> pole;
+    std::vector<RadekSouboru> radky;
+};
+
 class CsvRoundTripTest : public CsvJednotkaTest {
 protected:
     // The unit of the kind opened as the program opens it, its windows and the CSV wizards at
@@ -731,6 +743,47 @@ protected:
         }
     }
 
+    // The agenda's file imported through its window with "ponechat": no box but the maintenance's
+    // question, each line with a reason refused with it alone (the lines by their first three
+    // values) and not stored, every other line stored.
+    void ImportujRadky(const SouborAgendy &p) {
+        SCOPED_TRACE(p.agenda.nazev);
+        TfmAbsDb *f = Okno(p.agenda);
+        ASSERT_NE(f, nullptr);
+        std::vector<std::vector<const char *>> radky;
+        for (const RadekSouboru &r : p.radky)
+            radky.push_back(r.hodnoty);
+        const QString path = CsvJednotkaTest::Soubor(Zdroj(p.agenda)->DataSet(), p.pole, radky);
+        QStringList chyby, texty;
+        ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVKeepOld, {}, chyby, texty);
+        EXPECT_EQ(texty,
+                  QStringList{QStringLiteral("Doporučujeme provést údržbu dat po každém importu dat.\n\n"
+                                             "Chcete provést údržbu dat?")});
+        const QString uvod = QStringLiteral("Řádek nebyl importován \"");
+        std::map<QString, QString> odmitnute;
+        for (int i = 0; i + 1 < chyby.size(); ++i)
+            if (chyby[i].startsWith(uvod))
+                odmitnute[chyby[i].mid(uvod.size()).section(u';', 0, 2).replace(u';', u'|')] = chyby[i + 1];
+        std::map<QString, QString> ocekavane;
+        QStringList ulozene;
+        for (const RadekSouboru &r : p.radky) {
+            const QString radek = QString::fromUtf8(r.hodnoty[0]) + u'|' + QString::fromUtf8(r.hodnoty[1]) +
+                                  u'|' + QString::fromUtf8(r.hodnoty[2]);
+            if (r.duvod)
+                ocekavane[radek] = QString::fromUtf8(r.duvod);
+            else
+                ulozene << radek;
+        }
+        EXPECT_EQ(odmitnute, ocekavane) << chyby.join(u'\n').toStdString();
+        const QStringList stored =
+            Radky(unit + QStringLiteral("/CDATA/S"), p.agenda.soubor, {p.pole[0], p.pole[1], p.pole[2]});
+        for (const QString &radek : ulozene)
+            EXPECT_TRUE(stored.contains(radek)) << radek.toStdString();
+        for (const auto &[radek, duvod] : ocekavane)
+            EXPECT_FALSE(stored.contains(radek)) << radek.toStdString();
+        ZavriOkna();
+    }
+
     // An import the wizard refuses (with the collision choice, when given): the boxes it shows
     // (answered in turn) and their captions.
     void OdmitnutyImport(const Agenda &a, const QString &path, std::initializer_list<int> odpovedi,
@@ -1260,17 +1313,7 @@ TEST_F(CsvRoundTripTest, ALineOutsideTheProcessedPeriodIsRefusedAlone) {
     l->SetPeriodCheck(true);
     const char *ulozit = "- Záznam nelze uložit, protože není ve zpracovávaném období";
     const char *poridit = "- Záznam nelze pořídit, protože doklad není ve zpracovávaném období";
-    struct Radek {
-        std::vector<const char *> hodnoty;
-        // The reason of the refused line; none: the line is stored.
-        const char *duvod = nullptr;
-    };
-    struct Pripad {
-        Agenda agenda;
-        std::vector<const char *> pole;
-        std::vector<Radek> radky;
-    };
-    const Pripad pripady[] = {
+    const SouborAgendy pripady[] = {
         {{"cash", "TfmCPokladna", &TdmC::dsPokladna, "PK", "CPOKL.DB"},
          {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby", "Castka",
           "CastkaVlastni", "Text", "ZpusobUctovani", "UcetMD", "UcetD"},
@@ -1328,47 +1371,8 @@ TEST_F(CsvRoundTripTest, ALineOutsideTheProcessedPeriodIsRefusedAlone) {
          {{{"ID", "0007", "ID0007", "0", "1", "20.12.2024", "Loni", "311000", "602000", "10", "P"}, ulozit},
           {{"ID", "0008", "ID0008", "0", "1", "20.1.2025", "Letos", "311000", "602000", "10", "P"}}}},
     };
-    const QString uvod = QStringLiteral("Řádek nebyl importován \"");
-    // A line by its first three values.
-    const auto oznaceni = [](QStringView radek) {
-        return radek.toString().section(u';', 0, 2).replace(u';', u'|');
-    };
-    for (const Pripad &p : pripady) {
-        SCOPED_TRACE(p.agenda.nazev);
-        TfmAbsDb *f = Okno(p.agenda);
-        ASSERT_NE(f, nullptr);
-        std::vector<std::vector<const char *>> radky;
-        for (const Radek &r : p.radky)
-            radky.push_back(r.hodnoty);
-        const QString path = CsvJednotkaTest::Soubor(Zdroj(p.agenda)->DataSet(), p.pole, radky);
-        QStringList chyby, texty;
-        ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVKeepOld, {}, chyby, texty);
-        EXPECT_EQ(texty,
-                  QStringList{QStringLiteral("Doporučujeme provést údržbu dat po každém importu dat.\n\n"
-                                             "Chcete provést údržbu dat?")});
-        std::map<QString, QString> odmitnute;
-        for (int i = 0; i + 1 < chyby.size(); ++i)
-            if (chyby[i].startsWith(uvod))
-                odmitnute[oznaceni(QStringView(chyby[i]).mid(uvod.size()))] = chyby[i + 1];
-        std::map<QString, QString> ocekavane;
-        QStringList ulozene;
-        for (const Radek &r : p.radky) {
-            const QString radek = QString::fromUtf8(r.hodnoty[0]) + u'|' + QString::fromUtf8(r.hodnoty[1]) +
-                                  u'|' + QString::fromUtf8(r.hodnoty[2]);
-            if (r.duvod)
-                ocekavane[radek] = QString::fromUtf8(r.duvod);
-            else
-                ulozene << radek;
-        }
-        EXPECT_EQ(odmitnute, ocekavane) << chyby.join(u'\n').toStdString();
-        const QStringList stored =
-            Radky(unit + QStringLiteral("/CDATA/S"), p.agenda.soubor, {p.pole[0], p.pole[1], p.pole[2]});
-        for (const QString &radek : ulozene)
-            EXPECT_TRUE(stored.contains(radek)) << radek.toStdString();
-        for (const auto &[radek, duvod] : ocekavane)
-            EXPECT_FALSE(stored.contains(radek)) << radek.toStdString();
-        ZavriOkna();
-    }
+    for (const SouborAgendy &p : pripady)
+        ImportujRadky(p);
 }
 
 // A line of any agenda whose series the unit's list lacks or gives to another agenda, or whose
@@ -1398,17 +1402,7 @@ TEST_F(CsvRoundTripTest, ALineOfAnUnknownSeriesOrRegisterRowIsRefusedAlone) {
         "Agenda je určena v seznamu dokladových řad.";
     const char *sloupecDPH = "- Doklad nelze zaúčtovat, sloupec 18 peněžního deníku (DPH) není v seznamu "
                              "sloupců peněžního deníku. Doplňte sloupec do seznamu sloupců.";
-    struct Radek {
-        std::vector<const char *> hodnoty;
-        // The reason of the refused line; none: the line is stored.
-        const char *duvod = nullptr;
-    };
-    struct Pripad {
-        Agenda agenda;
-        std::vector<const char *> pole;
-        std::vector<Radek> radky;
-    };
-    const Pripad pripady[] = {
+    const SouborAgendy pripady[] = {
         {{"cash", "TfmCPokladna", &TdmC::dsPokladna, "PK", "CPOKL.DB"},
          {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby", "Castka",
           "CastkaVlastni", "Text", "ZpusobUctovani", "SlozenyDokl"},
@@ -1466,45 +1460,8 @@ TEST_F(CsvRoundTripTest, ALineOfAnUnknownSeriesOrRegisterRowIsRefusedAlone) {
           {{"PK", "0086", "PK0086", "31.1.2025", "Pokladny", "N", "16", "100"}, ciziRada},
           {{"UO", "0003", "UO0003", "31.1.2025", "Dobrý", "N", "16", "100"}}}},
     };
-    const QString uvod = QStringLiteral("Řádek nebyl importován \"");
-    // A line by its first three values.
-    const auto oznaceni = [](QStringView radek) {
-        return radek.toString().section(u';', 0, 2).replace(u';', u'|');
-    };
-    const QString slozka = unit + QStringLiteral("/CDATA/S");
-    for (const Pripad &p : pripady) {
-        SCOPED_TRACE(p.agenda.nazev);
-        TfmAbsDb *f = Okno(p.agenda);
-        ASSERT_NE(f, nullptr);
-        std::vector<std::vector<const char *>> radky;
-        for (const Radek &r : p.radky)
-            radky.push_back(r.hodnoty);
-        const QString path = CsvJednotkaTest::Soubor(Zdroj(p.agenda)->DataSet(), p.pole, radky);
-        QStringList chyby, texty;
-        ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVKeepOld, {}, chyby, texty);
-        EXPECT_EQ(texty,
-                  QStringList{QStringLiteral("Doporučujeme provést údržbu dat po každém importu dat.\n\n"
-                                             "Chcete provést údržbu dat?")});
-        std::map<QString, QString> odmitnute;
-        for (int i = 0; i + 1 < chyby.size(); ++i)
-            if (chyby[i].startsWith(uvod))
-                odmitnute[oznaceni(QStringView(chyby[i]).mid(uvod.size()))] = chyby[i + 1];
-        std::map<QString, QString> ocekavane;
-        QStringList ulozene;
-        for (const Radek &r : p.radky) {
-            const QString radek = QString::fromUtf8(r.hodnoty[0]) + u'|' + QString::fromUtf8(r.hodnoty[1]) +
-                                  u'|' + QString::fromUtf8(r.hodnoty[2]);
-            if (r.duvod)
-                ocekavane[radek] = QString::fromUtf8(r.duvod);
-            else
-                ulozene << radek;
-        }
-        EXPECT_EQ(odmitnute, ocekavane) << chyby.join(u'\n').toStdString();
-        const QStringList stored = Radky(slozka, p.agenda.soubor, {p.pole[0], p.pole[1], p.pole[2]});
-        for (const QString &radek : ulozene)
-            EXPECT_TRUE(stored.contains(radek)) << radek.toStdString();
-        ZavriOkna();
-    }
+    for (const SouborAgendy &p : pripady)
+        ImportujRadky(p);
     // Nothing of a refused line is in the books: no document, item or journal row of it, no
     // series of it in the list.
     const QMap<QString, QStringList> stav = Stav();
@@ -1515,7 +1472,7 @@ TEST_F(CsvRoundTripTest, ALineOfAnUnknownSeriesOrRegisterRowIsRefusedAlone) {
                 EXPECT_FALSE(radek.contains(QLatin1String(stopa)))
                     << it.key().toStdString() << ": " << radek.toStdString();
     // The good lines' documents are posted.
-    EXPECT_EQ(Radky(slozka, "CDENIK.DB", {"Doklad"})
+    EXPECT_EQ(Radky(unit + QStringLiteral("/CDATA/S"), "CDENIK.DB", {"Doklad"})
                   .filter(QRegularExpression(QStringLiteral("^(PK0004|IN0002)$")))
                   .size(),
               2);

@@ -382,6 +382,8 @@ QString TdmC::CompleteImportedRecord(TTable *table) {
     }
     if (QString chyba = RadaDokladuImportu(table); !chyba.isEmpty())
         return chyba;
+    if (QString chyba = UhrazenyDokladImportu(table); !chyba.isEmpty())
+        return chyba;
     if (QString chyba = DoplnPolozkuImportu(table); !chyba.isEmpty())
         return chyba;
     const QStringList povinne = ImportRequiredFields(table);

@@ -597,6 +597,10 @@ private:
     // one document surely (two are stored that it may name), else empty.
     QString CisloDokladuZeSouboru(TTable *doklady, const char *radaPole, const char *cisloPole,
                                   const QString &rada, QString &cislo);
+    // The paid planned payment's number of an imported cash document, bank item or internal
+    // document, as CisloDokladuZeSouboru finds it among the planned payments; why it names no one
+    // surely, or empty.
+    QString UhrazenyDokladImportu(TTable *table);
     void DokladPostError(TDataSet *dataSet, const QString &caption, TDataAction &action,
                          const std::exception &error);
     QString Caption(const TDataSet *table) const;

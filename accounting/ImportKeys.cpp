@@ -3,6 +3,7 @@
 // names the document stored with the zeros, and a new document takes the width of its series, so
 // that the line overwrites, collides with or adds the document a typed designation names.
 
+#include "accounting/CashRecordValues.h"
 #include "accounting/DmC.h"
 #include "accounting/Logging.h"
 #include "lib/DataSetUtils.h"
@@ -94,5 +95,21 @@ QString TdmC::ImportedKey(TTable *table, const std::vector<TField *> &fields, QV
         !chyba.isEmpty())
         return chyba;
     key[cislo] = cisloDokladu;
+    return {};
+}
+
+QString TdmC::UhrazenyDokladImportu(TTable *table) {
+    // A planned payment's own number is its key; a record that pays one names it by its series
+    // and number as well.
+    TField *cisloPole = table == taPZ ? nullptr : table->FindField(QStringLiteral("DoklSCislo"));
+    if (!cisloPole || !table->FindField(QStringLiteral("DoklSRada")))
+        return {};
+    QString cislo = cisloPole->AsString();
+    if (QString chyba = CisloDokladuZeSouboru(taPZ, "DoklSRada", "DoklSCislo",
+                                              Pole(table, "DoklSRada")->AsString(), cislo);
+        !chyba.isEmpty())
+        return chyba;
+    if (cislo != cisloPole->AsString())
+        cisloPole->SetAsString(cislo);
     return {};
 }

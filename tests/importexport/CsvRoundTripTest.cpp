@@ -1479,17 +1479,24 @@ TEST_F(CsvRoundTripTest, ALineOfAnUnknownSeriesOrRegisterRowIsRefusedAlone) {
 }
 
 // The cash documents' and a statement's items exported, opened and saved by a spreadsheet, which
-// reads the documents' numbers as figures ("0002" written "2") and quotes only what needs it, one
-// amount changed: with "přepsat" the line changes the document of its number stored with the
-// zeros and no document is added, the series' and the statement's totals moved by the change
-// alone; with "ponechat" every line keeps its stored document; with "vytvořit nový" the lines are
-// new documents numbered as the series numbers them. The totals are what the maintenance counts.
+// reads the documents' and the paid documents' numbers as figures ("0002" written "2") and quotes
+// only what needs it, one amount changed: with "přepsat" the line changes the document of its
+// number stored with the zeros, no document is added and the paid one stays paid, the series' and the
+// statement's totals moved by the change alone; with "ponechat" every line keeps its stored document; with
+// "vytvořit nový" the lines are new documents numbered as the series numbers them. The totals are what the
+// maintenance counts.
 TEST_F(CsvRoundTripTest, ASpreadsheetsNumbersWithoutLeadingZerosNameTheirDocuments) {
     Jednotka(QStringLiteral("H"));
     ASSERT_FALSE(HasFatalFailure());
     const Agenda pokladna = Agendy().front();
     const Agenda polozky{"bank items", "TfmCBanka", &TdmC::dsBankaP, "BU",
                          "CBANKAP.DB", 1,           &TdmC::dsBanka,  "BU0001"};
+    // PK0001 pays PZ0002.
+    DoplnC("CPOKL.DB", QStringLiteral("DoklRada;DoklCislo"), {"PK", "0001"},
+           {{"DokladS", "PZ0002"}, {"DoklSRada", "PZ"}, {"DoklSCislo", "0002"}});
+    SpustUdrzbu();
+    const QStringList uhrazeno = Radky(unit + QStringLiteral("/CDATA/S"), "CPZ.DB", {"DokladS", "Uhrazeno"});
+    ASSERT_EQ(uhrazeno, (QStringList{"PZ0001|0", "PZ0002|20000"}));
     // The file rewritten as the spreadsheet writes it, the value zmena of the record of the
     // number cislo changed to na.
     const auto tabulkovy = [this](const Agenda &a, const char *cislo, const QString &zmena,
@@ -1501,25 +1508,31 @@ TEST_F(CsvRoundTripTest, ASpreadsheetsNumbersWithoutLeadingZerosNameTheirDocumen
         EXPECT_TRUE(soubor.open(QIODevice::ReadOnly));
         const QString text = cp1250::decode(soubor.readAll());
         soubor.close();
-        const QString cisla = Zdroj(a)->DataSet()->FieldByName(QStringLiteral("DoklCislo"))->DisplayLabel();
+        // The columns of the document's number and of the paid document's.
+        QStringList cisla;
+        for (const char *pole : {"DoklCislo", "DoklSCislo"})
+            cisla << Zdroj(a)->DataSet()->FieldByName(QLatin1String(pole))->DisplayLabel();
         QStringList zaznamy;
-        int sloupec = -1;
+        std::vector<qsizetype> sloupce;
         int zmeneno = 0;
         for (const QStringView zaznam : csv::RozdelZaznamy(text, u';', u'"')) {
             QStringList hodnoty = csv::RozdelRadek(zaznam, u';', u'"');
-            if (sloupec < 0) {
-                sloupec = int(hodnoty.indexOf(cisla));
-                EXPECT_GE(sloupec, 0) << cisla.toStdString();
-            } else if (sloupec >= 0 && sloupec < hodnoty.size()) {
-                if (hodnoty[sloupec] == QLatin1String(cislo))
+            if (sloupce.empty()) {
+                for (const QString &titulek : cisla) {
+                    sloupce.push_back(hodnoty.indexOf(titulek));
+                    EXPECT_GE(sloupce.back(), 0) << titulek.toStdString();
+                }
+            } else if (sloupce.front() >= 0 && sloupce.front() < hodnoty.size()) {
+                if (hodnoty[sloupce.front()] == QLatin1String(cislo))
                     for (QString &hodnota : hodnoty)
                         if (hodnota == zmena) {
                             hodnota = na;
                             ++zmeneno;
                         }
-                QString &c = hodnoty[sloupec];
-                while (c.size() > 1 && c.front() == u'0')
-                    c.remove(0, 1);
+                for (const qsizetype sloupec : sloupce)
+                    if (sloupec >= 0 && sloupec < hodnoty.size())
+                        for (QString &c = hodnoty[sloupec]; c.size() > 1 && c.front() == u'0';)
+                            c.remove(0, 1);
             }
             for (QString &hodnota : hodnoty)
                 if (hodnota.contains(u';') || hodnota.contains(u'"') || hodnota.contains(u'\n'))
@@ -1565,6 +1578,7 @@ TEST_F(CsvRoundTripTest, ASpreadsheetsNumbersWithoutLeadingZerosNameTheirDocumen
                   (QStringList{"BU|0001|1|350", "BU|0001|2|45", "BU|0002|3|1200", "BU|0002|4|80"}));
         EXPECT_EQ(Radky(slozka, "CBANKA.DB", {"Doklad", "CelkemKredit", "CelkemDebet"}),
                   (QStringList{"BU0001|350|45", "BU0002|80|1200"}));
+        EXPECT_EQ(Radky(slozka, "CPZ.DB", {"DokladS", "Uhrazeno"}), uhrazeno);
         const auto posunuta = [](const QStringList &radky, double prijem, double vydej) {
             QStringList r = radky.front().split(u'|');
             r[1] = QString::number(r[1].replace(u',', u'.').toDouble() + prijem).replace(u'.', u',');

@@ -380,6 +380,10 @@ QString TdmC::CompleteImportedRecord(TTable *table) {
             return QStringLiteral("údaj %1 nemá v souboru hodnotu.")
                 .arg(Pole(table, pz ? "DoklSCislo" : "DoklCislo")->DisplayLabel());
     }
+    if (QString chyba = RadaDokladuImportu(table); !chyba.isEmpty())
+        return chyba;
+    if (QString chyba = UhrazenyDokladImportu(table); !chyba.isEmpty())
+        return chyba;
     if (QString chyba = DoplnPolozkuImportu(table); !chyba.isEmpty())
         return chyba;
     const QStringList povinne = ImportRequiredFields(table);

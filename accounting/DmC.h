@@ -90,6 +90,10 @@ public:
     // taken from the kind when the file has none.
     QStringList ImportRequiredFields(const TTable *table) const override;
     QString CompleteImportedRecord(TTable *table) override;
+    // A document's or an item's series and number: a number a spreadsheet wrote without its
+    // leading zeros names the document of its series stored with them (a new one: the number at
+    // the series' width); refused when it may name more than one.
+    QString ImportedKey(TTable *table, const std::vector<TField *> &fields, QVariantList &key) override;
     // Over a stored record, a kind the line changed brings its direction, group or accounts, and
     // an amount of the pair the other one; in double entry a new record's kind brings the
     // accounts the file has no column for: as typing them does, what the line set staying.
@@ -312,6 +316,9 @@ public:
     // calculated amount fields, once, and their values.
     void AddJournalAmountFields(TDataSet *denik);
     void CalcJournalAmounts(TDataSet *denik);
+    // The money journal's column a single-entry unit's row counts its VAT into, by the row's
+    // direction and whether it is a credit note: a row must have it in the unit's list of columns.
+    static QString SloupecDPHDeniku(const QString &smer, bool dobropis);
     // Adds the current row into all its totals against the row before (Null: a new row), or
     // with odebrat takes the row before out of them.
     void UpdateJournalTurnovers(TDataSet *denik, const QVariant &stareHodnoty, bool odebrat);
@@ -580,6 +587,20 @@ private:
     // its line names (a series not of the item's agenda, a document not stored), or empty; an
     // item without its key takes a new one.
     QString DoplnPolozkuImportu(TTable *table);
+    // Why an imported document cannot be stored in its series: the series is not in the unit's
+    // list or is another agenda's, as the typed save of the agenda's document refuses it; empty
+    // for a good series and for a table of no documents of their own.
+    QString RadaDokladuImportu(TTable *table);
+    // The number of a document of the series as a line of a file gives it (`cislo`), as the
+    // documents' table stores it: digits without the leading zeros name the one document stored
+    // with them, or a new one at the width of the series' next number. Why the number names no
+    // one document surely (two are stored that it may name), else empty.
+    QString CisloDokladuZeSouboru(TTable *doklady, const char *radaPole, const char *cisloPole,
+                                  const QString &rada, QString &cislo);
+    // The paid planned payment's number of an imported cash document, bank item or internal
+    // document, as CisloDokladuZeSouboru finds it among the planned payments; why it names no one
+    // surely, or empty.
+    QString UhrazenyDokladImportu(TTable *table);
     void DokladPostError(TDataSet *dataSet, const QString &caption, TDataAction &action,
                          const std::exception &error);
     QString Caption(const TDataSet *table) const;

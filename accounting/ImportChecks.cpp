@@ -20,6 +20,7 @@
 #include "registers/RegisterChecks.h"
 #include "system/DataModules.h"
 #include "system/DmLsys.h"
+#include "system/FolderLayout.h"
 #include "system/SystemApp.h"
 
 QString TdmC::DoplnKurzImportu(TTable *table) {
@@ -66,6 +67,29 @@ QString TdmC::DoplnKurzImportu(TTable *table) {
                                     "přepočítat na domácí měnu. Zadejte kurz.")
                          .arg(mena);
     return {};
+}
+
+QString TdmC::RadaDokladuImportu(TTable *table) {
+    const char *agenda = nullptr;
+    if (table == taPokladna)
+        agenda = "P";
+    else if (table == taBanka)
+        agenda = "B";
+    else if (table == taIntDokl)
+        agenda = "ID";
+    else if (table == taPrevPrik)
+        agenda = "PP";
+    else if (table == taPZ)
+        agenda = "PZ";
+    else if (table == taUzavOp)
+        agenda = "UO";
+    TdmL *l = dmL();
+    const char *rada = PoleRadyACisla(table).first;
+    if (!agenda || !l || !rada || Pole(table, rada)->AsString().isEmpty())
+        return {};
+    // A typed document's series is the one the window shows; a line names its own, which the
+    // save of a document of the agenda takes only from the unit's list and of that agenda.
+    return l->ChybaRadyAgendy(Pole(table, rada)->AsString(), QLatin1String(agenda));
 }
 
 QString TdmC::DoplnPolozkuImportu(TTable *table) {
@@ -167,6 +191,17 @@ QString TdmC::KontrolaImportovaneho(TTable *table) {
         table->FindField(QStringLiteral("Sloupec")) && Pole(table, "ZpusobUctovani")->AsString() == u"A") {
         int pocet = 0;
         TdmL::KontrolaVyplneni(Pole(table, "Sloupec"), chyby, pocet);
+        // Its VAT counts into the column of its direction, which its posting asks of the unit's
+        // list as it writes it.
+        if (TdmL *l = dmL(); chyby.empty() && l && IsJednoducheUcetnictvi(TdmL::TypOrganizace()) &&
+                             table->FindField(QStringLiteral("TypDokladuS")) && vObdobi()) {
+            const QString sloupec = SloupecDPHDeniku(Pole(table, "SmerPlatby")->AsString(),
+                                                     Pole(table, "TypDokladuS")->AsString() == u"D");
+            if (!ExistujeZaznam(l->taSloupce, QStringLiteral("Sloupec"), sloupec))
+                return QStringLiteral("Doklad nelze zaúčtovat, sloupec %1 peněžního deníku (DPH) není v "
+                                      "seznamu sloupců peněžního deníku. Doplňte sloupec do seznamu sloupců.")
+                    .arg(sloupec);
+        }
     }
     return chyby.empty() ? QString() : chyby.front().Text.mid(5);
 }

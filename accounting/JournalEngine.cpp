@@ -183,6 +183,14 @@ void TdmC::AddJournalAmountFields(TDataSet *denik) {
     AddCalcField(denik, ftString, QStringLiteral("CaSUD"), 3);
 }
 
+QString TdmC::SloupecDPHDeniku(const QString &smer, bool dobropis) {
+    if (smer == u"P" && !dobropis)
+        return QStringLiteral("18");
+    if (smer != u"V")
+        return QStringLiteral("25");
+    return dobropis ? QStringLiteral("18") : QStringLiteral("25");
+}
+
 void TdmC::CalcJournalAmounts(TDataSet *d) {
     // Names as QStringLiteral: the field lookup finds the spelling without building a QString
     // per call (this runs for every journal row a run or a window reads).
@@ -238,15 +246,8 @@ void TdmC::CalcJournalAmounts(TDataSet *d) {
             pole(QStringLiteral("CaCastkaMinusDPH"))->SetAsFloat(vObdobi ? castkaBezDPH : 0);
         if (JednoducheUcetnictvi(typ)) {
             pole(QStringLiteral("CaCastkaDPH"))->SetAsFloat(vObdobi ? FieldAsFloat(dph) : 0);
-            const QString smer = pole(QStringLiteral("SmerPlatby"))->AsString();
-            QString sloupec;
-            if (smer == u"P" && !dobropis)
-                sloupec = QStringLiteral("18");
-            else if (smer != u"V")
-                sloupec = QStringLiteral("25");
-            else
-                sloupec = dobropis ? QStringLiteral("18") : QStringLiteral("25");
-            pole(QStringLiteral("CaSloupecDPH"))->SetAsString(sloupec);
+            pole(QStringLiteral("CaSloupecDPH"))
+                ->SetAsString(SloupecDPHDeniku(pole(QStringLiteral("SmerPlatby"))->AsString(), dobropis));
         }
     }
     pole(QStringLiteral("CaSUMD"))->SetAsString(Syntetika(pole(QStringLiteral("UcetMD"))->AsString()));

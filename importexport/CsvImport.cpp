@@ -478,6 +478,26 @@ QVariantList TCsvImport::KlicZeSouboru(const std::vector<QStringView> &values) c
     return key;
 }
 
+QString TCsvImport::KlicPodleModulu(TdmAbs &module, std::vector<QStringView> &values) {
+    if (m_klic.empty() || std::find(m_klic.begin(), m_klic.end(), nullptr) != m_klic.end())
+        return {};
+    const QVariantList zeSouboru = KlicZeSouboru(values);
+    QVariantList key = zeSouboru;
+    if (QString chyba = module.ImportedKey(m_table, m_klic, key); !chyba.isEmpty())
+        return QStringLiteral("- ") + chyba;
+    m_hodnotyKlice.resize(m_pary.size());
+    for (std::size_t k = 0; k < m_klic.size() && k < std::size_t(key.size()); ++k) {
+        if (key[k] == zeSouboru[k])
+            continue;
+        for (std::size_t i = 0; i < m_pary.size(); ++i)
+            if (m_pary[i].Pole == m_klic[k] && !values.at(i).isEmpty()) {
+                m_hodnotyKlice[i] = key[k].toString();
+                values[i] = m_hodnotyKlice[i];
+            }
+    }
+    return {};
+}
+
 bool TCsvImport::UlozenPodKlicem(const std::vector<QStringView> &values) {
     const QVariantList key = KlicZeSouboru(values);
     if (key.isEmpty() || std::any_of(key.begin(), key.end(), [](const QVariant &v) { return v.isNull(); }))
@@ -602,6 +622,8 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
                 reason = QStringLiteral("- řádek má %1 hodnot, záhlaví souboru má %2 sloupců.")
                              .arg(values.size())
                              .arg(m_pary.size());
+            } else if (!(reason = KlicPodleModulu(module, values)).isEmpty()) {
+                // The line names no one stored record surely: nothing of it is written.
             } else if (zapis) {
                 zapis->Begin();
                 if (Napln(values, reason, &*zapis)) {

@@ -152,6 +152,11 @@ private:
     bool KlicObsazen();
     // The primary key the line's columns give (a value Null where its column is missing or empty).
     QVariantList KlicZeSouboru(const std::vector<QStringView> &values) const;
+    // The line's key columns as the module names the stored record by them (a document's number
+    // written without its leading zeros as it is stored): the line's values of those columns are
+    // replaced, and every way of the line (a new record, a collision, an overwrite) takes them.
+    // The reason of the line's refusal when its key names no one record surely, else empty.
+    QString KlicPodleModulu(TdmAbs &module, std::vector<QStringView> &values);
     // Whether the line's columns give the whole primary key of a stored record; the table is on it.
     bool UlozenPodKlicem(const std::vector<QStringView> &values);
     // A line whose record collided with an existing one, handled as `kolize` says; the reason
@@ -179,6 +184,8 @@ private:
     std::unique_ptr<TTable> m_ulozene;
     // The fields of the table's primary key, which find a colliding record.
     std::vector<TField *> m_klic;
+    // The values KlicPodleModulu put in place of the line's, by column.
+    std::vector<QString> m_hodnotyKlice;
     // The fields the line last filled set: every column's of a new record, those whose stored
     // values it changed of a stored record.
     std::vector<TField *> m_zadana;

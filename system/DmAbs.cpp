@@ -259,6 +259,10 @@ QString TdmAbs::CompleteImportedRecord(TTable *) {
     return {};
 }
 
+QString TdmAbs::ImportedKey(TTable *, const std::vector<TField *> &, QVariantList &) {
+    return {};
+}
+
 QString TdmAbs::CompleteImportedLine(TTable *table, const std::vector<TField *> &) {
     return CompleteImportedRecord(table);
 }

@@ -147,6 +147,13 @@ public:
     // A record of such a table filled from its line: the module fills what its rules derive from
     // the values imported and answers why the record cannot be saved (empty: it can).
     virtual QString CompleteImportedRecord(TTable *table);
+    // The key of the stored record a line names: the values of the table's primary key fields
+    // (`fields`) as the file writes them, a Null where the line gives none. A module puts in the
+    // value a record is stored under where a file writes it otherwise (a document's number
+    // without the leading zeros a spreadsheet drops), so that the line names the record typing
+    // names; it answers why the line names no one record surely, else empty. In the base the key
+    // stays as written.
+    virtual QString ImportedKey(TTable *table, const std::vector<TField *> &fields, QVariantList &key);
     // Why the period guard of the module's tables refuses to save the dataset's current record
     // (the text its box shows), or empty: an import refuses such a line before its save writes.
     QString PeriodRefusal(TDataSet *dataSet) const;

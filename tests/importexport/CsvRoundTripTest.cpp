@@ -26,6 +26,7 @@
 #include "agendas/Zustatky.h"
 #include "forms/FormShowRTF.h"
 #include "forms/FormsProviders.h"
+#include "importexport/CsvSoubor.h"
 #include "importexport/ImportExportProviders.h"
 #include "lib/ControlHelpers.h"
 #include "lib/FDBGrid.h"
@@ -77,6 +78,18 @@ struct Agenda {
     // they carry turnovers only the maintenance counts (the kinds, the money journal's columns):
     // their import is followed by it.
     bool jenSUdrzbou = false;
+};
+
+// A line of a user's own file and the reason the import refuses it with (none: it is stored).
+struct RadekSouboru {
+    std::vector<const char *> hodnoty;
+    const char *duvod = nullptr;
+};
+// An agenda's file of such lines under the captions of the fields.
+struct SouborAgendy {
+    Agenda agenda;
+    std::vector<const char *> pole;
+    std::vector<RadekSouboru> radky;
 };
 
 class CsvRoundTripTest : public CsvJednotkaTest {
@@ -730,6 +743,47 @@ protected:
         }
     }
 
+    // The agenda's file imported through its window with "ponechat": no box but the maintenance's
+    // question, each line with a reason refused with it alone (the lines by their first three
+    // values) and not stored, every other line stored.
+    void ImportujRadky(const SouborAgendy &p) {
+        SCOPED_TRACE(p.agenda.nazev);
+        TfmAbsDb *f = Okno(p.agenda);
+        ASSERT_NE(f, nullptr);
+        std::vector<std::vector<const char *>> radky;
+        for (const RadekSouboru &r : p.radky)
+            radky.push_back(r.hodnoty);
+        const QString path = CsvJednotkaTest::Soubor(Zdroj(p.agenda)->DataSet(), p.pole, radky);
+        QStringList chyby, texty;
+        ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVKeepOld, {}, chyby, texty);
+        EXPECT_EQ(texty,
+                  QStringList{QStringLiteral("Doporučujeme provést údržbu dat po každém importu dat.\n\n"
+                                             "Chcete provést údržbu dat?")});
+        const QString uvod = QStringLiteral("Řádek nebyl importován \"");
+        std::map<QString, QString> odmitnute;
+        for (int i = 0; i + 1 < chyby.size(); ++i)
+            if (chyby[i].startsWith(uvod))
+                odmitnute[chyby[i].mid(uvod.size()).section(u';', 0, 2).replace(u';', u'|')] = chyby[i + 1];
+        std::map<QString, QString> ocekavane;
+        QStringList ulozene;
+        for (const RadekSouboru &r : p.radky) {
+            const QString radek = QString::fromUtf8(r.hodnoty[0]) + u'|' + QString::fromUtf8(r.hodnoty[1]) +
+                                  u'|' + QString::fromUtf8(r.hodnoty[2]);
+            if (r.duvod)
+                ocekavane[radek] = QString::fromUtf8(r.duvod);
+            else
+                ulozene << radek;
+        }
+        EXPECT_EQ(odmitnute, ocekavane) << chyby.join(u'\n').toStdString();
+        const QStringList stored =
+            Radky(unit + QStringLiteral("/CDATA/S"), p.agenda.soubor, {p.pole[0], p.pole[1], p.pole[2]});
+        for (const QString &radek : ulozene)
+            EXPECT_TRUE(stored.contains(radek)) << radek.toStdString();
+        for (const auto &[radek, duvod] : ocekavane)
+            EXPECT_FALSE(stored.contains(radek)) << radek.toStdString();
+        ZavriOkna();
+    }
+
     // An import the wizard refuses (with the collision choice, when given): the boxes it shows
     // (answered in turn) and their captions.
     void OdmitnutyImport(const Agenda &a, const QString &path, std::initializer_list<int> odpovedi,
@@ -1259,17 +1313,7 @@ TEST_F(CsvRoundTripTest, ALineOutsideTheProcessedPeriodIsRefusedAlone) {
     l->SetPeriodCheck(true);
     const char *ulozit = "- Záznam nelze uložit, protože není ve zpracovávaném období";
     const char *poridit = "- Záznam nelze pořídit, protože doklad není ve zpracovávaném období";
-    struct Radek {
-        std::vector<const char *> hodnoty;
-        // The reason of the refused line; none: the line is stored.
-        const char *duvod = nullptr;
-    };
-    struct Pripad {
-        Agenda agenda;
-        std::vector<const char *> pole;
-        std::vector<Radek> radky;
-    };
-    const Pripad pripady[] = {
+    const SouborAgendy pripady[] = {
         {{"cash", "TfmCPokladna", &TdmC::dsPokladna, "PK", "CPOKL.DB"},
          {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby", "Castka",
           "CastkaVlastni", "Text", "ZpusobUctovani", "UcetMD", "UcetD"},
@@ -1327,46 +1371,260 @@ TEST_F(CsvRoundTripTest, ALineOutsideTheProcessedPeriodIsRefusedAlone) {
          {{{"ID", "0007", "ID0007", "0", "1", "20.12.2024", "Loni", "311000", "602000", "10", "P"}, ulozit},
           {{"ID", "0008", "ID0008", "0", "1", "20.1.2025", "Letos", "311000", "602000", "10", "P"}}}},
     };
-    const QString uvod = QStringLiteral("Řádek nebyl importován \"");
-    // A line by its first three values.
-    const auto oznaceni = [](QStringView radek) {
-        return radek.toString().section(u';', 0, 2).replace(u';', u'|');
+    for (const SouborAgendy &p : pripady)
+        ImportujRadky(p);
+}
+
+// A line of any agenda whose series the unit's list lacks or gives to another agenda, or whose
+// posting names a row of a register the unit lacks (a single-entry unit's column of the money
+// journal for the VAT of an income, gone from its list), is refused alone with the reason in
+// words, as its typed save refuses it, in every agenda: the documents of the cash desk, the bank,
+// the internal documents, the planned payments, the payment orders and the closing operations,
+// the items of a statement. No box; the good lines after it are stored and posted, and nothing of
+// a refused line is in any table.
+TEST_F(CsvRoundTripTest, ALineOfAnUnknownSeriesOrRegisterRowIsRefusedAlone) {
+    Jednotka(QStringLiteral("J"));
+    ASSERT_FALSE(HasFatalFailure());
+    // The unit's list of columns without that of the VAT on output, which an income's posting names.
+    {
+        TTable sloupce;
+        sloupce.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+        sloupce.SetTableName(QStringLiteral("LSLOUPCE.DB"));
+        sloupce.Open();
+        ASSERT_TRUE(sloupce.Locate(QStringLiteral("Sloupec"), QStringLiteral("18")));
+        sloupce.Delete();
+        l->taSloupce->Refresh();
+    }
+    const char *rada = "- Řada dokladu není v seznamu dokladových řad, opravte označení dokladu, případně "
+                       "zkontrolujte seznam dokladových řad.";
+    const char *ciziRada =
+        "- Chybná řada dokladů, můžete použít pouze řadu odpovídající zpracovávané agendě. "
+        "Agenda je určena v seznamu dokladových řad.";
+    const char *sloupecDPH = "- Doklad nelze zaúčtovat, sloupec 18 peněžního deníku (DPH) není v seznamu "
+                             "sloupců peněžního deníku. Doplňte sloupec do seznamu sloupců.";
+    const SouborAgendy pripady[] = {
+        {{"cash", "TfmCPokladna", &TdmC::dsPokladna, "PK", "CPOKL.DB"},
+         {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby", "Castka",
+          "CastkaVlastni", "Text", "ZpusobUctovani", "SlozenyDokl"},
+         {{{"ZZ", "0071", "ZZ0071", "20.1.2025", "20.1.2025", "VYD", "V", "100", "100", "Cizí", "A", "False"},
+           rada},
+          {{"BU", "0072", "BU0072", "20.1.2025", "20.1.2025", "VYD", "V", "100", "100", "Banky", "A",
+            "False"},
+           ciziRada},
+          {{"PK", "0073", "PK0073", "20.1.2025", "20.1.2025", "PRI", "P", "100", "100", "Příjem", "A",
+            "False"},
+           sloupecDPH},
+          {{"PK", "0074", "PK0074", "20.1.2025", "20.1.2025", "PRI", "P", "0", "0", "Souhrnný", "A", "True"},
+           sloupecDPH},
+          {{"PK", "0004", "PK0004", "20.1.2025", "20.1.2025", "VYD", "V", "100", "100", "Dobrý", "A",
+            "False"}}}},
+        {{"bank statements", "TfmCBanka", &TdmC::dsBanka, "BU", "CBANKA.DB"},
+         {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "Kurz", "KurzMn"},
+         {{{"ZZ", "0075", "ZZ0075", "20.1.2025", "1", "1"}, rada},
+          {{"PK", "0076", "PK0076", "20.1.2025", "1", "1"}, ciziRada},
+          {{"BU", "0003", "BU0003", "20.1.2025", "1", "1"}}}},
+        {{"bank items", "TfmCBanka", &TdmC::dsBankaP, "BU", "CBANKAP.DB", 1, &TdmC::dsBanka, "BU0001"},
+         {"DoklRada", "DoklCislo", "Klic", "KdyUcPripad", "Druh", "SmerPlatby", "Castka", "CastkaVlastni",
+          "Text", "ZpusobUctovani"},
+         {{{"BU", "0001", "77", "20.1.2025", "PRI", "P", "10", "10", "Příjem", "A"}, sloupecDPH},
+          {{"BU", "0001", "21", "20.1.2025", "VYD", "V", "10", "10", "Dobrý", "A"}}}},
+        {{"internal documents", "TfmCIntDokl", &TdmC::dsIntDokl, "IN", "CINTDOKL.DB"},
+         {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby", "Sloupec",
+          "Castka", "Text", "ZpusobUctovani"},
+         {{{"ZZ", "0078", "ZZ0078", "20.1.2025", "20.1.2025", "VYD", "V", "02", "70", "Cizí", "A"}, rada},
+          {{"PK", "0079", "PK0079", "20.1.2025", "20.1.2025", "VYD", "V", "02", "70", "Pokladny", "A"},
+           ciziRada},
+          {{"IN", "0080", "IN0080", "20.1.2025", "20.1.2025", "PRI", "P", "01", "70", "Příjem", "A"},
+           sloupecDPH},
+          {{"IN", "0002", "IN0002", "20.1.2025", "20.1.2025", "VYD", "V", "02", "70", "Dobrý", "A"}}}},
+        {{"planned payments", "TfmCPZ", &TdmC::dsPZ, "PZ", "CPZ.DB"},
+         {"DoklSRada", "DoklSCislo", "DokladS", "KdyVystaveno", "KdyUcPripad", "DatumSpl", "Druh",
+          "SmerPlatby", "Celkem", "CelkemVlastni", "Text", "ZpusobUctovani", "Mena", "Kurz", "KurzMn"},
+         {{{"ZZ", "0081", "ZZ0081", "20.1.2025", "20.1.2025", "24.1.2025", "PRI", "P", "500", "500", "Cizí",
+            "P", "CZK", "1", "1"},
+           rada},
+          {{"PK", "0082", "PK0082", "20.1.2025", "20.1.2025", "24.1.2025", "PRI", "P", "500", "500",
+            "Pokladny", "P", "CZK", "1", "1"},
+           ciziRada},
+          {{"PZ", "0004", "PZ0004", "20.1.2025", "20.1.2025", "24.1.2025", "PRI", "P", "500", "500", "Dobrý",
+            "P", "CZK", "1", "1"}}}},
+        {{"payment orders", "TfmCPrevPrik", &TdmC::dsPrevPrik, "PP", "CPREPR.DB"},
+         {"DoklRada", "DoklCislo", "Doklad", "Datum", "DatumSpl", "Mena", "BaUcet", "KodBanky", "KonSym"},
+         {{{"ZZ", "0083", "ZZ0083", "20.1.2025", "22.1.2025", "CZK", "19-2000145399", "0800", "0308"}, rada},
+          {{"PK", "0084", "PK0084", "20.1.2025", "22.1.2025", "CZK", "19-2000145399", "0800", "0308"},
+           ciziRada},
+          {{"PP", "0002", "PP0002", "20.1.2025", "22.1.2025", "CZK", "19-2000145399", "0800", "0308"}}}},
+        {{"closing operations", "TfmCUzavOp", &TdmC::dsUzavOp, "UO", "CUZAVOP.DB"},
+         {"DoklRada", "DoklCislo", "Doklad", "KdyUcPripad", "Text", "TypUzavOp", "Sloupec", "Castka"},
+         {{{"ZZ", "0085", "ZZ0085", "31.1.2025", "Cizí", "N", "16", "100"}, rada},
+          {{"PK", "0086", "PK0086", "31.1.2025", "Pokladny", "N", "16", "100"}, ciziRada},
+          {{"UO", "0003", "UO0003", "31.1.2025", "Dobrý", "N", "16", "100"}}}},
     };
-    for (const Pripad &p : pripady) {
-        SCOPED_TRACE(p.agenda.nazev);
-        TfmAbsDb *f = Okno(p.agenda);
-        ASSERT_NE(f, nullptr);
-        std::vector<std::vector<const char *>> radky;
-        for (const Radek &r : p.radky)
-            radky.push_back(r.hodnoty);
-        const QString path = CsvJednotkaTest::Soubor(Zdroj(p.agenda)->DataSet(), p.pole, radky);
-        QStringList chyby, texty;
-        ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVKeepOld, {}, chyby, texty);
-        EXPECT_EQ(texty,
-                  QStringList{QStringLiteral("Doporučujeme provést údržbu dat po každém importu dat.\n\n"
-                                             "Chcete provést údržbu dat?")});
-        std::map<QString, QString> odmitnute;
-        for (int i = 0; i + 1 < chyby.size(); ++i)
-            if (chyby[i].startsWith(uvod))
-                odmitnute[oznaceni(QStringView(chyby[i]).mid(uvod.size()))] = chyby[i + 1];
-        std::map<QString, QString> ocekavane;
-        QStringList ulozene;
-        for (const Radek &r : p.radky) {
-            const QString radek = QString::fromUtf8(r.hodnoty[0]) + u'|' + QString::fromUtf8(r.hodnoty[1]) +
-                                  u'|' + QString::fromUtf8(r.hodnoty[2]);
-            if (r.duvod)
-                ocekavane[radek] = QString::fromUtf8(r.duvod);
-            else
-                ulozene << radek;
-        }
-        EXPECT_EQ(odmitnute, ocekavane) << chyby.join(u'\n').toStdString();
-        const QStringList stored =
-            Radky(unit + QStringLiteral("/CDATA/S"), p.agenda.soubor, {p.pole[0], p.pole[1], p.pole[2]});
-        for (const QString &radek : ulozene)
-            EXPECT_TRUE(stored.contains(radek)) << radek.toStdString();
-        for (const auto &[radek, duvod] : ocekavane)
-            EXPECT_FALSE(stored.contains(radek)) << radek.toStdString();
+    for (const SouborAgendy &p : pripady)
+        ImportujRadky(p);
+    // Nothing of a refused line is in the books: no document, item or journal row of it, no
+    // series of it in the list.
+    const QMap<QString, QStringList> stav = Stav();
+    for (auto it = stav.cbegin(); it != stav.cend(); ++it)
+        for (const QString &radek : it.value())
+            for (const char *stopa : {"ZZ", "0071", "0072", "0073", "0074", "0075", "0076", "|77|", "0078",
+                                      "0079", "0080", "0081", "0082", "0083", "0084", "0085", "0086"})
+                EXPECT_FALSE(radek.contains(QLatin1String(stopa)))
+                    << it.key().toStdString() << ": " << radek.toStdString();
+    // The good lines' documents are posted.
+    EXPECT_EQ(Radky(unit + QStringLiteral("/CDATA/S"), "CDENIK.DB", {"Doklad"})
+                  .filter(QRegularExpression(QStringLiteral("^(PK0004|IN0002)$")))
+                  .size(),
+              2);
+}
+
+// The cash documents' and a statement's items exported, opened and saved by a spreadsheet, which
+// reads the documents' and the paid documents' numbers as figures ("0002" written "2") and quotes
+// only what needs it, one amount changed: with "přepsat" the line changes the document of its
+// number stored with the zeros, no document is added and the paid one stays paid, the series' and the
+// statement's totals moved by the change alone; with "ponechat" every line keeps its stored document; with
+// "vytvořit nový" the lines are new documents numbered as the series numbers them. The totals are what the
+// maintenance counts.
+TEST_F(CsvRoundTripTest, ASpreadsheetsNumbersWithoutLeadingZerosNameTheirDocuments) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    const Agenda pokladna = Agendy().front();
+    const Agenda polozky{"bank items", "TfmCBanka", &TdmC::dsBankaP, "BU",
+                         "CBANKAP.DB", 1,           &TdmC::dsBanka,  "BU0001"};
+    // PK0001 pays PZ0002.
+    DoplnC("CPOKL.DB", QStringLiteral("DoklRada;DoklCislo"), {"PK", "0001"},
+           {{"DokladS", "PZ0002"}, {"DoklSRada", "PZ"}, {"DoklSCislo", "0002"}});
+    SpustUdrzbu();
+    const QStringList uhrazeno = Radky(unit + QStringLiteral("/CDATA/S"), "CPZ.DB", {"DokladS", "Uhrazeno"});
+    ASSERT_EQ(uhrazeno, (QStringList{"PZ0001|0", "PZ0002|20000"}));
+    // The file rewritten as the spreadsheet writes it, the value zmena of the record of the
+    // number cislo changed to na.
+    const auto tabulkovy = [this](const Agenda &a, const char *cislo, const QString &zmena,
+                                  const QString &na) {
+        const QString path = unit + QStringLiteral("/%1.csv").arg(QLatin1String(a.soubor));
+        Exportuj(a, path);
         ZavriOkna();
+        QFile soubor(path);
+        EXPECT_TRUE(soubor.open(QIODevice::ReadOnly));
+        const QString text = cp1250::decode(soubor.readAll());
+        soubor.close();
+        // The columns of the document's number and of the paid document's.
+        QStringList cisla;
+        for (const char *pole : {"DoklCislo", "DoklSCislo"})
+            cisla << Zdroj(a)->DataSet()->FieldByName(QLatin1String(pole))->DisplayLabel();
+        QStringList zaznamy;
+        std::vector<qsizetype> sloupce;
+        int zmeneno = 0;
+        for (const QStringView zaznam : csv::RozdelZaznamy(text, u';', u'"')) {
+            QStringList hodnoty = csv::RozdelRadek(zaznam, u';', u'"');
+            if (sloupce.empty()) {
+                for (const QString &titulek : cisla) {
+                    sloupce.push_back(hodnoty.indexOf(titulek));
+                    EXPECT_GE(sloupce.back(), 0) << titulek.toStdString();
+                }
+            } else if (sloupce.front() >= 0 && sloupce.front() < hodnoty.size()) {
+                if (hodnoty[sloupce.front()] == QLatin1String(cislo))
+                    for (QString &hodnota : hodnoty)
+                        if (hodnota == zmena) {
+                            hodnota = na;
+                            ++zmeneno;
+                        }
+                for (const qsizetype sloupec : sloupce)
+                    if (sloupec >= 0 && sloupec < hodnoty.size())
+                        for (QString &c = hodnoty[sloupec]; c.size() > 1 && c.front() == u'0';)
+                            c.remove(0, 1);
+            }
+            for (QString &hodnota : hodnoty)
+                if (hodnota.contains(u';') || hodnota.contains(u'"') || hodnota.contains(u'\n'))
+                    hodnota = u'"' + QString(hodnota).replace(u'"', QStringLiteral("\"\"")) + u'"';
+            zaznamy << hodnoty.join(u';');
+        }
+        EXPECT_GT(zmeneno, 0);
+        EXPECT_TRUE(soubor.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        soubor.write(cp1250::encode(zaznamy.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        return path;
+    };
+    const QString slozka = unit + QStringLiteral("/CDATA/S");
+    const QString pathPokladny =
+        tabulkovy(pokladna, "0002", QStringLiteral("1500,4"), QStringLiteral("1600,4"));
+    const QString pathPolozek = tabulkovy(polozky, "0001", QStringLiteral("300"), QStringLiteral("350"));
+    ASSERT_FALSE(HasFailure());
+    const auto importuj = [this](const Agenda &a, const QString &path,
+                                 QRadioButton *Ui::fmImportCSVPruv::*volba,
+                                 std::initializer_list<int> odpovedi) {
+        QStringList chyby, texty;
+        TfmAbsDb *f = Okno(a);
+        EXPECT_NE(f, nullptr);
+        if (f)
+            ImportujSoubor(f, path, volba, odpovedi, chyby, texty);
+        ZavriOkna();
+        return chyby;
+    };
+    const auto rada = [this](const char *r) {
+        return Radky(unit + QStringLiteral("/LDATA/S"), "LDOKLADY.DB", {"Rada", "Prijem", "Vydej"})
+            .filter(QRegularExpression(QStringLiteral("^%1\\|").arg(QLatin1String(r))));
+    };
+    const QStringList pokladnaPred = Radky(slozka, "CPOKL.DB", {"Doklad", "CastkaVlastni"});
+    ASSERT_EQ(pokladnaPred, (QStringList{"PK0001|20000", "PK0002|1500,4", "PK0003|99,5"}));
+    const QStringList radaPK = rada("PK"), radaBU = rada("BU");
+    {
+        SCOPED_TRACE("přepsat");
+        EXPECT_EQ(importuj(pokladna, pathPokladny, &Ui::fmImportCSVPruv::rbKVOverwrite, {IDOK}),
+                  QStringList());
+        EXPECT_EQ(importuj(polozky, pathPolozek, &Ui::fmImportCSVPruv::rbKVOverwrite, {IDOK}), QStringList());
+        EXPECT_EQ(Radky(slozka, "CPOKL.DB", {"Doklad", "DoklCislo", "CastkaVlastni"}),
+                  (QStringList{"PK0001|0001|20000", "PK0002|0002|1600,4", "PK0003|0003|99,5"}));
+        EXPECT_EQ(Radky(slozka, "CBANKAP.DB", {"DoklRada", "DoklCislo", "Klic", "CastkaVlastni"}),
+                  (QStringList{"BU|0001|1|350", "BU|0001|2|45", "BU|0002|3|1200", "BU|0002|4|80"}));
+        EXPECT_EQ(Radky(slozka, "CBANKA.DB", {"Doklad", "CelkemKredit", "CelkemDebet"}),
+                  (QStringList{"BU0001|350|45", "BU0002|80|1200"}));
+        EXPECT_EQ(Radky(slozka, "CPZ.DB", {"DokladS", "Uhrazeno"}), uhrazeno);
+        const auto posunuta = [](const QStringList &radky, double prijem, double vydej) {
+            QStringList r = radky.front().split(u'|');
+            r[1] = QString::number(r[1].replace(u',', u'.').toDouble() + prijem).replace(u'.', u',');
+            r[2] = QString::number(r[2].replace(u',', u'.').toDouble() + vydej).replace(u'.', u',');
+            return QStringList{r.join(u'|')};
+        };
+        EXPECT_EQ(rada("PK"), posunuta(radaPK, 0, 100));
+        EXPECT_EQ(rada("BU"), posunuta(radaBU, 50, 0));
+        const QMap<QString, QStringList> pred = Stav();
+        SpustUdrzbu();
+        const QMap<QString, QStringList> po = Stav();
+        for (auto it = pred.cbegin(); it != pred.cend(); ++it)
+            EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+    }
+    {
+        SCOPED_TRACE("ponechat");
+        const QStringList chyby = importuj(pokladna, pathPokladny, &Ui::fmImportCSVPruv::rbKVKeepOld, {});
+        EXPECT_EQ(chyby.filter(QStringLiteral("- v tabulce již existuje odpovídající záznam.")).size(), 3)
+            << chyby.join(u'\n').toStdString();
+        EXPECT_EQ(Radky(slozka, "CPOKL.DB", {"Doklad", "CastkaVlastni"}),
+                  (QStringList{"PK0001|20000", "PK0002|1600,4", "PK0003|99,5"}));
+    }
+    {
+        SCOPED_TRACE("vytvořit nový");
+        EXPECT_EQ(importuj(pokladna, pathPokladny, &Ui::fmImportCSVPruv::rbKVCreateNew, {IDOK}),
+                  QStringList());
+        EXPECT_EQ(Radky(slozka, "CPOKL.DB", {"Doklad", "DoklCislo"}),
+                  (QStringList{"PK0001|0001", "PK0002|0002", "PK0003|0003", "PK0004|0004", "PK0005|0005",
+                               "PK0006|0006"}));
+    }
+    {
+        SCOPED_TRACE("two documents the number may name");
+        RowsC(QStringLiteral("CPOKL.DB"),
+              {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby",
+               "Sloupec", "Castka", "Kurz", "KurzMn", "CastkaVlastni", "Text", "ZpusobUctovani", "Uctovano"},
+              {{"PK", "2", "PK2", "6.1.2025", "6.1.2025", "VYD", "V", "02", "7", "1", "1", "7", "Bez nul",
+                "A", "N"}});
+        const QStringList pred = Radky(slozka, "CPOKL.DB", {"Doklad", "CastkaVlastni"});
+        const QStringList chyby = importuj(pokladna, pathPokladny, &Ui::fmImportCSVPruv::rbKVOverwrite, {});
+        ASSERT_EQ(chyby.size(), 2) << chyby.join(u'\n').toStdString();
+        EXPECT_TRUE(chyby[0].startsWith(QStringLiteral("Řádek nebyl importován \"PK;2;")))
+            << chyby[0].toStdString();
+        EXPECT_EQ(chyby[1],
+                  QStringLiteral("- Číslo dokladu 2 řady PK může označovat doklady PK2, PK0002. Zapište v "
+                                 "souboru číslo dokladu celé, i s úvodními nulami."));
+        EXPECT_EQ(Radky(slozka, "CPOKL.DB", {"Doklad", "CastkaVlastni"}), pred);
     }
 }
 

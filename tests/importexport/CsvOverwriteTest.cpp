@@ -266,25 +266,6 @@ protected:
         TDataSource *TdmC::*seznam = nullptr; // an item's: the list of its documents
     };
 
-    // Answers every box (OK, a question with `otazka`), keeping their texts.
-    class TOdpovedi {
-    public:
-        explicit TOdpovedi(int otazka) {
-            m_predchozi = MessageService::setHandler([this, otazka](const MessageRequest &r) {
-                texty << r.text;
-                const unsigned typ = r.flags & mb::TYPEMASK;
-                return typ == mb::YESNO || typ == mb::YESNOCANCEL ? otazka : IDOK;
-            });
-        }
-        ~TOdpovedi() { MessageService::setHandler(std::move(m_predchozi)); }
-        TOdpovedi(const TOdpovedi &) = delete;
-        TOdpovedi &operator=(const TOdpovedi &) = delete;
-        QStringList texty;
-
-    private:
-        MessageService::Handler m_predchozi;
-    };
-
     // The agenda's window on the twin's document (an item's: on the page of its items), the grid
     // of the table holding the focus.
     TfmAbsDb *Okno(const TDvojce &d, const char *doklad) {
@@ -448,27 +429,8 @@ protected:
         TfmAbsDb *f = Okno(d, d.doklad1);
         if (!f)
             return {QStringLiteral("no window")};
-        QStringList chyby;
-        DialogDriver driver([&](QWidget &w) -> int {
-            if (auto *dialog = qobject_cast<QFileDialog *>(&w)) {
-                dialog->selectFile(path);
-                return QDialog::Accepted;
-            }
-            if (dynamic_cast<TfmShowRTF *>(&w))
-                return mrOk;
-            if (auto *wizard = dynamic_cast<TfmImportCSVPruv *>(&w)) {
-                wizard->Controls().rbKVOverwrite->setChecked(true);
-                wizard->bibDalsiClick();
-                chyby = wizard->Chyby();
-                return wizard->ModalResult();
-            }
-            ADD_FAILURE() << "unexpected window " << w.metaObject()->className();
-            return mrCancel;
-        });
-        {
-            TOdpovedi odpovedi(IDNO);
-            f->RecordCommand(QStringLiteral("miDataImport"));
-        }
+        QStringList chyby, texty;
+        ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVOverwrite, {}, chyby, texty, false, true);
         EXPECT_EQ((c->*d.zdroj)->DataSet()->State(), dsBrowse);
         ZavriOkna();
         return chyby;

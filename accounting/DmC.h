@@ -90,9 +90,12 @@ public:
     // taken from the kind when the file has none.
     QStringList ImportRequiredFields(const TTable *table) const override;
     QString CompleteImportedRecord(TTable *table) override;
-    // Over a stored record, a kind the line changed brings its direction, group or accounts, and
-    // an amount of the pair the other one; in double entry a new record's kind brings the
-    // accounts the file has no column for: as typing them does, what the line set staying.
+    // Over a stored record, each field the line changed runs the rules typing it runs (a date its
+    // day of payment, a partner its address, a paid document its series and number), a kind the
+    // line changed brings its direction, group or accounts, and an amount of the pair the other
+    // one; a new payment's paid document is split as typed, and in double entry a new record's
+    // kind brings the accounts the file has no column for: as typing them does, what the line
+    // set staying.
     QString CompleteImportedLine(TTable *table, const std::vector<TField *> &zadana) override;
     // The documents, their items, the planned payments and the journal: every stored field but
     // the sums, payments, posting states and keys their saves derive.

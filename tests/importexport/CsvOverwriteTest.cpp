@@ -1,9 +1,10 @@
 // A user's own file imported with "overwrite" starts from the stored record: a column the file
 // lacks keeps its stored value, and a field the line changes brings what typing it brings (a kind
 // its direction, group and, in double entry, its accounts; an amount of the unit's own currency
-// the other amount). Each overwritten record, its journal rows and the series' totals end as the
-// same change typed into a twin record leaves them. A line that cannot be saved is refused with
-// the reason of what its user did.
+// the other amount; a date its day of payment; a partner its address; a paid document its
+// payment). Each overwritten record, its journal rows and the series' totals end as the same
+// change typed into a twin record leaves them, column by column of each agenda's export. A line that cannot
+// be saved is refused with the reason of what its user did.
 
 #include "CsvUnitFixture.h"
 
@@ -121,7 +122,8 @@ protected:
     }
 
     // The rows of a table of module C that belong to the document, every field but those that
-    // tell the twins apart (their designation, number, key of a note and when they were written).
+    // tell the twins apart (their designation, number, an item's key, the key of a note and when
+    // they were written).
     QStringList Doklad(const char *soubor, const char *pole, const char *doklad) {
         TTable t;
         t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
@@ -142,7 +144,8 @@ protected:
         return radky;
     }
 
-    // The series' totals and the chart's turnovers, each figure by its row and field.
+    // The series' totals, the chart's turnovers and what the planned payments were paid, each
+    // figure by its row and field.
     QMap<QString, double> Souhrny() {
         QMap<QString, double> souhrny;
         const auto pridej = [&](const char *soubor, const char *klic,

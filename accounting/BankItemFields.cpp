@@ -364,8 +364,10 @@ void TTabulkaBanky::BankaPCastkaChange() {
     if (!l)
         return;
     const QString mena = MenaRady(Pole(m_dm->taBankaP, "DoklRada")->AsString());
-    if (mena == DomaciMena())
+    if (mena == DomaciMena()) {
+        CastkaDomaciMeny(m_dm->taBankaP, "Castka", "CastkaVlastni");
         return;
+    }
     const QVariant kurz = HodnotaHlavickyBanky(*m_dm, "Kurz"), kurzMn = HodnotaHlavickyBanky(*m_dm, "KurzMn");
     QString zprava;
     double vysledek = 0;

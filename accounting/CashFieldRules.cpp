@@ -324,8 +324,10 @@ void TTabulkaPokladny::PokladnaForCastkaVlastniChange() {
         return;
     TDataSet *d = m_dm->taPokladna;
     const QString mena = MenaRady(Pole(d, "DoklRada")->AsString());
-    if (mena == DomaciMena())
+    if (mena == DomaciMena()) {
+        CastkaDomaciMeny(d, "Castka", "CastkaVlastni");
         return;
+    }
     QString zprava;
     double vysledek = 0;
     if (l->PrepocetMeny(mena, Pole(d, "KurzMn")->AsInteger(), zprava, vysledek, Pole(d, "Castka")->AsFloat(),
@@ -352,6 +354,13 @@ bool TdmC::DPHCastecnePlatbyZaznamu(TDataSet *d, TField *platba, const QString &
     DPHCastecnePlatby(Pole(d, "DoklSRada")->AsString(), Pole(d, "DoklSCislo")->AsString(), platba,
                       TPoleDPHPlatby::Z(d), caption);
     return true;
+}
+
+void CastkaDomaciMeny(TDataSet *d, const char *vMene, const char *vlastni) {
+    TField *zmenena = Pole(d, vMene);
+    TField *druha = Pole(d, vlastni);
+    if (zmenena->IsNull() != druha->IsNull() || zmenena->AsFloat() != druha->AsFloat())
+        druha->SetAsVariant(zmenena->Value());
 }
 
 bool TdmC::CastkaVlastniZmenena(TDataSet *d, const QString &caption) {

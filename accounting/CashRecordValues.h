@@ -59,6 +59,9 @@ public:
 // The partner's name and address from the address book into the Firma... fields of a cash
 // document or item.
 void NactiAdresuFirmy(TDataSet *d);
+// The amount in the currency (vMene) of a record in the unit's own currency entered: the own
+// amount (vlastni) is the same amount, as the own amount entered gives the other.
+void CastkaDomaciMeny(TDataSet *d, const char *vMene, const char *vlastni);
 // The VAT of a standard (zakladni) or reduced base at the rate in force on the VAT date,
 // rounded as the unit rounds VAT.
 double DPHZakladuKDatu(double zaklad, TDateTime datumDPH, bool zakladni);

@@ -205,6 +205,9 @@ void TdmC::PrepareFields(TFTable *table) {
         static_cast<TTabulkaPZ *>(taPZ)->PripravPole();
     Banka().PripravPoleBanky(table);
     PrevPrik().PripravPole(table);
+    std::vector<TFieldNotifyEvent> &pravidla = m_pravidlaPoli[table];
+    for (TField *field : table->Fields())
+        pravidla.push_back(field->OnChange);
 }
 
 // ---- row before edit -------------------------------------------------------------------------

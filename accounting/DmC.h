@@ -94,9 +94,12 @@ public:
     // leading zeros names the document of its series stored with them (a new one: the number at
     // the series' width); refused when it may name more than one.
     QString ImportedKey(TTable *table, const std::vector<TField *> &fields, QVariantList &key) override;
-    // Over a stored record, a kind the line changed brings its direction, group or accounts, and
-    // an amount of the pair the other one; in double entry a new record's kind brings the
-    // accounts the file has no column for: as typing them does, what the line set staying.
+    // Over a stored record, each field the line changed runs the rules typing it runs (a date its
+    // day of payment, a partner its address, a paid document its series and number), a kind the
+    // line changed brings its direction, group or accounts, and an amount of the pair the other
+    // one; a new payment's paid document is split as typed, and in double entry a new record's
+    // kind brings the accounts the file has no column for: as typing them does, what the line
+    // set staying.
     QString CompleteImportedLine(TTable *table, const std::vector<TField *> &zadana) override;
     // The documents, their items, the planned payments and the journal: every stored field but
     // the sums, payments, posting states and keys their saves derive.
@@ -567,6 +570,15 @@ private:
     // document, bank item, internal document or planned payment), the fields of `dane` keeping
     // the values the line gave them.
     void PodleDruhuImportu(TTable *table, const std::vector<TField *> &dane);
+    // The rules typing each field of `zmenena` runs (its change handler, as the window's edit
+    // runs it, the changes it makes running theirs), for an imported record whose handlers the
+    // import holds back. The questions of the rules are off as for a payment from a file, their
+    // warnings are noted with the line, and the fields of `zmenena` keep the line's values. The
+    // rules that only help the window's user choose (a typed designation, a variable symbol that
+    // offers paid documents) are left out. Why the line cannot be saved (a rule refused the
+    // value), or empty. Only the rules of the fields of `spravidly` run.
+    QString PravidlaZmenenychPoli(TTable *table, const std::vector<TField *> &zmenena,
+                                  const std::vector<TField *> &spravidly);
     // The amount pair of an imported cash document or item, bank item or planned payment that
     // its line gave one half of, as typing that half gives the other (the advances of a planned
     // payment too); why the record cannot be saved (a currency that cannot be converted), or
@@ -674,6 +686,9 @@ private:
     // The next number an import generates in each series it has numbered a document of.
     QHash<QString, QString> m_cislaImportu;
     bool m_importBezi = false;
+    // The change handler of each field of the document and item tables, by field position, as
+    // their set-up gave them: the rules a typed change runs, which an import runs by itself.
+    QHash<const TDataSet *, std::vector<TFieldNotifyEvent>> m_pravidlaPoli;
 
     // PametujPZDleVarSym: on, and the symbols once read (count, the designation of the first).
     bool m_pametPZ = false;

@@ -11,10 +11,13 @@
 #include "accounting/ItemDocument.h"
 #include "accounting/PZTable.h"
 #include "accounting/UzavOpTable.h"
+#include "lib/Cleanup.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/NumberUtils.h"
+#include "platform/core/Exceptions.h"
 #include "platform/db/TField.h"
+#include "platform/ui/MessageService.h"
 #include "registers/CalcFieldHelpers.h"
 #include "registers/DmL.h"
 #include "registers/RegisterChecks.h"
@@ -22,6 +25,8 @@
 #include "system/DmLsys.h"
 #include "system/FolderLayout.h"
 #include "system/SystemApp.h"
+
+#include <QtCore/QScopedValueRollback>
 
 QString TdmC::DoplnKurzImportu(TTable *table) {
     QString mena;
@@ -227,6 +232,105 @@ void TdmC::PodleDruhuImportu(TTable *table, const std::vector<TField *> &dane) {
             field->SetAsVariant(value);
 }
 
+QString TdmC::PravidlaZmenenychPoli(TTable *table, const std::vector<TField *> &zmenena,
+                                    const std::vector<TField *> &spravidly) {
+    const auto it = m_pravidlaPoli.constFind(table);
+    if (it == m_pravidlaPoli.cend() || zmenena.empty())
+        return {};
+    const std::vector<TFieldNotifyEvent> &pravidla = *it;
+    const auto pravidlo = [&](const TField *field) -> const TFieldNotifyEvent * {
+        const auto i = std::size_t(field->Index());
+        return i < pravidla.size() && pravidla[i] ? &pravidla[i] : nullptr;
+    };
+    // A designation is the line's key, and a variable symbol offers the paid documents to choose
+    // from: the window's help to its user, which a line has no one to answer.
+    const auto jenProOkno = [&](const TField *field) {
+        const QString name = field->FieldName();
+        if (name == u"VarSym")
+            return true;
+        return table == taPZ ? name == u"DokladS" : name == u"Doklad";
+    };
+    const auto spustit = [&](const TField *field) {
+        return pravidlo(field) && !jenProOkno(field) &&
+               std::find(spravidly.begin(), spravidly.end(), field) != spravidly.end();
+    };
+    if (std::none_of(zmenena.begin(), zmenena.end(), spustit))
+        return {};
+    std::vector<std::pair<TField *, QVariant>> zeSouboru;
+    for (TField *field : zmenena)
+        zeSouboru.emplace_back(field, field->Value());
+    const auto nastav = [](TField *field, const QVariant &value) {
+        if (VarIsNullOrEmpty(value))
+            field->Clear();
+        else
+            field->SetAsVariant(value);
+    };
+    // The fields' rules on while they run: a rule's change runs the rules of what it changes.
+    std::vector<TField *> zapnuta;
+    const TScopeCleanup vypnout([&] {
+        for (TField *field : zapnuta)
+            field->OnChange = nullptr;
+    });
+    for (TField *field : table->Fields())
+        if (!field->OnChange && pravidlo(field)) {
+            field->OnChange = *pravidlo(field);
+            zapnuta.push_back(field);
+        }
+    // As a payment from a file: no questions, the paid document's data taken over. A rule's
+    // warning goes with the line; its error refuses the line with its text.
+    const QScopedValueRollback upozorneni(UpozorneniUhrad, false);
+    const QScopedValueRollback dotazy(DotazyPoli, false);
+    QString chyba;
+    const MessageService::Handler predchozi =
+        MessageService::setHandler([this, &chyba](const MessageRequest &zprava) {
+            if ((zprava.flags & mb::ICONMASK) == mb::ICONERROR) {
+                if (chyba.isEmpty())
+                    chyba = zprava.text;
+            } else {
+                UpozorneniImportu(zprava.text);
+            }
+            switch (zprava.flags & mb::TYPEMASK) {
+            case mb::YESNO:
+            case mb::YESNOCANCEL:
+                return (zprava.flags & mb::DEFMASK) == mb::DEFBUTTON1 ? IDYES : IDNO;
+            case mb::OKCANCEL:
+                return (zprava.flags & mb::DEFMASK) == mb::DEFBUTTON1 ? IDOK : IDCANCEL;
+            default:
+                return IDOK;
+            }
+        });
+    const TScopeCleanup obnovit([&] { MessageService::setHandler(predchozi); });
+    const TField *bezi = nullptr;
+    try {
+        for (const auto &[field, value] : zeSouboru) {
+            if (!spustit(field))
+                continue;
+            bezi = field;
+            // The line's value, which the rule of a field before it may have derived anew.
+            if (VarIsNullOrEmpty(value) ? !VarIsNullOrEmpty(field->Value()) : field->Value() != value) {
+                const TFieldNotifyEvent zmena = std::exchange(field->OnChange, nullptr);
+                nastav(field, value);
+                field->OnChange = zmena;
+            }
+            (*pravidlo(field))(field);
+            if (!chyba.isEmpty())
+                break;
+        }
+    } catch (const Exception &e) {
+        if (chyba.isEmpty())
+            chyba = e.Message();
+        if (chyba.trimmed().isEmpty() && bezi)
+            chyba = QStringLiteral("Hodnotu %1 údaje %2 nelze použít.")
+                        .arg(bezi->AsString(), bezi->DisplayLabel());
+    }
+    for (TField *field : zapnuta)
+        field->OnChange = nullptr;
+    zapnuta.clear();
+    for (const auto &[field, value] : zeSouboru)
+        nastav(field, value);
+    return chyba;
+}
+
 QString TdmC::CompleteImportedLine(TTable *table, const std::vector<TField *> &zadana) {
     const auto zadano = [&](const char *name) {
         const TField *field = table->FindField(QLatin1String(name));
@@ -237,6 +341,13 @@ QString TdmC::CompleteImportedLine(TTable *table, const std::vector<TField *> &z
         return field && field->AsString().isEmpty();
     };
     if (table->State() != dsEdit) {
+        // A new payment's paid document, which the line names by its designation alone, is split
+        // into its series and number as typing it does, so that the save pays it.
+        if ((table == taPokladna || table == taBankaP || table == taPrevPrikP) && zadano("DokladS") &&
+            !prazdne("DokladS") && prazdne("DoklSRada") && !zadano("DoklSRada"))
+            if (QString chyba = PravidlaZmenenychPoli(table, zadana, {Pole(table, "DokladS")});
+                !chyba.isEmpty())
+                return chyba;
         // A new record's kind brings the accounts the file has no column for; what the line gave
         // and the direction a record has stay.
         if (TdmL::JePodvojne() && table->FindField(QStringLiteral("Druh")) &&
@@ -250,6 +361,8 @@ QString TdmC::CompleteImportedLine(TTable *table, const std::vector<TField *> &z
         }
         return CompleteImportedRecord(table);
     }
+    if (QString chyba = PravidlaZmenenychPoli(table, zadana, zadana); !chyba.isEmpty())
+        return chyba;
     if (zadano("Druh"))
         PodleDruhuImportu(table, zadana);
     // One amount of the pair changed: the other one is left to the record's completion, which

@@ -153,7 +153,11 @@ void TTabulkaPZ::taPZCelkemVlastniChange() {
 void TTabulkaPZ::taPZForCastkaVlastniChange() {
     TdmL *l = dmL();
     const QString mena = Pole(this, "Mena")->AsString();
-    if (!l || mena == DomaciMena())
+    if (mena == DomaciMena()) {
+        CastkaDomaciMeny(this, "Celkem", "CelkemVlastni");
+        return;
+    }
+    if (!l)
         return;
     QString zprava;
     double vysledek = 0;

@@ -1,17 +1,28 @@
 // A user's own file imported with "overwrite" starts from the stored record: a column the file
 // lacks keeps its stored value, and a field the line changes brings what typing it brings (a kind
 // its direction, group and, in double entry, its accounts; an amount of the unit's own currency
-// the other amount). Each overwritten record, its journal rows and the series' totals end as the
-// same change typed into a twin record leaves them. A line that cannot be saved is refused with
-// the reason of what its user did.
+// the other amount; a date its day of payment; a partner its address; a paid document its
+// payment). Each overwritten record, its journal rows and the series' totals end as the same
+// change typed into a twin record leaves them, column by column of each agenda's export. A line that cannot
+// be saved is refused with the reason of what its user did.
 
 #include "CsvUnitFixture.h"
 
+#include "agendas/FormCBanka.h"
+#include "agendas/FormCDoklad.h"
+#include "agendas/FormCIntDokl.h"
 #include "agendas/FormCPZ.h"
 #include "agendas/FormCPokladna.h"
+#include "agendas/FormCPrevPrik.h"
+#include "forms/MsgList.h"
+#include "lib/DataControl.h"
+#include "lib/RecordKeys.h"
 #include "system/RightsCatalogue.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QScopedValueRollback>
+
+#include <functional>
 
 namespace {
 
@@ -20,12 +31,15 @@ protected:
     // The unit of the kind with cash documents in twins (the odd one is overwritten from a file,
     // the even one changed by typing), each saved and posted by its save; in a household also
     // planned payments in twins and an expense kind of a group of its own.
-    void Jednotka(const QString &kind) {
-        OtevriSCsv(kind, false, {EntitaImport, EntitaPokladna, EntitaPohledavkyAZavazky, EntitaDenik});
+    void Jednotka(const QString &kind, const std::function<void()> &dalsi = {}) {
+        OtevriSCsv(kind, false,
+                   {EntitaImport, EntitaPokladna, EntitaPohledavkyAZavazky, EntitaDenik, EntitaBankovniVypisy,
+                    EntitaPrikazyKUhrade, EntitaInterniDoklady});
         if (HasFatalFailure())
             return;
-        RegisterCPokladnaForm(FormsHost());
-        RegisterCPZForm(FormsHost());
+        for (auto registruj : {&RegisterCPokladnaForm, &RegisterCPZForm, &RegisterCBankaForm,
+                               &RegisterCPrevPrikForm, &RegisterCIntDoklForm})
+            registruj(FormsHost());
         Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LSLOUPCE.DB"), {"Sloupec", "Nazev"},
              {{"03", "Bydlení"}});
         Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDRUHY.DB"),
@@ -57,6 +71,8 @@ protected:
                 "1", "1", "1000", "1000", "Elektřina", "P"},
                {"PZ", "0002", "PZ0002", "PZ", "10.1.2025", "10.1.2025", "24.1.2025", "1", "VYD", "V", "CZK",
                 "1", "1", "1000", "1000", "Elektřina", "P"}});
+        if (dalsi)
+            dalsi();
         CloseFirma();
         ASSERT_TRUE(SwitchFirmaByIdMsg(firmaId, false));
         c->NastavPotvrzovani(false, false);
@@ -106,14 +122,15 @@ protected:
     }
 
     // The rows of a table of module C that belong to the document, every field but those that
-    // tell the twins apart (their designation, number, key of a note and when they were written).
+    // tell the twins apart (their designation, number, an item's key, the key of a note and when
+    // they were written).
     QStringList Doklad(const char *soubor, const char *pole, const char *doklad) {
         TTable t;
         t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
         t.SetTableName(QLatin1String(soubor));
         t.Open();
-        static const QStringList rozlisuji{"Doklad", "DoklCislo", "DokladS", "DoklSCislo",
-                                           "UID",    "Zmeneno",   "ParZnak", "PoznKlic"};
+        static const QStringList rozlisuji{"Doklad",  "DoklCislo", "DokladS",  "DoklSCislo", "UID",
+                                           "Zmeneno", "ParZnak",   "PoznKlic", "Klic"};
         QStringList radky;
         for (t.First(); !t.Eof(); t.Next()) {
             if (t.FieldByName(QLatin1String(pole))->AsString() != QLatin1String(doklad))
@@ -127,13 +144,14 @@ protected:
         return radky;
     }
 
-    // The series' totals and the chart's turnovers, each figure by its row and field.
+    // The series' totals, the chart's turnovers and what the planned payments were paid, each
+    // figure by its row and field.
     QMap<QString, double> Souhrny() {
         QMap<QString, double> souhrny;
         const auto pridej = [&](const char *soubor, const char *klic,
-                                std::initializer_list<const char *> pole) {
+                                std::initializer_list<const char *> pole, const char *slozka = "/LDATA/S") {
             TTable t;
-            t.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+            t.SetDatabaseName(unit + QLatin1String(slozka));
             t.SetTableName(QLatin1String(soubor));
             t.Open();
             for (t.First(); !t.Eof(); t.Next())
@@ -144,6 +162,7 @@ protected:
         };
         pridej("LDOKLADY.DB", "Rada", {"Prijem", "Vydej"});
         pridej("LROZVRH.DB", "Ucet", {"ObratMD", "ObratD"});
+        pridej("CPZ.DB", "DokladS", {"Uhrazeno", "UhrazVlastni"}, "/CDATA/S");
         return souhrny;
     }
     // How each figure moved from one state to the next (figures that did not move left out).
@@ -176,6 +195,321 @@ protected:
         EXPECT_EQ(Doklad("CDENIK.DB", "Doklad", doklad), Doklad("CDENIK.DB", "Doklad", zmena.dvojce));
         EXPECT_FALSE(Doklad("CDENIK.DB", "Doklad", doklad).isEmpty());
         EXPECT_EQ(Posun(pred, poImportu), Posun(poImportu, Souhrny()));
+    }
+
+    // A household's twins beside the cash documents and planned payments: statements of an item
+    // each, payment orders of an item each, partners with their addresses and accounts, places,
+    // and a planned payment that no twin is, for payments to pay.
+    void Dvojce() {
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+             {"Rada", "Agenda", "PristiCislo", "Mena"}, {{"PP", "PP", "0003", "CZK"}});
+        for (const char *kod : {"0100", "0300", "0800"})
+            Banka(kod);
+        Zapis("LADRESY.DB", {{"Firma", "ALFA"},
+                             {"Nazev", "Alfa s.r.o."},
+                             {"Ulice", "Dlouhá 5"},
+                             {"PSC", "11000"},
+                             {"Misto", "Praha"},
+                             {"BaUcet", "123456789"},
+                             {"KodBanky", "0100"}});
+        Zapis("LADRESY.DB", {{"Firma", "BETA"},
+                             {"Nazev", "Beta a.s."},
+                             {"Ulice", "Krátká 7"},
+                             {"PSC", "60200"},
+                             {"Misto", "Brno"},
+                             {"BaUcet", "987654321"},
+                             {"KodBanky", "0300"}});
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LSTRED.DB"), {"Stredisko", "Nazev"},
+             {{"DOMOV", "Domácnost"}, {"CHATA", "Chata"}});
+        RowsC(QStringLiteral("CPZ.DB"),
+              {"DoklSRada", "DoklSCislo", "DokladS", "Agenda", "KdyVystaveno", "KdyUcPripad", "DatumSpl",
+               "VarSym", "Druh", "SmerPlatby", "Mena", "Kurz", "KurzMn", "Celkem", "CelkemVlastni", "Text",
+               "ZpusobUctovani", "BaUcet", "KodBanky"},
+              {{"PZ", "0003", "PZ0003", "PZ", "3.1.2025", "3.1.2025", "17.1.2025", "3", "VYD", "V", "CZK",
+                "1", "1", "2400", "2400", "Voda", "P", "555777", "0800"}});
+        RowsC(QStringLiteral("CBANKA.DB"),
+              {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "Kurz", "KurzMn", "CelkemDebet",
+               "PocetPolozek"},
+              {{"BU", "0001", "BU0001", "31.1.2025", "1", "1", "300", "1"},
+               {"BU", "0002", "BU0002", "31.1.2025", "1", "1", "300", "1"}});
+        for (const char *cislo : {"0001", "0002"})
+            RowsC(QStringLiteral("CBANKAP.DB"),
+                  {"DoklRada", "DoklCislo", "Klic", "KdyUcPripad", "Druh", "SmerPlatby", "Sloupec", "Castka",
+                   "CastkaVlastni", "Text", "ZpusobUctovani", "Uctovano", "UcetMD", "UcetD"},
+                  {{"BU", cislo, cislo[3] == '1' ? "1" : "2", "31.1.2025", "VYD", "V", "02", "300", "300",
+                    "Poplatek", "A", "N", "311000", "221000"}});
+        RowsC(QStringLiteral("CPREPR.DB"),
+              {"DoklRada", "DoklCislo", "Doklad", "Datum", "DatumSpl", "Mena", "BaUcet", "KodBanky", "KonSym",
+               "Celkem", "PocetPolozek"},
+              {{"PP", "0001", "PP0001", "3.1.2025", "5.1.2025", "CZK", "19-2000145399", "0800", "0308",
+                "2000", "1"},
+               {"PP", "0002", "PP0002", "3.1.2025", "5.1.2025", "CZK", "19-2000145399", "0800", "0308",
+                "2000", "1"}});
+        for (const char *cislo : {"0001", "0002"})
+            RowsC(QStringLiteral("CPREPRP.DB"),
+                  {"DoklRada", "DoklCislo", "Klic", "BaUcet", "KodBanky", "VarSym", "KonSym", "Castka",
+                   "Zprava"},
+                  {{"PP", cislo, cislo[3] == '1' ? "1" : "2", "123456789", "0100", "2025001", "0308", "2000",
+                    "Pojistka"}});
+    }
+
+    // One agenda's twin records: the first overwritten from files, the second typed into its
+    // window. An item's twins are in documents of their own (its list's), so that each document
+    // and its journal rows belong to one twin.
+    struct TDvojce {
+        const char *nazev;
+        const char *okno;
+        TDataSource *TdmC::*zdroj;
+        const char *rada;
+        const char *soubor;
+        const char *pole;                     // the field that tells the twins apart
+        const char *prvni, *druhy;            // its value in each
+        const char *doklad1, *doklad2;        // their documents (the designations of the journal rows)
+        bool denik = true;                    // whether they are posted
+        TDataSource *TdmC::*seznam = nullptr; // an item's: the list of its documents
+    };
+
+    // The agenda's window on the twin's document (an item's: on the page of its items), the grid
+    // of the table holding the focus.
+    TfmAbsDb *Okno(const TDvojce &d, const char *doklad) {
+        TfmAbsDb *f = Zobraz(d.okno, d.rada);
+        if (!f)
+            return nullptr;
+        if (d.seznam) {
+            EXPECT_TRUE((c->*d.seznam)->DataSet()->Locate(QStringLiteral("Doklad"), QLatin1String(doklad)));
+            EXPECT_TRUE(static_cast<TfmCDoklad *>(f)->TabSet1Change(1));
+        }
+        return Zamer(f, c->*d.zdroj) ? f : nullptr;
+    }
+
+    // The columns of the agenda's export a user changes in a stored record: every field the
+    // export writes that the window on the second twin has a control to type into, but the
+    // record's key and designation.
+    std::vector<TField *> Sloupce(const TDvojce &d) {
+        TDataSet *t = (c->*d.zdroj)->DataSet();
+        QStringList odvozene;
+        EXPECT_TRUE(c->ExportsStoredFields(static_cast<TTable *>(t), odvozene));
+        std::vector<TField *> klic;
+        GetPrimaryKeyFields(t, klic);
+        const QString oznaceni = t == c->taPZ ? QStringLiteral("DokladS") : QStringLiteral("Doklad");
+        auto *f = dynamic_cast<TfmAbsMdiData *>(Okno(d, d.doklad2));
+        EXPECT_NE(f, nullptr);
+        EXPECT_TRUE(t->Locate(QLatin1String(d.pole), QLatin1String(d.druhy)));
+        std::vector<TField *> sloupce;
+        for (TField *field : t->Fields()) {
+            if (field->FieldKind() != fkData || odvozene.contains(field->FieldName()) ||
+                field->FieldName() == oznaceni || std::find(klic.begin(), klic.end(), field) != klic.end())
+                continue;
+            const auto *prvek =
+                dynamic_cast<const TFDataControl *>(f ? f->FindControlOfField(field) : nullptr);
+            // Items are typed into the grid of the window's page.
+            const auto [mrizka, sloupec] =
+                f ? f->FindGridColumnOfField(field) : std::pair<TCustomDBGrid *, int>{};
+            const auto *grid = dynamic_cast<const TFDBGrid *>(mrizka);
+            if ((prvek && !prvek->IsReadOnly()) ||
+                (d.seznam && grid && grid->isVisible() && !grid->IsReadOnly() &&
+                 !grid->GridModel()->IsColumnReadOnly(field)))
+                sloupce.push_back(field);
+        }
+        ZavriOkna();
+        return sloupce;
+    }
+
+    // The keys of a register's rows, read from its file.
+    QStringList Klice(const QString &soubor, const char *pole) {
+        TTable t;
+        t.SetTableName(soubor);
+        try {
+            t.Open();
+        } catch (const Exception &) {
+            return {}; // the unit has no such register
+        }
+        QStringList klice;
+        for (t.First(); !t.Eof(); t.Next())
+            klice << t.FieldByName(QLatin1String(pole))->AsString();
+        return klice;
+    }
+
+    // A value of the field other than the record's, as the field's type and the unit's registers
+    // offer it: another row of the register the field names, another code of its list, a later
+    // day of the period, another amount, number or text.
+    QString JinaHodnota(TField *field) {
+        const QString ted = field->AsString();
+        const QString name = field->FieldName();
+        const auto jina = [&ted](const QStringList &moznosti) {
+            for (const QString &m : moznosti)
+                if (!m.isEmpty() && m != ted)
+                    return m;
+            return QString();
+        };
+        switch (field->DataType()) {
+        case ftBoolean:
+            return field->AsBoolean() ? QStringLiteral("NEPRAVDA") : QStringLiteral("PRAVDA");
+        case ftDate: {
+            const QDate den = field->IsNull() ? QDate(2025, 1, 20) : field->AsDateTime().toDate().addDays(7);
+            return den.toString(QStringLiteral("d.M.yyyy"));
+        }
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+            return QString::number(qint64(field->AsFloat()) + 7);
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+            return QString::number(field->AsInteger() + 1);
+        default:
+            break;
+        }
+        const QString ldata = unit + QStringLiteral("/LDATA/S/");
+        static const std::pair<const char *, std::pair<const char *, const char *>> registry[] = {
+            {"Druh", {"LDRUHY.DB", "Druh"}},         {"Firma", {"LADRESY.DB", "Firma"}},
+            {"Sloupec", {"LSLOUPCE.DB", "Sloupec"}}, {"Stredisko", {"LSTRED.DB", "Stredisko"}},
+            {"Vykon", {"LVYKONY.DB", "Vykon"}},      {"Zakazka", {"LZAKAZKY.DB", "Zakazka"}},
+            {"Mena", {"LMENY.DB", "Mena"}},          {"UcetMD", {"LROZVRH.DB", "Ucet"}},
+            {"UcetD", {"LROZVRH.DB", "Ucet"}},       {"NazevUctu", {"LFIRMAUC.DB", "NazevUctu"}},
+            {"TypDPH", {"LSDPH.DB", "TypDPH"}}};
+        for (const auto &[pole, zdroj] : registry)
+            if (name == QLatin1String(pole))
+                return jina(Klice(ldata + QLatin1String(zdroj.first), zdroj.second));
+        // A paid document: the planned payment no twin is.
+        if (name == u"DokladS")
+            return QStringLiteral("PZ0003");
+        if (name == u"KodBanky")
+            return jina(Klice(Param().GetGDataLDir() + QStringLiteral("/GBANKY.DB"), "Kod"));
+        QStringList seznam;
+        int index = -1;
+        if (l->SeznamHodnot(field, seznam, index)) {
+            QStringList kody;
+            for (const QString &polozka : seznam)
+                kody << polozka.section(QStringLiteral(" ... "), 0, 0).trimmed();
+            return jina(kody);
+        }
+        // A number (an account, a symbol) stays a number.
+        bool cislo = false;
+        const qint64 n = ted.toLongLong(&cislo);
+        if (ted.isEmpty() && (name.endsWith(u"Sym") || name == u"BaUcet"))
+            return QStringLiteral("2025009");
+        if (cislo)
+            return QString::number(n + 1).rightJustified(ted.size(), u'0');
+        return QStringLiteral("Jiný %1").arg(name).left(std::max(1, field->Size()));
+    }
+
+    // The window's export of the first twin as it is stored, its key and every column a user
+    // changes, one column given the value.
+    QString SouborSloupce(const TDvojce &d, const std::vector<TField *> &sloupce, TField *sloupec,
+                          const QString &hodnota) {
+        TDataSet *t = (c->*d.zdroj)->DataSet();
+        std::vector<TField *> pole;
+        GetPrimaryKeyFields(t, pole);
+        pole.insert(pole.end(), sloupce.begin(), sloupce.end());
+        TTable ulozene;
+        ulozene.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        ulozene.SetTableName(QLatin1String(d.soubor));
+        ulozene.Open();
+        EXPECT_TRUE(ulozene.Locate(QLatin1String(d.pole), QLatin1String(d.prvni)));
+        QStringList zahlavi, radek;
+        for (TField *field : pole) {
+            zahlavi << field->DisplayLabel();
+            const TField *ulozena = ulozene.FieldByName(field->FieldName());
+            if (field == sloupec)
+                radek << hodnota;
+            else if (ulozena->DataType() == ftBoolean && !ulozena->IsNull())
+                radek << (ulozena->AsBoolean() ? QStringLiteral("PRAVDA") : QStringLiteral("NEPRAVDA"));
+            else
+                radek << ulozena->AsString();
+        }
+        const QString path = unit + QStringLiteral("/sloupec.csv");
+        QFile soubor(path);
+        EXPECT_TRUE(soubor.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        soubor.write(cp1250::encode(zahlavi.join(u';') + QStringLiteral("\r\n") + radek.join(u';') +
+                                    QStringLiteral("\r\n")));
+        return path;
+    }
+
+    // The file imported with "overwrite" through the window on the first twin's document, every
+    // box answered (the maintenance it offers not run); the list of the lines refused or noted.
+    QStringList PrepisDvojce(const TDvojce &d, const QString &path) {
+        TfmAbsDb *f = Okno(d, d.doklad1);
+        if (!f)
+            return {QStringLiteral("no window")};
+        QStringList chyby, texty;
+        ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVOverwrite, {}, chyby, texty, false, true);
+        EXPECT_EQ((c->*d.zdroj)->DataSet()->State(), dsBrowse);
+        ZavriOkna();
+        return chyby;
+    }
+
+    // The value typed into the second twin's field in its window, its rules on, and saved. The
+    // paid document's choice and the questions are answered as a payment from a file answers
+    // them: its data taken over, Yes. Whether the save stored it.
+    bool NapisDvojce(const TDvojce &d, TField *sloupec, const QString &hodnota) {
+        TfmAbsDb *f = Okno(d, d.doklad2);
+        if (!f)
+            return false;
+        TDataSet *t = (c->*d.zdroj)->DataSet();
+        EXPECT_TRUE(t->Locate(QLatin1String(d.pole), QLatin1String(d.druhy)));
+        bool ulozeno = false;
+        {
+            TOdpovedi odpovedi(IDYES);
+            DialogDriver zadneOkno([](QWidget &w) -> int {
+                // The list of the save's checks: its errors refuse the save.
+                if (dynamic_cast<TfmMsgList *>(&w))
+                    return mrCancel;
+                ADD_FAILURE() << "unexpected window " << w.metaObject()->className();
+                return mrCancel;
+            });
+            const QScopedValueRollback bezVyberu(c->UpozorneniUhrad, false);
+            try {
+                t->Edit();
+                TField *field = t->FieldByName(sloupec->FieldName());
+                if (field->DataType() == ftBoolean)
+                    field->SetAsBoolean(hodnota == u"PRAVDA");
+                else
+                    field->SetText(hodnota);
+                t->Post();
+                ulozeno = true;
+            } catch (const std::exception &) {
+                if (t->State() == dsEdit)
+                    t->Cancel();
+            }
+        }
+        ZavriOkna();
+        return ulozeno;
+    }
+
+    // Each column of the agenda's export changed alone in a file over the first twin and typed
+    // into the second: both records, their journal rows and the totals they move end alike.
+    void KazdySloupec(const TDvojce &d) {
+        SCOPED_TRACE(d.nazev);
+        const std::vector<TField *> sloupce = Sloupce(d);
+        for (TField *sloupec : sloupce) {
+            TTable ulozene;
+            ulozene.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+            ulozene.SetTableName(QLatin1String(d.soubor));
+            ulozene.Open();
+            ASSERT_TRUE(ulozene.Locate(QLatin1String(d.pole), QLatin1String(d.prvni)));
+            const QString hodnota = JinaHodnota(ulozene.FieldByName(sloupec->FieldName()));
+            ulozene.Close();
+            if (hodnota.isEmpty())
+                continue;
+            SCOPED_TRACE(QStringLiteral("%1 = %2").arg(sloupec->DisplayLabel(), hodnota).toStdString());
+            const QMap<QString, double> pred = Souhrny();
+            const QStringList chyby = PrepisDvojce(d, SouborSloupce(d, sloupce, sloupec, hodnota));
+            SCOPED_TRACE(chyby.join(u'\n').toStdString());
+            const QMap<QString, double> poImportu = Souhrny();
+            const bool ulozeno = NapisDvojce(d, sloupec, hodnota);
+            // A value typing refuses is refused in the file too.
+            EXPECT_EQ(ulozeno, chyby.filter(QStringLiteral("Řádek nebyl importován")).isEmpty())
+                << chyby.join(u'\n').toStdString();
+            EXPECT_EQ(Doklad(d.soubor, d.pole, d.prvni), Doklad(d.soubor, d.pole, d.druhy));
+            if (d.seznam) {
+                const char *doklady = d.zdroj == &TdmC::dsBankaP ? "CBANKA.DB" : "CPREPR.DB";
+                EXPECT_EQ(Doklad(doklady, "Doklad", d.doklad1), Doklad(doklady, "Doklad", d.doklad2));
+            }
+            if (d.denik)
+                EXPECT_EQ(Doklad("CDENIK.DB", "Doklad", d.doklad1), Doklad("CDENIK.DB", "Doklad", d.doklad2));
+            EXPECT_EQ(Posun(pred, poImportu), Posun(poImportu, Souhrny()));
+        }
     }
 };
 
@@ -308,6 +642,83 @@ TEST_F(CsvOverwriteTest, ARefusedLineSaysWhatItsUserDid) {
             QStringLiteral("- údaj Číslo nemá v souboru hodnotu."),
         }));
     EXPECT_EQ(Radky(unit + QStringLiteral("/CDATA/S"), {QStringLiteral("UID")}), pred);
+}
+
+// Every column of each agenda's export a user can change, changed alone in a file over a stored
+// record, ends as the same value typed into its twin with the window's field rules on: a date
+// its day of payment and journal row, a partner its name and address, a paid document its series
+// and number and so the payment of the plan it pays, a kind its direction and group, an amount
+// the other one. A household's cash documents, planned payments, statements and their items and
+// payment orders and their items.
+TEST_F(CsvOverwriteTest, EachColumnOfAHouseholdsAgendasEndsAsTheSameValueTyped) {
+    Jednotka(QStringLiteral("H"), [this] { Dvojce(); });
+    ASSERT_FALSE(HasFatalFailure());
+    UlozVse(c->taBanka);
+    const TDvojce dvojce[] = {
+        {"cash", "TfmCPokladna", &TdmC::dsPokladna, "PK", "CPOKL.DB", "Doklad", "PK0007", "PK0008", "PK0007",
+         "PK0008"},
+        {"planned payments", "TfmCPZ", &TdmC::dsPZ, "PZ", "CPZ.DB", "DokladS", "PZ0001", "PZ0002", "PZ0001",
+         "PZ0002", false},
+        {"bank statements", "TfmCBanka", &TdmC::dsBanka, "BU", "CBANKA.DB", "Doklad", "BU0001", "BU0002",
+         "BU0001", "BU0002"},
+        {"bank items", "TfmCBanka", &TdmC::dsBankaP, "BU", "CBANKAP.DB", "Klic", "1", "2", "BU0001", "BU0002",
+         true, &TdmC::dsBanka},
+        {"payment orders", "TfmCPrevPrik", &TdmC::dsPrevPrik, "PP", "CPREPR.DB", "Doklad", "PP0001", "PP0002",
+         "PP0001", "PP0002", false},
+        {"payment order items", "TfmCPrevPrik", &TdmC::dsPrevPrikP, "PP", "CPREPRP.DB", "Klic", "1", "2",
+         "PP0001", "PP0002", false, &TdmC::dsPrevPrik},
+    };
+    for (const TDvojce &d : dvojce)
+        KazdySloupec(d);
+}
+
+// The same in a double-entry firm's internal documents.
+TEST_F(CsvOverwriteTest, EachColumnOfAFirmsInternalDocumentsEndsAsTheSameValueTyped) {
+    Jednotka(QStringLiteral("P"), [this] {
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+             {"Rada", "Agenda", "PristiCislo", "Mena"}, {{"IN", "ID", "0003", "CZK"}});
+        Zapis("LADRESY.DB", {{"Firma", "ALFA"}, {"Nazev", "Alfa s.r.o."}, {"Misto", "Praha"}});
+        for (const char *cislo : {"0001", "0002"})
+            RowsC(QStringLiteral("CINTDOKL.DB"),
+                  {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby",
+                   "Castka", "Text", "ZpusobUctovani", "Uctovano", "UcetMD", "UcetD"},
+                  {{"IN", cislo, cislo[3] == '1' ? "IN0001" : "IN0002", "15.1.2025", "15.1.2025", "PRI", "P",
+                    "700", "Vyrovnání", "A", "N", "311000", "602000"}});
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    UlozVse(c->taIntDokl);
+    KazdySloupec({"internal documents", "TfmCIntDokl", &TdmC::dsIntDokl, "IN", "CINTDOKL.DB", "Doklad",
+                  "IN0001", "IN0002", "IN0001", "IN0002"});
+}
+
+// A new payment from a file names its paid document by the designation alone: it is split into
+// its series and number as typing it does, and the plan gets the payment.
+TEST_F(CsvOverwriteTest, ANewPaymentFromAFilePaysItsDocument) {
+    Jednotka(QStringLiteral("H"), [this] { Dvojce(); });
+    ASSERT_FALSE(HasFatalFailure());
+    const auto uhrazeno = [this] {
+        return Radky(unit + QStringLiteral("/CDATA/S"), "CPZ.DB", {"DokladS", "Uhrazeno"}).filter(u"PZ0003");
+    };
+    EXPECT_EQ(
+        Prepis("TfmCPokladna", c->dsPokladna, "PK",
+               Soubor(c->taPokladna,
+                      {"DoklRada", "DoklCislo", "KdyVystaveno", "Druh", "CastkaVlastni", "Text", "DokladS"},
+                      {{"PK", "0009", "14.1.2025", "VYD", "500", "Voda", "PZ0003"}})),
+        QStringList());
+    EXPECT_EQ(Radky(unit + QStringLiteral("/CDATA/S"), "CPOKL.DB", {"Doklad", "DoklSRada", "DoklSCislo"})
+                  .filter(u"PK0009"),
+              QStringList{"PK0009|PZ|0003"});
+    EXPECT_EQ(uhrazeno(), QStringList{"PZ0003|500"});
+    const TDvojce polozky{"bank items", "TfmCBanka", &TdmC::dsBankaP, "BU",     "CBANKAP.DB", "Klic",
+                          "1",          "2",         "BU0001",        "BU0002", true,         &TdmC::dsBanka};
+    const QStringList chyby = PrepisDvojce(
+        polozky,
+        Soubor(c->taBankaP,
+               {"DoklRada", "DoklCislo", "Klic", "Druh", "Castka", "CastkaVlastni", "Text", "DokladS"},
+               {{"BU", "0001", "3", "VYD", "200", "200", "Voda", "PZ0003"}}));
+    EXPECT_TRUE(chyby.filter(QStringLiteral("Řádek nebyl importován")).isEmpty())
+        << chyby.join(u'\n').toStdString();
+    EXPECT_EQ(uhrazeno(), QStringList{"PZ0003|700"});
 }
 
 } // namespace

@@ -171,13 +171,32 @@ protected:
         }
     }
 
+    // Answers every box (OK, a question with `otazka`), keeping their texts.
+    class TOdpovedi {
+    public:
+        explicit TOdpovedi(int otazka) {
+            m_predchozi = MessageService::setHandler([this, otazka](const MessageRequest &r) {
+                texty << r.text;
+                const unsigned typ = r.flags & mb::TYPEMASK;
+                return typ == mb::YESNO || typ == mb::YESNOCANCEL ? otazka : IDOK;
+            });
+        }
+        ~TOdpovedi() { MessageService::setHandler(std::move(m_predchozi)); }
+        TOdpovedi(const TOdpovedi &) = delete;
+        TOdpovedi &operator=(const TOdpovedi &) = delete;
+        QStringList texty;
+
+    private:
+        MessageService::Handler m_predchozi;
+    };
+
     // The file imported through the window with the collision choice, the wizard's boxes answered
-    // in turn (a list of refused lines shows none); the error list and every box, the
-    // maintenance's question answered No. A field the file gives in two columns (a caption found
-    // twice) takes the first.
+    // in turn (a list of refused lines shows none), or each with OK or No (`kazdyBox`); the
+    // error list and every box, the maintenance's question answered No. A field the file gives
+    // in two columns (a caption found twice) takes the first.
     static void ImportujSoubor(TfmAbsDb *f, const QString &path, QRadioButton *Ui::fmImportCSVPruv::*volba,
                                std::initializer_list<int> odpovedi, QStringList &chyby, QStringList &texty,
-                               bool sUdrzbou = false) {
+                               bool sUdrzbou = false, bool kazdyBox = false) {
         DialogDriver driver([&](QWidget &w) -> int {
             if (auto *dialog = qobject_cast<QFileDialog *>(&w)) {
                 dialog->selectFile(path);
@@ -197,9 +216,15 @@ protected:
                         item->setCheckState(0, Qt::Unchecked);
                     pole << item->text(1);
                 }
-                ScriptedResponder boxy(odpovedi);
-                wizard->bibDalsiClick();
-                texty << boxy.texts();
+                if (kazdyBox) {
+                    TOdpovedi boxy(IDNO);
+                    wizard->bibDalsiClick();
+                    texty << boxy.texty;
+                } else {
+                    ScriptedResponder boxy(odpovedi);
+                    wizard->bibDalsiClick();
+                    texty << boxy.texts();
+                }
                 chyby = wizard->Chyby();
                 return wizard->ModalResult();
             }

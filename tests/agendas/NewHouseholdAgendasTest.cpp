@@ -304,8 +304,9 @@ TEST_F(GoneHouseholdFolderTest, AnUnreadableFolderOrADroppedSharesMountPointIsTo
     for (const bool zavrit : {false, true})
         for (const auto &stav : stavy) {
             SCOPED_TRACE(std::string(stav.what) + (zavrit ? ", the unit closed" : ", another unit opened"));
-            if (!CurrentFirma() || CurrentFirma()->ID() != firmaId)
+            if (!CurrentFirma() || CurrentFirma()->ID() != firmaId) {
                 ASSERT_TRUE(SwitchFirmaByIdMsg(firmaId, false));
+            }
             stav.pryc();
             const qsizetype boxy = m_boxes.texts().size();
             m_boxes.push(IDOK);

@@ -506,8 +506,9 @@ protected:
                 const char *doklady = d.zdroj == &TdmC::dsBankaP ? "CBANKA.DB" : "CPREPR.DB";
                 EXPECT_EQ(Doklad(doklady, "Doklad", d.doklad1), Doklad(doklady, "Doklad", d.doklad2));
             }
-            if (d.denik)
+            if (d.denik) {
                 EXPECT_EQ(Doklad("CDENIK.DB", "Doklad", d.doklad1), Doklad("CDENIK.DB", "Doklad", d.doklad2));
+            }
             EXPECT_EQ(Posun(pred, poImportu), Posun(poImportu, Souhrny()));
         }
     }

@@ -559,12 +559,16 @@ QVariant TdmC::ImportGeneratedValue(TTable *table, const TGenUniqueField &item) 
         return TdmAbsSL::ImportGeneratedValue(table, item);
     auto it = m_cislaImportu.constFind(rada);
     if (it == m_cislaImportu.cend()) {
+        // What a typed new document takes: the series' next number, past every stored document
+        // (a number given out and deleted since is never given out again).
         QString cislo;
         MaxCisloVRade(table, QLatin1String(radaPole), QLatin1String(cisloPole), rada, cislo);
         if (!cislo.isEmpty())
             cislo = IncAlphaNumCode(cislo);
-        else if (TdmL *l = dmL())
-            cislo = HodnotaRegistru(l->taDoklRady, "Rada", rada, "PristiCislo").toString();
+        if (TdmL *l = dmL())
+            if (const std::optional<QString> pristi = l->PristiCisloRady(rada);
+                pristi && !pristi->isEmpty() && (cislo.isEmpty() || PorovnejCislaDokladu(*pristi, cislo) > 0))
+                cislo = *pristi;
         if (cislo.isEmpty())
             return TdmAbsSL::ImportGeneratedValue(table, item);
         it = m_cislaImportu.insert(rada, cislo);

@@ -33,6 +33,7 @@
 #include "system/DataModules.h"
 #include "system/DmLsys.h"
 #include "system/NotifyEvents.h"
+#include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 
 #include <QtCore/QDir>
@@ -144,6 +145,17 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
 
     for (TFTable *table : FTables())
         table->BeforeOpen = [this, table](TDataSet *) { PrepareFields(table); };
+    // The rights that guard each agenda's documents and items, typed or imported.
+    for (const auto &[table, entita] : {std::pair<TFTable *, qint32>{taPokladna, EntitaPokladna},
+                                        {taPokladnaSD, EntitaPokladna},
+                                        {taBanka, EntitaBankovniVypisy},
+                                        {taBankaP, EntitaBankovniVypisy},
+                                        {taIntDokl, EntitaInterniDoklady},
+                                        {taPrevPrik, EntitaPrikazyKUhrade},
+                                        {taPrevPrikP, EntitaPrikazyKUhrade},
+                                        {taPZ, EntitaPohledavkyAZavazky},
+                                        {taUzavOp, EntitaUzaverkoveOperace}})
+        SetRightsEntity(table, entita);
     for (TFTable *table : {taPokladna, taPokladnaSD, taBanka, taBankaP, taIntDokl, taPZ, taDenik})
         InstallRadekPredEditaci(table);
     // A paid document chosen through the variable symbol holds for one edit of a paying document.

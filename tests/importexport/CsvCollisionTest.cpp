@@ -38,7 +38,7 @@ class CsvCollisionTest : public CsvJednotkaTest {
 protected:
     // The unit of the kind with three cash documents of January 2025, each posted by its save.
     void Jednotka(const QString &kind) {
-        OtevriSCsv(kind, false, {EntitaImport, EntitaPokladna, EntitaDenik});
+        OtevriSCsv(kind, false, {EntitaImport, EntitaPokladna, EntitaBankovniVypisy, EntitaDenik});
         if (HasFatalFailure())
             return;
         RegisterCPokladnaForm(FormsHost());

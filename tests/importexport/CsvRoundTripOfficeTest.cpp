@@ -22,6 +22,7 @@
 #include "maintenance/UdrzbaDat.h"
 #include "office/OfficeWindows.h"
 #include "platform/core/Cp1250.h"
+#include "system/AccessRights.h"
 #include "system/RightsCatalogue.h"
 #include "system/WindowNames.h"
 
@@ -29,6 +30,7 @@
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QTreeWidget>
 
+#include <map>
 #include <optional>
 
 namespace {
@@ -291,6 +293,62 @@ TEST_F(CsvRoundTripOfficeTest, ATripOfAUsersFileTakesWhatTypingGivesOrItsChecksR
     EXPECT_EQ(
         Radky(unit + QStringLiteral("/KDATA/S"), "KAUTA.DB", {"Vozidlo", "KonStavTach", "CelkemUjeteKm"}),
         (QStringList{"A1|10570|570", "B2|598|98"}));
+}
+
+// A user who may read the office tables but not change their records overwrites them from their
+// own export: every line is refused alone, naming the right a typed change needs ("zápis a změna
+// všech" for records another user wrote), and no row of the office module changes.
+TEST_F(CsvRoundTripOfficeTest, AnOverwriteWithoutTheRightToChangeIsRefusedNamingTheRight) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    const std::map<std::string, qint32> entity{{"repeated routes", EntitaOpakovaneCesty},
+                                               {"car logbook", EntitaKnihaJizd},
+                                               {"consumption book", EntitaSpotreby},
+                                               {"vehicles", EntitaVozidla},
+                                               {"consumption types", EntitaTypySpotreb}};
+    for (const Tabulka &t : KancelarskeTabulky(true)) {
+        SCOPED_TRACE(t.nazev);
+        const qint32 entita = entity.at(t.nazev);
+        const QString path = unit + QStringLiteral("/%1.csv").arg(QLatin1String(t.soubor));
+        {
+            TfmAbsDb *f = Okno(t);
+            ASSERT_NE(f, nullptr);
+            DialogDriver driver = PruvodceSNavrhem(path);
+            f->RecordCommand(QStringLiteral("miDataExport"));
+        }
+        ZavriOkna();
+        // Each record written by another user.
+        {
+            TTable soubor;
+            soubor.SetDatabaseName(unit + QStringLiteral("/KDATA/S"));
+            soubor.SetTableName(QLatin1String(t.soubor));
+            soubor.Open();
+            if (soubor.FindField(QStringLiteral("UID")))
+                for (soubor.First(); !soubor.Eof(); soubor.Next()) {
+                    soubor.Edit();
+                    soubor.FieldByName(QStringLiteral("UID"))->SetAsInteger(SystemApp().BoUser().ID() + 1);
+                    soubor.Post();
+                }
+        }
+        (k()->*t.zdroj)->DataSet()->Refresh();
+        const QMap<QString, QStringList> pred = Radky(unit + QStringLiteral("/KDATA/S"));
+        const int radku = int(pred.value(QString::fromLatin1(t.soubor).toUpper()).size());
+        ASSERT_GT(radku, 0);
+        for (qint32 pravo : {RightInsert, RightEditOwn, RightEditAll, RightFull})
+            SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, false, pravo);
+        QStringList chyby, texty;
+        TfmAbsDb *f = Okno(t);
+        ASSERT_NE(f, nullptr);
+        ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVOverwrite, {}, chyby, texty);
+        ZavriOkna();
+        for (qint32 pravo : {RightInsert, RightEditOwn, RightEditAll, RightFull})
+            SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, true, pravo);
+        ASSERT_EQ(chyby.size(), 2 * radku) << chyby.join(u'\n').toStdString();
+        for (qsizetype i = 1; i < chyby.size(); i += 2)
+            EXPECT_EQ(chyby[i], QStringLiteral("- Nemáte přístupové oprávnění\n'zápis a změna všech' pro %1.")
+                                    .arg(EntityTree().FindById(entita)->GetCaption()));
+        EXPECT_EQ(Radky(unit + QStringLiteral("/KDATA/S")), pred);
+    }
 }
 
 } // namespace

@@ -26,11 +26,13 @@
 #include "registers/FormLDruhy.h"
 #include "registers/FormLRegistr.h"
 #include "registers/FormLRozvrh.h"
+#include "system/AccessRights.h"
 #include "system/RightsCatalogue.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTextEdit>
 
+#include <map>
 #include <optional>
 
 namespace {
@@ -395,5 +397,67 @@ INSTANTIATE_TEST_SUITE_P(Units, CsvRoundTripRegistersTest, testing::Values("H", 
                          [](const testing::TestParamInfo<const char *> &kind) {
                              return std::string(kind.param);
                          });
+
+class CsvRegisterRightsTest : public CsvRoundTripRegistersTest {};
+
+// A user who may read a household's registers but neither enter nor change their records
+// overwrites each register from its own export: every line is refused alone, naming the right a
+// typed change needs ("zápis a změna všech" for records another user wrote), and no register
+// changes.
+TEST_F(CsvRegisterRightsTest, AnOverwriteWithoutTheRightToChangeIsRefusedNamingTheRight) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    const std::map<std::string, qint32> entity{
+        {"LADRESY.DB", EntitaAdresar},      {"LDOKLADY.DB", EntitaDokladoveRady},
+        {"LDRUHY.DB", EntitaDruhyUctovani}, {"LMENY.DB", EntitaMeny},
+        {"LSTRED.DB", EntitaStrediska},     {"LVYKONY.DB", EntitaVykony},
+        {"LZAKAZKY.DB", EntitaZakazky},     {"LTEXTY.DB", EntitaTexty}};
+    for (const Registr &r : Registry(QStringLiteral("H"))) {
+        const auto it = entity.find(r.soubor);
+        if (it == entity.end())
+            continue;
+        SCOPED_TRACE(r.soubor);
+        const QString soubor = QString::fromLatin1(r.soubor);
+        const QString path = unit + QStringLiteral("/%1.csv").arg(soubor);
+        {
+            TfmAbsDb *f = Okno(r);
+            ASSERT_NE(f, nullptr);
+            Spust(*f, "miDataExport", path);
+        }
+        ZavriOkna();
+        // Each record written by another user.
+        {
+            TTable t;
+            t.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+            t.SetTableName(soubor);
+            t.Open();
+            if (t.FindField(QStringLiteral("UID")))
+                for (t.First(); !t.Eof(); t.Next()) {
+                    t.Edit();
+                    t.FieldByName(QStringLiteral("UID"))->SetAsInteger(SystemApp().BoUser().ID() + 1);
+                    t.Post();
+                }
+        }
+        if (TDataSet *d = (l->*r.zdroj)->DataSet(); d->Active())
+            d->Refresh();
+        const QMap<QString, QStringList> pred = Radky(unit + QStringLiteral("/LDATA/S"));
+        const int radku = int(pred.value(soubor).size());
+        ASSERT_GT(radku, 0);
+        for (qint32 pravo : {RightInsert, RightEditOwn, RightEditAll, RightFull})
+            SystemApp().BoUser().SetRight(kFirmaSpolecne, it->second, false, pravo);
+        QStringList chyby, texty;
+        TfmAbsDb *f = Okno(r);
+        ASSERT_NE(f, nullptr);
+        ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVOverwrite, {}, chyby, texty);
+        ZavriOkna();
+        for (qint32 pravo : {RightInsert, RightEditOwn, RightEditAll, RightFull})
+            SystemApp().BoUser().SetRight(kFirmaSpolecne, it->second, true, pravo);
+        ASSERT_EQ(chyby.size(), 2 * radku) << chyby.join(u'\n').toStdString();
+        for (qsizetype i = 1; i < chyby.size(); i += 2)
+            EXPECT_EQ(chyby[i], QStringLiteral("- Nemáte přístupové oprávnění\n'zápis a změna všech' pro %1.")
+                                    .arg(EntityTree().FindById(it->second)->GetCaption()));
+        EXPECT_EQ(Radky(unit + QStringLiteral("/LDATA/S")), pred);
+    }
+}
 
 } // namespace

@@ -22,7 +22,6 @@
 #include "maintenance/UdrzbaDat.h"
 #include "office/OfficeWindows.h"
 #include "platform/core/Cp1250.h"
-#include "system/AccessRights.h"
 #include "system/RightsCatalogue.h"
 #include "system/WindowNames.h"
 
@@ -317,36 +316,16 @@ TEST_F(CsvRoundTripOfficeTest, AnOverwriteWithoutTheRightToChangeIsRefusedNaming
             f->RecordCommand(QStringLiteral("miDataExport"));
         }
         ZavriOkna();
-        // Each record written by another user.
-        {
-            TTable soubor;
-            soubor.SetDatabaseName(unit + QStringLiteral("/KDATA/S"));
-            soubor.SetTableName(QLatin1String(t.soubor));
-            soubor.Open();
-            if (soubor.FindField(QStringLiteral("UID")))
-                for (soubor.First(); !soubor.Eof(); soubor.Next()) {
-                    soubor.Edit();
-                    soubor.FieldByName(QStringLiteral("UID"))->SetAsInteger(SystemApp().BoUser().ID() + 1);
-                    soubor.Post();
-                }
-        }
+        Autor(QStringLiteral("/KDATA/S"), t.soubor, SystemApp().BoUser().ID() + 1);
         (k()->*t.zdroj)->DataSet()->Refresh();
         const QMap<QString, QStringList> pred = Radky(unit + QStringLiteral("/KDATA/S"));
-        const int radku = int(pred.value(QString::fromLatin1(t.soubor).toUpper()).size());
+        const qsizetype radku = pred.value(QString::fromLatin1(t.soubor).toUpper()).size();
         ASSERT_GT(radku, 0);
-        for (qint32 pravo : {RightInsert, RightEditOwn, RightEditAll, RightFull})
-            SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, false, pravo);
-        QStringList chyby, texty;
         TfmAbsDb *f = Okno(t);
         ASSERT_NE(f, nullptr);
-        ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVOverwrite, {}, chyby, texty);
+        const QStringList chyby = PrepisBezPrav(f, path, entita);
         ZavriOkna();
-        for (qint32 pravo : {RightInsert, RightEditOwn, RightEditAll, RightFull})
-            SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, true, pravo);
-        ASSERT_EQ(chyby.size(), 2 * radku) << chyby.join(u'\n').toStdString();
-        for (qsizetype i = 1; i < chyby.size(); i += 2)
-            EXPECT_EQ(chyby[i], QStringLiteral("- Nemáte přístupové oprávnění\n'zápis a změna všech' pro %1.")
-                                    .arg(EntityTree().FindById(entita)->GetCaption()));
+        OdmitnutoProPravo(chyby, radku, QStringLiteral("zápis a změna všech"), entita);
         EXPECT_EQ(Radky(unit + QStringLiteral("/KDATA/S")), pred);
     }
 }

@@ -26,7 +26,6 @@
 #include "registers/FormLDruhy.h"
 #include "registers/FormLRegistr.h"
 #include "registers/FormLRozvrh.h"
-#include "system/AccessRights.h"
 #include "system/RightsCatalogue.h"
 
 #include <QtWidgets/QApplication>
@@ -425,37 +424,17 @@ TEST_F(CsvRegisterRightsTest, AnOverwriteWithoutTheRightToChangeIsRefusedNamingT
             Spust(*f, "miDataExport", path);
         }
         ZavriOkna();
-        // Each record written by another user.
-        {
-            TTable t;
-            t.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
-            t.SetTableName(soubor);
-            t.Open();
-            if (t.FindField(QStringLiteral("UID")))
-                for (t.First(); !t.Eof(); t.Next()) {
-                    t.Edit();
-                    t.FieldByName(QStringLiteral("UID"))->SetAsInteger(SystemApp().BoUser().ID() + 1);
-                    t.Post();
-                }
-        }
+        Autor(QStringLiteral("/LDATA/S"), r.soubor, SystemApp().BoUser().ID() + 1);
         if (TDataSet *d = (l->*r.zdroj)->DataSet(); d->Active())
             d->Refresh();
         const QMap<QString, QStringList> pred = Radky(unit + QStringLiteral("/LDATA/S"));
-        const int radku = int(pred.value(soubor).size());
+        const qsizetype radku = pred.value(soubor).size();
         ASSERT_GT(radku, 0);
-        for (qint32 pravo : {RightInsert, RightEditOwn, RightEditAll, RightFull})
-            SystemApp().BoUser().SetRight(kFirmaSpolecne, it->second, false, pravo);
-        QStringList chyby, texty;
         TfmAbsDb *f = Okno(r);
         ASSERT_NE(f, nullptr);
-        ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVOverwrite, {}, chyby, texty);
+        const QStringList chyby = PrepisBezPrav(f, path, it->second);
         ZavriOkna();
-        for (qint32 pravo : {RightInsert, RightEditOwn, RightEditAll, RightFull})
-            SystemApp().BoUser().SetRight(kFirmaSpolecne, it->second, true, pravo);
-        ASSERT_EQ(chyby.size(), 2 * radku) << chyby.join(u'\n').toStdString();
-        for (qsizetype i = 1; i < chyby.size(); i += 2)
-            EXPECT_EQ(chyby[i], QStringLiteral("- Nemáte přístupové oprávnění\n'zápis a změna všech' pro %1.")
-                                    .arg(EntityTree().FindById(it->second)->GetCaption()));
+        OdmitnutoProPravo(chyby, radku, QStringLiteral("zápis a změna všech"), it->second);
         EXPECT_EQ(Radky(unit + QStringLiteral("/LDATA/S")), pred);
     }
 }

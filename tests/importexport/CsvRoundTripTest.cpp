@@ -38,7 +38,6 @@
 #include "registers/FormLDruhy.h"
 #include "registers/FormLRegistr.h"
 #include "registers/SeriesNavigator.h"
-#include "system/AccessRights.h"
 #include "system/RightsCatalogue.h"
 
 #include "ui_FormExportCSVPruv.h"
@@ -1620,19 +1619,8 @@ TEST_F(CsvRoundTripTest, EveryImportedLineNeedsTheRightsOfItsTypedSave) {
     const qint32 ja = SystemApp().BoUser().ID();
     // Every stored record of the agendas' tables written by the author.
     const auto autor = [&](qint32 uid) {
-        for (const Agenda &a : agendy) {
-            TTable t;
-            t.SetDatabaseName(Slozka(a));
-            t.SetTableName(QLatin1String(a.soubor));
-            t.Open();
-            if (!t.FindField(QStringLiteral("UID")))
-                continue;
-            for (t.First(); !t.Eof(); t.Next()) {
-                t.Edit();
-                t.FieldByName(QStringLiteral("UID"))->SetAsInteger(uid);
-                t.Post();
-            }
-        }
+        for (const Agenda &a : agendy)
+            Autor(a.zdroj ? QStringLiteral("/CDATA/S") : QStringLiteral("/LDATA/S"), a.soubor, uid);
     };
     const auto prava = [](qint32 entita, std::initializer_list<qint32> udelena) {
         for (qint32 pravo : {RightRead, RightInsert, RightEditOwn, RightEditAll, RightFull})
@@ -1686,7 +1674,6 @@ TEST_F(CsvRoundTripTest, EveryImportedLineNeedsTheRightsOfItsTypedSave) {
     };
     for (const Agenda &a : agendy) {
         const qint32 entita = entity.at(a.nazev);
-        const QString titulek = EntityTree().FindById(entita)->GetCaption();
         const QString path = unit + QStringLiteral("/%1.csv").arg(QLatin1String(a.soubor));
         QList<QVariantList> klice;
         ExportujZobrazene(a, path, klice);
@@ -1750,10 +1737,8 @@ TEST_F(CsvRoundTripTest, EveryImportedLineNeedsTheRightsOfItsTypedSave) {
                 }
                 continue;
             }
-            ASSERT_EQ(chyby.size(), 2 * klice.size()) << chyby.join(u'\n').toStdString();
-            for (qsizetype i = 1; i < chyby.size(); i += 2)
-                EXPECT_EQ(chyby[i],
-                          QStringLiteral("- Nemáte přístupové oprávnění\n'%1' pro %2.").arg(pravo, titulek));
+            OdmitnutoProPravo(chyby, klice.size(), pravo, entita);
+            ASSERT_FALSE(HasFatalFailure());
             EXPECT_EQ(radky(), bez);
             // The records back for the next case.
             if (k.nove) {

@@ -125,10 +125,7 @@ void TTabulkaBanky::BankaPNewRecord() {
 
 void TTabulkaBanky::BankaPBeforeInsertEdit(bool vlozeni) {
     const QString caption = TitulekPolozekBanky();
-    if (vlozeni)
-        SystemApp().BoUser().CheckInsert(EntitaBankovniVypisy);
-    else
-        SystemApp().BoUser().CheckEdit(EntitaBankovniVypisy, m_dm->taBankaP);
+    m_dm->CheckRights(m_dm->taBankaP, vlozeni);
     if (m_dm->taDenik->State() != dsBrowse && m_dm->taDenik->State() != dsInactive) {
         MsgError(caption, kDenikRozpracovanBanky);
         throw EAbort();

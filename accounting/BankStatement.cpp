@@ -258,7 +258,7 @@ void TTabulkaBanky::BankaNewRecord() {
 }
 
 void TTabulkaBanky::BankaBeforeInsert() {
-    SystemApp().BoUser().CheckInsert(EntitaBankovniVypisy);
+    m_dm->CheckRights(m_dm->taBanka, true);
     if (m_dm->taBanka->MasterFields().isEmpty()) {
         MsgError(kTitulekBanky, BezVyberuRady(QStringLiteral("B")));
         throw EAbort();
@@ -269,7 +269,7 @@ void TTabulkaBanky::BankaBeforeInsert() {
 }
 
 void TTabulkaBanky::BankaBeforeEdit() {
-    SystemApp().BoUser().CheckEdit(EntitaBankovniVypisy, m_dm->taBanka);
+    m_dm->CheckRights(m_dm->taBanka, false);
     TdmL *l = dmL();
     if (l && l->KontrolaNeulozenych())
         throw EAbort();

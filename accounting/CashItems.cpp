@@ -222,13 +222,13 @@ void TTabulkaPokladny::InstalujPolozkyPokladny() {
             Pole(d, "Klic")->SetAsInteger(lsys->KeyGenNext(m_dm->taPokladnaSD->TableName()));
     };
     t->BeforeInsert = [this](TDataSet *) {
-        SystemApp().BoUser().CheckInsert(EntitaPokladna);
+        m_dm->CheckRights(m_dm->taPokladnaSD, true);
         PolozkaPokladnyZamkniHlavicku(
             QStringLiteral("Záznam nelze pořídit, protože doklad není ve zpracovávaném období"));
     };
     const TDataSetNotifyEvent editace = t->BeforeEdit;
     t->BeforeEdit = [this, editace](TDataSet *d) {
-        SystemApp().BoUser().CheckEdit(EntitaPokladna, m_dm->taPokladnaSD);
+        m_dm->CheckRights(m_dm->taPokladnaSD, false);
         PolozkaPokladnyZamkniHlavicku(
             QStringLiteral("Záznam nelze změnit, protože doklad není ve zpracovávaném období"));
         if (editace)

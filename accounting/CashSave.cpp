@@ -131,7 +131,7 @@ void TTabulkaPokladny::OdmitniPriRozpracovanem() {
 }
 
 void TTabulkaPokladny::PokladnaBeforeInsert() {
-    SystemApp().BoUser().CheckInsert(EntitaPokladna);
+    m_dm->CheckRights(m_dm->taPokladna, true);
     if (m_dm->taPokladna->MasterFields().isEmpty()) {
         MsgError(TitulekPokladny(), BezVyberuRady(QStringLiteral("P")));
         throw EAbort();
@@ -141,7 +141,7 @@ void TTabulkaPokladny::PokladnaBeforeInsert() {
 }
 
 void TTabulkaPokladny::PokladnaBeforeEdit() {
-    SystemApp().BoUser().CheckEdit(EntitaPokladna, m_dm->taPokladna);
+    m_dm->CheckRights(m_dm->taPokladna, false);
     OdmitniPriRozpracovanem();
 }
 

@@ -33,6 +33,7 @@
 #include "system/DataModules.h"
 #include "system/DmLsys.h"
 #include "system/NotifyEvents.h"
+#include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
 
 #include <QtCore/QDir>
@@ -144,6 +145,17 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
 
     for (TFTable *table : FTables())
         table->BeforeOpen = [this, table](TDataSet *) { PrepareFields(table); };
+    // The rights that guard each agenda's documents and items, typed or imported.
+    for (const auto &[table, entita] : {std::pair<TFTable *, qint32>{taPokladna, EntitaPokladna},
+                                        {taPokladnaSD, EntitaPokladna},
+                                        {taBanka, EntitaBankovniVypisy},
+                                        {taBankaP, EntitaBankovniVypisy},
+                                        {taIntDokl, EntitaInterniDoklady},
+                                        {taPrevPrik, EntitaPrikazyKUhrade},
+                                        {taPrevPrikP, EntitaPrikazyKUhrade},
+                                        {taPZ, EntitaPohledavkyAZavazky},
+                                        {taUzavOp, EntitaUzaverkoveOperace}})
+        SetRightsEntity(table, entita);
     for (TFTable *table : {taPokladna, taPokladnaSD, taBanka, taBankaP, taIntDokl, taPZ, taDenik})
         InstallRadekPredEditaci(table);
     // A paid document chosen through the variable symbol holds for one edit of a paying document.
@@ -566,12 +578,16 @@ QVariant TdmC::ImportGeneratedValue(TTable *table, const TGenUniqueField &item) 
         return TdmAbsSL::ImportGeneratedValue(table, item);
     auto it = m_cislaImportu.constFind(rada);
     if (it == m_cislaImportu.cend()) {
+        // What a typed new document takes: the series' next number, past every stored document
+        // (a number given out and deleted since is never given out again).
         QString cislo;
         MaxCisloVRade(table, QLatin1String(radaPole), QLatin1String(cisloPole), rada, cislo);
         if (!cislo.isEmpty())
             cislo = IncAlphaNumCode(cislo);
-        else if (TdmL *l = dmL())
-            cislo = HodnotaRegistru(l->taDoklRady, "Rada", rada, "PristiCislo").toString();
+        if (TdmL *l = dmL())
+            if (const std::optional<QString> pristi = l->PristiCisloRady(rada);
+                pristi && !pristi->isEmpty() && (cislo.isEmpty() || PorovnejCislaDokladu(*pristi, cislo) > 0))
+                cislo = *pristi;
         if (cislo.isEmpty())
             return TdmAbsSL::ImportGeneratedValue(table, item);
         it = m_cislaImportu.insert(rada, cislo);

@@ -127,7 +127,8 @@ public:
     // An overwritten item of a cash document, statement or order is put into edit without its
     // edit handler, which locks the document the window shows (and refuses the edit by that
     // document's period): the item is saved with its own document, which its save locks, as an
-    // imported new item is. The item's row before edit is taken as ever.
+    // imported new item is. Its rights the import has checked as every record's (RightsRefusal).
+    // The item's row before edit is taken as ever.
     void EditImportedRecord(TTable *table) override;
     QStringList TakeImportAnswers() override;
     // A save's question about journal rows changed by hand (repost them, or take them away):

@@ -120,12 +120,20 @@ QString TdmC::DoplnPolozkuImportu(TTable *table) {
     if (TdmL *l = dmL())
         if (QString chyba = l->ChybaRadyAgendy(rada, agenda); !chyba.isEmpty())
             return chyba;
-    if (LookupEx(doklady, QStringLiteral("DoklRada;DoklCislo"), QVariantList{rada, cislo},
-                 QStringLiteral("DoklRada"), QVariant(), true, true)
-            .isNull())
+    const QVariantList ulozeny =
+        LookupEx(doklady, QStringLiteral("DoklRada;DoklCislo"), QVariantList{rada, cislo},
+                 QStringLiteral("DoklRada;UID"), QVariant(), true, true)
+            .toList();
+    if (ulozeny.isEmpty() || ulozeny.front().isNull())
         return QStringLiteral(
                    "Doklad %1 není uložen, importujte nejprve doklady a teprve potom jejich položky.")
             .arg(SlozOznaceni(rada, cislo));
+    // A cash or bank item is written under its document's lock, which a typed item takes by the
+    // document's edit: the user needs the right to change that document too (an order's lock
+    // for its items is no edit of the order).
+    if (table != taPrevPrikP)
+        if (QString odmitnuti = EditRightsRefusal(doklady, ulozeny.value(1)); !odmitnuti.isEmpty())
+            return odmitnuti;
     // A typed item is refused while its document lies outside the processed period.
     {
         const TDokladPolozky doklad(doklady, table);

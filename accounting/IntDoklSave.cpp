@@ -136,7 +136,7 @@ void TTabulkaIntDokl::IntDoklNewRecord() {
 }
 
 void TTabulkaIntDokl::IntDoklBeforeInsert() {
-    SystemApp().BoUser().CheckInsert(EntitaInterniDoklady);
+    m_dm->CheckRights(this, true);
     if (TOknoIntDokl().Existuje() && MasterFields().isEmpty()) {
         MsgError(TitulekIntDokl(),
                  QStringLiteral(
@@ -150,7 +150,7 @@ void TTabulkaIntDokl::IntDoklBeforeInsert() {
 }
 
 void TTabulkaIntDokl::IntDoklBeforeEdit() {
-    SystemApp().BoUser().CheckEdit(EntitaInterniDoklady, this);
+    m_dm->CheckRights(this, false);
     if (DenikRozpracovanIntDokl() || m_dm->KontrolaNeulozenych())
         throw EAbort();
 }

@@ -131,7 +131,7 @@ void TTabulkaPZ::taPZNewRecord() {
 }
 
 void TTabulkaPZ::taPZBeforeInsert() {
-    SystemApp().BoUser().CheckInsert(EntitaPohledavkyAZavazky);
+    m_dm->CheckRights(this, true);
     const QString titulek = Titulek();
     if (MasterFields().isEmpty()) {
         MsgError(titulek, BezVyberuRady(QStringLiteral("PZ")));
@@ -146,7 +146,7 @@ void TTabulkaPZ::taPZBeforeInsert() {
 }
 
 void TTabulkaPZ::taPZBeforeEdit() {
-    SystemApp().BoUser().CheckEdit(EntitaPohledavkyAZavazky, this);
+    m_dm->CheckRights(this, false);
     if (TdmL::JePodvojne() && IsEditing(m_dm->taDenik)) {
         MsgError(Titulek(), kRozpracovanyDenik);
         throw EAbort();

@@ -162,12 +162,12 @@ void TTabulkaPrevPrik::PredZmenouPolozky(const char *mimoObdobi) {
 }
 
 void TTabulkaPrevPrik::taPrevPrikPBeforeInsert() {
-    SystemApp().BoUser().CheckInsert(EntitaPrikazyKUhrade);
+    m_dm->CheckRights(Polozky(), true);
     PredZmenouPolozky("Záznam nelze pořídit, protože doklad není ve zpracovávaném období");
 }
 
 void TTabulkaPrevPrik::taPrevPrikPBeforeEdit() {
-    SystemApp().BoUser().CheckEdit(EntitaPrikazyKUhrade, Polozky());
+    m_dm->CheckRights(Polozky(), false);
     PredZmenouPolozky("Záznam nelze změnit, protože doklad není ve zpracovávaném období");
 }
 

@@ -386,7 +386,7 @@ void TTabulkaPrevPrik::taPrevPrikValidate(TField *field) {
 // ---- insert and edit ---------------------------------------------------------------------------
 
 void TTabulkaPrevPrik::taPrevPrikBeforeInsert() {
-    SystemApp().BoUser().CheckInsert(EntitaPrikazyKUhrade);
+    m_dm->CheckRights(this, true);
     if (MasterFields().isEmpty()) {
         MsgError(Titulek(), BezVyberuRady(QStringLiteral("PP")));
         throw EAbort();
@@ -396,7 +396,7 @@ void TTabulkaPrevPrik::taPrevPrikBeforeInsert() {
 }
 
 void TTabulkaPrevPrik::taPrevPrikBeforeEdit() {
-    SystemApp().BoUser().CheckEdit(EntitaPrikazyKUhrade, this);
+    m_dm->CheckRights(this, false);
     if (TdmL *l = dmL(); l && l->KontrolaNeulozenych())
         throw EAbort();
     m_startRada = m_polozkyRada = H("DoklRada")->AsString();

@@ -238,7 +238,7 @@ void TTabulkaUzavOp::taUzavOpNewRecord(TDataSet *dataSet) {
 }
 
 void TTabulkaUzavOp::taUzavOpBeforeInsert(TDataSet *) {
-    SystemApp().BoUser().CheckInsert(EntitaUzaverkoveOperace);
+    m_dm->CheckRights(m_dm->taUzavOp, true);
     if (m_dm->KontrolaNeulozenych())
         throw EAbort();
     if (!Propojena()) {
@@ -251,7 +251,7 @@ void TTabulkaUzavOp::taUzavOpBeforeInsert(TDataSet *) {
 }
 
 void TTabulkaUzavOp::taUzavOpBeforeEdit(TDataSet *dataSet) {
-    SystemApp().BoUser().CheckEdit(EntitaUzaverkoveOperace, dataSet);
+    m_dm->CheckRights(dataSet, false);
     if (m_dm->KontrolaNeulozenych())
         throw EAbort();
 }

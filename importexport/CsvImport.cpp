@@ -434,6 +434,10 @@ std::vector<TField *> TCsvImport::PlnenaPole() const {
 }
 
 QString TCsvImport::Dopln(TdmAbs &module, bool vsechnyUnikatni) {
+    // A new record needs the right a typed insert into the table needs.
+    if (m_table->State() == dsInsert)
+        if (const QString odmitnuti = module.RightsRefusal(m_table, true); !odmitnuti.isEmpty())
+            return QStringLiteral("- ") + odmitnuti;
     Generuj(module, vsechnyUnikatni);
     // A value the module never generates (a document's series) comes from the line or the master
     // record: a line without it has no record to make.
@@ -532,6 +536,10 @@ QString TCsvImport::Kolize(TdmAbs &module, const std::vector<QStringView> &value
             return QStringLiteral("- odpovídající záznam nebyl nalezen, hodnoty některých údajů (%1) jsou "
                                   "duplicitní.")
                 .arg(duplicitni);
+        // The stored record needs the right a typed change of it needs, its own author deciding
+        // whether it is the user's.
+        if (const QString odmitnuti = module.RightsRefusal(m_table, false); !odmitnuti.isEmpty())
+            return QStringLiteral("- ") + odmitnuti;
         module.EditImportedRecord(m_table);
         if (!Napln(values, reason) || !(reason = Dopln(module, false)).isEmpty()) {
             m_table->Cancel();
@@ -600,10 +608,11 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
             if (field->DataType() == ftBoolean && field->FieldKind() == fkData &&
                 (!Importovan(field) || VazbaZMastera(field)))
                 m_logicke.push_back(field);
-        // New records written straight into the table while the run's conditions hold; a line
-        // that collides goes on through the dataset as before.
+        // New records written straight into the table while the run's conditions hold (the user
+        // may insert into it); a line that collides goes on through the dataset as before.
         std::optional<TRowWriter> zapis;
-        if (hromadne && module.ImportRequiredFields(m_table).isEmpty() && LzeZapisovatPrimo())
+        if (hromadne && module.ImportRequiredFields(m_table).isEmpty() && LzeZapisovatPrimo() &&
+            module.RightsRefusal(m_table, true).isEmpty())
             zapis.emplace(m_table);
         // Else the dataset inserts and posts each record with all its rules, and the values are
         // stored into its record past the fields where they allow it.

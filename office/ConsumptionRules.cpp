@@ -71,8 +71,9 @@ void TdmK::InstallTypySPRules() {
             {"CelkemOdebrano", "CelkemOdebranoSniz", "PoslStav", "PoslStavSniz", "caCelkemOdebranoVse"});
         PrepareFields(taTypySP);
     };
-    taTypySP->BeforeInsert = [](TDataSet *) { SystemApp().BoUser().CheckInsert(EntitaTypySpotreb); };
-    taTypySP->BeforeEdit = [](TDataSet *d) { SystemApp().BoUser().CheckEdit(EntitaTypySpotreb, d); };
+    SetRightsEntity(taTypySP, EntitaTypySpotreb);
+    taTypySP->BeforeInsert = [this](TDataSet *d) { CheckRights(d, true); };
+    taTypySP->BeforeEdit = [this](TDataSet *d) { CheckRights(d, false); };
     taTypySP->BeforePost = [](TDataSet *d) { ZeroNullNumbers(d); };
     taTypySP->BeforeDelete = [this](TDataSet *d) {
         SystemApp().BoUser().CheckDelete(EntitaTypySpotreb);
@@ -116,8 +117,9 @@ void TdmK::InstallSpotrebyRules() {
         if (TdmL *l = dmL())
             isIn = l->VZpracovavanemObdobi(Pole(t, "Datum"));
     };
-    taSpotreby->BeforeInsert = [this](TDataSet *) {
-        SystemApp().BoUser().CheckInsert(EntitaSpotreby);
+    SetRightsEntity(taSpotreby, EntitaSpotreby);
+    taSpotreby->BeforeInsert = [this](TDataSet *d) {
+        CheckRights(d, true);
         if (RefuseIfTableInEdit(taTypySP))
             throw EAbort();
     };
@@ -130,7 +132,7 @@ void TdmK::InstallSpotrebyRules() {
         Pole(d, "Datum")->SetAsDateTime(TDateTime::now());
     };
     taSpotreby->BeforeEdit = [this](TDataSet *d) {
-        SystemApp().BoUser().CheckEdit(EntitaSpotreby, d);
+        CheckRights(d, false);
         if (RefuseIfTableInEdit(taTypySP))
             throw EAbort();
         m_spotrebaStare = RecordToVariant(d);

@@ -279,8 +279,9 @@ void TdmK::InstallAutaRules() {
         AddCalcField(taAuta, ftString, QStringLiteral("caNazevKategorie"), 20);
         PrepareFields(taAuta);
     };
-    taAuta->BeforeInsert = [](TDataSet *) { SystemApp().BoUser().CheckInsert(EntitaVozidla); };
-    taAuta->BeforeEdit = [](TDataSet *d) { SystemApp().BoUser().CheckEdit(EntitaVozidla, d); };
+    SetRightsEntity(taAuta, EntitaVozidla);
+    taAuta->BeforeInsert = [this](TDataSet *d) { CheckRights(d, true); };
+    taAuta->BeforeEdit = [this](TDataSet *d) { CheckRights(d, false); };
     taAuta->OnNewRecord = [](TDataSet *d) {
         Pole(d, "Soukrome")->SetAsBoolean(false);
         Pole(d, "Napravy")->SetAsInteger(2);
@@ -341,8 +342,9 @@ void TdmK::InstallCestyRules() {
         if (CreatePersistentFields(taCesty))
             PrepareFields(taCesty);
     };
-    taCesty->BeforeInsert = [](TDataSet *) { SystemApp().BoUser().CheckInsert(EntitaOpakovaneCesty); };
-    taCesty->BeforeEdit = [](TDataSet *d) { SystemApp().BoUser().CheckEdit(EntitaOpakovaneCesty, d); };
+    SetRightsEntity(taCesty, EntitaOpakovaneCesty);
+    taCesty->BeforeInsert = [this](TDataSet *d) { CheckRights(d, true); };
+    taCesty->BeforeEdit = [this](TDataSet *d) { CheckRights(d, false); };
     taCesty->BeforeDelete = [](TDataSet *) { SystemApp().BoUser().CheckDelete(EntitaOpakovaneCesty); };
     taCesty->OnNewRecord = [](TDataSet *d) { Pole(d, "TamZpet")->SetAsBoolean(false); };
     taCesty->BeforePost = [this](TDataSet *d) {
@@ -406,8 +408,9 @@ void TdmK::InstallJizdyRules() {
         if (TdmL *l = dmL())
             isIn = l->VZpracovavanemObdobi(Pole(t, "Datum"));
     };
+    SetRightsEntity(taJizdy, EntitaKnihaJizd);
     taJizdy->BeforeInsert = [this](TDataSet *d) {
-        SystemApp().BoUser().CheckInsert(EntitaKnihaJizd);
+        CheckRights(d, true);
         if (HasPendingEdits())
             throw EAbort();
         if (!MaPredlohu(static_cast<TTable *>(d))) {
@@ -428,7 +431,7 @@ void TdmK::InstallJizdyRules() {
         Pole(d, "Prives")->SetAsBoolean(false);
     };
     taJizdy->BeforeEdit = [this](TDataSet *d) {
-        SystemApp().BoUser().CheckEdit(EntitaKnihaJizd, d);
+        CheckRights(d, false);
         if (HasPendingEdits())
             throw EAbort();
         m_jizdaStare = RecordToVariant(d);

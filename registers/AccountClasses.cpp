@@ -15,10 +15,9 @@
 namespace {} // namespace
 
 void TdmL::InstallTridyRules() {
-    taTridy->BeforeInsert = [](TDataSet *) { SystemApp().BoUser().CheckInsert(EntitaUctoveTridy); };
-    taTridy->BeforeEdit = [](TDataSet *dataSet) {
-        SystemApp().BoUser().CheckEdit(EntitaUctoveTridy, dataSet);
-    };
+    SetRightsEntity(taTridy, EntitaUctoveTridy);
+    taTridy->BeforeInsert = [this](TDataSet *dataSet) { CheckRights(dataSet, true); };
+    taTridy->BeforeEdit = [this](TDataSet *dataSet) { CheckRights(dataSet, false); };
     taTridy->BeforeDelete = [](TDataSet *) { SystemApp().BoUser().CheckDelete(EntitaUctoveTridy); };
     taTridy->BeforePost = [this](TDataSet *) {
         ProvedKontrolyTridy(nullptr);

@@ -93,14 +93,16 @@ void TdmL::GuardMenyABanky() {
 }
 
 void TdmL::InstallAdresyRules() {
+    for (TFTable *table : {taAdresy, taAdrUct, taAdrOs})
+        SetRightsEntity(table, EntitaAdresar);
     taAdresy->BeforeOpen = [this](TDataSet *) {
         // The calculated fields read the bank register.
         if (TdmG *g = GlobalDataModule(); g && !g->taBanky->Active())
             g->taBanky->Open();
         PrepareAdresyFields();
     };
-    taAdresy->BeforeInsert = [this](TDataSet *) {
-        SystemApp().BoUser().CheckInsert(EntitaAdresar);
+    taAdresy->BeforeInsert = [this](TDataSet *dataSet) {
+        CheckRights(dataSet, true);
         GuardMenyABanky();
     };
     taAdresy->OnNewRecord = [](TDataSet *dataSet) {
@@ -108,7 +110,7 @@ void TdmL::InstallAdresyRules() {
             dataSet->FieldByName(QLatin1String(name))->SetAsBoolean(false);
     };
     taAdresy->BeforeEdit = [this](TDataSet *dataSet) {
-        SystemApp().BoUser().CheckEdit(EntitaAdresar, dataSet);
+        CheckRights(dataSet, false);
         GuardMenyABanky();
     };
     taAdresy->BeforePost = [this](TDataSet *) {
@@ -135,8 +137,8 @@ void TdmL::InstallAdresyRules() {
                     field, [this](TField *f) { ProvedKontrolyAdrUct(f); }, kAdresar);
             };
     };
-    taAdrUct->BeforeInsert = [](TDataSet *) { SystemApp().BoUser().CheckInsert(EntitaAdresar); };
-    taAdrUct->BeforeEdit = [](TDataSet *dataSet) { SystemApp().BoUser().CheckEdit(EntitaAdresar, dataSet); };
+    taAdrUct->BeforeInsert = [this](TDataSet *dataSet) { CheckRights(dataSet, true); };
+    taAdrUct->BeforeEdit = [this](TDataSet *dataSet) { CheckRights(dataSet, false); };
     taAdrUct->BeforeDelete = [](TDataSet *) { SystemApp().BoUser().CheckDelete(EntitaAdresar); };
     taAdrUct->BeforePost = [this](TDataSet *) {
         ProvedKontrolyAdrUct(nullptr);
@@ -155,8 +157,8 @@ void TdmL::InstallAdresyRules() {
             misto->SetAsVariant(value);
         };
     };
-    taAdrOs->BeforeInsert = [](TDataSet *) { SystemApp().BoUser().CheckInsert(EntitaAdresar); };
-    taAdrOs->BeforeEdit = [](TDataSet *dataSet) { SystemApp().BoUser().CheckEdit(EntitaAdresar, dataSet); };
+    taAdrOs->BeforeInsert = [this](TDataSet *dataSet) { CheckRights(dataSet, true); };
+    taAdrOs->BeforeEdit = [this](TDataSet *dataSet) { CheckRights(dataSet, false); };
     taAdrOs->BeforeDelete = [](TDataSet *) { SystemApp().BoUser().CheckDelete(EntitaAdresar); };
 }
 

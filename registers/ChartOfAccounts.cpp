@@ -126,8 +126,9 @@ void TdmL::InstallRozvrhRules() {
             throw EAbort();
     };
     taRozvrh->BeforeOpen = [this](TDataSet *) { PrepareRozvrhFields(); };
-    taRozvrh->BeforeInsert = [guardTridy](TDataSet *) {
-        SystemApp().BoUser().CheckInsert(EntitaUctovyRozvrh);
+    SetRightsEntity(taRozvrh, EntitaUctovyRozvrh);
+    taRozvrh->BeforeInsert = [this, guardTridy](TDataSet *dataSet) {
+        CheckRights(dataSet, true);
         guardTridy();
     };
     taRozvrh->OnNewRecord = [](TDataSet *dataSet) {
@@ -137,7 +138,7 @@ void TdmL::InstallRozvrhRules() {
         dataSet->FieldByName(QStringLiteral("PocetAU"))->SetAsInteger(0);
     };
     taRozvrh->BeforeEdit = [this, guardTridy](TDataSet *dataSet) {
-        SystemApp().BoUser().CheckEdit(EntitaUctovyRozvrh, dataSet);
+        CheckRights(dataSet, false);
         m_oldUcet = dataSet->FieldByName(QStringLiteral("Ucet"))->AsString();
         guardTridy();
     };

@@ -41,12 +41,13 @@ long double Podil(long double a, long double b) {
 
 void TdmL::InstallMenyRules() {
     taMeny->BeforeOpen = [this](TDataSet *) { PrepareMenyFields(); };
-    taMeny->BeforeInsert = [](TDataSet *) { SystemApp().BoUser().CheckInsert(EntitaMeny); };
+    SetRightsEntity(taMeny, EntitaMeny);
+    taMeny->BeforeInsert = [this](TDataSet *dataSet) { CheckRights(dataSet, true); };
     taMeny->OnNewRecord = [](TDataSet *dataSet) {
         dataSet->FieldByName(QStringLiteral("EMU"))->SetAsBoolean(false);
     };
     taMeny->BeforeEdit = [this](TDataSet *dataSet) {
-        SystemApp().BoUser().CheckEdit(EntitaMeny, dataSet);
+        CheckRights(dataSet, false);
         m_oldMena = dataSet->FieldByName(QStringLiteral("Mena"))->AsString();
     };
     taMeny->BeforePost = [this](TDataSet *) { MenyBeforePost(); };

@@ -77,8 +77,9 @@ void TdmL::PrepareDoklRadyFields() {
 }
 
 void TdmL::InstallDoklRadyRules() {
-    taDoklRady->BeforeInsert = [this](TDataSet *) {
-        SystemApp().BoUser().CheckInsert(EntitaDokladoveRady);
+    SetRightsEntity(taDoklRady, EntitaDokladoveRady);
+    taDoklRady->BeforeInsert = [this](TDataSet *dataSet) {
+        CheckRights(dataSet, true);
         GuardRozvrhAMeny();
     };
     taDoklRady->OnNewRecord = [this](TDataSet *dataSet) {
@@ -98,7 +99,7 @@ void TdmL::InstallDoklRadyRules() {
         field->SetAsString(mena);
     };
     taDoklRady->BeforeEdit = [this](TDataSet *dataSet) {
-        SystemApp().BoUser().CheckEdit(EntitaDokladoveRady, dataSet);
+        CheckRights(dataSet, false);
         GuardRozvrhAMeny();
         m_oldRada = dataSet->FieldByName(QStringLiteral("Rada"))->AsString();
         m_oldAgenda = dataSet->FieldByName(QStringLiteral("Agenda"))->AsString();

@@ -30,6 +30,7 @@ const QString kSmazaniZaznamu = QStringLiteral(
 } // namespace
 
 void TdmL::InstallSloupceRules() {
+    SetRightsEntity(taSloupce, EntitaSloupcePeneznihoDeniku);
     // The structure of a type J journal is fixed.
     const auto pevnaStruktura = [this] {
         if (TypOrganizace() != u"J")
@@ -68,8 +69,8 @@ void TdmL::InstallSloupceRules() {
                 field, [this](TField *f) { ProvedKontrolySloupce(f); }, m_texty.SloupcePD);
         };
     };
-    taSloupce->BeforeInsert = [pevnaStruktura](TDataSet *) {
-        SystemApp().BoUser().CheckInsert(EntitaSloupcePeneznihoDeniku);
+    taSloupce->BeforeInsert = [this, pevnaStruktura](TDataSet *) {
+        CheckRights(taSloupce, true);
         pevnaStruktura();
     };
     taSloupce->OnNewRecord = [](TDataSet *dataSet) {
@@ -77,7 +78,7 @@ void TdmL::InstallSloupceRules() {
         dataSet->FieldByName(QStringLiteral("Rozpocet"))->SetAsFloat(0);
     };
     taSloupce->BeforeEdit = [this, pevnaStruktura](TDataSet *dataSet) {
-        SystemApp().BoUser().CheckEdit(EntitaSloupcePeneznihoDeniku, dataSet);
+        CheckRights(dataSet, false);
         pevnaStruktura();
         m_oldKodSloupce = dataSet->FieldByName(QStringLiteral("Sloupec"))->AsString();
     };

@@ -53,9 +53,10 @@ void Ukonci(TDatabase *db, bool commit) {
 // ---- fields and rules of LDRUHY --------------------------------------------------------------
 
 void TdmL::InstallDruhyRules() {
+    SetRightsEntity(taDruhy, EntitaDruhyUctovani);
     taDruhy->BeforeOpen = [this](TDataSet *) { PrepareDruhyFields(); };
-    taDruhy->BeforeInsert = [this](TDataSet *) {
-        SystemApp().BoUser().CheckInsert(EntitaDruhyUctovani);
+    taDruhy->BeforeInsert = [this](TDataSet *dataSet) {
+        CheckRights(dataSet, true);
         GuardRozvrhAMeny();
     };
     taDruhy->OnNewRecord = [](TDataSet *dataSet) {
@@ -63,7 +64,7 @@ void TdmL::InstallDruhyRules() {
         dataSet->FieldByName(QStringLiteral("TypPrijmu"))->SetAsString(QStringLiteral("P"));
     };
     taDruhy->BeforeEdit = [this](TDataSet *dataSet) {
-        SystemApp().BoUser().CheckEdit(EntitaDruhyUctovani, dataSet);
+        CheckRights(dataSet, false);
         GuardRozvrhAMeny();
         m_oldDruh = dataSet->FieldByName(QStringLiteral("Druh"))->AsString();
         m_oldSloupec = dataSet->FieldByName(QStringLiteral("Sloupec"))->AsString();

@@ -20,10 +20,9 @@ void TdmL::InstallJednoducheSeznamyRules() {
                    {taZakazky, EntitaZakazky}};
     for (const auto &s : seznamy) {
         const qint32 entita = s.entita;
-        s.table->BeforeInsert = [entita](TDataSet *) { SystemApp().BoUser().CheckInsert(entita); };
-        s.table->BeforeEdit = [entita](TDataSet *dataSet) {
-            SystemApp().BoUser().CheckEdit(entita, dataSet);
-        };
+        SetRightsEntity(s.table, entita);
+        s.table->BeforeInsert = [this](TDataSet *dataSet) { CheckRights(dataSet, true); };
+        s.table->BeforeEdit = [this](TDataSet *dataSet) { CheckRights(dataSet, false); };
         s.table->BeforeDelete = [entita](TDataSet *) { SystemApp().BoUser().CheckDelete(entita); };
     }
     // Keys of texts come from the unit's key generator; without it the insert fails (the

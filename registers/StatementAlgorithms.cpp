@@ -24,10 +24,11 @@ void TdmL::InstallAlgoritmyRules() {
                 qobject_cast<TNumericField *>(taAlgoritmy->FieldByName(QStringLiteral("Hodnota"))))
             hodnota->SetDisplayFormat(QStringLiteral(",0.##"));
     };
-    taAlgoritmy->BeforeInsert = [](TDataSet *) { SystemApp().BoUser().CheckInsert(EntitaAlgoritmyVykazu); };
+    SetRightsEntity(taAlgoritmy, EntitaAlgoritmyVykazu);
+    taAlgoritmy->BeforeInsert = [this](TDataSet *dataSet) { CheckRights(dataSet, true); };
     taAlgoritmy->BeforeEdit = [this](TDataSet *dataSet) {
         if (!PrepocetVykazuBezi())
-            SystemApp().BoUser().CheckEdit(EntitaAlgoritmyVykazu, dataSet);
+            CheckRights(dataSet, false);
     };
     taAlgoritmy->BeforeDelete = [](TDataSet *) { SystemApp().BoUser().CheckDelete(EntitaAlgoritmyVykazu); };
     taAlgoritmy->BeforePost = [this](TDataSet *) {

@@ -60,12 +60,9 @@ void TdmL::InstallSDphRules() {
     };
 
     for (TFTable *table : {taSkZazPv, taSkZPv11}) {
-        table->BeforeInsert = [](TDataSet *) {
-            SystemApp().BoUser().CheckInsert(EntitaSkupinyZaznamniPovinnostiDPH);
-        };
-        table->BeforeEdit = [](TDataSet *dataSet) {
-            SystemApp().BoUser().CheckEdit(EntitaSkupinyZaznamniPovinnostiDPH, dataSet);
-        };
+        SetRightsEntity(table, EntitaSkupinyZaznamniPovinnostiDPH);
+        table->BeforeInsert = [this](TDataSet *dataSet) { CheckRights(dataSet, true); };
+        table->BeforeEdit = [this](TDataSet *dataSet) { CheckRights(dataSet, false); };
         table->BeforeDelete = [](TDataSet *) {
             SystemApp().BoUser().CheckDelete(EntitaSkupinyZaznamniPovinnostiDPH);
         };

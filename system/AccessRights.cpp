@@ -432,33 +432,52 @@ bool TBoUser::HasRightFor(qint32 firmaId, qint32 entitaId, qint32 rightId) {
 
 namespace {
 
-[[noreturn]] void refuse(qint32 entitaId, qint32 rightCode) {
+QString refusal(qint32 entitaId, qint32 rightCode) {
     const TAccessEntity *entity = EntityTree().FindById(entitaId);
-    MsgError(QString(), NoRightMessage(rightCode, entity ? entity->GetCaption() : QString::number(entitaId)));
+    return NoRightMessage(rightCode, entity ? entity->GetCaption() : QString::number(entitaId));
+}
+
+[[noreturn]] void refuse(const QString &text) {
+    MsgError(QString(), text);
     throw EAbort();
+}
+
+[[noreturn]] void refuse(qint32 entitaId, qint32 rightCode) {
+    refuse(refusal(entitaId, rightCode));
 }
 
 } // namespace
 
-void TBoUser::CheckInsert(qint32 entitaId) {
+QString TBoUser::InsertRefusal(qint32 entitaId) {
     for (qint32 right : {15, 14, 13, 12})
         if (HasRight(entitaId, right))
-            return;
-    refuse(entitaId, 12);
+            return {};
+    return refusal(entitaId, 12);
+}
+
+QString TBoUser::EditRefusal(qint32 entitaId, const QVariant &autor) {
+    if (HasRight(entitaId, 15) || HasRight(entitaId, 14))
+        return {};
+    // Without the author nothing shows the record as the user's own: it counts as another
+    // user's, so the right to change one's own records does not open it.
+    if (!autor.isNull() && autor.isValid() && autor.toInt() == ID())
+        return HasRight(entitaId, 13) ? QString() : refusal(entitaId, 13);
+    return refusal(entitaId, 14);
+}
+
+QString TBoUser::EditRefusal(qint32 entitaId, const TDataSet *dataSet) {
+    const TField *uid = dataSet ? dataSet->FindField(QStringLiteral("UID")) : nullptr;
+    return EditRefusal(entitaId, uid && !uid->IsNull() ? QVariant(uid->AsInteger()) : QVariant());
+}
+
+void TBoUser::CheckInsert(qint32 entitaId) {
+    if (const QString text = InsertRefusal(entitaId); !text.isEmpty())
+        refuse(text);
 }
 
 void TBoUser::CheckEdit(qint32 entitaId, TDataSet *dataSet) {
-    if (HasRight(entitaId, 15) || HasRight(entitaId, 14))
-        return;
-    // Without the author's field nothing shows the record as the user's own: it counts as
-    // another user's, so the right to change one's own records does not open it.
-    const TField *uid = dataSet ? dataSet->FindField(QStringLiteral("UID")) : nullptr;
-    if (uid && !uid->IsNull() && uid->AsInteger() == ID()) {
-        if (HasRight(entitaId, 13))
-            return;
-        refuse(entitaId, 13);
-    }
-    refuse(entitaId, 14);
+    if (const QString text = EditRefusal(entitaId, dataSet); !text.isEmpty())
+        refuse(text);
 }
 
 void TBoUser::CheckDelete(qint32 entitaId) {

@@ -314,6 +314,38 @@ void TdmAbs::EditImportedRecord(TTable *table) {
     table->Edit();
 }
 
+void TdmAbs::SetRightsEntity(const TDataSet *table, qint32 entita) {
+    m_rightsEntities[table] = entita;
+}
+
+qint32 TdmAbs::RightsEntity(const TDataSet *table) const {
+    const auto it = m_rightsEntities.find(table);
+    return it == m_rightsEntities.end() ? 0 : it->second;
+}
+
+QString TdmAbs::RightsRefusal(const TDataSet *table, bool novy) const {
+    const qint32 entita = RightsEntity(table);
+    if (!entita || !HasSystemApp())
+        return {};
+    TBoUser &user = SystemApp().BoUser();
+    return novy ? user.InsertRefusal(entita) : user.EditRefusal(entita, table);
+}
+
+QString TdmAbs::EditRightsRefusal(const TDataSet *table, const QVariant &autor) const {
+    const qint32 entita = RightsEntity(table);
+    return entita && HasSystemApp() ? SystemApp().BoUser().EditRefusal(entita, autor) : QString();
+}
+
+void TdmAbs::CheckRights(TDataSet *table, bool novy) const {
+    const qint32 entita = RightsEntity(table);
+    if (!entita)
+        return;
+    if (novy)
+        SystemApp().BoUser().CheckInsert(entita);
+    else
+        SystemApp().BoUser().CheckEdit(entita, table);
+}
+
 void TdmAbs::InstallPostErrorHandlers() {
     for (TTable *table : Tables())
         table->OnPostError = [this](TDataSet *dataSet, EDatabaseError &error, TDataAction &action) {

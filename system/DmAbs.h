@@ -47,6 +47,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class EDatabaseError;
@@ -177,6 +178,18 @@ public:
     // the dataset's Edit. A module leaves out what the table's edit handler does to another record
     // (an item's lock of the document a window shows); the record's save takes what it needs.
     virtual void EditImportedRecord(TTable *table);
+    // The rights entity that guards the table's records: a typed insert or edit of a record and an
+    // import of it alike check the user's rights on it (0: no rights guard the table).
+    void SetRightsEntity(const TDataSet *table, qint32 entita);
+    qint32 RightsEntity(const TDataSet *table) const;
+    // Why the user may not insert a record into the table (novy) or change its current record
+    // (the stored one, before anything changes it: its author decides "own"), in the words of the
+    // typed refusal naming the right; empty when he may.
+    QString RightsRefusal(const TDataSet *table, bool novy) const;
+    // The same for a change of a record of the table by the author (its "UID") that is not current.
+    QString EditRightsRefusal(const TDataSet *table, const QVariant &autor) const;
+    // The guard of a typed insert or edit: the refusal shown in a box and the step stopped.
+    void CheckRights(TDataSet *table, bool novy) const;
     // The questions the saves of imported records answered by their default since the last call,
     // each as a line of the import's list (none in the base); the list is emptied.
     virtual QStringList TakeImportAnswers() { return {}; }
@@ -266,6 +279,7 @@ private:
     bool m_periodCheck = false;
     // The module whose DoSys... operations the tables call (null: none bound).
     QPointer<TdmAbs> m_systemEvents;
+    std::unordered_map<const TDataSet *, qint32> m_rightsEntities;
     bool m_thousandSeparator = false;
     bool m_initialized = false;
 };

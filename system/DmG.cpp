@@ -104,9 +104,10 @@ TdmG::TdmG(QObject *parent) : TdmAbsSL(parent) {
     taPohlSloupce->SetMasterFields(QStringLiteral("PohledID;DataID"));
 
     // Rights guards of the registers; the tax offices have none.
-    const auto guard = [](TFTable *table, qint32 entita) {
-        table->BeforeInsert = [entita](TDataSet *) { SystemApp().BoUser().CheckInsert(entita); };
-        table->BeforeEdit = [entita](TDataSet *dataSet) { SystemApp().BoUser().CheckEdit(entita, dataSet); };
+    const auto guard = [this](TFTable *table, qint32 entita) {
+        SetRightsEntity(table, entita);
+        table->BeforeInsert = [this](TDataSet *dataSet) { CheckRights(dataSet, true); };
+        table->BeforeEdit = [this](TDataSet *dataSet) { CheckRights(dataSet, false); };
         table->BeforeDelete = [entita](TDataSet *) { SystemApp().BoUser().CheckDelete(entita); };
     };
     guard(taObce, EntitaObce);

@@ -24,6 +24,7 @@
 
 #include <QtCore/QMap>
 #include <QtCore/QStringList>
+#include <QtCore/QVariant>
 
 #include <functional>
 #include <map>
@@ -204,8 +205,14 @@ public:
     // False for an entity the tree lacks.
     bool HasRight(qint32 entitaId, qint32 rightId);
     bool HasRightFor(qint32 firmaId, qint32 entitaId, qint32 rightId);
-    // Guards: return when allowed; else an error box naming the missing right and the entity,
-    // then EAbort. A dataset without the field "UID" counts as another user's record.
+    // Why the user may not insert a record of the entity, or change a record of the given author
+    // (the dataset's current record: its "UID"), in words naming the missing right and the
+    // entity; empty when he may. A record without an author (a dataset without the field "UID")
+    // counts as another user's.
+    QString InsertRefusal(qint32 entitaId);
+    QString EditRefusal(qint32 entitaId, const QVariant &autor);
+    QString EditRefusal(qint32 entitaId, const TDataSet *dataSet);
+    // Guards: return when allowed; else an error box with the refusal, then EAbort.
     void CheckInsert(qint32 entitaId);
     void CheckEdit(qint32 entitaId, TDataSet *dataSet);
     void CheckDelete(qint32 entitaId);

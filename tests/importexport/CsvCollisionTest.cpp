@@ -38,7 +38,7 @@ class CsvCollisionTest : public CsvJednotkaTest {
 protected:
     // The unit of the kind with three cash documents of January 2025, each posted by its save.
     void Jednotka(const QString &kind) {
-        OtevriSCsv(kind, false, {EntitaImport, EntitaPokladna, EntitaDenik});
+        OtevriSCsv(kind, false, {EntitaImport, EntitaPokladna, EntitaBankovniVypisy, EntitaDenik});
         if (HasFatalFailure())
             return;
         RegisterCPokladnaForm(FormsHost());
@@ -497,6 +497,26 @@ TEST_F(CsvCollisionTest, NewDocumentsFromEverySeriesTakeTheNextNumbersOfTheirOwn
     const QStringList rady = Radky(unit + QStringLiteral("/LDATA/S"), "LDOKLADY.DB", {"Rada", "PristiCislo"});
     EXPECT_TRUE(rady.contains(QStringLiteral("PK|0007"))) << rady.join(u' ').toStdString();
     EXPECT_TRUE(rady.contains(QStringLiteral("PV|0003"))) << rady.join(u' ').toStdString();
+}
+
+// A document deleted after its number was given out leaves the number behind: "create new" gives
+// the copies of the documents left what typed new documents take, the series' next number (0004)
+// on, never PK0003 again.
+TEST_F(CsvCollisionTest, NewDocumentsNeverTakeTheNumberOfOneJustDeleted) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(Okno(), nullptr);
+    ASSERT_TRUE(c->taPokladna->Locate(QStringLiteral("Doklad"), QStringLiteral("PK0003")));
+    c->taPokladna->Delete();
+    ZavriOkna();
+    const QString path = Export();
+    QStringList chyby, texty;
+    Import(path, &Ui::fmImportCSVPruv::rbKVCreateNew, {IDOK}, chyby, texty);
+    EXPECT_EQ(chyby, QStringList());
+    EXPECT_EQ(Radky(unit + QStringLiteral("/CDATA/S"), "CPOKL.DB", {"Doklad", "Text"}),
+              (QStringList{"PK0001|Výplata", "PK0002|Nákup", "PK0004|Výplata", "PK0005|Nákup"}));
+    const QStringList rady = Radky(unit + QStringLiteral("/LDATA/S"), "LDOKLADY.DB", {"Rada", "PristiCislo"});
+    EXPECT_TRUE(rady.contains(QStringLiteral("PK|0006"))) << rady.join(u' ').toStdString();
 }
 
 } // namespace

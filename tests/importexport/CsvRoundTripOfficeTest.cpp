@@ -29,6 +29,7 @@
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QTreeWidget>
 
+#include <map>
 #include <optional>
 
 namespace {
@@ -291,6 +292,42 @@ TEST_F(CsvRoundTripOfficeTest, ATripOfAUsersFileTakesWhatTypingGivesOrItsChecksR
     EXPECT_EQ(
         Radky(unit + QStringLiteral("/KDATA/S"), "KAUTA.DB", {"Vozidlo", "KonStavTach", "CelkemUjeteKm"}),
         (QStringList{"A1|10570|570", "B2|598|98"}));
+}
+
+// A user who may read the office tables but not change their records overwrites them from their
+// own export: every line is refused alone, naming the right a typed change needs ("zápis a změna
+// všech" for records another user wrote), and no row of the office module changes.
+TEST_F(CsvRoundTripOfficeTest, AnOverwriteWithoutTheRightToChangeIsRefusedNamingTheRight) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    const std::map<std::string, qint32> entity{{"repeated routes", EntitaOpakovaneCesty},
+                                               {"car logbook", EntitaKnihaJizd},
+                                               {"consumption book", EntitaSpotreby},
+                                               {"vehicles", EntitaVozidla},
+                                               {"consumption types", EntitaTypySpotreb}};
+    for (const Tabulka &t : KancelarskeTabulky(true)) {
+        SCOPED_TRACE(t.nazev);
+        const qint32 entita = entity.at(t.nazev);
+        const QString path = unit + QStringLiteral("/%1.csv").arg(QLatin1String(t.soubor));
+        {
+            TfmAbsDb *f = Okno(t);
+            ASSERT_NE(f, nullptr);
+            DialogDriver driver = PruvodceSNavrhem(path);
+            f->RecordCommand(QStringLiteral("miDataExport"));
+        }
+        ZavriOkna();
+        Autor(QStringLiteral("/KDATA/S"), t.soubor, SystemApp().BoUser().ID() + 1);
+        (k()->*t.zdroj)->DataSet()->Refresh();
+        const QMap<QString, QStringList> pred = Radky(unit + QStringLiteral("/KDATA/S"));
+        const qsizetype radku = pred.value(QString::fromLatin1(t.soubor).toUpper()).size();
+        ASSERT_GT(radku, 0);
+        TfmAbsDb *f = Okno(t);
+        ASSERT_NE(f, nullptr);
+        const QStringList chyby = PrepisBezPrav(f, path, entita);
+        ZavriOkna();
+        OdmitnutoProPravo(chyby, radku, QStringLiteral("zápis a změna všech"), entita);
+        EXPECT_EQ(Radky(unit + QStringLiteral("/KDATA/S")), pred);
+    }
 }
 
 } // namespace

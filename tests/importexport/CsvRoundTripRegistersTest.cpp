@@ -31,6 +31,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTextEdit>
 
+#include <map>
 #include <optional>
 
 namespace {
@@ -395,5 +396,47 @@ INSTANTIATE_TEST_SUITE_P(Units, CsvRoundTripRegistersTest, testing::Values("H", 
                          [](const testing::TestParamInfo<const char *> &kind) {
                              return std::string(kind.param);
                          });
+
+class CsvRegisterRightsTest : public CsvRoundTripRegistersTest {};
+
+// A user who may read a household's registers but neither enter nor change their records
+// overwrites each register from its own export: every line is refused alone, naming the right a
+// typed change needs ("zápis a změna všech" for records another user wrote), and no register
+// changes.
+TEST_F(CsvRegisterRightsTest, AnOverwriteWithoutTheRightToChangeIsRefusedNamingTheRight) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    const std::map<std::string, qint32> entity{
+        {"LADRESY.DB", EntitaAdresar},      {"LDOKLADY.DB", EntitaDokladoveRady},
+        {"LDRUHY.DB", EntitaDruhyUctovani}, {"LMENY.DB", EntitaMeny},
+        {"LSTRED.DB", EntitaStrediska},     {"LVYKONY.DB", EntitaVykony},
+        {"LZAKAZKY.DB", EntitaZakazky},     {"LTEXTY.DB", EntitaTexty}};
+    for (const Registr &r : Registry(QStringLiteral("H"))) {
+        const auto it = entity.find(r.soubor);
+        if (it == entity.end())
+            continue;
+        SCOPED_TRACE(r.soubor);
+        const QString soubor = QString::fromLatin1(r.soubor);
+        const QString path = unit + QStringLiteral("/%1.csv").arg(soubor);
+        {
+            TfmAbsDb *f = Okno(r);
+            ASSERT_NE(f, nullptr);
+            Spust(*f, "miDataExport", path);
+        }
+        ZavriOkna();
+        Autor(QStringLiteral("/LDATA/S"), r.soubor, SystemApp().BoUser().ID() + 1);
+        if (TDataSet *d = (l->*r.zdroj)->DataSet(); d->Active())
+            d->Refresh();
+        const QMap<QString, QStringList> pred = Radky(unit + QStringLiteral("/LDATA/S"));
+        const qsizetype radku = pred.value(soubor).size();
+        ASSERT_GT(radku, 0);
+        TfmAbsDb *f = Okno(r);
+        ASSERT_NE(f, nullptr);
+        const QStringList chyby = PrepisBezPrav(f, path, it->second);
+        ZavriOkna();
+        OdmitnutoProPravo(chyby, radku, QStringLiteral("zápis a změna všech"), it->second);
+        EXPECT_EQ(Radky(unit + QStringLiteral("/LDATA/S")), pred);
+    }
+}
 
 } // namespace

@@ -50,6 +50,7 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTreeWidget>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <utility>
@@ -101,7 +102,8 @@ protected:
         // A user with every right of the agendas, the import included.
         OtevriSCsv(kind, false,
                    {EntitaImport, EntitaPokladna, EntitaBankovniVypisy, EntitaPrikazyKUhrade,
-                    EntitaInterniDoklady, EntitaPohledavkyAZavazky, EntitaDenik, EntitaUzaverkoveOperace});
+                    EntitaInterniDoklady, EntitaPohledavkyAZavazky, EntitaDenik, EntitaUzaverkoveOperace,
+                    EntitaDruhyUctovani, EntitaSloupcePeneznihoDeniku});
         if (HasFatalFailure())
             return;
         for (auto registruj : {&RegisterCPokladnaForm, &RegisterCBankaForm, &RegisterCPZForm,
@@ -517,6 +519,17 @@ protected:
         f->RecordCommand(QStringLiteral("miDataExport"));
     }
 
+    // The records the agenda's window shows (their keys) exported into the file.
+    void ExportujZobrazene(const Agenda &a, const QString &path, QList<QVariantList> &klice) {
+        {
+            TfmAbsDb *f = Okno(a);
+            ASSERT_NE(f, nullptr);
+            klice = Zobrazene(a);
+            ASSERT_FALSE(klice.isEmpty());
+        }
+        Exportuj(a, path);
+    }
+
     // The columns of a proposed export: each title once, in words (a stored field's name only
     // where the name is a Czech word itself), none of the fields the saves derive.
     void ZkontrolujZahlavi(const Agenda &a, const QString &path) {
@@ -551,13 +564,8 @@ protected:
             ASSERT_FALSE(pred.value(QString::fromLatin1(a.soubor).toUpper()).isEmpty()) << "rows to export";
             const QString path = unit + QStringLiteral("/%1.csv").arg(QLatin1String(a.soubor));
             QList<QVariantList> klice;
-            {
-                TfmAbsDb *f = Okno(a);
-                ASSERT_NE(f, nullptr);
-                klice = Zobrazene(a);
-                ASSERT_FALSE(klice.isEmpty());
-            }
-            Exportuj(a, path);
+            ExportujZobrazene(a, path, klice);
+            ASSERT_FALSE(HasFatalFailure());
             ASSERT_TRUE(QFileInfo::exists(path));
             ZkontrolujZahlavi(a, path);
             Importuj(a, path, klice, udrzba);
@@ -1839,6 +1847,167 @@ TEST_F(CsvRoundTripTest, ADocumentOfAnAccountTheChartLacksIsRefusedAlone) {
     QStringList zauctovane = Radky(slozka, "CDENIK.DB", {"Doklad"}).filter(QStringLiteral("PK"));
     zauctovane.removeDuplicates();
     EXPECT_EQ(zauctovane, (QStringList{"PK0001", "PK0003"}));
+}
+
+// Every imported record needs the rights its typed insert or change needs, in every agenda: the
+// right of its own agenda, "own" read from the stored record's author (a table without one holds
+// only other users' records), and for a cash or bank item the right to change its document, which
+// a typed item's lock of it needs. A line the user may not save is refused alone, naming the right
+// as the typed refusal does, and changes nothing; the lines he may save are stored.
+TEST_F(CsvRoundTripTest, EveryImportedLineNeedsTheRightsOfItsTypedSave) {
+    Jednotka(QStringLiteral("J"));
+    ASSERT_FALSE(HasFatalFailure());
+    const std::map<std::string, qint32> entity{{"cash", EntitaPokladna},
+                                               {"cash items", EntitaPokladna},
+                                               {"bank statements", EntitaBankovniVypisy},
+                                               {"bank items", EntitaBankovniVypisy},
+                                               {"planned payments", EntitaPohledavkyAZavazky},
+                                               {"payment orders", EntitaPrikazyKUhrade},
+                                               {"payment order items", EntitaPrikazyKUhrade},
+                                               {"internal documents", EntitaInterniDoklady},
+                                               {"kinds (register)", EntitaDruhyUctovani},
+                                               {"closing operations", EntitaUzaverkoveOperace}};
+    std::vector<Agenda> agendy = Agendy(QStringLiteral("J"));
+    // The journal has no rights of its own, and a single-entry unit's money journal has fixed
+    // columns that no right lets a user change.
+    std::erase_if(agendy, [](const Agenda &a) {
+        return std::string(a.nazev) == "journal" || a.zdrojL == &TdmL::dsSloupce;
+    });
+    ASSERT_EQ(agendy.size(), entity.size());
+    const qint32 ja = SystemApp().BoUser().ID();
+    // Every stored record of the agendas' tables written by the author.
+    const auto autor = [&](qint32 uid) {
+        for (const Agenda &a : agendy)
+            Autor(a.zdroj ? QStringLiteral("/CDATA/S") : QStringLiteral("/LDATA/S"), a.soubor, uid);
+    };
+    const auto prava = [](qint32 entita, std::initializer_list<qint32> udelena) {
+        for (qint32 pravo : {RightRead, RightInsert, RightEditOwn, RightEditAll, RightFull})
+            SystemApp().BoUser().SetRight(kFirmaSpolecne, entita,
+                                          std::find(udelena.begin(), udelena.end(), pravo) != udelena.end(),
+                                          pravo);
+    };
+    const QString nove = QStringLiteral("zápis nových");
+    const QString vlastni = QStringLiteral("zápis a změna vlastních");
+    const QString vsech = QStringLiteral("zápis a změna všech");
+    // The rights held on the agenda, whether the stored records are the user's own, whether the
+    // file's records are new (the stored ones deleted) or overwrite them, and the right a line is
+    // refused for (empty: stored); the same in a table without authors; and the right a cash or
+    // bank item its own rights let pass is refused for by its document.
+    const struct Pripad {
+        const char *nazev;
+        std::initializer_list<qint32> prava;
+        bool vlastniZaznamy;
+        bool nove;
+        QString odmitnuto, bezAutora, polozka;
+    } pripady[] = {
+        {"own records changed with the right to enter new ones only",
+         {RightRead, RightInsert},
+         true,
+         false,
+         vlastni,
+         vsech,
+         {}},
+        {"another user's records changed with the right to change own ones",
+         {RightRead, RightInsert, RightEditOwn},
+         false,
+         false,
+         vsech,
+         vsech,
+         {}},
+        {"own records changed with the right to change own ones",
+         {RightRead, RightInsert, RightEditOwn},
+         true,
+         false,
+         {},
+         vsech,
+         {}},
+        {"new records without the right to enter them", {RightRead}, true, true, nove, nove, {}},
+        {"new records into another user's documents with the right to enter new ones",
+         {RightRead, RightInsert},
+         false,
+         true,
+         {},
+         {},
+         vsech},
+    };
+    for (const Agenda &a : agendy) {
+        const qint32 entita = entity.at(a.nazev);
+        const QString path = unit + QStringLiteral("/%1.csv").arg(QLatin1String(a.soubor));
+        QList<QVariantList> klice;
+        ExportujZobrazene(a, path, klice);
+        ASSERT_FALSE(HasFatalFailure());
+        ZavriOkna();
+        // The stored rows, and the keys of them (a register's turnovers only the maintenance
+        // counts again for new rows).
+        const QString tabulka = QString::fromLatin1(a.soubor).toUpper();
+        const auto radky = [&] {
+            return RadkyTabulek(a.zdroj ? QStringLiteral("/CDATA/S") : QStringLiteral("/LDATA/S"))
+                .value(tabulka);
+        };
+        const auto ulozene = [&] {
+            TTable t;
+            t.SetDatabaseName(Slozka(a));
+            t.SetTableName(QLatin1String(a.soubor));
+            t.Open();
+            std::vector<TField *> pole;
+            GetPrimaryKeyFields(&t, pole);
+            QStringList vysledek;
+            for (t.First(); !t.Eof(); t.Next()) {
+                QStringList hodnoty;
+                for (TField *field : pole)
+                    hodnoty << field->AsString();
+                vysledek << hodnoty.join(u'|');
+            }
+            return vysledek;
+        };
+        const QStringList pred = radky();
+        const QStringList predKlice = ulozene();
+        const bool autori = Zdroj(a)->DataSet()->FindField(QStringLiteral("UID")) != nullptr;
+        const bool podDokladem = a.zdroj == &TdmC::dsPokladnaSD || a.zdroj == &TdmC::dsBankaP;
+        for (const Pripad &k : pripady) {
+            SCOPED_TRACE(std::string(a.nazev) + ": " + k.nazev);
+            autor(k.vlastniZaznamy ? ja : ja + 1);
+            if (k.nove)
+                Vymaz(a, klice);
+            for (const Agenda &b : agendy)
+                if (TDataSet *d = Zdroj(b)->DataSet(); d->Active())
+                    d->Refresh();
+            const QStringList bez = radky();
+            QString pravo = autori ? k.odmitnuto : k.bezAutora;
+            if (pravo.isEmpty() && podDokladem)
+                pravo = k.polozka;
+            prava(entita, k.prava);
+            QStringList chyby, texty;
+            TfmAbsDb *f = Okno(a);
+            ASSERT_NE(f, nullptr);
+            ImportujSoubor(f, path,
+                           k.nove ? &Ui::fmImportCSVPruv::rbKVKeepOld : &Ui::fmImportCSVPruv::rbKVOverwrite,
+                           pravo.isEmpty() ? std::initializer_list<int>{IDOK} : std::initializer_list<int>{},
+                           chyby, texty);
+            ZavriOkna();
+            prava(entita, {RightRead, RightInsert, RightEditOwn, RightEditAll, RightFull});
+            if (pravo.isEmpty()) {
+                EXPECT_EQ(chyby, QStringList());
+                if (k.nove) {
+                    EXPECT_EQ(ulozene(), predKlice);
+                } else {
+                    EXPECT_EQ(radky(), pred);
+                }
+                continue;
+            }
+            OdmitnutoProPravo(chyby, klice.size(), pravo, entita);
+            ASSERT_FALSE(HasFatalFailure());
+            EXPECT_EQ(radky(), bez);
+            // The records back for the next case.
+            if (k.nove) {
+                f = Okno(a);
+                ASSERT_NE(f, nullptr);
+                ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVKeepOld, {IDOK}, chyby, texty);
+                ZavriOkna();
+                ASSERT_EQ(ulozene(), predKlice);
+            }
+        }
+    }
 }
 
 } // namespace

@@ -23,6 +23,8 @@
 #include "platform/core/Cp1250.h"
 #include "registers/AgendaServices.h"
 #include "registers/SeriesNavigator.h"
+#include "system/AccessRights.h"
+#include "system/RightsCatalogue.h"
 
 #include "ui_FormImportCSVPruv.h"
 
@@ -106,6 +108,47 @@ protected:
         EXPECT_TRUE(soubor.open(QIODevice::WriteOnly | QIODevice::Truncate));
         soubor.write(cp1250::encode(text.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
         return path;
+    }
+
+    // Every row of the table file in the unit's folder (as "/KDATA/S") written by the user of the
+    // id; a table without authors is left as it is.
+    void Autor(const QString &slozka, const char *soubor, qint32 uid) {
+        TTable t;
+        t.SetDatabaseName(unit + slozka);
+        t.SetTableName(QLatin1String(soubor));
+        t.Open();
+        if (!t.FindField(QStringLiteral("UID")))
+            return;
+        for (t.First(); !t.Eof(); t.Next()) {
+            t.Edit();
+            t.FieldByName(QStringLiteral("UID"))->SetAsInteger(uid);
+            t.Post();
+        }
+    }
+
+    // The file imported through the window over the stored records ("přepsat"), the user holding
+    // on the entity neither the right to enter records nor to change them: the list of refused
+    // lines. The rights are given back after.
+    static QStringList PrepisBezPrav(TfmAbsDb *f, const QString &path, qint32 entita) {
+        const auto prava = [entita](bool udelena) {
+            for (qint32 pravo : {RightInsert, RightEditOwn, RightEditAll, RightFull})
+                SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, udelena, pravo);
+        };
+        prava(false);
+        QStringList chyby, texty;
+        ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVOverwrite, {}, chyby, texty);
+        prava(true);
+        return chyby;
+    }
+
+    // The list names each of the lines refused for the missing right on the entity, in the words
+    // of the typed refusal.
+    static void OdmitnutoProPravo(const QStringList &chyby, qsizetype radku, const QString &pravo,
+                                  qint32 entita) {
+        ASSERT_EQ(chyby.size(), 2 * radku) << chyby.join(u'\n').toStdString();
+        for (qsizetype i = 1; i < chyby.size(); i += 2)
+            EXPECT_EQ(chyby[i], QStringLiteral("- Nemáte přístupové oprávnění\n'%1' pro %2.")
+                                    .arg(pravo, EntityTree().FindById(entita)->GetCaption()));
     }
 
     // The bank of the code in the global bank register.

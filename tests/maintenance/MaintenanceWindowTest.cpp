@@ -157,7 +157,7 @@ protected:
     }
     // The run's one box says that the household worked in did not open again, and no unit is
     // open.
-    void NeotevrenaZnovu() {
+    void ToldTheUnitDidNotOpenAgainAndNoneIsOpen() {
         ASSERT_EQ(m_boxes.texts().size(), 1);
         EXPECT_TRUE(m_boxes.texts().first().startsWith(
             QStringLiteral("Účetní jednotku %1, se kterou jste pracovali, se po údržbě dat nepodařilo znovu "
@@ -368,7 +368,7 @@ TEST_F(MaintenanceWindowTest, TheAllUnitsBoxIsKeptOnlyWhenTheUserTickedIt) {
 
 // When the unit worked in does not open again after the run, the user is told so and no unit
 // stays open: not the last one the run opened.
-TEST_F(MaintenanceWindowTest, AUnitWorkedInThatDoesNeotevrenaZnovuAndNoOtherStaysOpen) {
+TEST_F(MaintenanceWindowTest, AUnitWorkedInThatDoesNotOpenAgainIsToldAndNoOtherStaysOpen) {
     // The household's folder is registered elsewhere meanwhile (as another station moves it):
     // its data stay open until the run closes them.
     std::unique_ptr<TBoFirma> zmena =
@@ -389,7 +389,7 @@ TEST_F(MaintenanceWindowTest, AUnitWorkedInThatDoesNeotevrenaZnovuAndNoOtherStay
         SpustUdrzbu(items, options, true);
     }
     EXPECT_EQ(p.vysledky, QStringList{QStringLiteral("OK")});
-    NeotevrenaZnovu();
+    ToldTheUnitDidNotOpenAgainAndNoneIsOpen();
 }
 
 // Another station renames the folder of the household worked in while its tables are open and
@@ -420,7 +420,7 @@ TEST_F(MaintenanceWindowTest, TheUnitWorkedInWhoseFolderIsGoneIsToldAndTheProgra
     }
     EXPECT_EQ(p.nazvy, QStringList{kFirma});
     EXPECT_EQ(p.vysledky, QStringList{QStringLiteral("OK")});
-    NeotevrenaZnovu();
+    ToldTheUnitDidNotOpenAgainAndNoneIsOpen();
 
     // The firm opens and takes a document.
     ASSERT_TRUE(SwitchFirmaByIdMsg(firma, false));

@@ -51,6 +51,9 @@ struct Agenda {
     const char *zavislyKlic = nullptr;
     // Other fields whose values tell the twins apart (a key the program numbers, the group).
     QStringList jine = {};
+    // Columns whose change rewrites another record of the table (the one main account), so
+    // that twins cannot both keep it: not changed.
+    QStringList naJinyZaznam = {};
 };
 
 class CsvOverwriteFieldRulesTest : public CsvJednotkaTest {
@@ -62,7 +65,8 @@ protected:
     void Jednotka() {
         OtevriSCsv(QStringLiteral("H"), true,
                    {EntitaImport, EntitaKnihaJizd, EntitaSpotreby, EntitaVozidla, EntitaOpakovaneCesty,
-                    EntitaTypySpotreb, EntitaAdresar, EntitaDruhyUctovani, EntitaSloupcePeneznihoDeniku},
+                    EntitaTypySpotreb, EntitaAdresar, EntitaDruhyUctovani, EntitaSloupcePeneznihoDeniku,
+                    EntitaNastaveniFirmy},
                    {12, 13, 14, 15, 16, 17, RightImport, RightExport});
         if (HasFatalFailure())
             return;
@@ -71,6 +75,18 @@ protected:
             registruj(FormsHost());
         for (const char *kod : {"0100", "0300"})
             Banka(kod);
+        {
+            // The bank whose home banking format a new user of it takes.
+            TTable banky;
+            banky.SetTableName(Param().GetGDataLDir() + QStringLiteral("/GBANKY.DB"));
+            banky.Open();
+            ASSERT_TRUE(banky.Locate(QStringLiteral("Kod"), QStringLiteral("0300")));
+            banky.Edit();
+            banky.FieldByName(QStringLiteral("FormatHB"))->SetAsString(QStringLiteral("ABO"));
+            banky.Post();
+        }
+        for (const char *rada : {"BU", "BV"})
+            Zapis("LDOKLADY.DB", {{"Rada", rada}, {"Nazev", "Banka"}});
         const QString ld = QStringLiteral("/LDATA/S");
         const QString kd = QStringLiteral("/KDATA/S");
         Rows(ld, QStringLiteral("LADRESY.DB"),
@@ -97,6 +113,12 @@ protected:
         Rows(ld, QStringLiteral("LADRUCT.DB"), {"Firma", "BaUcet", "KodBanky", "SpecSym", "Nazev", "Hlavni"},
              {{"ZETA1", "123456788", "0100", "55", "Provozní", "False"},
               {"ZETA2", "123456788", "0100", "55", "Provozní", "False"}});
+        Rows(ld, QStringLiteral("LFIRMAUC.DB"),
+             {"NazevUctu", "BaUcet", "KodBanky", "SpecSym", "Hlavni", "Misto", "ZkrNazev", "PouzivaHB",
+              "DoklRada"},
+             {{"HL", "19-2000145399", "0800", "", "True", "Praha", "CS", "False", "BU"},
+              {"BU1", "2000145399", "0100", "77", "False", "Praha", "CS", "False", "BU"},
+              {"BU2", "2000145399", "0100", "77", "False", "Praha", "CS", "False", "BU"}});
         Rows(ld, QStringLiteral("LSLOUPCE.DB"), {"Sloupec", "Nazev", "Typ", "PS"},
              {{"81", "Bydlení", "X", "100"}, {"82", "Bydlení", "X", "100"}, {"83", "Auto", "X", "0"}});
         Rows(ld, QStringLiteral("LDRUHY.DB"),
@@ -263,6 +285,24 @@ protected:
              "Firma", "ZETA1", "ZETA2", adresa},
             {"accounts", kOknoLAdresy, l->dsAdrUct, 2, "/LDATA/S", "LADRUCT.DB", "Firma", "ZETA1", "ZETA2",
              "Firma", "ZETA1", "ZETA2"},
+            {"own bank accounts",
+             kOknoLFirmaUct,
+             l->dsFirmaUct,
+             -1,
+             "/LDATA/S",
+             "LFIRMAUC.DB",
+             "NazevUctu",
+             "BU1",
+             "BU2",
+             nullptr,
+             nullptr,
+             nullptr,
+             {{"BaUcet", "123456788"}, {"KodBanky", "0300"}, {"SpecSym", "55"}, {"DoklRada", "BV"}},
+             {},
+             nullptr,
+             nullptr,
+             {},
+             {"Hlavni"}},
         };
     }
 
@@ -362,7 +402,8 @@ protected:
         for (const QString &titulek : zahlavi)
             for (TField *field : t->Fields())
                 if (field->DisplayLabel() == titulek &&
-                    std::find(klic.begin(), klic.end(), field) == klic.end())
+                    std::find(klic.begin(), klic.end(), field) == klic.end() &&
+                    !a.naJinyZaznam.contains(field->FieldName()))
                     sloupce.push_back(field);
         std::stable_partition(sloupce.begin(), sloupce.end(),
                               [&](const TField *field) { return !a.naposled.contains(field->FieldName()); });

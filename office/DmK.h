@@ -84,8 +84,9 @@ public:
     // a reading the rates, fee, advance and start states its type offers; the record's check then
     // answers why it cannot be saved (its first error).
     QString CompleteImportedRecord(TTable *table) override;
-    // What typing each field the line changed brings (a trip's vehicle, route, direction and
-    // distance, a new reading's type), the line's own values kept, then CompleteImportedRecord.
+    // What typing each field the line changed brings (a vehicle's category its capitals, a
+    // trip's vehicle, route, direction and distance, a new reading's type), the line's own values
+    // kept, then CompleteImportedRecord.
     QString CompleteImportedLine(TTable *table, const std::vector<TField *> &zadana) override;
     // The save's empty numbers as 0; a trip's or reading's running values in its vehicle or type,
     // written with the row as its save writes them; a vehicle's or type's from its stored trips

@@ -104,10 +104,10 @@ public:
     // An imported account gets its synthetic and analytic parts as typing it gives them; a row
     // of any register is refused with the error its typed save's check gives.
     QString CompleteImportedRecord(TTable *table) override;
-    // What typing each field the line changed brings (a partner's or person's postcode its
-    // place, an own account's home banking its format and intervals), the line's own values
-    // kept; a series in use keeps its agenda and type of document, so the line that changes them
-    // is refused with the rule's reason. Then CompleteImportedRecord.
+    // What typing each field the line changed brings (a code its capitals, a partner's or
+    // person's postcode its place, an own account's home banking its format and intervals), the
+    // line's own values kept; a series in use keeps its agenda and type of document, so the line that changes
+    // them is refused with the rule's reason. Then CompleteImportedRecord.
     QString CompleteImportedLine(TTable *table, const std::vector<TField *> &zadana) override;
     // A kind's row and, in a household, the budgets of its former and its new group, as its
     // typed save writes them; a group that cannot be written stops the import, whose

@@ -477,6 +477,38 @@ TEST_F(CsvOverwriteFieldRulesTest, EveryColumnOverwrittenEndsAsTheSameChangeType
         Projdi(a);
 }
 
+// A new kind from a file brings its budget into its group's, as a new kind typed does.
+TEST_F(CsvOverwriteFieldRulesTest, ANewKindFromAFileCountsIntoItsGroupsBudget) {
+    Jednotka();
+    ASSERT_FALSE(HasFatalFailure());
+    TfmAbsDb *f = OknoSMrizkou(kOknoLDruhy, l->dsDruhy);
+    ASSERT_NE(f, nullptr);
+    QStringList chyby, texty;
+    ImportujSoubor(f,
+                   Soubor(l->taDruhy, {"Druh", "Nazev", "SmerPlatby", "Sloupec", "Rozpocet"},
+                          {{"K3", "Energie", "V", "81", "500"}}),
+                   &Ui::fmImportCSVPruv::rbKVOverwrite, {IDOK}, chyby, texty);
+    EXPECT_EQ(chyby, QStringList());
+    ZavriOkna();
+    f = OknoSMrizkou(kOknoLDruhy, l->dsDruhy);
+    ASSERT_NE(f, nullptr);
+    {
+        TDataSet *t = l->dsDruhy->DataSet();
+        ScriptedResponder zadnyDotaz;
+        t->Insert();
+        for (const auto &[pole, text] :
+             {std::pair{"Druh", "K4"}, std::pair{"Nazev", "Energie"}, std::pair{"SmerPlatby", "V"},
+              std::pair{"Sloupec", "82"}, std::pair{"Rozpocet", "500"}})
+            t->FieldByName(QLatin1String(pole))->SetText(QString::fromUtf8(text));
+        t->Post();
+    }
+    ZavriOkna();
+    const QStringList skupiny =
+        Radky(unit + QStringLiteral("/LDATA/S"), "LSLOUPCE.DB", {"Sloupec", "Rozpocet"});
+    for (const char *skupina : {"81|1700", "82|1700"})
+        EXPECT_TRUE(skupiny.contains(QLatin1String(skupina))) << skupiny.join(u' ').toStdString();
+}
+
 // A series that a document uses keeps its agenda: typing another one is refused with a box and
 // the series keeps its own; a file's line that changes it is refused with the box's text and
 // nothing of it is stored.

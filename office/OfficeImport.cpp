@@ -158,12 +158,20 @@ QString TdmK::CompleteImportedLine(TTable *table, const std::vector<TField *> &z
     if (table == taJizdy) {
         // The end reading follows a stored trip's distance whenever the line or a rule changed
         // it; a new trip's odometer states its completion derives from its vehicle.
+        // A new trip's line that gives every field a rule brings keeps them all: the rule's
+        // lookups are left out.
+        const bool nova = table->State() != dsEdit;
+        const auto chybi = [&](std::initializer_list<const char *> names) {
+            return !nova ||
+                   std::any_of(names.begin(), names.end(), [&](const char *n) { return !zadano(n); });
+        };
         bool vzdalenost = zadano("Vzdalenost");
         PodleZmenenych(zadana, [&] {
             const QString vozidlo = Txt(table, "Vozidlo");
-            if (zadano("Vozidlo") && Existuje(taAuta, "Vozidlo", vozidlo))
+            if (zadano("Vozidlo") && chybi({"Ridic", "NahradyKm"}) && Existuje(taAuta, "Vozidlo", vozidlo))
                 JizdaZVozidla(vozidlo);
-            if (zadano("Cesta") && JizdaZCesty(Txt(table, "Cesta")))
+            if (zadano("Cesta") && chybi({"Odkud", "Kam", "Pres", "TamZpet", "Vzdalenost", "Ucel"}) &&
+                JizdaZCesty(Txt(table, "Cesta")))
                 vzdalenost = true;
             if (zadano("TamZpet")) {
                 JizdyTamZpetChange(Pole(table, "TamZpet"));

@@ -219,10 +219,7 @@ void TdmK::SpotrebyTypChange(TField *field) {
     if (taSpotreby->State() == dsInsert) {
         if (!Existuje(taTypySP, "Spotreba", typ))
             return;
-        for (const char *name : {"Sazba", "SazbaSnizena", "Pausal", "Zaloha", "Stredisko"})
-            Pole(taSpotreby, name)->SetAsVariant(UdajTypu(taTypySP, typ, name, QVariant()));
-        Pole(taSpotreby, "PocStav")->SetAsVariant(UdajTypu(taTypySP, typ, "PoslStav", QVariant()));
-        Pole(taSpotreby, "PocStavSnizena")->SetAsVariant(UdajTypu(taTypySP, typ, "PoslStavSniz", QVariant()));
+        SpotrebaZTypu(typ);
     } else if (taSpotreby->State() == dsEdit && typ != m_spotrebaTyp) {
         if (MsgWarning(kSpotreby, QStringLiteral("Chcete změnit typ spotřeby ?"), mb::YESNO) != IDYES) {
             const TFieldNotifyEvent change = field->OnChange;
@@ -243,6 +240,13 @@ void TdmK::SpotrebyTypChange(TField *field) {
         return;
     }
     OknaAgendProvider().Zaostri(QLatin1String(kOknoKSpotreby), field, true);
+}
+
+void TdmK::SpotrebaZTypu(const QString &typ) {
+    for (const char *name : {"Sazba", "SazbaSnizena", "Pausal", "Zaloha", "Stredisko"})
+        Pole(taSpotreby, name)->SetAsVariant(UdajTypu(taTypySP, typ, name, QVariant()));
+    Pole(taSpotreby, "PocStav")->SetAsVariant(UdajTypu(taTypySP, typ, "PoslStav", QVariant()));
+    Pole(taSpotreby, "PocStavSnizena")->SetAsVariant(UdajTypu(taTypySP, typ, "PoslStavSniz", QVariant()));
 }
 
 QVariant TdmK::SpotrebaDefault(TField *field) {

@@ -84,6 +84,10 @@ public:
     // a reading the rates, fee, advance and start states its type offers; the record's check then
     // answers why it cannot be saved (its first error).
     QString CompleteImportedRecord(TTable *table) override;
+    // What typing each field the line changed brings (a vehicle's category its capitals, a
+    // trip's vehicle, route, direction and distance, a new reading's type), the line's own values
+    // kept, then CompleteImportedRecord.
+    QString CompleteImportedLine(TTable *table, const std::vector<TField *> &zadana) override;
     // The save's empty numbers as 0; a trip's or reading's running values in its vehicle or type,
     // written with the row as its save writes them; a vehicle's or type's from its stored trips
     // or readings.
@@ -181,9 +185,19 @@ private:
     // The delete guard: rows of the table whose field equals the code refuse the delete.
     void ZakazSmazani(TTable *detail, const char *field, const QString &code, const QString &what,
                       const QString &caption);
+    // What typing a trip's field brings: the vehicle its odometer start, driver and rate (the
+    // window asks before a stored trip changes its vehicle); the route its places, purpose,
+    // direction and distance; there and back the distance doubled or halved; the distance the
+    // end reading. The window's OnChange and the import's changed fields run them.
     void JizdyVozidloChange(TField *field);
+    void JizdaZVozidla(const QString &vozidlo);
+    // False (nothing brought) for a route the list lacks.
+    bool JizdaZCesty(const QString &cesta);
     void JizdyTamZpetChange(TField *field);
+    void JizdyVzdalenostChange();
+    // A new reading's type brings its rates, fee, advance, cost centre and start states.
     void SpotrebyTypChange(TField *field);
+    void SpotrebaZTypu(const QString &typ);
     void PoSmazaniJizdy();
     void PoSmazaniSpotreby();
     // The running values of the current trip's vehicle; raises on failure.

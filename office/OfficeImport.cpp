@@ -152,6 +152,42 @@ QString TdmK::CompleteImportedRecord(TTable *table) {
     return chyby.empty() ? QString() : chyby.front().Text.mid(5);
 }
 
+QString TdmK::CompleteImportedLine(TTable *table, const std::vector<TField *> &zadana) {
+    const auto zadano = [&](const char *name) { return Zadano(table, zadana, name); };
+    TdmL::VelkaPismenaZadanych(zadana);
+    if (table == taJizdy) {
+        // The end reading follows a stored trip's distance whenever the line or a rule changed
+        // it; a new trip's odometer states its completion derives from its vehicle.
+        // A new trip's line that gives every field a rule brings keeps them all: the rule's
+        // lookups are left out.
+        const bool nova = table->State() != dsEdit;
+        const auto chybi = [&](std::initializer_list<const char *> names) {
+            return !nova ||
+                   std::any_of(names.begin(), names.end(), [&](const char *n) { return !zadano(n); });
+        };
+        bool vzdalenost = zadano("Vzdalenost");
+        PodleZmenenych(zadana, [&] {
+            const QString vozidlo = Txt(table, "Vozidlo");
+            if (zadano("Vozidlo") && chybi({"Ridic", "NahradyKm"}) && Existuje(taAuta, "Vozidlo", vozidlo))
+                JizdaZVozidla(vozidlo);
+            if (zadano("Cesta") && chybi({"Odkud", "Kam", "Pres", "TamZpet", "Vzdalenost", "Ucel"}) &&
+                JizdaZCesty(Txt(table, "Cesta")))
+                vzdalenost = true;
+            if (zadano("TamZpet")) {
+                JizdyTamZpetChange(Pole(table, "TamZpet"));
+                vzdalenost = vzdalenost || !Pole(table, "Vzdalenost")->IsNull();
+            }
+        });
+        if (vzdalenost && table->State() == dsEdit)
+            JizdyVzdalenostChange();
+    } else if (table == taSpotreby && table->State() == dsInsert && zadano("Spotreba")) {
+        const QString typ = Txt(table, "Spotreba");
+        if (Existuje(taTypySP, "Spotreba", typ))
+            PodleZmenenych(zadana, [&] { SpotrebaZTypu(typ); });
+    }
+    return CompleteImportedRecord(table);
+}
+
 void TdmK::PostImportedRecord(TTable *table) {
     if (table == taAuta || table == taJizdy || table == taCesty || table == taTypySP || table == taSpotreby)
         ZeroNullNumbers(table);

@@ -200,7 +200,7 @@ void TdmK::PrepareFields(TFTable *table) {
         }
     }
     if (table == taAuta)
-        Pole(table, "Kategorie")->OnSetText = &TdmL::UpCaseText;
+        TdmL::VelkymiPismeny(Pole(table, "Kategorie"));
 }
 
 void TdmK::ZeroNullNumbers(TDataSet *table) {
@@ -385,23 +385,8 @@ void TdmK::InstallJizdyRules() {
         AddCalcField(taJizdy, ftString, QStringLiteral("caZobrDoba"), 8);
         PrepareFields(taJizdy);
         Pole(taJizdy, "Vozidlo")->OnChange = [this](TField *f) { JizdyVozidloChange(f); };
-        Pole(taJizdy, "Cesta")->OnChange = [this](TField *f) {
-            const QString cesta = f->AsString();
-            if (cesta.isEmpty() || !Existuje(taCesty, "Cesta", cesta))
-                return;
-            for (const char *name : {"Odkud", "Kam", "Pres", "TamZpet", "Vzdalenost", "Ucel"}) {
-                const QVariant value = Udaj(taCesty, "Cesta", cesta, name, QVariant());
-                if (QLatin1String(name) == u"Vzdalenost")
-                    Pole(taJizdy, name)
-                        ->SetAsVariant(value.isNull() ? QVariant() : QVariant(qRound(value.toDouble())));
-                else
-                    Pole(taJizdy, name)->SetAsVariant(value);
-            }
-        };
-        Pole(taJizdy, "Vzdalenost")->OnChange = [this](TField *) {
-            Pole(taJizdy, "KonStavTachometru")
-                ->SetAsFloat(Num(taJizdy, "PocStavTachometru") + Num(taJizdy, "Vzdalenost"));
-        };
+        Pole(taJizdy, "Cesta")->OnChange = [this](TField *f) { JizdaZCesty(f->AsString()); };
+        Pole(taJizdy, "Vzdalenost")->OnChange = [this](TField *) { JizdyVzdalenostChange(); };
         Pole(taJizdy, "TamZpet")->OnChange = [this](TField *f) { JizdyTamZpetChange(f); };
     };
     taJizdy->OnIsInDTInterval = [](TFTable *t, bool &isIn) {
@@ -474,13 +459,36 @@ void TdmK::InstallJizdyRules() {
     taJizdy->OnCalcFields = [this](TDataSet *d) { JizdyCalcFields(d); };
 }
 
+void TdmK::JizdaZVozidla(const QString &vozidlo) {
+    Pole(taJizdy, "PocStavTachometru")->SetAsInteger(PocatecniStavTachometru(vozidlo));
+    Pole(taJizdy, "Ridic")->SetAsVariant(Udaj(taAuta, "Vozidlo", vozidlo, "Ridic", QVariant()));
+    Pole(taJizdy, "NahradyKm")->SetAsVariant(Udaj(taAuta, "Vozidlo", vozidlo, "Sazba", QVariant()));
+}
+
+bool TdmK::JizdaZCesty(const QString &cesta) {
+    if (cesta.isEmpty() || !Existuje(taCesty, "Cesta", cesta))
+        return false;
+    for (const char *name : {"Odkud", "Kam", "Pres", "TamZpet", "Vzdalenost", "Ucel"}) {
+        const QVariant value = Udaj(taCesty, "Cesta", cesta, name, QVariant());
+        if (QLatin1String(name) == u"Vzdalenost")
+            Pole(taJizdy, name)
+                ->SetAsVariant(value.isNull() ? QVariant() : QVariant(qRound(value.toDouble())));
+        else
+            Pole(taJizdy, name)->SetAsVariant(value);
+    }
+    return true;
+}
+
+void TdmK::JizdyVzdalenostChange() {
+    Pole(taJizdy, "KonStavTachometru")
+        ->SetAsFloat(Num(taJizdy, "PocStavTachometru") + Num(taJizdy, "Vzdalenost"));
+}
+
 void TdmK::JizdyVozidloChange(TField *field) {
     const QString vozidlo = field->AsString();
     if (vozidlo.isEmpty() || !Existuje(taAuta, "Vozidlo", vozidlo))
         return;
-    Pole(taJizdy, "PocStavTachometru")->SetAsInteger(PocatecniStavTachometru(vozidlo));
-    Pole(taJizdy, "Ridic")->SetAsVariant(Udaj(taAuta, "Vozidlo", vozidlo, "Ridic", QVariant()));
-    Pole(taJizdy, "NahradyKm")->SetAsVariant(Udaj(taAuta, "Vozidlo", vozidlo, "Sazba", QVariant()));
+    JizdaZVozidla(vozidlo);
     TOknaAgendProvider &okna = OknaAgendProvider();
     if (taJizdy->State() == dsEdit && vozidlo != m_jizdaVozidlo &&
         MsgWarning(kKnihaJizd,

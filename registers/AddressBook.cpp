@@ -150,12 +150,7 @@ void TdmL::InstallAdresyRules() {
     taAdrOs->BeforeOpen = [this](TDataSet *) {
         if (!CreatePersistentFields(taAdrOs))
             return;
-        taAdrOs->FieldByName(QStringLiteral("PSC"))->OnChange = [this](TField *) {
-            TField *misto = taAdrOs->FieldByName(QStringLiteral("Misto"));
-            QVariant value;
-            VychoziHodnotaAdresy(misto, value);
-            misto->SetAsVariant(value);
-        };
+        taAdrOs->FieldByName(QStringLiteral("PSC"))->OnChange = [this](TField *) { MistoPodlePSC(taAdrOs); };
     };
     taAdrOs->BeforeInsert = [this](TDataSet *dataSet) { CheckRights(dataSet, true); };
     taAdrOs->BeforeEdit = [this](TDataSet *dataSet) { CheckRights(dataSet, false); };
@@ -170,19 +165,22 @@ void TdmL::PrepareAdresyFields() {
     AddCalcField(taAdresy, ftString, QStringLiteral("CaPSC6"), 6);
     AddCalcField(taAdresy, ftString, QStringLiteral("CaNazevStatu"), 12);
     AddCalcField(taAdresy, ftString, QStringLiteral("CaBanka"), 15);
-    taAdresy->FieldByName(QStringLiteral("PSC"))->OnChange = [this](TField *psc) {
-        if (psc->AsString().trimmed().isEmpty())
-            return;
-        TField *misto = taAdresy->FieldByName(QStringLiteral("Misto"));
-        QVariant value;
-        VychoziHodnotaAdresy(misto, value);
-        misto->SetAsVariant(value);
-    };
+    taAdresy->FieldByName(QStringLiteral("PSC"))->OnChange = [this](TField *) { MistoPodlePSC(taAdresy); };
     for (const char *name : {"ICO", "BaUcet", "KodBanky", "SpecSym"})
         taAdresy->FieldByName(QLatin1String(name))->OnValidate = [this](TField *field) {
             OverZadanePole(
                 field, [this](TField *f) { ProvedKontrolyAdresy(f); }, kAdresar);
         };
+}
+
+void TdmL::MistoPodlePSC(TDataSet *dataSet) {
+    // A partner's emptied postcode leaves its place; a person's takes the place of none.
+    if (dataSet == taAdresy && Pole(dataSet, "PSC").trimmed().isEmpty())
+        return;
+    TField *misto = dataSet->FieldByName(QStringLiteral("Misto"));
+    QVariant value;
+    VychoziHodnotaAdresy(misto, value);
+    misto->SetAsVariant(value);
 }
 
 void TdmL::AdresyCalcFields(TDataSet *dataSet) {

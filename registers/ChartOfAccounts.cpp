@@ -115,9 +115,7 @@ void TdmL::PrepareRozvrhFields() {
             OverZadanePole(
                 field, [this](TField *f) { ProvedKontrolyUctu(f); }, kUctovyRozvrh);
         };
-    taRozvrh->FieldByName(QStringLiteral("TypUctu"))->OnSetText = [](TField *field, const QString &text) {
-        UpCaseText(field, text);
-    };
+    VelkymiPismeny(taRozvrh->FieldByName(QStringLiteral("TypUctu")));
 }
 
 void TdmL::InstallRozvrhRules() {

@@ -289,6 +289,21 @@ QString TdmL::CompleteImportedRecord(TTable *table) {
     return KontrolaImportovaneho(table);
 }
 
+QString TdmL::CompleteImportedLine(TTable *table, const std::vector<TField *> &zadana) {
+    const auto zadano = [&](const char *name) { return Zadano(table, zadana, name); };
+    VelkaPismenaZadanych(zadana);
+    if ((table == taAdresy || table == taAdrOs) && zadano("PSC")) {
+        PodleZmenenych(zadana, [&] { MistoPodlePSC(table); });
+    } else if (table == taFirmaUct && zadano("PouzivaHB")) {
+        PodleZmenenych(zadana, [&] { HomebankingUctu(); });
+    } else if (table == taDoklRady && table->State() == dsEdit &&
+               (zadano("Agenda") || zadano("TypDokladu"))) {
+        if (const QString duvod = ZmenaRadyOdmitnuta(m_oldRada); !duvod.isEmpty())
+            return duvod;
+    }
+    return CompleteImportedRecord(table);
+}
+
 bool TdmL::NumberedField(const TTable *table, const TField *field) const {
     return (table == taAdresy && field->FieldName().compare(u"Firma", Qt::CaseInsensitive) == 0) ||
            TdmAbsSL::NumberedField(table, field);
@@ -588,6 +603,22 @@ void TdmL::DatumSetText(TField *sender, const QString &text) {
 
 void TdmL::UpCaseText(TField *sender, const QString &text) {
     sender->SetAsString(text.toUpper());
+}
+
+namespace {
+const char *const kVelkaPismena = "varnelVelkaPismena";
+} // namespace
+
+void TdmL::VelkymiPismeny(TField *field) {
+    field->OnSetText = &TdmL::UpCaseText;
+    field->setProperty(kVelkaPismena, true);
+}
+
+void TdmL::VelkaPismenaZadanych(const std::vector<TField *> &zadana) {
+    for (TField *field : zadana)
+        if (field->property(kVelkaPismena).toBool() && !field->IsNull())
+            if (const QString text = field->AsString(); text != text.toUpper())
+                field->SetAsString(text.toUpper());
 }
 
 void TdmL::FloatSetText(TField *sender, const QString &text) {

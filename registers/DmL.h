@@ -104,6 +104,16 @@ public:
     // An imported account gets its synthetic and analytic parts as typing it gives them; a row
     // of any register is refused with the error its typed save's check gives.
     QString CompleteImportedRecord(TTable *table) override;
+    // What typing each field the line changed brings (a code its capitals, a partner's or
+    // person's postcode its place, an own account's home banking its format and intervals), the
+    // line's own values kept; a series in use keeps its agenda and type of document, so the line that changes
+    // them is refused with the rule's reason. Then CompleteImportedRecord.
+    QString CompleteImportedLine(TTable *table, const std::vector<TField *> &zadana) override;
+    // A kind's row and, in a household, the budgets of its former and its new group, as its
+    // typed save writes them; a group that cannot be written stops the import, whose
+    // transaction then takes the kind back too. A group's row with its budget as its save
+    // stores it.
+    void PostImportedRecord(TTable *table) override;
     // A partner's code, which a new address takes from the unit's next number, besides the
     // counter keys.
     bool NumberedField(const TTable *table, const TField *field) const override;
@@ -150,6 +160,11 @@ public:
     // ---- field text handlers ----
     static void DatumSetText(TField *sender, const QString &text);
     static void UpCaseText(TField *sender, const QString &text);
+    // The field's typed text in capitals (UpCaseText), marked so that an import that sets its
+    // value past the text handler gives it in capitals too (VelkaPismenaZadanych).
+    static void VelkymiPismeny(TField *field);
+    // Each field the import's line set (zadana) that typing gives in capitals, in capitals.
+    static void VelkaPismenaZadanych(const std::vector<TField *> &zadana);
     // ---- amounts typed into the fields of modules L and C ----
     // Blank text: Null; else the number (the field's conversion error for a text that is none)
     // rounded to hundredths.
@@ -179,6 +194,9 @@ public:
     // Whether documents use the series (CodeUsage.h); when used the refusal naming the uses has
     // been shown.
     bool RadaPouzita(const QString &rada);
+    // Why the series' code, agenda or type of document cannot change (it is used); empty when
+    // it can.
+    QString ZmenaRadyOdmitnuta(const QString &rada);
     // The record checks of the current series into the shared lists (errors, warnings,
     // notes); with a field only that field's checks.
     void ProvedKontrolyRady(TField *field);
@@ -346,6 +364,12 @@ private:
     void DruhyCalcFields(TDataSet *dataSet);
     void DruhyValidate(TField *field);
     void DruhyBeforePost();
+    // A group's save: a budget of 0 is stored as none.
+    static void BezNulovehoRozpoctu(TDataSet *sloupec);
+    // The groups whose budgets the current kind's save rewrites: its former and its new one.
+    QStringList SkupinyDruhu() const;
+    // The refusal of a group's budget that another station holds.
+    QString TextChybyRozpoctu(const ERecordLockedBy &e) const;
     double SumaRozpoctu(const QString &sloupec, const QString &bezDruhu);
     void ZapisRozpocetSloupce(const QString &sloupec, double rozpocet);
     // The group locked by another station: its message naming the holder, then a silent abort.
@@ -393,6 +417,8 @@ private:
     void PrepareAdresyFields();
     void AdresyCalcFields(TDataSet *dataSet);
     void AdresyAfterPost();
+    // The place of the partner's or person's postcode, as typing the postcode gives it.
+    void MistoPodlePSC(TDataSet *dataSet);
     // The partner's persons and accounts deleted with its row, in one transaction of dbS.
     void SmazAdresu(const std::function<void()> &smaz);
     void KontrolaUctuAdresy(TDataSet *dataSet, TField *field, TCheckList &list);
@@ -402,6 +428,9 @@ private:
     void InstallFirmaUctRules();
     void PrepareFirmaUctFields();
     void FirmaUctCalcFields(TDataSet *dataSet);
+    // An own account that starts to use home banking: its bank's format, the client's and
+    // branch's numbers and the interval, where it has no format yet.
+    void HomebankingUctu();
     // The post of an own account and the clearing of the main flag of the others, in one
     // transaction of dbS; the open unit takes a main account after the commit.
     void ZapisFirmaUct(const std::function<void()> &zapis);

@@ -71,9 +71,7 @@ void TdmL::PrepareDoklRadyFields() {
                 field, [this](TField *f) { ProvedKontrolyRady(f); }, kDokladoveRady);
         };
     for (const char *name : {"Agenda", "TypDokladu"})
-        taDoklRady->FieldByName(QLatin1String(name))->OnSetText = [](TField *field, const QString &text) {
-            UpCaseText(field, text);
-        };
+        VelkymiPismeny(taDoklRady->FieldByName(QLatin1String(name)));
 }
 
 void TdmL::InstallDoklRadyRules() {
@@ -317,12 +315,19 @@ QString BezVyberuRady(const QString &agenda) {
     return text;
 }
 
+namespace {
+const QString kRadaPouzita =
+    QStringLiteral("Označení dokladové řady nebo typ agendy nelze změnit ani smazat. "
+                   "Dokladová řada (%1) je použita v agendě %2.");
+} // namespace
+
 bool TdmL::RadaPouzita(const QString &rada) {
-    return OdmitniPouzityKod(
-        kDokladoveRady,
-        QStringLiteral("Označení dokladové řady nebo typ agendy nelze změnit ani smazat. "
-                       "Dokladová řada (%1) je použita v agendě %2."),
-        rada, PouzitiKoduProvider().RadaPouzita(rada));
+    return OdmitniPouzityKod(kDokladoveRady, kRadaPouzita, rada, PouzitiKoduProvider().RadaPouzita(rada));
+}
+
+QString TdmL::ZmenaRadyOdmitnuta(const QString &rada) {
+    const QStringList pouziti = PouzitiKoduProvider().RadaPouzita(rada);
+    return pouziti.isEmpty() ? QString() : kRadaPouzita.arg(rada, SpojPouziti(pouziti));
 }
 
 std::optional<QString> TdmL::PristiCisloRady(const QString &rada) {

@@ -53,9 +53,7 @@ void TdmL::InstallSloupceRules() {
             if (auto *amount = qobject_cast<TNumericField *>(taSloupce->FieldByName(QLatin1String(name))))
                 amount->SetDisplayFormat(QStringLiteral("#0.00"));
         for (const char *name : {"Sloupec", "Typ"})
-            taSloupce->FieldByName(QLatin1String(name))->OnSetText = [](TField *field, const QString &text) {
-                UpCaseText(field, text);
-            };
+            VelkymiPismeny(taSloupce->FieldByName(QLatin1String(name)));
         taSloupce->FieldByName(QStringLiteral("Sloupec"))->OnChange = [this](TField *field) {
             if (taSloupce->State() != dsEdit || field->AsString() == m_oldKodSloupce)
                 return;
@@ -83,10 +81,7 @@ void TdmL::InstallSloupceRules() {
         m_oldKodSloupce = dataSet->FieldByName(QStringLiteral("Sloupec"))->AsString();
     };
     taSloupce->BeforePost = [this](TDataSet *dataSet) {
-        // No budget is stored as none, so that the difference and fulfilment stay empty.
-        TField *rozpocet = dataSet->FieldByName(QStringLiteral("Rozpocet"));
-        if (!rozpocet->IsNull() && rozpocet->AsFloat() == 0)
-            rozpocet->Clear();
+        BezNulovehoRozpoctu(dataSet);
         ProvedKontrolySloupce(nullptr);
         ShowNesrovnalostiOkna(kOknoLSloupce, m_texty.SloupcePD);
         if (!SystemApp().DataModules().Errors.empty())
@@ -112,6 +107,13 @@ void TdmL::InstallSloupceRules() {
         dataSet->FieldByName(QStringLiteral("CaNazevTypu"))
             ->SetAsString(NazevTypuSloupce(dataSet->FieldByName(QStringLiteral("Typ"))->AsString()));
     };
+}
+
+void TdmL::BezNulovehoRozpoctu(TDataSet *sloupec) {
+    // No budget is stored as none, so that the difference and fulfilment stay empty.
+    TField *rozpocet = sloupec->FieldByName(QStringLiteral("Rozpocet"));
+    if (!rozpocet->IsNull() && rozpocet->AsFloat() == 0)
+        rozpocet->Clear();
 }
 
 bool TdmL::SloupecPouzit(const QString &sloupec) {

@@ -83,27 +83,27 @@ void TdmL::PrepareFirmaUctFields() {
     AddCalcField(taFirmaUct, ftString, QStringLiteral("CaNazevBanky"), 55);
     AddCalcField(taFirmaUct, ftString, QStringLiteral("CaNazevDoklRady"), 30);
     AddCalcField(taFirmaUct, ftString, QStringLiteral("CaNazevCisloUc"), 74);
-    taFirmaUct->FieldByName(QStringLiteral("ZkrNazev"))->OnSetText = [](TField *field, const QString &text) {
-        UpCaseText(field, text);
-    };
+    VelkymiPismeny(taFirmaUct->FieldByName(QStringLiteral("ZkrNazev")));
     for (const char *name : {"BaUcet", "KodBanky", "SpecSym"})
         taFirmaUct->FieldByName(QLatin1String(name))->OnValidate = [this](TField *field) {
             OverZadanePole(
                 field, [this](TField *f) { ProvedKontrolyFirmaUct(f); }, TitulekNastaveni());
         };
-    taFirmaUct->FieldByName(QStringLiteral("PouzivaHB"))->OnChange = [this](TField *field) {
-        TField *format = taFirmaUct->FieldByName(QStringLiteral("FormatHB"));
-        if (!field->AsBoolean() || !format->AsString().isEmpty())
-            return;
-        const QString kod = BankAccountPole(taFirmaUct, "KodBanky");
-        format->SetAsString(UdajBanky(kod, "FormatHB").toString());
-        if (kod != u"2400") {
-            taFirmaUct->FieldByName(QStringLiteral("CisloPobocky"))->SetAsString(QStringLiteral("000"));
-            taFirmaUct->FieldByName(QStringLiteral("CisloKlienta"))->SetAsString(QStringLiteral("000"));
-        }
-        taFirmaUct->FieldByName(QStringLiteral("IntervalOd"))->SetAsString(QStringLiteral("001"));
-        taFirmaUct->FieldByName(QStringLiteral("IntervalDo"))->SetAsString(QStringLiteral("999"));
-    };
+    taFirmaUct->FieldByName(QStringLiteral("PouzivaHB"))->OnChange = [this](TField *) { HomebankingUctu(); };
+}
+
+void TdmL::HomebankingUctu() {
+    TField *format = taFirmaUct->FieldByName(QStringLiteral("FormatHB"));
+    if (!taFirmaUct->FieldByName(QStringLiteral("PouzivaHB"))->AsBoolean() || !format->AsString().isEmpty())
+        return;
+    const QString kod = BankAccountPole(taFirmaUct, "KodBanky");
+    format->SetAsString(UdajBanky(kod, "FormatHB").toString());
+    if (kod != u"2400") {
+        taFirmaUct->FieldByName(QStringLiteral("CisloPobocky"))->SetAsString(QStringLiteral("000"));
+        taFirmaUct->FieldByName(QStringLiteral("CisloKlienta"))->SetAsString(QStringLiteral("000"));
+    }
+    taFirmaUct->FieldByName(QStringLiteral("IntervalOd"))->SetAsString(QStringLiteral("001"));
+    taFirmaUct->FieldByName(QStringLiteral("IntervalDo"))->SetAsString(QStringLiteral("999"));
 }
 
 void TdmL::FirmaUctCalcFields(TDataSet *dataSet) {

@@ -128,9 +128,7 @@ void TdmL::PrepareDruhyFields() {
     AddCalcField(taDruhy, ftFloat, QStringLiteral("CaPlneni"), 0);
 
     for (const char *name : {"Druh", "TypDPH", "Sloupec", "SmerPlatby", "ProtiDruh", "TypPrijmu"})
-        taDruhy->FieldByName(QLatin1String(name))->OnSetText = [](TField *field, const QString &text) {
-            UpCaseText(field, text);
-        };
+        VelkymiPismeny(taDruhy->FieldByName(QLatin1String(name)));
     taDruhy->FieldByName(QStringLiteral("Rozpocet"))->OnSetText = [](TField *field, const QString &text) {
         field->SetAsVariant(TextNaCastku(text));
     };
@@ -206,11 +204,7 @@ void TdmL::DruhyBeforePost() {
     const QString klic = vlozeni ? taDruhy->FieldByName(QStringLiteral("Druh"))->AsString() : m_oldDruh;
     TField *rozpocet = taDruhy->FieldByName(QStringLiteral("Rozpocet"));
     const double vlastni = rozpocet->IsNull() ? 0 : rozpocet->AsFloat();
-    QStringList sloupce;
-    if (!vlozeni)
-        sloupce << m_oldSloupec;
-    if (!sloupce.contains(novy))
-        sloupce << novy;
+    const QStringList sloupce = SkupinyDruhu();
 
     const bool own = !dbS->InTransaction();
     if (own)
@@ -238,14 +232,50 @@ void TdmL::DruhyBeforePost() {
         taSloupce->Refresh();
 }
 
+void TdmL::PostImportedRecord(TTable *table) {
+    if (table == taSloupce)
+        BezNulovehoRozpoctu(table);
+    if (table != taDruhy || !JeFirmaOtevrena() || !JeDomacnost()) {
+        TdmAbsSL::PostImportedRecord(table);
+        return;
+    }
+    // The kind first, in the import's transaction: a row the table refuses (a key another
+    // record holds) leaves the groups as they were; then each group's budget from its kinds.
+    const QStringList sloupce = SkupinyDruhu();
+    table->Post();
+    try {
+        for (const QString &sloupec : sloupce)
+            ZapisRozpocetSloupce(sloupec, SumaRozpoctu(sloupec, QString()));
+    } catch (const ERecordLockedBy &e) {
+        throw Exception(TextChybyRozpoctu(e));
+    } catch (const std::exception &e) {
+        throw Exception(QStringLiteral("%1: %2").arg(m_texty.SloupcePD, MessageOf(e)));
+    }
+    if (taSloupce->Active() && taSloupce->State() == dsBrowse)
+        taSloupce->Refresh();
+}
+
 // ---- budgets of the columns ------------------------------------------------------------------
 
+QStringList TdmL::SkupinyDruhu() const {
+    const QString novy = taDruhy->FieldByName(QStringLiteral("Sloupec"))->AsString();
+    QStringList sloupce;
+    if (taDruhy->State() != dsInsert)
+        sloupce << m_oldSloupec;
+    if (!sloupce.contains(novy))
+        sloupce << novy;
+    return sloupce;
+}
+
+QString TdmL::TextChybyRozpoctu(const ERecordLockedBy &e) const {
+    return QStringLiteral(
+               "Nelze aktualizovat údaje v tabulce %1. %2\r\nPro opravu součtovaných údajů a vazeb "
+               "spusťte údržbu dat.")
+        .arg(m_texty.SloupcePD, e.Message());
+}
+
 void TdmL::ChybaRozpoctu(const ERecordLockedBy &e) {
-    MsgError(
-        m_texty.DruhyUctovani,
-        QStringLiteral("Nelze aktualizovat údaje v tabulce %1. %2\r\nPro opravu součtovaných údajů a vazeb "
-                       "spusťte údržbu dat.")
-            .arg(m_texty.SloupcePD, e.Message()));
+    MsgError(m_texty.DruhyUctovani, TextChybyRozpoctu(e));
     throw EAbort();
 }
 

@@ -25,9 +25,7 @@ void TdmL::InstallSDphRules() {
         AddCalcField(taSDph, ftString, QStringLiteral("CaStr"), 1);
         AddCalcField(taSDph, ftString, QStringLiteral("CaNazevPlneni"), 18);
         for (const char *name : {"TypDPH", "Plneni", "TypDokladuDPH"})
-            taSDph->FieldByName(QLatin1String(name))->OnSetText = [](TField *field, const QString &text) {
-                UpCaseText(field, text);
-            };
+            VelkymiPismeny(taSDph->FieldByName(QLatin1String(name)));
     };
     // The VAT accounts name accounts of the chart: no change while the chart holds an unsaved
     // account.

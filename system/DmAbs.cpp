@@ -22,6 +22,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 const QString kPostOutsidePeriod =
@@ -265,6 +267,24 @@ QString TdmAbs::ImportedKey(TTable *, const std::vector<TField *> &, QVariantLis
 
 QString TdmAbs::CompleteImportedLine(TTable *table, const std::vector<TField *> &) {
     return CompleteImportedRecord(table);
+}
+
+void TdmAbs::PodleZmenenych(const std::vector<TField *> &zadana, const std::function<void()> &pravidla) {
+    std::vector<std::pair<TField *, QVariant>> zeSouboru;
+    zeSouboru.reserve(zadana.size());
+    for (TField *field : zadana)
+        zeSouboru.emplace_back(field, field->AsVariant());
+    pravidla();
+    for (const auto &[field, value] : zeSouboru)
+        if (value.isNull())
+            field->Clear();
+        else
+            field->SetAsVariant(value);
+}
+
+bool TdmAbs::Zadano(const TDataSet *table, const std::vector<TField *> &zadana, const char *name) {
+    const TField *field = table->FindField(QLatin1String(name));
+    return field && std::find(zadana.begin(), zadana.end(), field) != zadana.end();
 }
 
 bool TdmAbs::ExportsStoredFields(const TTable *, QStringList &derived) const {

@@ -272,6 +272,11 @@ protected:
     QList<TTable *> Tables() const;
     // The services of higher subsystems; null without an application object.
     static const TDataModuleServices *Services();
+    // For CompleteImportedLine: runs what the changed fields bring (pravidla), then gives every
+    // field the line set (zadana) the line's value again, so that a rule never overwrites it.
+    static void PodleZmenenych(const std::vector<TField *> &zadana, const std::function<void()> &pravidla);
+    // Whether the line set the table's field of the name.
+    static bool Zadano(const TDataSet *table, const std::vector<TField *> &zadana, const char *name);
 
 private:
     TDateTime m_periodFrom;

@@ -183,7 +183,8 @@ protected:
                               {"SpecSym", "77"},
                               {"Hlavni", "True"},
                               {"Misto", "Praha; Smíchov"},
-                              {"ZkrNazev", "\"ČS\" Praha"},
+                              // in capitals, as typing stores the short name
+                              {"ZkrNazev", "\"ČS\" PRAHA"},
                               {"PouzivaHB", "True"},
                               {"FormatHB", "ABO"},
                               {"ZkrIdentifikace", "CS"},

@@ -1,0 +1,553 @@
+// A household's office tables and registers overwritten from the window's own export with one
+// column changed end as the same change typed: for every agenda and every column of its export
+// but the record's key, the change is imported over one of twin records and typed, with the
+// window's field rules on, into the other, then saved. The twins' stored rows, and the twin rows
+// their saves write (a trip's vehicle, a reading's type, a kind's group and its budget), are
+// then alike: what a field's change brings (a distance its end reading, a route its places, a
+// postcode its place) comes with the file as with typing.
+
+#include "CsvUnitFixture.h"
+
+#include "lib/RecordKeys.h"
+#include "office/DmK.h"
+#include "office/OfficeWindows.h"
+#include "registers/FormLAdresy.h"
+#include "registers/FormLDoklRady.h"
+#include "registers/FormLDruhy.h"
+#include "registers/FormLRegistr.h"
+#include "system/RightsCatalogue.h"
+#include "system/WindowNames.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QFile>
+
+#include <map>
+
+namespace {
+
+// One agenda: its window and the data source of its grid (zalozka: the address book's tab, -1
+// none), its folder and file, the field whose values a and b tell the twins apart (each names
+// one record of the table), the field
+// of its master (vazba, whose twin values va and vb the twins' masters hold), the new values of
+// the columns a register or a check bounds, the columns changed last (a new value that joins
+// the twins to one record of another table) and the twin rows of another table that the twins'
+// saves write (zavisly, under the field zavislyKlic with the values va and vb).
+struct Agenda {
+    const char *nazev;
+    const char *okno;
+    TDataSource *zdroj;
+    int zalozka;
+    const char *slozka;
+    const char *soubor;
+    const char *dvojce;
+    const char *a;
+    const char *b;
+    const char *vazba = nullptr;
+    const char *va = nullptr;
+    const char *vb = nullptr;
+    std::map<QString, QString> hodnoty = {};
+    QStringList naposled = {};
+    const char *zavisly = nullptr;
+    const char *zavislyKlic = nullptr;
+    // Other fields whose values tell the twins apart (a key the program numbers, the group).
+    QStringList jine = {};
+    // Columns whose change rewrites another record of the table (the one main account), so
+    // that twins cannot both keep it: not changed.
+    QStringList naJinyZaznam = {};
+};
+
+class CsvOverwriteFieldRulesTest : public CsvJednotkaTest {
+protected:
+    // A household with its office module: twin vehicles with a twin trip each, twin consumption
+    // types with a twin reading each, twin routes, twin groups with a twin kind each, twin
+    // partners with a twin person and account each, the drivers, routes, groups and banks the new
+    // values name; the maintenance gives the running values and budgets.
+    void Jednotka() {
+        OtevriSCsv(QStringLiteral("H"), true,
+                   {EntitaImport, EntitaKnihaJizd, EntitaSpotreby, EntitaVozidla, EntitaOpakovaneCesty,
+                    EntitaTypySpotreb, EntitaAdresar, EntitaDruhyUctovani, EntitaSloupcePeneznihoDeniku,
+                    EntitaNastaveniFirmy},
+                   {12, 13, 14, 15, 16, 17, RightImport, RightExport});
+        if (HasFatalFailure())
+            return;
+        RegisterOfficeForms(FormsHost());
+        for (auto registruj : {&RegisterLAdresyForm, &RegisterLDruhyForm, &RegisterLRegistrForms})
+            registruj(FormsHost());
+        for (const char *kod : {"0100", "0300"})
+            Banka(kod);
+        {
+            // The bank whose home banking format a new user of it takes.
+            TTable banky;
+            banky.SetTableName(Param().GetGDataLDir() + QStringLiteral("/GBANKY.DB"));
+            banky.Open();
+            ASSERT_TRUE(banky.Locate(QStringLiteral("Kod"), QStringLiteral("0300")));
+            banky.Edit();
+            banky.FieldByName(QStringLiteral("FormatHB"))->SetAsString(QStringLiteral("ABO"));
+            banky.Post();
+        }
+        for (const char *rada : {"BU", "BV"})
+            Zapis("LDOKLADY.DB", {{"Rada", rada}, {"Nazev", "Banka"}});
+        const QString ld = QStringLiteral("/LDATA/S");
+        const QString kd = QStringLiteral("/KDATA/S");
+        Rows(ld, QStringLiteral("LADRESY.DB"),
+             {"Firma",     "Nazev",         "Oddeleni",  "Titul",      "KrestniJmeno", "Prijmeni",
+              "Ulice",     "PSC",           "Misto",     "Stat",       "Telefon",      "Email",
+              "ICO",       "DIC",           "BaUcet",    "KodBanky",   "SpecSym",      "Odberatel",
+              "Splatnost", "UrokZProdleni", "Dodavatel", "OznamPovin", "PlatDPH",      "Poznamka"},
+             {{"ZETA1",    "Zeta",       "Nákup",      "Ing.",  "Jan",         "Novák",
+               "Dlouhá 5", "602 00",     "Brno",       "CZ",    "541 000 111", "zeta@example.cz",
+               "12345678", "CZ12345678", "2000145399", "0800",  "1",           "True",
+               "14",       "0,05",       "False",      "False", "True",        "Stálý"},
+              {"ZETA2",    "Zeta",       "Nákup",      "Ing.",  "Jan",         "Novák",
+               "Dlouhá 5", "602 00",     "Brno",       "CZ",    "541 000 111", "zeta@example.cz",
+               "12345678", "CZ12345678", "2000145399", "0800",  "1",           "True",
+               "14",       "0,05",       "False",      "False", "True",        "Stálý"}});
+        Rows(ld, QStringLiteral("LADRESY.DB"), {"Firma", "Nazev"}, {{"NOV", "Novák"}, {"NOV2", "Nováková"}});
+        Rows(ld, QStringLiteral("LADROS.DB"),
+             {"Firma", "Prijmeni", "KrestniJmeno", "RodneCislo", "Osloveni", "Titul", "Ulice", "PSC", "Misto",
+              "Stat", "Funkce", "Telefon", "Email", "Poznamka"},
+             {{"ZETA1", "Dvořák", "Petr", "800101/1234", "Vážený pane", "Mgr.", "Krátká 3", "602 00", "Brno",
+               "CZ", "vedoucí", "541 000 113", "petr@zeta.cz", "jednatel"},
+              {"ZETA2", "Dvořák", "Petr", "800101/1234", "Vážený pane", "Mgr.", "Krátká 3", "602 00", "Brno",
+               "CZ", "vedoucí", "541 000 113", "petr@zeta.cz", "jednatel"}});
+        Rows(ld, QStringLiteral("LADRUCT.DB"), {"Firma", "BaUcet", "KodBanky", "SpecSym", "Nazev", "Hlavni"},
+             {{"ZETA1", "123456788", "0100", "55", "Provozní", "False"},
+              {"ZETA2", "123456788", "0100", "55", "Provozní", "False"}});
+        Rows(ld, QStringLiteral("LFIRMAUC.DB"),
+             {"NazevUctu", "BaUcet", "KodBanky", "SpecSym", "Hlavni", "Misto", "ZkrNazev", "PouzivaHB",
+              "DoklRada"},
+             {{"HL", "19-2000145399", "0800", "", "True", "Praha", "CS", "False", "BU"},
+              {"BU1", "2000145399", "0100", "77", "False", "Praha", "CS", "False", "BU"},
+              {"BU2", "2000145399", "0100", "77", "False", "Praha", "CS", "False", "BU"}});
+        Rows(ld, QStringLiteral("LSLOUPCE.DB"), {"Sloupec", "Nazev", "Typ", "PS"},
+             {{"81", "Bydlení", "X", "100"}, {"82", "Bydlení", "X", "100"}, {"83", "Auto", "X", "0"}});
+        Rows(ld, QStringLiteral("LDRUHY.DB"),
+             {"Druh", "Nazev", "SmerPlatby", "Sloupec", "Rozpocet", "ProtiDruh", "Zdanovany"},
+             {{"K1", "Nájem", "V", "81", "1200", "", "False"},
+              {"K2", "Nájem", "V", "82", "1200", "", "False"}});
+        Rows(kd, QStringLiteral("KAUTA.DB"),
+             {"Vozidlo", "Nazev", "SPZ", "Palivo", "PrumSpotreba", "Sazba", "PocStavKm", "Kategorie",
+              "Soukrome", "Ridic", "Napravy", "PlatnostTK", "Poznamka"},
+             {{"A1", "Octavia", "1A2 3456", "nafta", "5,6", "5,2", "42000", "O", "False", "NOV", "2",
+               "31.5.2026", "služební"},
+              {"A2", "Octavia", "1A2 3456", "nafta", "5,6", "5,2", "42000", "O", "False", "NOV", "2",
+               "31.5.2026", "služební"}});
+        Rows(kd, QStringLiteral("KCESTY.DB"), {"Cesta", "Odkud", "Kam", "Vzdalenost", "Ucel", "TamZpet"},
+             {{"KOLIN", "Praha", "Kolín", "60", "Nákup", "False"},
+              {"R1", "Praha", "Brno", "205", "Porada", "True"},
+              {"R2", "Praha", "Brno", "205", "Porada", "True"}});
+        for (const auto &[vozidlo, klic] : {std::pair{"A1", "1"}, std::pair{"A2", "2"}})
+            Rows(kd, QStringLiteral("KJIZDY.DB"),
+                 {"Vozidlo",
+                  "Klic",
+                  "Ridic",
+                  "Datum",
+                  "Cesta",
+                  "Odkud",
+                  "Kam",
+                  "Ucel",
+                  "Soukrome",
+                  "Vzdalenost",
+                  "PocStavTachometru",
+                  "KonStavTachometru",
+                  "PHM",
+                  "PlacenoPHM",
+                  "Naklady",
+                  "Stravne",
+                  "CisloVyuctovani",
+                  "Poznamka",
+                  "CasOdjezdu",
+                  "DatumPrij",
+                  "CasPrijezdu",
+                  "Pres",
+                  "NakladyPHM",
+                  "NahradyKm",
+                  "ZustatekPHMl",
+                  "TamZpet",
+                  "Prives"},
+                 {{vozidlo,   klic,    "NOV", "6.1.2025", "",        "Praha",    "Brno",
+                   "Porada",  "False", "88",  "42000",    "42088",   "25,5",     "980,4",
+                   "120",     "238",   "V-1", "jízda",    "7:30:00", "6.1.2025", "18:15:00",
+                   "Jihlava", "40",    "5,2", "12,25",    "False",   "False"}});
+        Rows(kd, QStringLiteral("KTYPYSP.DB"),
+             {"Spotreba", "Nazev", "Sazba", "SazbaSnizena", "Jednotka", "Pausal", "Zaloha", "Stredisko",
+              "Poznamka"},
+             {{"EL1", "Elektřina", "4,25", "2,1", "kWh", "150", "1200", "DUM", "byt"},
+              {"EL2", "Elektřina", "4,25", "2,1", "kWh", "150", "1200", "DUM", "byt"}});
+        for (const auto &[typ, klic] : {std::pair{"EL1", "1"}, std::pair{"EL2", "2"}})
+            Rows(kd, QStringLiteral("KSPOTREB.DB"),
+                 {"Spotreba", "Datum", "Klic", "PocStav", "PocStavSnizena", "KonStav", "KonStavSnizena",
+                  "Sazba", "SazbaSnizena", "Pausal", "Zaloha", "Stredisko", "Poznamka"},
+                 {{typ, "31.1.2025", klic, "1200,5", "300", "1420,75", "380,25", "4,25", "2,1", "150", "1200",
+                   "DUM", "leden"}});
+        CloseFirma();
+        ASSERT_TRUE(SwitchFirmaByIdMsg(firmaId, false));
+        l->NastavPotvrzovani(false, false);
+        k()->NastavPotvrzovani(false, false);
+        SpustUdrzbu();
+        ASSERT_EQ(Radky(unit + kd, "KAUTA.DB", {"Vozidlo", "KonStavTach"}),
+                  (QStringList{"A1|42088", "A2|42088"}));
+        const QStringList skupiny = Radky(unit + ld, "LSLOUPCE.DB", {"Sloupec", "Rozpocet"});
+        for (const char *skupina : {"81|1200", "82|1200", "83|0"})
+            ASSERT_TRUE(skupiny.contains(QLatin1String(skupina))) << skupiny.join(u' ').toStdString();
+    }
+
+    // The agendas a household imports with "overwrite", each with its twins.
+    std::vector<Agenda> Agendy() {
+        TdmK &km = *k();
+        const std::map<QString, QString> adresa{
+            {"PSC", "110 00"},       {"Stat", "SK"},       {"ICO", "25596641"}, {"DIC", "CZ25596641"},
+            {"BaUcet", "123456788"}, {"KodBanky", "0100"}, {"SpecSym", "55"},   {"Email", "info@zeta.cz"}};
+        return {
+            {"repeated routes", kOknoKCesty, km.dsCesty, -1, "/KDATA/S", "KCESTY.DB", "Cesta", "R1", "R2"},
+            {"vehicles",
+             kOknoKAuta,
+             km.dsAuta,
+             -1,
+             "/KDATA/S",
+             "KAUTA.DB",
+             "Vozidlo",
+             "A1",
+             "A2",
+             nullptr,
+             nullptr,
+             nullptr,
+             {{"Ridic", "NOV2"}, {"Kategorie", "N"}}},
+            {"car logbook",
+             kOknoKJizdy,
+             km.dsJizdy,
+             -1,
+             "/KDATA/S",
+             "KJIZDY.DB",
+             "Vozidlo",
+             "A1",
+             "A2",
+             "Vozidlo",
+             "A1",
+             "A2",
+             {{"Ridic", "NOV2"}, {"Cesta", "KOLIN"}, {"DatumPrij", "9.1.2025"}},
+             {},
+             "KAUTA.DB",
+             "Vozidlo",
+             {"Klic"}},
+            {"consumption types", kOknoKTypySpotreb, km.dsTypySP, -1, "/KDATA/S", "KTYPYSP.DB", "Spotreba",
+             "EL1", "EL2"},
+            {"consumption book",
+             kOknoKSpotreby,
+             km.dsSpotreby,
+             -1,
+             "/KDATA/S",
+             "KSPOTREB.DB",
+             "Spotreba",
+             "EL1",
+             "EL2",
+             "Spotreba",
+             "EL1",
+             "EL2",
+             {},
+             {},
+             "KTYPYSP.DB",
+             "Spotreba",
+             {"Klic"}},
+            {"kinds",
+             kOknoLDruhy,
+             l->dsDruhy,
+             -1,
+             "/LDATA/S",
+             "LDRUHY.DB",
+             "Druh",
+             "K1",
+             "K2",
+             nullptr,
+             "81",
+             "82",
+             {{"SmerPlatby", "P"}, {"Sloupec", "83"}},
+             {"Sloupec"},
+             "LSLOUPCE.DB",
+             "Sloupec",
+             {"Sloupec"}},
+            {"groups",
+             kOknoLSloupce,
+             l->dsSloupce,
+             -1,
+             "/LDATA/S",
+             "LSLOUPCE.DB",
+             "Sloupec",
+             "81",
+             "82",
+             nullptr,
+             nullptr,
+             nullptr,
+             {{"Typ", "OV"}}},
+            {"address book", kOknoLAdresy, l->dsAdresy, -1, "/LDATA/S", "LADRESY.DB", "Firma", "ZETA1",
+             "ZETA2", nullptr, nullptr, nullptr, adresa},
+            {"persons", kOknoLAdresy, l->dsAdrOs, 1, "/LDATA/S", "LADROS.DB", "Firma", "ZETA1", "ZETA2",
+             "Firma", "ZETA1", "ZETA2", adresa},
+            {"accounts", kOknoLAdresy, l->dsAdrUct, 2, "/LDATA/S", "LADRUCT.DB", "Firma", "ZETA1", "ZETA2",
+             "Firma", "ZETA1", "ZETA2"},
+            {"own bank accounts",
+             kOknoLFirmaUct,
+             l->dsFirmaUct,
+             -1,
+             "/LDATA/S",
+             "LFIRMAUC.DB",
+             "NazevUctu",
+             "BU1",
+             "BU2",
+             nullptr,
+             nullptr,
+             nullptr,
+             {{"BaUcet", "123456788"}, {"KodBanky", "0300"}, {"SpecSym", "55"}, {"DoklRada", "BV"}},
+             {},
+             nullptr,
+             nullptr,
+             {},
+             {"Hlavni"}},
+        };
+    }
+
+    // The agenda's window (an office window on its node of every record, the address book on its
+    // tab), the grid of its table holding the focus.
+    TfmAbsDb *Okno(const Agenda &a) {
+        TfmAbsDb *f = Zobraz(a.okno, "*");
+        if (!f)
+            return nullptr;
+        if (a.zalozka >= 0)
+            static_cast<TfmLAdresy *>(f)->TabSet1Change(a.zalozka);
+        return Zamer(f, a.zdroj) ? f : nullptr;
+    }
+
+    // The lines of the window's own export with the fields it proposes.
+    QStringList Export(const Agenda &a) {
+        const QString path = unit + QStringLiteral("/export.csv");
+        QFile::remove(path);
+        {
+            TfmAbsDb *f = Okno(a);
+            if (!f)
+                return {};
+            DialogDriver driver = PruvodceSNavrhem(path);
+            f->RecordCommand(QStringLiteral("miDataExport"));
+            ZavriOkna();
+        }
+        QFile soubor(path);
+        EXPECT_TRUE(soubor.open(QIODevice::ReadOnly));
+        QStringList radky = cp1250::decode(soubor.readAll()).split(QStringLiteral("\r\n"));
+        radky.removeAll(QString());
+        return radky;
+    }
+
+    // A value other than the stored one (its text as the export writes it), of the field's kind.
+    static QString JinaHodnota(const TField *pole, const QString &stara) {
+        switch (pole->DataType()) {
+        case ftBoolean:
+            return stara == u"PRAVDA" ? QStringLiteral("NEPRAVDA") : QStringLiteral("PRAVDA");
+        case ftDate: {
+            const QDate den = QDate::fromString(stara, QStringLiteral("d.M.yyyy"));
+            return (den.isValid() ? den.addDays(-1) : QDate(2025, 1, 5)).toString(QStringLiteral("d.M.yyyy"));
+        }
+        case ftTime:
+            return stara == u"10:45:00" ? QStringLiteral("11:45:00") : QStringLiteral("10:45:00");
+        case ftInteger:
+        case ftSmallint:
+            return QString::number(stara.toInt() + 7);
+        case ftFloat: {
+            QString cislo = stara;
+            cislo.remove(u' ').replace(u',', u'.');
+            return QString::number(cislo.toDouble() + 7, 'f', 2).replace(u'.', u',');
+        }
+        default: {
+            for (const QString &text : {QStringLiteral("Změna"), QStringLiteral("Jiná")})
+                if (text.left(pole->Size()) != stara)
+                    return text.left(pole->Size());
+            return {};
+        }
+        }
+    }
+
+    // The stored row of the table under the field's value, every field but those named and the
+    // time stamps, each with its name.
+    QStringList Radek(const char *slozka, const char *soubor, const char *pole, const char *hodnota,
+                      const QStringList &bez) {
+        TTable t;
+        t.SetDatabaseName(unit + QLatin1String(slozka));
+        t.SetTableName(QLatin1String(soubor));
+        t.Open();
+        QStringList radky;
+        for (t.First(); !t.Eof(); t.Next()) {
+            if (t.FieldByName(QLatin1String(pole))->AsString() != QLatin1String(hodnota))
+                continue;
+            QStringList hodnoty;
+            for (TField *field : t.Fields())
+                if (field->DataType() != ftDateTime && !bez.contains(field->FieldName()))
+                    hodnoty << field->FieldName() + u'=' +
+                                   (field->DataType() == ftBoolean ? QString::number(field->AsBoolean())
+                                                                   : field->AsString());
+            radky << hodnoty.join(u'|');
+        }
+        return radky;
+    }
+
+    // Each column of the agenda's export but its key, changed on twin a from a file with
+    // "overwrite" and typed into twin b; both twins and their twin rows then alike.
+    void Projdi(const Agenda &a) {
+        SCOPED_TRACE(a.nazev);
+        TDataSet *t = a.zdroj->DataSet();
+        std::vector<TField *> klic;
+        GetPrimaryKeyFields(t, klic);
+        const QStringList zahlavi = Export(a).value(0).split(u';');
+        ASSERT_GT(zahlavi.size(), 1);
+        const int sloupecDvojce = zahlavi.indexOf(t->FieldByName(QLatin1String(a.dvojce))->DisplayLabel());
+        ASSERT_GE(sloupecDvojce, 0);
+        std::vector<TField *> sloupce;
+        for (const QString &titulek : zahlavi)
+            for (TField *field : t->Fields())
+                if (field->DisplayLabel() == titulek &&
+                    std::find(klic.begin(), klic.end(), field) == klic.end() &&
+                    !a.naJinyZaznam.contains(field->FieldName()))
+                    sloupce.push_back(field);
+        std::stable_partition(sloupce.begin(), sloupce.end(),
+                              [&](const TField *field) { return !a.naposled.contains(field->FieldName()); });
+        ASSERT_FALSE(sloupce.empty());
+        QStringList bez = QStringList{QStringLiteral("UID"), QLatin1String(a.dvojce)} + a.jine;
+        if (a.vazba)
+            bez << QLatin1String(a.vazba);
+        for (TField *field : sloupce) {
+            const QString nazev = field->FieldName();
+            SCOPED_TRACE(nazev.toStdString());
+            // The twin's line of the export, only this column changed.
+            const QStringList radky = Export(a);
+            QStringList radek;
+            for (const QString &r : radky)
+                if (r.split(u';').value(sloupecDvojce) == QLatin1String(a.a))
+                    radek = r.split(u';');
+            ASSERT_EQ(radek.size(), zahlavi.size());
+            const int sloupec = zahlavi.indexOf(field->DisplayLabel());
+            const auto dana = a.hodnoty.find(nazev);
+            const QString nova = dana != a.hodnoty.end() ? dana->second : JinaHodnota(field, radek[sloupec]);
+            ASSERT_NE(nova, radek[sloupec]);
+            radek[sloupec] = nova;
+            const QString path = unit + QStringLiteral("/zmena.csv");
+            {
+                QFile soubor(path);
+                ASSERT_TRUE(soubor.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                soubor.write(cp1250::encode(zahlavi.join(u';') + QStringLiteral("\r\n") + radek.join(u';') +
+                                            QStringLiteral("\r\n")));
+            }
+            {
+                TfmAbsDb *f = Okno(a);
+                ASSERT_NE(f, nullptr);
+                QStringList chyby, texty;
+                ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVOverwrite, {IDOK}, chyby, texty);
+                EXPECT_EQ(chyby, QStringList());
+                EXPECT_EQ(texty.value(0), QStringLiteral("Import dat byl proveden."));
+                ZavriOkna();
+            }
+            {
+                TfmAbsDb *f = Okno(a);
+                ASSERT_NE(f, nullptr);
+                // A detail shows the records of its master's current one.
+                if (auto *detail = qobject_cast<TTable *>(t); detail && detail->MasterSource() && a.vazba)
+                    detail->MasterSource()->DataSet()->Locate(QLatin1String(a.vazba), QLatin1String(a.vb));
+                ASSERT_TRUE(t->Locate(QLatin1String(a.dvojce), QLatin1String(a.b)));
+                ScriptedResponder zadnyDotaz;
+                t->Edit();
+                if (field->DataType() == ftBoolean)
+                    field->SetAsBoolean(nova == u"PRAVDA");
+                else
+                    field->SetText(nova);
+                t->Post();
+                EXPECT_EQ(zadnyDotaz.texts(), QStringList());
+                ZavriOkna();
+            }
+            const QStringList prvni = Radek(a.slozka, a.soubor, a.dvojce, a.a, bez);
+            EXPECT_EQ(prvni.size(), 1);
+            EXPECT_EQ(prvni, Radek(a.slozka, a.soubor, a.dvojce, a.b, bez));
+            if (a.zavisly) {
+                EXPECT_EQ(Radek(a.slozka, a.zavisly, a.zavislyKlic, a.va, {QLatin1String(a.zavislyKlic)}),
+                          Radek(a.slozka, a.zavisly, a.zavislyKlic, a.vb, {QLatin1String(a.zavislyKlic)}));
+            }
+        }
+    }
+};
+
+TEST_F(CsvOverwriteFieldRulesTest, EveryColumnOverwrittenEndsAsTheSameChangeTyped) {
+    Jednotka();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const Agenda &a : Agendy())
+        Projdi(a);
+}
+
+// A new kind from a file brings its budget into its group's, as a new kind typed does.
+TEST_F(CsvOverwriteFieldRulesTest, ANewKindFromAFileCountsIntoItsGroupsBudget) {
+    Jednotka();
+    ASSERT_FALSE(HasFatalFailure());
+    TfmAbsDb *f = OknoSMrizkou(kOknoLDruhy, l->dsDruhy);
+    ASSERT_NE(f, nullptr);
+    QStringList chyby, texty;
+    ImportujSoubor(f,
+                   Soubor(l->taDruhy, {"Druh", "Nazev", "SmerPlatby", "Sloupec", "Rozpocet"},
+                          {{"K3", "Energie", "V", "81", "500"}}),
+                   &Ui::fmImportCSVPruv::rbKVOverwrite, {IDOK}, chyby, texty);
+    EXPECT_EQ(chyby, QStringList());
+    ZavriOkna();
+    f = OknoSMrizkou(kOknoLDruhy, l->dsDruhy);
+    ASSERT_NE(f, nullptr);
+    {
+        TDataSet *t = l->dsDruhy->DataSet();
+        ScriptedResponder zadnyDotaz;
+        t->Insert();
+        for (const auto &[pole, text] :
+             {std::pair{"Druh", "K4"}, std::pair{"Nazev", "Energie"}, std::pair{"SmerPlatby", "V"},
+              std::pair{"Sloupec", "82"}, std::pair{"Rozpocet", "500"}})
+            t->FieldByName(QLatin1String(pole))->SetText(QString::fromUtf8(text));
+        t->Post();
+    }
+    ZavriOkna();
+    const QStringList skupiny =
+        Radky(unit + QStringLiteral("/LDATA/S"), "LSLOUPCE.DB", {"Sloupec", "Rozpocet"});
+    for (const char *skupina : {"81|1700", "82|1700"})
+        EXPECT_TRUE(skupiny.contains(QLatin1String(skupina))) << skupiny.join(u' ').toStdString();
+}
+
+// A series that a document uses keeps its agenda: typing another one is refused with a box and
+// the series keeps its own; a file's line that changes it is refused with the box's text and
+// nothing of it is stored.
+TEST_F(CsvOverwriteFieldRulesTest, AUsedSeriesKeepsItsAgendaAsTyping) {
+    Jednotka();
+    ASSERT_FALSE(HasFatalFailure());
+    RegisterLDoklRadyForm(FormsHost());
+    Zapis("LDOKLADY.DB", {{"Rada", "PK"}, {"Nazev", "Pokladna"}});
+    RowsC(
+        QStringLiteral("CPOKL.DB"),
+        {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "Druh", "SmerPlatby", "Castka", "CastkaVlastni"},
+        {{"PK", "0001", "PK0001", "6.1.2025", "K1", "V", "100", "100"}});
+    l->taDoklRady->Refresh();
+    const QStringList pred =
+        Radky(unit + QStringLiteral("/LDATA/S"), "LDOKLADY.DB", {"Rada", "Nazev", "Agenda"});
+    QStringList box;
+    {
+        TfmAbsDb *f = OknoSMrizkou(kOknoLDoklRady, l->dsDoklRady);
+        ASSERT_NE(f, nullptr);
+        TDataSet *t = l->dsDoklRady->DataSet();
+        ASSERT_TRUE(t->Locate(QStringLiteral("Rada"), QStringLiteral("PK")));
+        ScriptedResponder odpoved{IDOK};
+        t->Edit();
+        t->FieldByName(QStringLiteral("Agenda"))->SetText(QStringLiteral("ID"));
+        t->FieldByName(QStringLiteral("Nazev"))->SetText(QStringLiteral("Hotovost"));
+        t->Cancel();
+        box = odpoved.texts();
+        ZavriOkna();
+    }
+    ASSERT_EQ(box.size(), 1);
+    TfmAbsDb *f = OknoSMrizkou(kOknoLDoklRady, l->dsDoklRady);
+    ASSERT_NE(f, nullptr);
+    QStringList chyby, texty;
+    ImportujSoubor(f, Soubor(l->taDoklRady, {"Rada", "Nazev", "Agenda"}, {{"PK", "Hotovost", "ID"}}),
+                   &Ui::fmImportCSVPruv::rbKVOverwrite, {}, chyby, texty);
+    ZavriOkna();
+    EXPECT_EQ(chyby, (QStringList{QStringLiteral("Řádek nebyl importován \"PK;Hotovost;ID\""),
+                                  QStringLiteral("- ") + box.front()}));
+    EXPECT_EQ(Radky(unit + QStringLiteral("/LDATA/S"), "LDOKLADY.DB", {"Rada", "Nazev", "Agenda"}), pred);
+}
+
+} // namespace

@@ -899,6 +899,7 @@ TEST_F(CashDeskTest, ACashWindowWhoseCloseFailsIsDestroyedAndTheProgramEnds) {
         }
         QPointer<TTable> rady = f->NavigTable();
         f->CloseForm();
+        EXPECT_TRUE(!rady || !rady->Active()) << "the series table let go before the window goes";
         Usadit();
         EXPECT_FALSE(f);
         EXPECT_FALSE(rady);

@@ -4,6 +4,7 @@
 #include "forms/FormsHost.h"
 #include "forms/FormsProviders.h"
 #include "forms/Logging.h"
+#include "lib/Cleanup.h"
 #include "lib/DBControls.h"
 #include "lib/Environment.h"
 #include "lib/FDBGrid.h"
@@ -57,13 +58,18 @@ void TfmAbs::closeEvent(QCloseEvent *event) {
         return;
     m_released = true;
     m_destroying = true;
-    try {
-        FormDestroy();
-    } catch (const std::exception &e) {
-        qCWarning(lcForms) << "closing" << objectName() << "failed:" << e.what();
-    }
+    RunLogged([this] { FormDestroy(); }, QStringLiteral("closing ") + objectName());
+    LetGo();
     if (PlacementWidget() == this)
         deleteLater();
+}
+
+void TfmAbs::LetGo() noexcept {
+    // Nothing of the window runs once it is destroyed: its parts and the application signal it
+    // no more.
+    for (QObject *part : findChildren<QObject *>())
+        QObject::disconnect(part, nullptr, this, nullptr);
+    QObject::disconnect(qApp, nullptr, this, nullptr);
 }
 
 void TfmAbs::Construct() {

@@ -188,6 +188,10 @@ protected:
     // A window that closes runs its destruction protocol (FormDestroy saves the settings) while
     // it is still whole, then goes: windows are released by closing them.
     void closeEvent(QCloseEvent *event) override;
+    // The last step of a close, after FormDestroy whether it ran through or not: the window lets
+    // go of its signals (a data window also of its data controls and own datasets) before it is
+    // destroyed. Logs, never throws.
+    virtual void LetGo() noexcept;
     // The placement keys of a top-level window or an MDI child.
     virtual void LoadPlacement(TExIniFile &ini, const QString &section, int w, int h, int l, int t, int ws);
     virtual void SavePlacementExtras(TExIniFile &ini, const QString &section);

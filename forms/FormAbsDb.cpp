@@ -10,6 +10,7 @@
 #include "forms/Pohledy.h"
 #include "forms/StatusPanels.h"
 #include "lib/AskValue.h"
+#include "lib/Cleanup.h"
 #include "lib/ControlHelpers.h"
 #include "lib/DBControls.h"
 #include "lib/DataSetUtils.h"
@@ -323,35 +324,45 @@ void TfmAbsDb::WireEditors() {
 }
 
 void TfmAbsDb::FormDestroy() {
+    // A cleaning close: each step that fails is logged and the rest still runs (a record gone
+    // under the cursor, a settings file that cannot be written).
+    const QString name = objectName();
     StopEditTimer();
     RunGuarded([this] { EndFastSearch(false); });
     delete m_keyWatch;
-    if (auto *table = qobject_cast<TTable *>(MainDataSet()); table && table->Active()) {
-        if (FormsHost().IsLoggedOn()) {
-            const QString file = GetUserIniFileName();
-            if (!file.isEmpty()) {
+    RunLogged(
+        [this] {
+            auto *table = qobject_cast<TTable *>(MainDataSet());
+            if (!table || !table->Active() || !FormsHost().IsLoggedOn())
+                return;
+            if (const QString file = GetUserIniFileName(); !file.isEmpty()) {
                 TExIniFile ini(file);
                 SaveRecordPosition(table, ini, RecordPositionSection());
             }
-        }
-    }
-    DeleteOwnMessages();
+        },
+        name + QStringLiteral(": record position"));
+    RunLogged([this] { DeleteOwnMessages(); }, name + QStringLiteral(": messages"));
     TfmAbsMdiData::FormDestroy();
     TFormsHost &host = FormsHost();
     if (host.ActiveDataForm == this) {
         // The messages window follows another open data window, or none.
         host.ActiveDataForm = nullptr;
         host.ActiveMainTable = nullptr;
-        for (TfmAbs *form : host.OpenForms()) {
-            auto *other = qobject_cast<TfmAbsDb *>(form);
-            if (other && other != this && other != host.LsysMsgForm.data() && !other->IsDestroying()) {
-                host.ActiveDataForm = other;
-                host.ActiveMainTable = other->MainDataSet();
-                break;
-            }
-        }
-        if (host.LsysMsgForm && host.LsysMsgForm.data() != this)
-            host.LsysMsgForm->ActiveFormChanged();
+        RunLogged(
+            [this, &host] {
+                for (TfmAbs *form : host.OpenForms()) {
+                    auto *other = qobject_cast<TfmAbsDb *>(form);
+                    if (other && other != this && other != host.LsysMsgForm.data() &&
+                        !other->IsDestroying()) {
+                        host.ActiveDataForm = other;
+                        host.ActiveMainTable = other->MainDataSet();
+                        break;
+                    }
+                }
+                if (host.LsysMsgForm && host.LsysMsgForm.data() != this)
+                    host.LsysMsgForm->ActiveFormChanged();
+            },
+            name + QStringLiteral(": messages window"));
     }
 }
 

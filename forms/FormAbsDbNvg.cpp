@@ -1,6 +1,7 @@
 #include "forms/FormAbsDbNvg.h"
 
 #include "forms/FormsHost.h"
+#include "lib/Cleanup.h"
 #include "lib/DBControls.h"
 #include "lib/FDBGrid.h"
 #include "lib/IniFiles.h"
@@ -151,11 +152,15 @@ void TfmAbsDbNvg::FormCreate() {
 
 void TfmAbsDbNvg::FormDestroy() {
     TfmAbsDb::FormDestroy();
-    ClearNavig();
+    RunLogged([this] { ClearNavig(); }, objectName() + QStringLiteral(": tree"));
     FDBGrid1()->SetDataSource(nullptr);
     delete m_dsNavig.data();
-    if (m_taNavig && m_taNavig->Active())
-        m_taNavig->Close();
+    RunLogged(
+        [this] {
+            if (m_taNavig && m_taNavig->Active())
+                m_taNavig->Close();
+        },
+        objectName() + QStringLiteral(": navigator table"));
     delete m_taNavig.data();
 }
 

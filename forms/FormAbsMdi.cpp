@@ -3,6 +3,7 @@
 #include "forms/FormColors.h"
 #include "forms/FormsHost.h"
 #include "forms/FormsProviders.h"
+#include "lib/Cleanup.h"
 #include "lib/ControlHelpers.h"
 #include "lib/DBControls.h"
 #include "lib/FDBGrid.h"
@@ -16,6 +17,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TNumericFields.h"
 #include "platform/ui/ControlEvents.h"
+#include "platform/ui/FieldDataLink.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QAbstractButton>
@@ -189,11 +191,22 @@ void TfmAbsMdi::FormCreate() {
 }
 
 void TfmAbsMdi::FormDestroy() {
-    TfmAbs::FormDestroy();
-    if (!FormsHost().Destroying) {
-        FormsHost().RefreshWindowMenu();
-        FormsHost().RefreshMenus();
-    }
+    // Each step of the close runs, whichever failed before it.
+    RunLogged([this] { TfmAbs::FormDestroy(); }, objectName() + QStringLiteral(": settings"));
+    RunLogged(
+        [] {
+            if (!FormsHost().Destroying) {
+                FormsHost().RefreshWindowMenu();
+                FormsHost().RefreshMenus();
+            }
+        },
+        objectName() + QStringLiteral(": menus"));
+}
+
+void TfmAbsMdi::LetGo() noexcept {
+    if (m_sub && m_sub->mdiArea())
+        QObject::disconnect(m_sub->mdiArea(), nullptr, this, nullptr);
+    TfmAbs::LetGo();
 }
 
 void TfmAbsMdi::FormActivate() {
@@ -266,10 +279,33 @@ void TfmAbsMdiData::AfterConstruction() {
 void TfmAbsMdiData::FormDestroy() {
     if (m_lookup.source && m_lookup.source->m_lookupTarget == this) {
         m_lookup.source->m_lookupTarget = nullptr;
-        FormsHost().SetLookupMode(false);
+        RunLogged([] { FormsHost().SetLookupMode(false); }, objectName() + QStringLiteral(": lookup"));
     }
-    SaveTemplateList();
+    RunLogged([this] { SaveTemplateList(); }, objectName() + QStringLiteral(": templates"));
     TfmAbsMdi::FormDestroy();
+}
+
+void TfmAbsMdiData::LetGo() noexcept {
+    TfmAbsMdi::LetGo();
+    // Its data controls follow no data source, its own data sources let their datasets go (a
+    // detail elsewhere drops their range now, not from a destructor) and its own datasets are
+    // closed.
+    const QString name = objectName();
+    RunLogged([this] { UnbindDataControls(this); }, name + QStringLiteral(": data controls"));
+    for (const QPointer<TDataSource> &source : findChildren<TDataSource *>())
+        RunLogged(
+            [&source] {
+                if (source)
+                    source->SetDataSet(nullptr);
+            },
+            name + QStringLiteral(": data source"));
+    for (const QPointer<TDataSet> &dataSet : findChildren<TDataSet *>())
+        RunLogged(
+            [&dataSet] {
+                if (dataSet)
+                    dataSet->Close();
+            },
+            name + QStringLiteral(": closing ") + (dataSet ? dataSet->objectName() : QString()));
 }
 
 void TfmAbsMdiData::SetHighlightCurrent(bool on) {

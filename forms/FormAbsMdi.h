@@ -61,6 +61,7 @@ public:
 protected:
     void FormCreate() override;
     void FormDestroy() override;
+    void LetGo() noexcept override;
     // The main window's activation step of the window.
     virtual void FormActivate();
     void LoadPlacement(TExIniFile &ini, const QString &section, int w, int h, int l, int t, int ws) override;
@@ -207,6 +208,7 @@ protected:
     void AfterConstruction() override;
     // A window that waits for a value ends the lookup of its register window when it closes.
     void FormDestroy() override;
+    void LetGo() noexcept override;
     void keyPressEvent(QKeyEvent *event) override;
     // Confirms the lookup marks of the fields and wires hints, read-only flags and lookup
     // labels (the last step of construction).

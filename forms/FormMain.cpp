@@ -819,16 +819,18 @@ int TfmMain::PocetAgend(const QString &prefix) const {
     return count;
 }
 
-void TfmMain::ZavriFormulare(const QMetaObject &cls) {
+bool TfmMain::ZavriFormulare(const QMetaObject &cls) {
     const QList<QMdiSubWindow *> list = m_ui->Workspace->subWindowList();
     for (qsizetype i = list.size() - 1; i >= 0; --i) {
-        QMdiSubWindow *sub = list[i];
-        auto *form = qobject_cast<TfmAbs *>(sub->widget());
-        if (form && form->metaObject()->inherits(&cls)) {
-            form->CloseForm();
-            QCoreApplication::processEvents();
-        }
+        QPointer<TfmAbs> form = qobject_cast<TfmAbs *>(list[i]->widget());
+        if (!form || !form->metaObject()->inherits(&cls) || form->IsDestroying())
+            continue;
+        form->CloseForm();
+        QCoreApplication::processEvents();
+        if (form && !form->IsDestroying())
+            return false;
     }
+    return true;
 }
 
 bool TfmMain::ZavriDatoveFormulare() {
@@ -1133,5 +1135,11 @@ void TfmMain::closeEvent(QCloseEvent *event) {
         return;
     }
     ZapisStartUpDoSouboru();
+    // The windows close while the main window is whole; one that refuses keeps the program
+    // running, with itself and its record as they were.
+    if (!ZavriFormulare(TfmAbs::staticMetaObject)) {
+        event->ignore();
+        return;
+    }
     TfmAbs::closeEvent(event);
 }

@@ -107,7 +107,9 @@ public:
     int PocetOtevrenych(const QMetaObject &cls) const;
     int PocetOtevrenychDat() const;
     int PocetAgend(const QString &prefix) const;
-    void ZavriFormulare(const QMetaObject &cls);
+    // Closes the windows of the workspace of the class, the last opened first, and stops at the
+    // first that refuses (Storno, a refused save); whether every one of them closed.
+    bool ZavriFormulare(const QMetaObject &cls);
     bool ZavriDatoveFormulare();
     void ZavriNahledy();
     bool UlozRozpracovane(const QString &text);

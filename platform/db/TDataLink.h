@@ -50,6 +50,9 @@ protected:
     virtual void UpdateData() {}
     virtual void CheckBrowseMode() {}
     virtual void FocusControl(TField *field) { (void)field; }
+    // True while the link hears that its data source or the source's dataset is being
+    // destroyed: what it does then runs inside a destructor, so it saves and asks nothing.
+    bool SourceGoing() const { return m_sourceGoing; }
 
 private:
     friend class TDataSource;
@@ -62,4 +65,5 @@ private:
     bool m_editing = false;
     bool m_readOnly = false;
     bool m_updating = false;
+    bool m_sourceGoing = false;
 };

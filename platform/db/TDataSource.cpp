@@ -90,9 +90,12 @@ void TDataSource::NotifyLinks(TDataEvent event, TField *field, bool inDestructor
     for (TDataLink *link : std::vector<TDataLink *>(m_links)) {
         if (std::find(m_links.begin(), m_links.end(), link) == m_links.end())
             continue;
-        if (inDestructor)
+        if (inDestructor) {
+            link->m_sourceGoing = true;
             logged([&] { link->DataEvent(event, field); }); // every link hears of it
-        else
+            if (std::find(m_links.begin(), m_links.end(), link) != m_links.end())
+                link->m_sourceGoing = false;
+        } else
             link->DataEvent(event, field);
     }
 }
@@ -146,7 +149,9 @@ void TDataLink::SetDataSource(TDataSource *dataSource) {
 
 void TDataLink::DataSourceGone() {
     m_dataSource = nullptr;
+    m_sourceGoing = true;
     UpdateState();
+    m_sourceGoing = false;
 }
 
 TDataSet *TDataLink::DataSet() const {

@@ -44,9 +44,9 @@ private:
     friend class TDataSet;
     friend class TDataLink;
     void DataEvent(TDataEvent event, TField *field);
-    // inDestructor: a dataset or data source is being destroyed, and what the links and
-    // OnStateChange do about it (a detail saves its edit and reads its table without the
-    // master's range) is logged instead of thrown out of the destructor.
+    // inDestructor: a dataset or data source is being destroyed; the links hear of it as such
+    // (a detail lets its master's range go but saves no edit), and what they and OnStateChange
+    // do about it is logged instead of thrown out of the destructor.
     void UpdateState(bool inDestructor = false);
     void NotifyLinks(TDataEvent event, TField *field, bool inDestructor = false);
     // The dataset is being destroyed: SetDataSet(nullptr) with nothing thrown.

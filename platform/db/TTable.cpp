@@ -50,7 +50,7 @@ protected:
         if (Active())
             m_table->MasterChanged();
         else
-            m_table->MasterDisabled();
+            m_table->MasterDisabled(SourceGoing());
     }
     void LayoutChanged() override { ActiveChanged(); }
     void RecordChanged(TField *field) override {
@@ -850,10 +850,17 @@ void TTable::MasterChanged() {
     First();
 }
 
-void TTable::MasterDisabled() {
+void TTable::MasterDisabled(bool masterGoing) {
     // Like CancelRange: every record, the current one kept.
     if (!Active() || !m_rangeActive)
         return;
+    if (masterGoing && (State() == dsEdit || State() == dsInsert)) {
+        // A master being destroyed never saves its detail's edit: the edit stays for its owner
+        // to save or drop, and only the range goes, without a word to the detail's links.
+        m_rangeActive = false;
+        ApplyCursorRange();
+        return;
+    }
     CheckBrowseMode();
     const TBookmark bm = HasCurrent() ? InternalBookmark() : TBookmark();
     m_rangeActive = false;

@@ -255,7 +255,8 @@ private:
     // The master's current values as the range (false when there is no master link).
     bool TakeMasterRange();
     void MasterChanged();
-    void MasterDisabled();
+    // masterGoing: the master or its data source is being destroyed.
+    void MasterDisabled(bool masterGoing);
     QVariant EngineKeyValue(int indexPart, const QVariant &value) const;
 
     QString m_databaseName;

@@ -65,6 +65,7 @@ void TFieldDataLink::UpdateField() {
 
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
+#include "platform/ui/DBGridModel.h"
 #include "platform/ui/Logging.h"
 
 #include <QtWidgets/QWidget>
@@ -87,7 +88,8 @@ TDataBinding BindDataControls(QWidget *form, const std::vector<TDataSource *> &s
             }
         if (!found) {
             const QString text = widget->objectName() + QStringLiteral(": dataSource ") + name;
-            qCWarning(lcUi).noquote() << "data control of" << form->objectName() << "bound to nothing:" << text;
+            qCWarning(lcUi).noquote()
+                << "data control of" << form->objectName() << "bound to nothing:" << text;
             binding.Unmatched << text;
             continue;
         }
@@ -98,6 +100,19 @@ TDataBinding BindDataControls(QWidget *form, const std::vector<TDataSource *> &s
         ++binding.Bound;
     }
     return binding;
+}
+
+void UnbindDataControls(QWidget *form) {
+    if (!form)
+        return;
+    for (QWidget *widget : form->findChildren<QWidget *>()) {
+        if (auto *control = dynamic_cast<TDataAwareControl *>(widget))
+            control->BindDataSource(nullptr);
+        else if (auto *sourceControl = dynamic_cast<TDataSourceControl *>(widget))
+            sourceControl->BindDataSource(nullptr);
+        if (auto *grid = qobject_cast<TCustomDBGrid *>(widget))
+            grid->SetDataSource(nullptr);
+    }
 }
 
 int BindDataControls(QWidget *form, const QObject *dataModule) {

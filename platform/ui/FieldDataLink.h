@@ -97,6 +97,9 @@ struct TDataBinding {
 TDataBinding BindDataControls(QWidget *form, const std::vector<TDataSource *> &sources);
 // The same over the TDataSource children of a data module; the number of controls bound.
 int BindDataControls(QWidget *form, const QObject *dataModule);
+// Every data-aware control, data-source control and data grid under the form follows no data
+// source any more (a form that closes lets its controls go before it is destroyed).
+void UnbindDataControls(QWidget *form);
 // The data-aware controls under the form whose "dataField" names a field that their open
 // dataset lacks, as "control: dataField name"; each is a warning of the log. Controls whose
 // dataset is closed are not judged.

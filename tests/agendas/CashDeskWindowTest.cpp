@@ -28,6 +28,7 @@
 #include "registers/FormLRegistr.h"
 #include "registers/SeriesNavigator.h"
 #include "system/DictionaryRows.h"
+#include "system/RightsCatalogue.h"
 #include "tests/support/ScopedProvider.h"
 #include "tests/support/TestTables.h"
 
@@ -774,6 +775,141 @@ TEST_F(FirmCashDeskTest, DoubleEntryShowsThePostingAndRenumbers) {
     Usadit();
     EXPECT_EQ(Radky("CPOKL.DB", {"Doklad", "CastkaVlastni"}), (QStringList{"P0001|1000", "P0002|5"}))
         << m_boxes.texts().join(u'|').toStdString();
+}
+
+// Soubor -> Konec with a record typed and not saved in the cash window or in the address book.
+// "Storno" and "Ano" with a save the record's checks refuse keep the program running with the
+// window and its record as they were; "Ne" ends it with nothing saved. Nothing else is asked.
+TEST_F(CashDeskTest, TheProgramsEndStopsAtAWindowThatKeepsItsTypedRecord) {
+    const QString zmeny = QStringLiteral("Chcete uložit provedené změny?\n\nAno - uložit změny\nNe - zrušit "
+                                         "změny\nStorno - pokračovat v editaci");
+    const struct {
+        const char *okno;
+        int odpoved;
+        bool odmitnuto, konec;
+    } cases[] = {{"TfmCPokladna", IDCANCEL, false, false}, {"TfmCPokladna", IDYES, true, false},
+                 {"TfmCPokladna", IDNO, false, true},      {"TfmLAdresy", IDCANCEL, false, false},
+                 {"TfmLAdresy", IDYES, true, false},       {"TfmLAdresy", IDNO, false, true}};
+    RegisterForms();
+    for (qint32 right : {12, 13, 14, 15, 16, 17})
+        SystemApp().BoUser().SetRight(kFirmaSpolecne, EntitaAdresar, true, right);
+    const QStringList doklady = Radky("CPOKL.DB", {"Doklad"});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.okno) + " " + std::to_string(c.odpoved));
+        m_main = CreateForm<TfmMainPokladna>(unit + QStringLiteral("/main.ini"));
+        RegisterCPokladnaForm(*m_main);
+        RegisterLAdresyForm(*m_main);
+        m_main->Settings().SetConfPost(false);
+        m_main->show();
+        QPointer<TfmAbs> f = m_main->FindAgendaForm(QLatin1String(c.okno), true);
+        ASSERT_NE(f, nullptr);
+        f->activateWindow();
+        QApplication::setActiveWindow(f);
+        TDataSet *zaznam = nullptr;
+        QString napsano;
+        if (auto *pokladna = qobject_cast<TfmCPokladna *>(f.data())) {
+            Vyber(pokladna, "P");
+            pokladna->FDBGrid1()->setFocus();
+            Stiskni(Qt::Key_Insert, Qt::ControlModifier);
+            // A document without its kind is refused by its checks.
+            Napis(pokladna, "fedKdyVystavenoH", QStringLiteral("15.3.2024"));
+            if (!c.odmitnuto)
+                Napis(pokladna, "fedDruhH", QStringLiteral("PRI"));
+            Napis(pokladna, "fedCastkaVlastniH", QStringLiteral("250"));
+            zaznam = this->c->taPokladna;
+            napsano = zaznam->FieldByName(QStringLiteral("CastkaVlastni"))->AsString();
+        } else {
+            // A partner without its code is refused by its checks.
+            zaznam = l->taAdresy;
+            zaznam->Insert();
+            if (!c.odmitnuto)
+                zaznam->FieldByName(QStringLiteral("Firma"))->SetAsString(QStringLiteral("NOVY"));
+            zaznam->FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("Nový partner"));
+            napsano = zaznam->FieldByName(QStringLiteral("Nazev"))->AsString();
+        }
+        ASSERT_EQ(zaznam->State(), dsInsert);
+        const qsizetype pred = m_boxes.texts().size();
+        m_boxes.push(c.odpoved);
+        m_main->close();
+        Usadit();
+        ASSERT_GT(m_boxes.texts().size(), pred);
+        EXPECT_EQ(m_boxes.texts()[pred], zmeny);
+        EXPECT_TRUE(m_boxes.exhausted()) << m_boxes.texts().mid(pred).join(u'|').toStdString();
+        if (c.konec) {
+            EXPECT_FALSE(m_main);
+            EXPECT_FALSE(f);
+        } else {
+            ASSERT_TRUE(m_main);
+            EXPECT_TRUE(m_main->isVisible());
+            ASSERT_TRUE(f);
+            EXPECT_FALSE(f->IsDestroying());
+            EXPECT_EQ(zaznam->State(), dsInsert);
+            EXPECT_EQ(zaznam
+                          ->FieldByName(c.okno == std::string("TfmLAdresy") ? QStringLiteral("Nazev")
+                                                                            : QStringLiteral("CastkaVlastni"))
+                          ->AsString(),
+                      napsano);
+            zaznam->Cancel();
+            m_main->close();
+            Usadit();
+            EXPECT_FALSE(m_main);
+        }
+        EXPECT_EQ(Radky("CPOKL.DB", {"Doklad"}), doklady);
+        EXPECT_EQ(StoredRows(unit + QStringLiteral("/LDATA/S"), QStringLiteral("LADRESY.DB"), {"Nazev"})
+                      .contains(QStringLiteral("Nový partner")),
+                  false);
+    }
+}
+
+// The cash window closed where a step of its close fails: the user's settings file is a folder,
+// or its cursor stands on a document another station deleted after its edit was refused. The
+// window is destroyed with its series table let go and the documents stay open, free of it; the
+// program then ends without a word.
+TEST_F(CashDeskTest, ACashWindowWhoseCloseFailsIsDestroyedAndTheProgramEnds) {
+    RegisterForms();
+    const QString ini = unit + QStringLiteral("/main.ini");
+    for (const bool smazany : {false, true}) {
+        SCOPED_TRACE(smazany ? "deleted by another station" : "settings file a folder");
+        m_main = CreateForm<TfmMainPokladna>(ini);
+        RegisterCPokladnaForm(*m_main);
+        m_main->Settings().SetConfPost(false);
+        m_main->show();
+        QPointer<TfmCPokladna> f =
+            qobject_cast<TfmCPokladna *>(m_main->FindAgendaForm(QStringLiteral("TfmCPokladna"), true));
+        ASSERT_TRUE(f);
+        f->activateWindow();
+        QApplication::setActiveWindow(f);
+        Vyber(f, "P");
+        NovyDoklad(f, "PRI", "1000");
+        ASSERT_EQ(c->taPokladna->State(), dsBrowse) << m_boxes.texts().join(u'|').toStdString();
+        const QString doklad = c->taPokladna->FieldByName(QStringLiteral("Doklad"))->AsString();
+        if (smazany) {
+            auto jana = DruhaStanice(QStringLiteral("jana"), [this, doklad](const ChildProcess::Link &) {
+                if (!c->taPokladna->Locate(QStringLiteral("Doklad"), doklad))
+                    return false;
+                c->taPokladna->Delete();
+                return !c->taPokladna->Locate(QStringLiteral("Doklad"), doklad);
+            });
+            ASSERT_EQ(Dokonci(*jana), 0);
+            EXPECT_ANY_THROW(c->taPokladna->Edit());
+            EXPECT_EQ(c->taPokladna->State(), dsBrowse);
+        } else {
+            QFile::remove(ini);
+            ASSERT_TRUE(QDir().mkpath(ini));
+        }
+        QPointer<TTable> rady = f->NavigTable();
+        f->CloseForm();
+        EXPECT_TRUE(!rady || !rady->Active()) << "the series table let go before the window goes";
+        Usadit();
+        EXPECT_FALSE(f);
+        EXPECT_FALSE(rady);
+        ASSERT_TRUE(c->taPokladna->Active());
+        EXPECT_FALSE(c->taPokladna->MasterSource());
+        QDir(ini).removeRecursively();
+        m_main->close();
+        Usadit();
+        EXPECT_FALSE(m_main);
+    }
 }
 
 } // namespace

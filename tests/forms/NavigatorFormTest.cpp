@@ -7,7 +7,10 @@
 #include "forms/FormAbsDbNvg.h"
 #include "forms/FormAbsPruv.h"
 #include "lib/MarkedRows.h"
+#include "tests/support/LogCapture.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QTreeWidget>
 
@@ -277,4 +280,39 @@ TEST_F(NavigatorFormTest, ThePostingPageHasAPanelAndTheHooksOfTheFamily) {
     f->SetGridColor(QColor(Qt::white));
     EXPECT_EQ(page->GridColor(), QColor(Qt::lightGray));
     delete page;
+}
+
+// A window whose series table is the master of its module's items, closed while the user's
+// settings file is a folder: the close fails at its first step (the record's position), the
+// failure is logged and the rest of the close still runs, so the master is closed and the items
+// let go of its range before the window is destroyed; the window then goes and the items stay
+// open with every row.
+TEST_F(NavigatorFormTest, AWindowWhoseCloseFailsLetsItsTablesGoBeforeItIsDestroyed) {
+    create("POL.DB", {{"Rada", ftString, 4}, {"Cislo", ftInteger}, {"Text", ftString, 20}}, "Rada;Cislo");
+    FormsTest::Fill("POL.DB", {{"FV", 1, "a"}, {"FV", 2, "b"}, {"PR", 1, "c"}});
+    TestModule polozky(folder(), "POL.DB", "dsPolozky");
+    QPointer<TfmTestNvg> f = CreateForm<TfmTestNvg>(&polozky);
+    Settle();
+    QPointer<TTable> rady = f->NavigTable();
+    rady->SetDatabaseName(folder());
+    rady->SetTableName("RADY.DB");
+    rady->Open();
+    polozky.table->SetMasterSource(f->NavigSource());
+    polozky.table->SetMasterFields("Rada");
+    polozky.table->Open();
+    ASSERT_EQ(column(*polozky.table, "Text"), (QStringList{"a", "b"}));
+
+    ASSERT_TRUE(QFile::remove(iniFile) || !QFile::exists(iniFile));
+    ASSERT_TRUE(QDir().mkpath(iniFile));
+    LogCapture log;
+    f->CloseForm();
+    EXPECT_FALSE(log.warnings().isEmpty());
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(!rady || !rady->Active());
+    ASSERT_TRUE(polozky.table->Active());
+    EXPECT_EQ(column(*polozky.table, "Text"), (QStringList{"a", "b", "c"}));
+    Settle();
+    EXPECT_FALSE(f);
+    EXPECT_FALSE(rady);
+    polozky.table->Close();
 }

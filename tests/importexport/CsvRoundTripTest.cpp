@@ -559,6 +559,10 @@ protected:
         for (const Agenda &a : agendy) {
             const bool udrzba = sUdrzbou || a.jenSUdrzbou;
             sUdrzbou = !sUdrzbou;
+            // The money journal's columns are no register of a double-entry unit: its window
+            // closes as it opens there.
+            if (std::string_view(a.okno) == "TfmLSloupce" && TdmL::JePodvojne())
+                continue;
             SCOPED_TRACE(std::string(a.nazev) + (udrzba ? ", maintenance Ano" : ", maintenance Ne"));
             const QMap<QString, QStringList> pred = Stav(&a);
             ASSERT_FALSE(pred.value(QString::fromLatin1(a.soubor).toUpper()).isEmpty()) << "rows to export";

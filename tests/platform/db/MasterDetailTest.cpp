@@ -4,7 +4,6 @@
 
 #include "platform/db/TDataLink.h"
 #include "platform/db/TDataSource.h"
-#include "tests/support/LogCapture.h"
 
 #include <QtCore/QDir>
 
@@ -341,43 +340,66 @@ TEST_F(MasterDetailTest, AHandlerMayDeleteOrMoveAwayAnotherDataSource) {
     EXPECT_EQ(first.DataSet(), nullptr);
 }
 
-// The master table or its data source destroyed while the detail edits a record, in a folder that
-// another station renamed meanwhile: the detail's save, which its master's going sets off, fails
-// and is logged, nothing leaves the destructor, and the edit stays to be saved once the folder is
-// back.
-TEST_F(MasterDetailTest, AMasterGoneWhileItsDetailEditsInAFolderThatIsGoneThrowsNothing) {
+// The master table or its data source destroyed while the detail edits a record, also in a folder
+// that another station renamed meanwhile: the master's going saves nothing and asks nothing (no
+// BeforePost, no word to the detail's controls), nothing leaves the destructor, and the edit stays
+// to be saved by its owner, then without the gone master's range.
+TEST_F(MasterDetailTest, AMasterGoneWhileItsDetailEditsSavesNothingAndThrowsNothing) {
     const QString aside = folder() + QStringLiteral("-jinde");
-    const auto pryc = [&](const char *text, const std::function<void()> &destroy) {
+    TDataSource ovladace;
+    ovladace.SetDataSet(detail);
+    int zpravy = 0;
+    ovladace.OnDataChange = [&](TDataSource *, TField *) { ++zpravy; };
+    EventRecorder udalosti(*detail);
+    const auto pryc = [&](const char *text, bool slozkaPryc, const std::function<void()> &destroy) {
+        SCOPED_TRACE(text);
         detail->Edit();
         detail->FieldByName("Text")->SetAsString(text);
-        ASSERT_TRUE(QDir().rename(folder(), aside));
-        {
-            LogCapture log;
-            destroy();
-            EXPECT_TRUE(log.has(QStringLiteral("varnel.db"), QStringLiteral("PDOXUSRS.LCK")))
-                << log.warnings().join(u'\n').toStdString();
-        }
-        ASSERT_TRUE(QDir().rename(aside, folder()));
+        if (slozkaPryc)
+            ASSERT_TRUE(QDir().rename(folder(), aside));
+        udalosti.take();
+        zpravy = 0;
+        EXPECT_NO_THROW(destroy());
+        EXPECT_EQ(udalosti.take(), QString());
+        EXPECT_EQ(zpravy, 0);
+        if (slozkaPryc)
+            ASSERT_TRUE(QDir().rename(aside, folder()));
         EXPECT_EQ(detail->State(), dsEdit);
+        TTable *ulozene = table("POL.DB");
+        ulozene->Open();
+        EXPECT_FALSE(column(*ulozene, "Text").contains(QString::fromUtf8(text)));
+        ulozene->Close();
         detail->Post();
+        EXPECT_EQ(column(*detail, "Text").size(), 5);
         EXPECT_TRUE(column(*detail, "Text").contains(QString::fromUtf8(text)));
     };
-    // Through a data source of its own, which goes first.
-    detail->Close();
-    auto zdroj = std::make_unique<TDataSource>();
-    zdroj->SetDataSet(master);
-    detail->SetMasterSource(zdroj.get());
-    detail->Open();
-    pryc("zdroj", [&] { zdroj.reset(); });
-    detail->Close();
-    detail->SetMasterSource(&source);
-    detail->Open();
-    pryc("tabulka", [&] {
-        for (auto &t : m_tables)
-            if (t.get() == master)
-                t.reset();
-        master = nullptr;
-    });
+    const struct {
+        const char *text;
+        bool slozkaPryc, zdroj;
+    } cases[] = {{"zdroj", false, true}, {"zdroj pryc", true, true}, {"tabulka pryc", true, false}};
+    for (const auto &c : cases) {
+        detail->Close();
+        auto zdroj = std::make_unique<TDataSource>();
+        if (!master) {
+            master = table("HLAV.DB");
+            master->Open();
+            source.SetDataSet(master);
+        }
+        zdroj->SetDataSet(master);
+        detail->SetMasterSource(c.zdroj ? zdroj.get() : &source);
+        master->First();
+        detail->Open();
+        pryc(c.text, c.slozkaPryc, [&] {
+            if (c.zdroj) {
+                zdroj.reset();
+                return;
+            }
+            for (auto &t : m_tables)
+                if (t.get() == master)
+                    t.reset();
+            master = nullptr;
+        });
+    }
 }
 
 } // namespace

@@ -292,14 +292,14 @@ void TfmAbsMdiData::LetGo() noexcept {
     // closed.
     const QString name = objectName();
     RunLogged([this] { UnbindDataControls(this); }, name + QStringLiteral(": data controls"));
-    for (const QPointer<TDataSource> &source : findChildren<TDataSource *>())
+    for (const QPointer<TDataSource> source : findChildren<TDataSource *>())
         RunLogged(
             [&source] {
                 if (source)
                     source->SetDataSet(nullptr);
             },
             name + QStringLiteral(": data source"));
-    for (const QPointer<TDataSet> &dataSet : findChildren<TDataSet *>())
+    for (const QPointer<TDataSet> dataSet : findChildren<TDataSet *>())
         RunLogged(
             [&dataSet] {
                 if (dataSet)

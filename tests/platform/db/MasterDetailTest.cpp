@@ -355,15 +355,17 @@ TEST_F(MasterDetailTest, AMasterGoneWhileItsDetailEditsSavesNothingAndThrowsNoth
         SCOPED_TRACE(text);
         detail->Edit();
         detail->FieldByName("Text")->SetAsString(text);
-        if (slozkaPryc)
+        if (slozkaPryc) {
             ASSERT_TRUE(QDir().rename(folder(), aside));
+        }
         udalosti.take();
         zpravy = 0;
         EXPECT_NO_THROW(destroy());
         EXPECT_EQ(udalosti.take(), QString());
         EXPECT_EQ(zpravy, 0);
-        if (slozkaPryc)
+        if (slozkaPryc) {
             ASSERT_TRUE(QDir().rename(aside, folder()));
+        }
         EXPECT_EQ(detail->State(), dsEdit);
         TTable *ulozene = table("POL.DB");
         ulozene->Open();

@@ -220,24 +220,16 @@ QString TdmC::KontrolaImportovaneho(TTable *table) {
 }
 
 void TdmC::PodleDruhuImportu(TTable *table, const std::vector<TField *> &dane) {
-    std::vector<std::pair<TField *, QVariant>> zeSouboru;
-    for (TField *field : dane)
-        zeSouboru.emplace_back(field, field->Value());
-    if (table == taPokladna || table == taBankaP) {
-        NastavPodleDruhu(table);
-    } else if (table == taIntDokl) {
-        NastavPodleDruhu(table, TUctyDleDruhu::Vlastni);
-    } else if (table == taPZ) {
-        SmerPlatbyZDruhu(table, Pole(table, "Druh")->AsString(), false);
-        PZ(taPZ).UctyPodleDruhu();
-    } else {
-        return;
-    }
-    for (const auto &[field, value] : zeSouboru)
-        if (VarIsNullOrEmpty(value))
-            field->Clear();
-        else
-            field->SetAsVariant(value);
+    PodleZmenenych(dane, [&] {
+        if (table == taPokladna || table == taBankaP) {
+            NastavPodleDruhu(table);
+        } else if (table == taIntDokl) {
+            NastavPodleDruhu(table, TUctyDleDruhu::Vlastni);
+        } else if (table == taPZ) {
+            SmerPlatbyZDruhu(table, Pole(table, "Druh")->AsString(), false);
+            PZ(taPZ).UctyPodleDruhu();
+        }
+    });
 }
 
 QString TdmC::PravidlaZmenenychPoli(TTable *table, const std::vector<TField *> &zmenena,

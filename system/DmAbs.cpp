@@ -7,6 +7,7 @@
 #include "lib/IniFiles.h"
 #include "lib/MarkedRows.h"
 #include "lib/MessageBoxes.h"
+#include "lib/NumberUtils.h"
 #include "platform/db/DbConsts.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
@@ -276,7 +277,7 @@ void TdmAbs::PodleZmenenych(const std::vector<TField *> &zadana, const std::func
         zeSouboru.emplace_back(field, field->AsVariant());
     pravidla();
     for (const auto &[field, value] : zeSouboru)
-        if (value.isNull())
+        if (VarIsNullOrEmpty(value))
             field->Clear();
         else
             field->SetAsVariant(value);

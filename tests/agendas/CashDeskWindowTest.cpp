@@ -249,6 +249,35 @@ TEST_F(CashDeskTest, AHouseholdTypesItsCashAndSeesTheBalance) {
     EXPECT_EQ(Stav(f), Zustatek(0, "Kč"));
 }
 
+// F9 on a document typed while another station took the unit's folder away: the refusal is shown
+// in a box, as any refused save is, and the document stays typed. No box shows an SQL statement:
+// Esc then drops the document and the balance, summed by a statement over the gone table, fails.
+TEST_F(CashDeskTest, F9OverAGoneFolderShowsTheRefusalAndNoBoxShowsAStatement) {
+    TfmCPokladna *f = Okno();
+    ASSERT_NE(f, nullptr);
+    Vyber(f, "P");
+    NovyDoklad(f, "PRI", "100");
+    ASSERT_EQ(c->taPokladna->State(), dsBrowse) << m_boxes.texts().join(u'|').toStdString();
+    f->FDBGrid1()->setFocus();
+    Stiskni(Qt::Key_Insert, Qt::ControlModifier);
+    Napis(f, "fedKdyVystavenoH", QStringLiteral("16.3.2024"));
+    Napis(f, "fedDruhH", QStringLiteral("PRI"));
+    Napis(f, "fedCastkaVlastniH", QStringLiteral("200"));
+    const QString jinde = unit + QStringLiteral("-jinde");
+    ASSERT_TRUE(QDir().rename(unit, jinde));
+    const qsizetype boxy = m_boxes.texts().size();
+    m_boxes.push(IDOK);
+    Stiskni(Qt::Key_F9);
+    EXPECT_EQ(m_boxes.texts().mid(boxy),
+              QStringList{QStringLiteral("Tabulka %1/CDATA/S/CPOKL.DB neexistuje.").arg(unit)});
+    EXPECT_EQ(c->taPokladna->State(), dsInsert) << "the typed document stays";
+    m_boxes.push(IDOK);
+    f->FDBGrid1()->setFocus();
+    Stiskni(Qt::Key_Escape);
+    EXPECT_EQ(m_boxes.texts().mid(boxy + 1), QStringList{QStringLiteral("Tabulka CPOKL.DB neexistuje.")});
+    ASSERT_TRUE(QDir().rename(jinde, unit));
+}
+
 // "Hotovost" opens from the menu at a size that shows its whole panel beside the tree, and
 // "Základní velikost" brings a narrowed window back to that size, within the workspace.
 TEST_F(CashDeskTest, TheHouseholdWindowOpensWithItsPanelWhole) {

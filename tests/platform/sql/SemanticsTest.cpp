@@ -151,7 +151,11 @@ TEST_F(Semantics, DuplicateKeyGivesKeyViolationAndChangesNothing) {
             ADD_FAILURE() << statement << " ran";
         } catch (const EDBEngineError &e) {
             EXPECT_EQ(e.ErrorCode(), dbierr::KeyViol) << statement;
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("Příkaz:"))) << qPrintable(e.Message());
+            // The statement goes to the log, never to the user's box.
+            EXPECT_FALSE(e.Message().contains(QStringLiteral("Příkaz:"))) << qPrintable(e.Message());
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("Příkaz: ") +
+                                                             QString::fromUtf8(statement)))
+                << e.what();
         }
         EXPECT_EQ(tableRows(path("LADRESY.DB")), before) << statement;
     };

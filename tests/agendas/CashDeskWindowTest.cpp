@@ -28,6 +28,7 @@
 #include "registers/FormLRegistr.h"
 #include "registers/SeriesNavigator.h"
 #include "system/DictionaryRows.h"
+#include "tests/support/OtherStationEdit.h"
 #include "tests/support/ScopedProvider.h"
 #include "tests/support/TestTables.h"
 
@@ -806,3 +807,44 @@ TEST_F(FirmCashDeskTest, DoubleEntryShowsThePostingAndRenumbers) {
 }
 
 } // namespace
+
+// A document chosen in the grid and deleted meanwhile by another station: once this program's
+// table has caught up and the window's controls were told of a change, the grid taking the focus
+// again picks no record of its own, and Ctrl+Del is refused with the edit's text: every other
+// document and journal row stays.
+TEST_F(CashDeskTest, ADeleteOfADocumentAnotherStationDeletedIsRefusedAndDeletesNoOther) {
+    TfmCPokladna *f = Okno();
+    ASSERT_NE(f, nullptr);
+    Vyber(f, "P");
+    for (const char *castka : {"100", "200", "300"})
+        NovyDoklad(f, "PRI", castka);
+    ASSERT_EQ(c->taPokladna->State(), dsBrowse) << m_boxes.texts().join(u'|').toStdString();
+    TFDBGrid *g = f->FDBGrid1();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(1, 1)).center());
+    ASSERT_EQ(P("Doklad")->AsString(), QStringLiteral("P0002"));
+    const QString folder = c->taPokladna->DatabaseName();
+    ASSERT_EQ(OtherStationDelete(QStringLiteral("petr"), Root(QStringLiteral("pri2")), folder,
+                                 QStringLiteral("CPOKL.DB"), QStringLiteral("Doklad"),
+                                 QStringLiteral("P0002")),
+              0);
+    const QStringList deniky = Radky("CDENIK.DB", {"Doklad", "Celkem"});
+    // Another window of this program reads the table; a routine tells the controls of a change.
+    TTable jine;
+    jine.SetDatabaseName(folder);
+    jine.SetTableName(QStringLiteral("CPOKL.DB"));
+    jine.Open();
+    jine.Refresh();
+    c->taPokladna->DisableControls();
+    c->taPokladna->EnableControls();
+    f->twNavig()->setFocus();
+    g->setFocus();
+    const qsizetype boxy = m_boxes.texts().size();
+    m_boxes.push(IDOK);
+    Stiskni(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(m_boxes.texts().mid(boxy),
+              QStringList{QStringLiteral("Záznam nebyl nalezen (mohl být mezitím smazán).")});
+    EXPECT_EQ(Radky("CPOKL.DB", {"Doklad"}), (QStringList{"P0001", "P0003"}));
+    EXPECT_EQ(Radky("CDENIK.DB", {"Doklad", "Celkem"}), deniky);
+    Stiskni(Qt::Key_U, Qt::ControlModifier); // refreshed, the grid shows the document that followed
+    EXPECT_EQ(P("Doklad")->AsString(), QStringLiteral("P0003"));
+}

@@ -12,8 +12,8 @@
 
 class OtherStationEdit {
 public:
-    OtherStationEdit(const QString &user, const QString &privateDir, const QString &folder, const QString &table,
-                     const QString &field, const QString &value)
+    OtherStationEdit(const QString &user, const QString &privateDir, const QString &folder,
+                     const QString &table, const QString &field, const QString &value)
         : m_child([=](const ChildProcess::Link &link) {
               QDir().mkpath(privateDir);
               Session().Close();
@@ -54,3 +54,24 @@ private:
     bool m_held = false;
     int m_exit = -1;
 };
+
+// Another station deletes the first record whose field equals the value: a child process logged
+// on as the given user with a private folder of its own. Its exit code: 0 deleted, 1 not found.
+inline int OtherStationDelete(const QString &user, const QString &privateDir, const QString &folder,
+                              const QString &table, const QString &field, const QString &value) {
+    ChildProcess child([=](const ChildProcess::Link &) {
+        QDir().mkpath(privateDir);
+        Session().Close();
+        Session().SetNetUserName(user);
+        Session().SetPrivateDir(privateDir);
+        TTable t;
+        t.SetDatabaseName(folder);
+        t.SetTableName(table);
+        t.Open();
+        if (!t.Locate(field, value))
+            return 1;
+        t.Delete();
+        return 0;
+    });
+    return child.wait();
+}

@@ -828,16 +828,7 @@ TEST_F(CashDeskTest, ADeleteOfADocumentAnotherStationDeletedIsRefusedAndDeletesN
                                  QStringLiteral("P0002")),
               0);
     const QStringList deniky = Radky("CDENIK.DB", {"Doklad", "Celkem"});
-    // Another window of this program reads the table; a routine tells the controls of a change.
-    TTable jine;
-    jine.SetDatabaseName(folder);
-    jine.SetTableName(QStringLiteral("CPOKL.DB"));
-    jine.Open();
-    jine.Refresh();
-    c->taPokladna->DisableControls();
-    c->taPokladna->EnableControls();
-    f->twNavig()->setFocus();
-    g->setFocus();
+    CatchUpAndRefocus(c->taPokladna, f->twNavig(), g);
     const qsizetype boxy = m_boxes.texts().size();
     m_boxes.push(IDOK);
     Stiskni(Qt::Key_Delete, Qt::ControlModifier);

@@ -9,6 +9,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QString>
+#include <QtWidgets/QWidget>
 
 class OtherStationEdit {
 public:
@@ -74,4 +75,19 @@ inline int OtherStationDelete(const QString &user, const QString &privateDir, co
         return 0;
     });
     return child.wait();
+}
+
+// After another station's change: another table object of this program reads the table (as
+// another window does), a routine tells the table's controls of a change, and the grid takes the
+// focus again from another control of its window.
+inline void CatchUpAndRefocus(TTable *table, QWidget *elsewhere, QWidget *grid) {
+    TTable other;
+    other.SetDatabaseName(table->DatabaseName());
+    other.SetTableName(table->TableName());
+    other.Open();
+    other.Refresh();
+    table->DisableControls();
+    table->EnableControls();
+    elsewhere->setFocus();
+    grid->setFocus();
 }

@@ -11,20 +11,28 @@
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
 
+// In a child process: logged on to the engine as the user with a private folder of its own, the
+// table opened on the first record whose field equals the value (false: there is none).
+inline bool OnRecordAsOtherStation(TTable &t, const QString &user, const QString &privateDir,
+                                   const QString &folder, const QString &table, const QString &field,
+                                   const QString &value) {
+    QDir().mkpath(privateDir);
+    Session().Close();
+    Session().SetNetUserName(user);
+    Session().SetPrivateDir(privateDir);
+    t.SetDatabaseName(folder);
+    t.SetTableName(table);
+    t.Open();
+    return t.Locate(field, value);
+}
+
 class OtherStationEdit {
 public:
     OtherStationEdit(const QString &user, const QString &privateDir, const QString &folder,
                      const QString &table, const QString &field, const QString &value)
         : m_child([=](const ChildProcess::Link &link) {
-              QDir().mkpath(privateDir);
-              Session().Close();
-              Session().SetNetUserName(user);
-              Session().SetPrivateDir(privateDir);
               TTable t;
-              t.SetDatabaseName(folder);
-              t.SetTableName(table);
-              t.Open();
-              if (!t.Locate(field, value))
+              if (!OnRecordAsOtherStation(t, user, privateDir, folder, table, field, value))
                   return 1;
               t.Edit();
               link.tell('e');
@@ -61,15 +69,8 @@ private:
 inline int OtherStationDelete(const QString &user, const QString &privateDir, const QString &folder,
                               const QString &table, const QString &field, const QString &value) {
     ChildProcess child([=](const ChildProcess::Link &) {
-        QDir().mkpath(privateDir);
-        Session().Close();
-        Session().SetNetUserName(user);
-        Session().SetPrivateDir(privateDir);
         TTable t;
-        t.SetDatabaseName(folder);
-        t.SetTableName(table);
-        t.Open();
-        if (!t.Locate(field, value))
+        if (!OnRecordAsOtherStation(t, user, privateDir, folder, table, field, value))
             return 1;
         t.Delete();
         return 0;

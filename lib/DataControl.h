@@ -113,7 +113,8 @@ public:
     void DeleteRecords();
     void CancelRecord();
     void CancelAndRefresh();
-    // SaveTableChanges; false when it failed (nothing shown).
+    // SaveTableChanges after the typed text; false when the text was refused (a refused save
+    // goes on to the caller).
     bool Save();
     void NextRecordFirstControl();
     void DefaultValue() { DoDefaultDBValue(ControlField()); }

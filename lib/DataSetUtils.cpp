@@ -392,8 +392,9 @@ bool SaveTableChanges(TDataSet *dataSet) {
         table->Refresh();
         return true;
     } catch (const std::exception &e) {
+        // Logged, and the caller shows the reason as for any refused save.
         qCWarning(lcLib).noquote() << "SaveTableChanges" << table->TableName() << ":" << e.what();
-        return false;
+        throw;
     }
 }
 

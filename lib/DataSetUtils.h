@@ -122,7 +122,8 @@ void ZeroNullFieldsOfTable(const QString &databaseName, const QString &tableName
                            const QStringList &fieldNames = {});
 
 // Posts a pending edit, writes the table's changes to disk and refreshes it. False for a dataset
-// that is not a table and on any error (nothing is shown).
+// that is not a table; an error (a refused save) is logged and goes on to the caller, who shows
+// it.
 bool SaveTableChanges(TDataSet *dataSet);
 
 // The value that follows `value` in a field (proposals of the next code, number or date):

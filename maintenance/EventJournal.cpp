@@ -356,7 +356,12 @@ public:
         TLogEvent e(QStringLiteral("TExceptionEvent"));
         e.Set(QStringLiteral("ExceptionClass"), ExceptionClassName(error));
         e.Set(QStringLiteral("MessageStr"), own ? own->Message() : QString::fromUtf8(error.what()));
-        e.Set(QStringLiteral("Details"), ExceptionDetails(error));
+        QString details = ExceptionDetails(error);
+        // What the user was not shown (the statement of a failed SQL command) goes to the
+        // technical support.
+        if (own && !own->Detail().isEmpty())
+            details += (details.isEmpty() ? QString() : QStringLiteral("\n")) + own->Detail();
+        e.Set(QStringLiteral("Details"), details);
         e.Address = 0;
         Write(e);
     }

@@ -10,12 +10,18 @@
 
 class Exception : public std::exception {
 public:
-    explicit Exception(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    // The message is the user's text; the detail, when there is one, is for the log and the
+    // technical support only (such as the statement of a failed SQL command): what() has both.
+    explicit Exception(QString message, QString detail = {})
+        : m_message(std::move(message)), m_detail(std::move(detail)),
+          m_utf8((m_detail.isEmpty() ? m_message : m_message + u'\n' + m_detail).toUtf8()) {}
     const QString &Message() const { return m_message; }
+    const QString &Detail() const { return m_detail; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 
 private:
     QString m_message;
+    QString m_detail;
     QByteArray m_utf8;
 };
 
@@ -76,8 +82,9 @@ class EDBEngineError : public EDatabaseError {
 public:
     EDBEngineError(int code, const QString &message)
         : EDatabaseError(message), m_errors{{code, message}} {}
-    EDBEngineError(std::vector<DBErrorEntry> entries)
-        : EDatabaseError(entries.empty() ? QString() : entries.front().Message), m_errors(std::move(entries)) {}
+    explicit EDBEngineError(std::vector<DBErrorEntry> entries, QString detail = {})
+        : EDatabaseError(entries.empty() ? QString() : entries.front().Message, std::move(detail)),
+          m_errors(std::move(entries)) {}
 
     int ErrorCount() const { return int(m_errors.size()); }
     const DBErrorEntry &Errors(int i) const { return m_errors.at(std::size_t(i)); }

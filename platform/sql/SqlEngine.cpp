@@ -284,8 +284,7 @@ void SqlStatement::raise(int rc) {
         } catch (const EDBEngineError &e) {
             rethrowWithStatement(e, m_parsed.text);
         } catch (const EConvertError &e) {
-            throw EConvertError(
-                QStringLiteral("%1\nPříkaz: %2").arg(e.Message(), statementForMessage(m_parsed.text)));
+            throw EConvertError(e.Message(), statementDetail(m_parsed.text));
         } catch (const Exception &e) {
             throwStatementError(m_parsed.text, e.Message());
         }

@@ -543,7 +543,12 @@ void TCustomDBGrid::currentChanged(const QModelIndex &current, const QModelIndex
         return;
     m_following = true;
     try {
-        ds->MoveBy(current.row() - m_model->CurrentRow());
+        // A record gone meanwhile is no place to count rows from: the row's own record is
+        // sought, or the dataset stays where it is.
+        if (m_model->CurrentRow() >= 0)
+            ds->MoveBy(current.row() - m_model->CurrentRow());
+        else if (const TBookmark bookmark = m_model->RowBookmark(current.row()); !bookmark.isEmpty())
+            ds->GotoBookmark(bookmark);
     } catch (const Exception &e) {
         m_following = false;
         if (!dynamic_cast<const EAbort *>(&e))
@@ -554,6 +559,23 @@ void TCustomDBGrid::currentChanged(const QModelIndex &current, const QModelIndex
     m_following = false;
     if (m_model->CurrentRow() != current.row())
         FollowCurrentRow(m_model->CurrentRow());
+}
+
+void TCustomDBGrid::focusInEvent(QFocusEvent *event) {
+    // The view would make its first row current, and the dataset would follow onto a record
+    // nobody chose: a delete or an edit would then act on it.
+    const bool none = !currentIndex().isValid();
+    {
+        const QScopedValueRollback following(m_following, m_following || none);
+        QTableView::focusInEvent(event);
+    }
+    if (none && currentIndex().isValid() && m_model->CurrentRow() != currentIndex().row()) {
+        const QScopedValueRollback following(m_following, true);
+        if (m_model->CurrentRow() >= 0)
+            setCurrentIndex(m_model->index(m_model->CurrentRow(), currentIndex().column()));
+        else
+            selectionModel()->clearCurrentIndex();
+    }
 }
 
 // --- lookup cells ----------------------------------------------------------------------------

@@ -174,6 +174,8 @@ public:
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    // A grid with no current row (its record was deleted meanwhile) picks none of its own.
+    void focusInEvent(QFocusEvent *event) override;
     // A value the field refuses leaves the cell editor open with the typed text.
     void commitData(QWidget *editor) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;

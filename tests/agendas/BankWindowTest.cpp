@@ -27,6 +27,8 @@
 #include "registers/RegisterServices.h"
 #include "registers/SeriesNavigator.h"
 #include "system/DmLsys.h"
+#include "tests/support/OtherStationEdit.h"
+#include "tests/support/TestTables.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
@@ -537,4 +539,36 @@ TEST_F(BankWindowTest, TheProgressOfAnImportStandsInTheStatusLineUntilItEnds) {
     EXPECT_TRUE(f->StatusPanel(0)->isVisibleTo(f));
     EXPECT_TRUE(f->StatusPanel(1)->isVisibleTo(f));
     EXPECT_EQ(f->StatusPanel(2)->text(), QStringLiteral("nápověda pole"));
+}
+
+// A statement chosen in the grid and deleted meanwhile by another station: Ctrl+Del is refused
+// with the edit's text, and every other statement and item stays.
+TEST_F(BankWindowTest, ADeleteOfAStatementAnotherStationDeletedIsRefusedAndDeletesNoOther) {
+    RowsC(QStringLiteral("CBANKA.DB"), {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno"},
+          {{"B", "2", "B2", "2.3.2024"}, {"B", "3", "B3", "3.3.2024"}});
+    c->taBanka->Refresh();
+    TfmCBanka *f = Okno();
+    ASSERT_NE(f, nullptr);
+    QApplication::setActiveWindow(f);
+    Vyber(f, QStringLiteral("B"));
+    TFDBGrid *g = f->FDBGrid1();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(1, 1)).center());
+    ASSERT_EQ(H("Doklad")->AsString(), QStringLiteral("B2"));
+    const QString folder = c->taBanka->DatabaseName();
+    const auto radky = [&](const char *file) {
+        return StoredRows(folder, QString::fromLatin1(file), {"DoklRada", "DoklCislo"});
+    };
+    const QStringList polozky = radky("CBANKAP.DB");
+    ASSERT_EQ(OtherStationDelete(QStringLiteral("petr"), Root(QStringLiteral("pri2")), folder,
+                                 QStringLiteral("CBANKA.DB"), QStringLiteral("Doklad"), QStringLiteral("B2")),
+              0);
+    CatchUpAndRefocus(c->taBanka, f->twNavig(), g);
+    const qsizetype boxy = m_boxes.texts().size();
+    m_boxes.push(IDOK);
+    QTest::keyClick(g, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(m_boxes.texts().mid(boxy),
+              QStringList{QStringLiteral("Záznam nebyl nalezen (mohl být mezitím smazán).")});
+    EXPECT_EQ(radky("CBANKA.DB"), (QStringList{"B|1", "B|3", "BE|1"}));
+    EXPECT_EQ(radky("CBANKAP.DB"), polozky);
+    QTest::keyClick(g, Qt::Key_U, Qt::ControlModifier);
 }

@@ -29,6 +29,7 @@
 #include "registers/SeriesNavigator.h"
 #include "system/DictionaryRows.h"
 #include "system/RightsCatalogue.h"
+#include "tests/support/OtherStationEdit.h"
 #include "tests/support/ScopedProvider.h"
 #include "tests/support/TestTables.h"
 
@@ -248,6 +249,35 @@ TEST_F(CashDeskTest, AHouseholdTypesItsCashAndSeesTheBalance) {
     // A quote in the series' code is a value like any other.
     Vyber(f, "P'1");
     EXPECT_EQ(Stav(f), Zustatek(0, "Kč"));
+}
+
+// F9 on a document typed while another station took the unit's folder away: the refusal is shown
+// in a box, as any refused save is, and the document stays typed. No box shows an SQL statement:
+// Esc then drops the document and the balance, summed by a statement over the gone table, fails.
+TEST_F(CashDeskTest, F9OverAGoneFolderShowsTheRefusalAndNoBoxShowsAStatement) {
+    TfmCPokladna *f = Okno();
+    ASSERT_NE(f, nullptr);
+    Vyber(f, "P");
+    NovyDoklad(f, "PRI", "100");
+    ASSERT_EQ(c->taPokladna->State(), dsBrowse) << m_boxes.texts().join(u'|').toStdString();
+    f->FDBGrid1()->setFocus();
+    Stiskni(Qt::Key_Insert, Qt::ControlModifier);
+    Napis(f, "fedKdyVystavenoH", QStringLiteral("16.3.2024"));
+    Napis(f, "fedDruhH", QStringLiteral("PRI"));
+    Napis(f, "fedCastkaVlastniH", QStringLiteral("200"));
+    const QString jinde = unit + QStringLiteral("-jinde");
+    ASSERT_TRUE(QDir().rename(unit, jinde));
+    const qsizetype boxy = m_boxes.texts().size();
+    m_boxes.push(IDOK);
+    Stiskni(Qt::Key_F9);
+    EXPECT_EQ(m_boxes.texts().mid(boxy),
+              QStringList{QStringLiteral("Tabulka %1/CDATA/S/CPOKL.DB neexistuje.").arg(unit)});
+    EXPECT_EQ(c->taPokladna->State(), dsInsert) << "the typed document stays";
+    m_boxes.push(IDOK);
+    f->FDBGrid1()->setFocus();
+    Stiskni(Qt::Key_Escape);
+    EXPECT_EQ(m_boxes.texts().mid(boxy + 1), QStringList{QStringLiteral("Tabulka CPOKL.DB neexistuje.")});
+    ASSERT_TRUE(QDir().rename(jinde, unit));
 }
 
 // "Hotovost" opens from the menu at a size that shows its whole panel beside the tree, and
@@ -913,3 +943,35 @@ TEST_F(CashDeskTest, ACashWindowWhoseCloseFailsIsDestroyedAndTheProgramEnds) {
 }
 
 } // namespace
+
+// A document chosen in the grid and deleted meanwhile by another station: once this program's
+// table has caught up and the window's controls were told of a change, the grid taking the focus
+// again picks no record of its own, and Ctrl+Del is refused with the edit's text: every other
+// document and journal row stays.
+TEST_F(CashDeskTest, ADeleteOfADocumentAnotherStationDeletedIsRefusedAndDeletesNoOther) {
+    TfmCPokladna *f = Okno();
+    ASSERT_NE(f, nullptr);
+    Vyber(f, "P");
+    for (const char *castka : {"100", "200", "300"})
+        NovyDoklad(f, "PRI", castka);
+    ASSERT_EQ(c->taPokladna->State(), dsBrowse) << m_boxes.texts().join(u'|').toStdString();
+    TFDBGrid *g = f->FDBGrid1();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(1, 1)).center());
+    ASSERT_EQ(P("Doklad")->AsString(), QStringLiteral("P0002"));
+    const QString folder = c->taPokladna->DatabaseName();
+    ASSERT_EQ(OtherStationDelete(QStringLiteral("petr"), Root(QStringLiteral("pri2")), folder,
+                                 QStringLiteral("CPOKL.DB"), QStringLiteral("Doklad"),
+                                 QStringLiteral("P0002")),
+              0);
+    const QStringList deniky = Radky("CDENIK.DB", {"Doklad", "Celkem"});
+    CatchUpAndRefocus(c->taPokladna, f->twNavig(), g);
+    const qsizetype boxy = m_boxes.texts().size();
+    m_boxes.push(IDOK);
+    Stiskni(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(m_boxes.texts().mid(boxy),
+              QStringList{QStringLiteral("Záznam nebyl nalezen (mohl být mezitím smazán).")});
+    EXPECT_EQ(Radky("CPOKL.DB", {"Doklad"}), (QStringList{"P0001", "P0003"}));
+    EXPECT_EQ(Radky("CDENIK.DB", {"Doklad", "Celkem"}), deniky);
+    Stiskni(Qt::Key_U, Qt::ControlModifier); // refreshed, the grid shows the document that followed
+    EXPECT_EQ(P("Doklad")->AsString(), QStringLiteral("P0003"));
+}

@@ -361,7 +361,7 @@ TEST_F(DataSetUtilsTest, ZeroNullFieldsWritesOnlyRecordsThatChange) {
     EXPECT_EQ(CreateTableLike(t, "/jinde")->DatabaseName(), "/jinde");
 }
 
-TEST_F(DataSetUtilsTest, SaveTableChangesPostsAndReportsFailureQuietly) {
+TEST_F(DataSetUtilsTest, SaveTableChangesPostsAndLogsARefusalForItsCallerToShow) {
     create("ULOZ", {{"Id", ftInteger}, {"Text", ftString, 10}}, "Id");
     TTable *t = Table("ULOZ");
     fill(*t, {{1, "a"}});
@@ -375,7 +375,13 @@ TEST_F(DataSetUtilsTest, SaveTableChangesPostsAndReportsFailureQuietly) {
     t->FieldByName("Id")->SetAsInteger(1); // a key that exists
     {
         LogCapture log;
-        EXPECT_FALSE(SaveTableChanges(t));
+        bool refused = false;
+        try {
+            SaveTableChanges(t);
+        } catch (const std::exception &e) {
+            refused = IsKeyViolation(e);
+        }
+        EXPECT_TRUE(refused) << "the refusal goes on to the caller, who shows it";
         EXPECT_TRUE(log.has("varnel.lib", "SaveTableChanges ULOZ"))
             << log.warnings().join('\n').toStdString();
     }

@@ -32,6 +32,8 @@
 #include "system/DictionaryRows.h"
 #include "system/OlderInstallations.h"
 #include "system/RightsCatalogue.h"
+#include "tests/support/OtherStationEdit.h"
+#include "tests/support/TestTables.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QFile>
@@ -525,6 +527,35 @@ TEST_F(RegisterWindowsTest, EnteringThePersonsPostsThePartnerAndAFailedCheckKeep
     ASSERT_NE(f->focusWidget(), nullptr);
     EXPECT_TRUE(f->paTop()->isAncestorOf(f->focusWidget())) << f->focusWidget()->objectName().toStdString();
     l->taAdresy->Cancel();
+}
+
+// A partner chosen in the grid and deleted meanwhile by another station: Ctrl+Del is refused
+// with the edit's text, and every other partner stays.
+TEST_F(RegisterWindowsTest, ADeleteOfAPartnerAnotherStationDeletedIsRefusedAndDeletesNoOther) {
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LADRESY.DB"), {"Firma", "Nazev"},
+         {{"ALFA", "Alfa"}, {"BETA", "Beta"}, {"GAMA", "Gama"}});
+    l->taAdresy->Refresh();
+    ZobrazLAdresy();
+    TfmLAdresy *f = Okno<TfmLAdresy>();
+    ASSERT_NE(f, nullptr);
+    TFDBGrid *g = f->FDBGrid1();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(1, 0)).center());
+    ASSERT_EQ(l->taAdresy->FieldByName(QStringLiteral("Firma"))->AsString(), QStringLiteral("BETA"));
+    const QString folder = unit + QStringLiteral("/LDATA/S");
+    ASSERT_EQ(OtherStationDelete(QStringLiteral("petr"), Root(QStringLiteral("pri2")), folder,
+                                 QStringLiteral("LADRESY.DB"), QStringLiteral("Firma"),
+                                 QStringLiteral("BETA")),
+              0);
+    auto *nazev = f->findChild<TFDBEdit *>(QStringLiteral("fedNazev"));
+    ASSERT_NE(nazev, nullptr);
+    CatchUpAndRefocus(l->taAdresy, nazev, g);
+    const qsizetype boxy = m_boxes.texts().size();
+    m_boxes.push(IDOK);
+    QTest::keyClick(g, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(m_boxes.texts().mid(boxy),
+              QStringList{QStringLiteral("Záznam nebyl nalezen (mohl být mezitím smazán).")});
+    EXPECT_EQ(StoredRows(folder, QStringLiteral("LADRESY.DB"), {"Firma"}), (QStringList{"ALFA", "GAMA"}));
+    QTest::keyClick(g, Qt::Key_U, Qt::ControlModifier);
 }
 
 TEST_F(RegisterWindowsTest, PostCodeLookupFillsPostCodeAndTown) {

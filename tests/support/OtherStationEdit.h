@@ -9,21 +9,30 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QString>
+#include <QtWidgets/QWidget>
+
+// In a child process: logged on to the engine as the user with a private folder of its own, the
+// table opened on the first record whose field equals the value (false: there is none).
+inline bool OnRecordAsOtherStation(TTable &t, const QString &user, const QString &privateDir,
+                                   const QString &folder, const QString &table, const QString &field,
+                                   const QString &value) {
+    QDir().mkpath(privateDir);
+    Session().Close();
+    Session().SetNetUserName(user);
+    Session().SetPrivateDir(privateDir);
+    t.SetDatabaseName(folder);
+    t.SetTableName(table);
+    t.Open();
+    return t.Locate(field, value);
+}
 
 class OtherStationEdit {
 public:
-    OtherStationEdit(const QString &user, const QString &privateDir, const QString &folder, const QString &table,
-                     const QString &field, const QString &value)
+    OtherStationEdit(const QString &user, const QString &privateDir, const QString &folder,
+                     const QString &table, const QString &field, const QString &value)
         : m_child([=](const ChildProcess::Link &link) {
-              QDir().mkpath(privateDir);
-              Session().Close();
-              Session().SetNetUserName(user);
-              Session().SetPrivateDir(privateDir);
               TTable t;
-              t.SetDatabaseName(folder);
-              t.SetTableName(table);
-              t.Open();
-              if (!t.Locate(field, value))
+              if (!OnRecordAsOtherStation(t, user, privateDir, folder, table, field, value))
                   return 1;
               t.Edit();
               link.tell('e');
@@ -54,3 +63,32 @@ private:
     bool m_held = false;
     int m_exit = -1;
 };
+
+// Another station deletes the first record whose field equals the value: a child process logged
+// on as the given user with a private folder of its own. Its exit code: 0 deleted, 1 not found.
+inline int OtherStationDelete(const QString &user, const QString &privateDir, const QString &folder,
+                              const QString &table, const QString &field, const QString &value) {
+    ChildProcess child([=](const ChildProcess::Link &) {
+        TTable t;
+        if (!OnRecordAsOtherStation(t, user, privateDir, folder, table, field, value))
+            return 1;
+        t.Delete();
+        return 0;
+    });
+    return child.wait();
+}
+
+// After another station's change: another table object of this program reads the table (as
+// another window does), a routine tells the table's controls of a change, and the grid takes the
+// focus again from another control of its window.
+inline void CatchUpAndRefocus(TTable *table, QWidget *elsewhere, QWidget *grid) {
+    TTable other;
+    other.SetDatabaseName(table->DatabaseName());
+    other.SetTableName(table->TableName());
+    other.Open();
+    other.Refresh();
+    table->DisableControls();
+    table->EnableControls();
+    elsewhere->setFocus();
+    grid->setFocus();
+}

@@ -151,7 +151,11 @@ TEST_F(Semantics, DuplicateKeyGivesKeyViolationAndChangesNothing) {
             ADD_FAILURE() << statement << " ran";
         } catch (const EDBEngineError &e) {
             EXPECT_EQ(e.ErrorCode(), dbierr::KeyViol) << statement;
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("Příkaz:"))) << qPrintable(e.Message());
+            // The statement goes to the log, never to the user's box.
+            EXPECT_FALSE(e.Message().contains(QStringLiteral("Příkaz:"))) << qPrintable(e.Message());
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("Příkaz: ") +
+                                                             QString::fromUtf8(statement)))
+                << e.what();
         }
         EXPECT_EQ(tableRows(path("LADRESY.DB")), before) << statement;
     };
@@ -497,7 +501,7 @@ TEST_F(Semantics, TableReferencesByPathAliasAndLetterCase) {
 
 // --- errors -------------------------------------------------------------------------------------
 
-TEST_F(Semantics, BadStatementsGiveClearErrorsNamingTheStatement) {
+TEST_F(Semantics, BadStatementsGiveClearErrorsNamingTheStatementForTheLog) {
     struct Bad {
         const char *statement;
         const char *says;
@@ -522,8 +526,9 @@ TEST_F(Semantics, BadStatementsGiveClearErrorsNamingTheStatement) {
             ADD_FAILURE() << b.statement << " ran";
         } catch (const EDatabaseError &e) {
             EXPECT_TRUE(e.Message().contains(QString::fromUtf8(b.says))) << qPrintable(e.Message());
-            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(b.statement).simplified()))
-                << qPrintable(e.Message());
+            // The statement is named for the log, never in the text the user is shown.
+            EXPECT_EQ(e.Detail(), QStringLiteral("Příkaz: ") + QString::fromUtf8(b.statement).simplified());
+            EXPECT_FALSE(e.Message().contains(QStringLiteral("Příkaz"))) << qPrintable(e.Message());
         }
     }
 }

@@ -1,6 +1,8 @@
 #include "lib/DBControls.h"
 
 #include "lib/KeyTables.h"
+#include "lib/Logging.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
@@ -465,7 +467,14 @@ void TFDBEdit::paintEvent(QPaintEvent *event) {
     QStyleOptionFrame option;
     initStyleOption(&option);
     TField *field = m_link.Field();
-    const QString text = field ? field->DisplayText() : this->text();
+    QString text;
+    try {
+        text = field ? field->DisplayText() : this->text();
+    } catch (const Exception &e) {
+        // A record another station deleted under the cursor has no value to show; a paint never
+        // asks the user anything, the refusal comes with the next command on the record.
+        qCDebug(lcLib).noquote() << objectName() << "shows no value:" << e.Message();
+    }
     const Qt::Alignment alignment = field ? HorizontalAlignment(field->Alignment()) : Qt::AlignHCenter;
     PaintEditText(this, option, text, alignment, true);
 }

@@ -776,14 +776,21 @@ void TdmG::NastavPopiskyTabulek(TdmAbs *module) {
 }
 
 void TdmG::NastavPopiskyPoli(TTable *table) {
-    for (int i = 0; i < table->Fields().Count(); ++i) {
-        TField *field = table->Fields()[i];
-        if (FindFieldRow(field)) {
-            field->SetDisplayLabel(taFields->FieldByName(QStringLiteral("DisplayLabel"))->AsString());
-            field->SetTag(taFields->FieldByName(QStringLiteral("LKForm"))->AsString().isEmpty() ? 0 : 1);
-        } else {
-            field->SetTag(0);
+    try {
+        for (int i = 0; i < table->Fields().Count(); ++i) {
+            TField *field = table->Fields()[i];
+            if (FindFieldRow(field)) {
+                field->SetDisplayLabel(taFields->FieldByName(QStringLiteral("DisplayLabel"))->AsString());
+                field->SetTag(taFields->FieldByName(QStringLiteral("LKForm"))->AsString().isEmpty() ? 0 : 1);
+            } else {
+                field->SetTag(0);
+            }
         }
+    } catch (const std::exception &e) {
+        // The table keeps the labels it had. A label's change redraws the controls of its
+        // table, which may stand on a record gone meanwhile; at a change of unit the tables of
+        // the unit closing must still be let go after it.
+        qCWarning(lcSystem).noquote() << "labels of" << table->TableName() << ":" << e.what();
     }
 }
 
@@ -792,12 +799,7 @@ void TdmG::DoSysAfterOpen(TDataSet *dataSet) {
     // The dictionaries label the others, not themselves.
     if (!table || table == taFields || table == taTables)
         return;
-    try {
-        NastavPopiskyPoli(table);
-    } catch (const std::exception &e) {
-        // The table stays open with the labels it had.
-        qCWarning(lcSystem).noquote() << "labels of" << table->TableName() << ":" << e.what();
-    }
+    NastavPopiskyPoli(table); // the table stays open with the labels it had
 }
 
 void TdmG::NastavPopiskyModulu() {

@@ -188,7 +188,7 @@ public:
     void NastavPopiskyTabulek(TdmAbs *module);
     // The dictionary labels of the table's fields, Tag 1 for a field with a lookup window, else
     // 0. Fields a table makes when it opens exist only while it is open, so every opened table
-    // of every module gets them again (DoSysAfterOpen).
+    // of every module gets them again (DoSysAfterOpen). A failure is logged: the labels stay.
     void NastavPopiskyPoli(TTable *table);
     // NastavPopiskyTabulek for dmL, dmLsys, dmC and dmK.
     void NastavPopiskyModulu();

@@ -14,7 +14,9 @@
 #include "forms/FormAbsDbNvg.h"
 #include "forms/FormFirmaPruvA.h"
 #include "forms/FormFirmy.h"
+#include "lib/DBControls.h"
 #include "lib/FDBGrid.h"
+#include "lib/FileUtils.h"
 #include "platform/db/SharedTable.h"
 #include "platform/db/TDataSource.h"
 #include "registers/SeriesNavigator.h"
@@ -324,6 +326,78 @@ TEST_F(GoneHouseholdFolderTest, AnUnreadableFolderOrADroppedSharesMountPointIsTo
             ASSERT_TRUE(SwitchFirmaByIdMsg(firmaId, false));
             EXPECT_EQ(Texty(unit), texty);
         }
+}
+
+// The cash window's F9 refused because another unit's copy stands in the household's folder, the
+// document dropped with Esc, another unit opened: the cash window there saves a document of its
+// own, and with the folder back the household opens and its cash desk takes a document.
+TEST_F(GoneHouseholdFolderTest, ACashSaveRefusedOverAnotherUnitsCopyLeavesNothingInTheNextUnit) {
+    OtevriDomacnostZPruvodce(QStringLiteral("Rodina"));
+    const qint32 chata = Chata();
+    ASSERT_GT(chata, 0);
+    const QString slozka =
+        TBoFirmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy()).CreateFirma(chata)->GetDataDir();
+    const auto klavesa = [](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget *target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, key, mods);
+    };
+    // A document typed in the cash window of the open unit (its series HOT), not saved.
+    const auto napis = [&](const char *castka) {
+        RegisterCPokladnaForm(FormsHost());
+        FormsHost().FindAgendaForm(QStringLiteral("TfmCPokladna"), true);
+        TfmCPokladna *f = fmCPokladna();
+        ASSERT_NE(f, nullptr);
+        f->show();
+        f->activateWindow();
+        QApplication::setActiveWindow(f);
+        for (int i = 0; QTreeWidgetItem *node = f->NodeAt(i); ++i)
+            if (RadaUzlu(node) == QLatin1String("HOT"))
+                f->twNavig()->setCurrentItem(node);
+        f->FDBGrid1()->setFocus();
+        klavesa(Qt::Key_Insert, Qt::ControlModifier);
+        for (const auto &[edit, text] :
+             {std::pair{"fedKdyVystavenoH", "15.3.2024"}, std::pair{"fedDruhH", "POTR"},
+              std::pair{"fedCastkaVlastniH", castka}}) {
+            auto *e = f->findChild<TFDBEdit *>(QLatin1String(edit));
+            ASSERT_NE(e, nullptr) << edit;
+            e->setFocus();
+            QTest::keyClicks(e, QString::fromLatin1(text));
+            QTest::keyClick(e, Qt::Key_Return);
+        }
+    };
+    napis("50");
+    klavesa(Qt::Key_F9);
+    const QStringList texty = Texty(unit);
+    ASSERT_EQ(texty.size(), 1);
+    napis("120");
+    ASSERT_TRUE(QDir().rename(unit, jinde));
+    ASSERT_GT(CopyDirTree(slozka, unit), 0);
+    qsizetype boxy = m_boxes.texts().size();
+    m_boxes.push(IDOK);
+    klavesa(Qt::Key_F9);
+    ASSERT_EQ(m_boxes.texts().size(), boxy + 1) << "the refusal shown";
+    EXPECT_TRUE(m_boxes.texts().last().contains(QStringLiteral("nahrazen")))
+        << m_boxes.texts().last().toStdString();
+    fmCPokladna()->FDBGrid1()->setFocus();
+    m_boxes.push(IDOK); // the record under the cursor cannot be read
+    klavesa(Qt::Key_Escape);
+    boxy = m_boxes.texts().size();
+    m_boxes.push(IDOK); // the household's data cannot be reached
+    SwitchFirmaByIdMsg(chata, false);
+    ASSERT_EQ(CurrentFirma() ? CurrentFirma()->ID() : 0, chata)
+        << m_boxes.texts().mid(boxy).join(u'|').toStdString();
+    boxy = m_boxes.texts().size();
+    napis("77");
+    klavesa(Qt::Key_F9);
+    EXPECT_EQ(m_boxes.texts().mid(boxy), QStringList()) << "the document saved in the next unit";
+    EXPECT_EQ(Texty(slozka).size(), 1);
+    ASSERT_TRUE(QDir(unit).removeRecursively());
+    ASSERT_TRUE(QDir().rename(jinde, unit));
+    ASSERT_TRUE(SwitchFirmaByIdMsg(firmaId, false)) << m_boxes.texts().mid(boxy).join(u'|').toStdString();
+    EXPECT_EQ(Texty(unit), texty);
+    Doklad(QStringLiteral("po návratu"));
+    EXPECT_TRUE(Texty(unit).contains(QStringLiteral("po návratu")));
 }
 
 // What lies below a folder, links not followed: relative paths, a folder's with "/" after it, a

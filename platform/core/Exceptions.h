@@ -80,8 +80,7 @@ struct DBErrorEntry {
 // An error of the table engine, with the engine's error code(s).
 class EDBEngineError : public EDatabaseError {
 public:
-    EDBEngineError(int code, const QString &message)
-        : EDatabaseError(message), m_errors{{code, message}} {}
+    EDBEngineError(int code, const QString &message) : EDatabaseError(message), m_errors{{code, message}} {}
     explicit EDBEngineError(std::vector<DBErrorEntry> entries, QString detail = {})
         : EDatabaseError(entries.empty() ? QString() : entries.front().Message, std::move(detail)),
           m_errors(std::move(entries)) {}
@@ -97,22 +96,22 @@ private:
 
 // Engine error codes the program tests for.
 namespace dbierr {
-constexpr int HeaderCorrupt = 0x2301;      // corrupt table or index header
-constexpr int InvalidFieldName = 0x2736;   // 10038
+constexpr int HeaderCorrupt = 0x2301;    // corrupt table or index header
+constexpr int InvalidFieldName = 0x2736; // 10038
 constexpr int NoSuchIndex = 0x270D;
-constexpr int KeyViol = 0x2601;            // 9729
-constexpr int Locked = 0x2801;             // 10241: record locked by another user
+constexpr int KeyViol = 0x2601; // 9729
+constexpr int Locked = 0x2801;  // 10241: record locked by another user
 constexpr int TableBusy = 0x2803;
 constexpr int FileLocked = 0x2805;
 constexpr int DirLocked = 0x2806;
-constexpr int AlreadyLocked = 0x2807;      // 10247: already locked by this session
+constexpr int AlreadyLocked = 0x2807; // 10247: already locked by this session
 constexpr int NeedExclusive = 0x280D;
 constexpr int NetMultiple = 0x2C06;
 constexpr int IndexOutOfDate = 0x2F02;
 constexpr int ValFileInvalid = 0x2F04;
-constexpr int FileExists = 0x3301;         // 13057
+constexpr int FileExists = 0x3301; // 13057
 constexpr int BlobModified = 0x3302;
-constexpr int InvalidFilter = 0x2A04;      // 10756
-constexpr int InvalidDir = 0x2722;         // folder missing or unusable
-constexpr int SystemCategory = 0x21;       // category of operating-system errors
+constexpr int InvalidFilter = 0x2A04; // 10756
+constexpr int InvalidDir = 0x2722;    // folder missing or unusable
+constexpr int SystemCategory = 0x21;  // category of operating-system errors
 } // namespace dbierr

@@ -1,7 +1,6 @@
 #include "agendas/FormLUzavPruv.h"
 
 #include "agendas/KancelarUzaverka.h"
-#include "agendas/Logging.h"
 #include "agendas/RocniUzaverka.h"
 #include "forms/CurrentFirma.h"
 #include "forms/FirmyProvider.h"

@@ -1,7 +1,6 @@
 #include "agendas/FormLUzavPruv.h"
 
 #include "agendas/KancelarUzaverka.h"
-#include "agendas/Logging.h"
 #include "agendas/RocniUzaverka.h"
 #include "forms/CurrentFirma.h"
 #include "forms/FirmyProvider.h"
@@ -422,9 +421,16 @@ void TfmLUzavPruv::Uzaverka() {
     const TDateTime x = TDateTime::fromDate(DatumDo());
     // 3. The new unit.
     ZacniKrok(0);
+    m_jinaSlozka = false;
     if (!NovaFirma(x)) {
         m_bezi = false;
         NavratNaZadani();
+        if (m_jinaSlozka) {
+            // Another folder is typed where the closing stopped.
+            ui.ckNazevSlozky->setChecked(true);
+            ui.feNazevSlozky->setFocus();
+            ui.feNazevSlozky->selectAll();
+        }
         return;
     }
     DokonciKrok(0);
@@ -440,6 +446,16 @@ void TfmLUzavPruv::Uzaverka() {
     if (TBoFirma *firma = CurrentFirma())
         udrzbaOk = firma->UdrzbaDat(0, mapToGlobal(Image1()->pos()).x(), mapToGlobal(Image1()->pos()).y());
     DokonciKrok(posledni);
+    // The closing ended whole: the copy is no longer marked unfinished.
+    if (TBoFirma *nova = CurrentFirma(); nova && nova->ID() == m_novaId) {
+        nova->OdeberZnacku(m_znacka);
+        try {
+            nova->Save();
+        } catch (const std::exception &e) {
+            MsgError(windowTitle(),
+                     QStringLiteral("Registraci %1 nelze uložit.\n%2").arg(nova->Oznaceni, MessageOf(e)));
+        }
+    }
     if (!udrzbaOk)
         MsgWarning(windowTitle(),
                    QStringLiteral("Uzávěrka byla provedena, údržba dat nebyla dokončena. Spusťte "
@@ -473,6 +489,23 @@ bool TfmLUzavPruv::NovaFirma(TDateTime x) {
             return false;
         }
     }
+    // The copy's folders: never another unit's, and a folder holding data only overwritten.
+    {
+        TBoFirma kopie(&SystemApp().DbFirma());
+        kopie.Adresar = slozka;
+        kopie.SitovaData = sitova;
+        QString obsazena;
+        if (const auto jina = kopie.JinaFirmaVeSlozkach(&obsazena)) {
+            MsgError(windowTitle(),
+                     TBoFirma::SlozkaJineFirmyMessage(obsazena, *jina) + u'\n' + kNepodariloSe);
+            return false;
+        }
+        const int odpoved = kopie.AskReplaceFolders();
+        if (odpoved != IDYES) {
+            m_jinaSlozka = odpoved == IDNO;
+            return false;
+        }
+    }
     const WaitCursor wait;
     if (TfmMain *main = TfmMain::Instance())
         main->ZavriDatoveFormulare();
@@ -490,8 +523,11 @@ bool TfmLUzavPruv::NovaFirma(TDateTime x) {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             return true;
         };
-        id = m_firmy->NovaFirmaPodleJineId(oznaceni, nazev, false, prubeh, msg, true, nullptr, m_staraId,
-                                           sitova, typ, slozka);
+        // Registered marked unfinished: a closing cut short anywhere (a kill, a power loss) leaves
+        // a copy that says so; the mark goes when the closing ends whole.
+        m_znacka = TBoFirma::NeuzavrenaKopieZnacka(x.toDate());
+        id = m_firmy->NovaFirmaPodleJineId(oznaceni, nazev, false, prubeh, msg, false, nullptr, m_staraId,
+                                           sitova, typ, slozka, m_znacka);
     } catch (const Exception &e) {
         msg = e.Message();
     }
@@ -506,7 +542,7 @@ bool TfmLUzavPruv::NovaFirma(TDateTime x) {
     if (!FirmyProvider().SwitchFirmaByIdMsg(id, true)) {
         FirmyProvider().SwitchFirmaByIdMsg(m_staraId, false);
         MsgError(windowTitle(), kNepodariloSe);
-        NeuzavrenaKopie(x);
+        NeuzavrenaKopie();
         return false;
     }
     return true;
@@ -542,7 +578,7 @@ bool TfmLUzavPruv::RocniUzaverka(TDateTime x) {
         m_lzeZavrit = true;
         const bool nepripraveno = protokol.Nepripraveno;
         MsgError(nepripraveno ? kUdrzbaAditivnich : windowTitle(), chyba);
-        NeuzavrenaKopie(x);
+        NeuzavrenaKopie();
         // Tables that could not be prepared end the wizard through "Dokončit"; a failed step
         // leaves it to be closed.
         bibDalsi()->setEnabled(nepripraveno);
@@ -561,23 +597,10 @@ bool TfmLUzavPruv::RocniUzaverka(TDateTime x) {
     return true;
 }
 
-void TfmLUzavPruv::NeuzavrenaKopie(TDateTime x) {
+void TfmLUzavPruv::NeuzavrenaKopie() {
+    // The copy was registered marked unfinished; the mark stays.
     if (m_novaId < 1)
         return;
-    TBoFirma kopie(&SystemApp().DbFirma());
-    kopie.SetID(m_novaId);
-    if (kopie.Load()) {
-        const QString znacka = QStringLiteral("Neuzavřená kopie: uzávěrka dat k %1 nebyla provedena.")
-                                   .arg(DatumText(x.toDate()));
-        kopie.Poznamka = kopie.Poznamka.isEmpty() ? znacka : znacka + u' ' + kopie.Poznamka;
-        try {
-            kopie.Save();
-        } catch (const std::exception &e) {
-            qCWarning(lcAgendas).noquote() << "closing: the copy's note was not saved:" << MessageOf(e);
-        }
-        if (TBoFirma *otevrena = CurrentFirma(); otevrena && otevrena->ID() == m_novaId)
-            otevrena->Poznamka = kopie.Poznamka;
-    }
     if (MsgQuestion(windowTitle(),
                     QStringLiteral("Vrátit se do %1 a neuzavřenou kopii smazat?").arg(m_staraOznaceni),
                     mb::YESNO) != IDYES)

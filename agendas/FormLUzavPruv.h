@@ -8,10 +8,12 @@
 //
 // The copy is consistent: the current unit is closed and its tables are held exclusively while
 // they are copied, so another station's save is never half in it; another station in the unit
-// refuses the closing with its message and the unit is opened again. The year-end steps and the
-// office carry-overs run in one transaction: a failure leaves the copy as it was copied, its
-// register note marks it as not closed, and the user may return to the old unit and have the
-// copy deleted.
+// refuses the closing with its message and the unit is opened again. The copy never goes into a
+// folder another registered unit uses, nor over a folder holding data unless the user has it
+// overwritten. It is registered with a note that marks it unfinished, which goes only when the
+// closing ends whole, so a closing cut short anywhere leaves no copy that looks closed. The
+// year-end steps and the office carry-overs run in one transaction: a failure leaves the copy as
+// it was copied, and the user may return to the old unit and have the copy deleted.
 
 #include "forms/FormAbsPruv.h"
 #include "platform/core/TDateTime.h"
@@ -95,8 +97,9 @@ private:
     // Step 4; false after its message (the copy marked, the user asked).
     bool RocniUzaverka(TDateTime x);
     TRocniUzaverkaVstup VstupUzaverky(TDateTime x) const;
-    // The closing failed after the copy: the copy's note marked, the question whether to go back.
-    void NeuzavrenaKopie(TDateTime x);
+    // The closing failed after the copy (which stays marked unfinished): the question whether to
+    // go back and delete it.
+    void NeuzavrenaKopie();
     void NavratNaZadani();
     void btPreviewUOClick();
 
@@ -108,6 +111,10 @@ private:
     qint32 m_staraId = -1;
     QString m_staraOznaceni;
     qint32 m_novaId = -1;
+    // The copy's mark of an unfinished closing, in its note until the closing ends whole.
+    QString m_znacka;
+    // The user answered that the copy goes into another folder.
+    bool m_jinaSlozka = false;
 };
 
 // The open wizard; null when none is open.

@@ -1,5 +1,6 @@
 #include "reports/ReportRun.h"
 
+#include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/FilePaths.h"
 #include "lib/FileUtils.h"
@@ -503,7 +504,9 @@ bool TReportRun::Prepare(int mode, int rangeKind, TDateTime od, TDateTime doDate
                 }
                 query->Open();
             } catch (const std::exception &e) {
-                MsgError(QString(), QString::fromUtf8(e.what()));
+                // The statement goes to the log, never into the user's box.
+                qCWarning(lcReports).noquote() << "the source" << SourceName << "did not open:" << e.what();
+                MsgError(QString(), MessageOf(e));
                 sourceRefused = true;
                 continue;
             }
@@ -597,7 +600,8 @@ bool TReportRun::Prepare(int mode, int rangeKind, TDateTime od, TDateTime doDate
                     master->DataSet()->EnableControls();
     } catch (const std::exception &e) {
         success = false;
-        MsgInfo(MarkedSource ? MarkedSource->DisplayLabel() : QString(), QString::fromUtf8(e.what()));
+        qCWarning(lcReports).noquote() << "the report's data were not prepared:" << e.what();
+        MsgInfo(MarkedSource ? MarkedSource->DisplayLabel() : QString(), MessageOf(e));
     }
     return success;
 }

@@ -10,6 +10,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/VFile.h"
 #include "platform/db/SharedTable.h"
+#include "platform/db/TSession.h"
 #include "platform/db/TTable.h"
 #include "system/AccessRights.h"
 #include "system/CreateTables.h"
@@ -714,16 +715,96 @@ QString TBoFirma::InvalidAdresarMessage(const QString &adresar) {
         .arg(adresar);
 }
 
+std::unique_ptr<TBoFirma> TBoFirma::JinaFirmaVeSlozkach(QString *slozka) const {
+    const QStringList moje{GetDataDir(), GetLocalDataDir()};
+    TSystemApp &app = SystemApp();
+    const std::unique_ptr<TIdList> ids =
+        app.DbFirmy().GetIdList(true, true, app.PrgParam().IdStanice(), true);
+    for (int i = 0; i < ids->Count(); ++i) {
+        if (HasID() && ids->GetId(i) == ID())
+            continue;
+        auto jina = std::make_unique<TBoFirma>(DbFirma());
+        jina->SetID(ids->GetId(i));
+        if (!jina->Load())
+            continue;
+        for (const QString &jejich : {jina->GetDataDir(), jina->GetLocalDataDir()})
+            for (const QString &moje1 : moje)
+                if (IsSamePath(moje1, jejich)) {
+                    if (slozka)
+                        *slozka = moje1;
+                    return jina;
+                }
+    }
+    return nullptr;
+}
+
+QString TBoFirma::SlozkaJineFirmyMessage(const QString &slozka, const TBoFirma &jina) {
+    return QStringLiteral(
+               "Složku %1 používá účetní jednotka %2, její data nelze přepsat. Zvolte jinou složku.")
+        .arg(QDir::toNativeSeparators(slozka), jina.Oznaceni);
+}
+
 void TBoFirma::MakeUniqueAdresar() {
-    if (!DirectoryExistsEx(GetDataDir()) && !DirectoryExistsEx(GetLocalDataDir()))
+    // A folder that exists, or that a registered unit uses (its data may be on another disk
+    // just now), is taken.
+    const auto taken = [this] {
+        return DirectoryExistsEx(GetDataDir()) || DirectoryExistsEx(GetLocalDataDir()) ||
+               JinaFirmaVeSlozkach() != nullptr;
+    };
+    if (!taken())
         return;
     const QString base = Adresar;
     int n = 1;
-    do {
+    do
         Adresar = base + QString::number(++n);
-        while (DirectoryExistsEx(GetDataDir()))
-            Adresar = base + QString::number(++n);
-    } while (DirectoryExistsEx(GetLocalDataDir()));
+    while (taken());
+}
+
+QStringList TBoFirma::ChybejiciTabulky() const {
+    QStringList chybi;
+    const QString data = GetDataDir();
+    if (data.isEmpty())
+        return chybi;
+    for (const auto &[level, sub] : {std::pair{TableLevel::LS, QStringLiteral("LDATA/S")},
+                                     std::pair{TableLevel::CS, QStringLiteral("CDATA/S")},
+                                     std::pair{TableLevel::KS, QStringLiteral("KDATA/S")}})
+        for (const TableDefinition &definition : LevelTables(level)) {
+            const QString path = JoinPath(JoinPath(data, sub), QLatin1String(definition.fileName));
+            if (!Session().TableFileExists(path))
+                chybi << path;
+        }
+    return chybi;
+}
+
+QString TBoFirma::ChybejiciTabulkyMessage(const QString &oznaceni, const QStringList &chybi) {
+    QStringList nazvy;
+    for (const QString &path : chybi)
+        nazvy << QDir::toNativeSeparators(path);
+    return QStringLiteral(
+               "Data účetní jednotky %1 nejsou úplná, chybí %2 %3.\nChybějící data obnovte ze zálohy.")
+        .arg(oznaceni, chybi.size() == 1 ? QStringLiteral("tabulka") : QStringLiteral("tabulky"),
+             nazvy.join(QStringLiteral(", ")));
+}
+
+namespace {
+
+// The question of a folder that holds files, with what "Ne" does.
+int askExistingFolder(const QString &folder, const QString &ne) {
+    return MsgQuestion(QString(),
+                       QStringLiteral("Složka %1 pro data již existuje.\nChcete složku přepsat?\n\n"
+                                      "Ano, obsah složky bude přepsán novými daty\nNe, %2\nStorno, návrat "
+                                      "beze změny")
+                           .arg(QDir::toNativeSeparators(folder), ne),
+                       mb::YESNOCANCEL);
+}
+
+} // namespace
+
+int TBoFirma::AskReplaceFolders() const {
+    for (const QString &folder : {GetDataDir(), GetLocalDataDir()})
+        if (FolderHasFiles(folder))
+            return askExistingFolder(folder, QStringLiteral("zadáte jinou složku"));
+    return IDYES;
 }
 
 bool TBoFirma::FolderHasFiles(const QString &folder) {
@@ -731,13 +812,7 @@ bool TBoFirma::FolderHasFiles(const QString &folder) {
 }
 
 bool TBoFirma::AskOverwriteFolder(const QString &folder, bool &overwrite) {
-    const int answer =
-        MsgQuestion(QString(),
-                    QStringLiteral("Složka %1 pro data již existuje.\nChcete složku přepsat?\n\n"
-                                   "Ano, obsah složky bude přepsán novými daty\nNe, obsah složky "
-                                   "zůstane zachován\nStorno, návrat beze změny")
-                        .arg(QDir::toNativeSeparators(folder)),
-                    mb::YESNOCANCEL);
+    const int answer = askExistingFolder(folder, QStringLiteral("obsah složky zůstane zachován"));
     overwrite = answer == IDYES;
     return answer == IDYES || answer == IDNO;
 }
@@ -871,6 +946,12 @@ qint32 TBoFirmy::Create(std::unique_ptr<TBoFirma> nova, bool uniqueFolder, const
         }
         if (uniqueFolder)
             nova->MakeUniqueAdresar();
+        // Another unit's data are never written over, whatever the answer below.
+        QString slozka;
+        if (const auto jina = nova->JinaFirmaVeSlozkach(&slozka)) {
+            msg += u' ' + TBoFirma::SlozkaJineFirmyMessage(slozka, *jina);
+            return -1;
+        }
         m_dbFirma->SetProgressCallback(progress);
         const WaitCursor wait;
         if (askFolders && !nova->PrepareFolders(overwrite, true, true))
@@ -934,14 +1015,21 @@ qint32 TBoFirmy::NovaFirmaZPrikladu(const QString &oznaceni, const QString &naze
 qint32 TBoFirmy::NovaFirmaPodleJine(const QString &oznaceni, const QString &nazev, bool uniqueFolder,
                                     const TFirmaProgress &progress, QString &msg, bool askFolders,
                                     const QStringList *filter, const TBoFirma &source, bool sitovaData,
-                                    const QString &kind, const QString &adresar) {
+                                    const QString &kind, const QString &adresar, const QString &znacka) {
     auto nova = NovaFirma(oznaceni.trimmed(), nazev.trimmed(), adresar.trimmed(), kind,
                           source.DatumOtevUcetKnih, sitovaData);
     nova->CopyIdentityFrom(source);
+    nova->PridejZnacku(znacka);
     const QString sourceFolder = source.GetDataDir();
+    const QString sourceOznaceni = source.Oznaceni;
+    // A whole copy takes every table of the source: one missing there (another station deleted
+    // it) would be made empty in the copy without a word.
+    const QStringList chybi = filter ? QStringList() : source.ChybejiciTabulky();
     return Create(std::move(nova), uniqueFolder, progress,
                   QStringLiteral("Chyba při přípravě dat podle jiného subjektu."), msg, askFolders,
-                  [this, filter, sourceFolder](TBoFirma &nova, bool overwrite) {
+                  [this, filter, sourceFolder, sourceOznaceni, chybi](TBoFirma &nova, bool overwrite) {
+                      if (!chybi.isEmpty())
+                          throw EInOutError(TBoFirma::ChybejiciTabulkyMessage(sourceOznaceni, chybi));
                       return !sourceFolder.isEmpty() &&
                              m_dbFirma->CreateFromFirma(nova.TypOrganizace, nova.GetRokOtevreni(), overwrite,
                                                         filter, nova.GetDataDir(), nova.GetLocalDataDir(),
@@ -952,10 +1040,10 @@ qint32 TBoFirmy::NovaFirmaPodleJine(const QString &oznaceni, const QString &naze
 qint32 TBoFirmy::NovaFirmaPodleJineId(const QString &oznaceni, const QString &nazev, bool uniqueFolder,
                                       const TFirmaProgress &progress, QString &msg, bool askFolders,
                                       const QStringList *filter, qint32 sourceId, bool sitovaData,
-                                      const QString &kind, const QString &adresar) {
+                                      const QString &kind, const QString &adresar, const QString &znacka) {
     const auto source = CreateFirma(sourceId);
     return NovaFirmaPodleJine(oznaceni, nazev, uniqueFolder, progress, msg, askFolders, filter, *source,
-                              sitovaData, kind, adresar);
+                              sitovaData, kind, adresar, znacka);
 }
 
 std::unique_ptr<TBoFirma> TBoFirmy::NovaFirmaProObnovu(const QString &oznaceni, const QString &adresar,

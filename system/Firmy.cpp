@@ -4,6 +4,7 @@
 #include "lib/FileUtils.h"
 #include "lib/IniFiles.h"
 #include "lib/TextUtils.h"
+#include "platform/core/FormatSettings.h"
 #include "platform/db/TField.h"
 #include "platform/db/TSession.h"
 #include "platform/db/TTable.h"
@@ -478,6 +479,35 @@ void TBoFirma::CopyIdentityFrom(const TBoFirma &o) {
     for (const FirmaFlag &flag : kFlags)
         this->*flag.field = o.*flag.field;
     Poznamka = o.Poznamka;
+}
+
+namespace {
+const QString kNeuzavrenaKopie = QStringLiteral("Neuzavřená kopie: uzávěrka dat k ");
+const QString kNebylaProvedena = QStringLiteral(" nebyla provedena.");
+} // namespace
+
+QString TBoFirma::NeuzavrenaKopieZnacka(const QDate &datumDo) {
+    return kNeuzavrenaKopie + datumDo.toString(FormatSettings::ShortDateFormat) + kNebylaProvedena;
+}
+
+QString TBoFirma::ZnackaNeuzavreneKopie() const {
+    if (!Poznamka.startsWith(kNeuzavrenaKopie))
+        return {};
+    const qsizetype konec = Poznamka.indexOf(kNebylaProvedena, kNeuzavrenaKopie.size());
+    return konec < 0 ? QString() : Poznamka.left(konec + kNebylaProvedena.size());
+}
+
+void TBoFirma::PridejZnacku(const QString &znacka) {
+    if (!znacka.isEmpty())
+        Poznamka = Poznamka.isEmpty() ? znacka : znacka + u' ' + Poznamka;
+}
+
+void TBoFirma::OdeberZnacku(const QString &znacka) {
+    if (znacka.isEmpty() || !Poznamka.startsWith(znacka))
+        return;
+    Poznamka.remove(0, znacka.size());
+    if (Poznamka.startsWith(u' '))
+        Poznamka.remove(0, 1);
 }
 
 void TBoFirma::WriteToIni(int n, TExIniFile &ini) const {

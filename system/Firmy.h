@@ -27,6 +27,7 @@
 #include <memory>
 #include <span>
 
+class QDate;
 class TExIniFile;
 class TTable;
 class TBoFirmy;
@@ -256,6 +257,14 @@ public:
     // templates and its logo.
     void ListDataFiles(QStringList &list, bool allFiles) const;
     bool HasUnitData() const;
+    // The mark a copy made by the data closing carries before its note from its registration
+    // until the closing ends whole; a unit whose note begins with such a mark is an unfinished
+    // copy, the mark is its text then (else empty).
+    static QString NeuzavrenaKopieZnacka(const QDate &datumDo);
+    QString ZnackaNeuzavreneKopie() const;
+    // Puts the mark before the note, or takes it from the note's start (with the blank after it).
+    void PridejZnacku(const QString &znacka);
+    void OdeberZnacku(const QString &znacka);
     // Runs the maintenance of the unit's data (re-posting included); true when it ended without
     // a critical problem.
     bool UdrzbaDat(int mode, int left, int top) const;
@@ -271,8 +280,23 @@ public:
     static bool IsValidAdresar(const QString &adresar);
     // Why a folder name is refused.
     static QString InvalidAdresarMessage(const QString &adresar);
+    // Appends "2", "3", ... to Adresar while its folders exist or another registered unit uses one.
     void MakeUniqueAdresar();
+    // The registered unit, other than this one, whose data or local data folder is one of this
+    // unit's folders (the units registered at this station and the network units of every
+    // station); the folder in `slozka`. None when no other unit uses them.
+    std::unique_ptr<TBoFirma> JinaFirmaVeSlozkach(QString *slozka = nullptr) const;
+    // Why a new unit may not take the folder the other unit uses.
+    static QString SlozkaJineFirmyMessage(const QString &slozka, const TBoFirma &jina);
+    // The tables of the unit's data folder (LDATA/S, CDATA/S and KDATA/S: the unit's tables of
+    // every module) that are missing, as paths; all of them when the folder is gone.
+    QStringList ChybejiciTabulky() const;
+    static QString ChybejiciTabulkyMessage(const QString &oznaceni, const QStringList &chybi);
     bool PrepareFolders(bool &overwrite, bool checkDataFolder, bool checkLocalFolder);
+    // For a copy of data into the unit's folders: when one holds files, asks whether they are
+    // overwritten, "Ne" meaning another folder (never a copy over the files kept). IDYES (also
+    // when nothing is there), IDNO or IDCANCEL.
+    int AskReplaceFolders() const;
     bool AskOverwriteFolder(const QString &folder, bool &overwrite);
     static bool FolderHasFiles(const QString &folder);
     bool AskDeleteData() const;
@@ -307,6 +331,8 @@ public:
     // Each returns the new unit's ID, or -1 with the reason in msg (empty on success): the
     // program's words, then the cause where there is one (which folder or file, and why). A run
     // that ends without the unit takes away the folders and files it made in the unit's folders.
+    // A folder that another registered unit uses is refused naming that unit, whatever the
+    // answer to the question of an existing folder.
     std::unique_ptr<TBoFirma> NovaFirma(const QString &oznaceni, const QString &nazev, const QString &adresar,
                                         const QString &kind, TDateTime openingDate, bool sitovaData);
     qint32 NovaFirmaZeSablony(const QString &oznaceni, const QString &nazev, bool uniqueFolder,
@@ -318,11 +344,14 @@ public:
     qint32 NovaFirmaPodleJine(const QString &oznaceni, const QString &nazev, bool uniqueFolder,
                               const TFirmaProgress &progress, QString &msg, bool askFolders,
                               const QStringList *filter, const TBoFirma &source, bool sitovaData,
-                              const QString &kind, const QString &adresar);
+                              const QString &kind, const QString &adresar, const QString &znacka = {});
+    // A copy of another unit's data: without a filter every table of the source (a source
+    // missing one is refused naming it), with one the named tables and the rest from the
+    // templates. `znacka` goes before the new unit's note and is saved with its registration.
     qint32 NovaFirmaPodleJineId(const QString &oznaceni, const QString &nazev, bool uniqueFolder,
                                 const TFirmaProgress &progress, QString &msg, bool askFolders,
                                 const QStringList *filter, qint32 sourceId, bool sitovaData,
-                                const QString &kind, const QString &adresar);
+                                const QString &kind, const QString &adresar, const QString &znacka = {});
     std::unique_ptr<TBoFirma> NovaFirmaProObnovu(const QString &oznaceni, const QString &adresar,
                                                  bool sitovaData);
     qint32 PripojitData(TBoFirma &firma, QString &msg);

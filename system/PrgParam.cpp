@@ -401,6 +401,10 @@ void TBoPrgParam::ConnectData(bool fresh) {
     session.Open();
     removeStaleLockFiles(GetGDataLDir());
     removeStaleLockFiles(GetGDataSDir());
+    // A restore of the program's own tables (users, units) cut short is finished or undone before
+    // any of them is read or made: a table moved aside would otherwise be made anew, empty, and
+    // the logon would meet a fresh administrator without a password.
+    m_app.Providers().Maintenance().DokonciPreruseneObnovy();
 
     // Only what is missing is made: users, units and every other shared table stay as they are.
     const QString tables = GetGDataSDir();

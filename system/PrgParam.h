@@ -121,8 +121,9 @@ public:
     qint64 ConnectTick() const { return m_connectTick; }
 
     // Connects the engine session for this run: the shared data root is its control folder,
-    // new private and work folders (a new tick), stale lock files of the global folders gone.
-    // The shared global tables that are missing are made (existing ones are never replaced);
+    // new private and work folders (a new tick), stale lock files of the global folders gone,
+    // and a restore that ended halfway finished or undone (the maintenance's service). The
+    // shared global tables that are missing are made (existing ones are never replaced);
     // the creation stamp is written when fresh or missing, and then the trusted user rows are
     // re-sealed under the new seed; an empty user table gets the administrator "Správce"
     // (ID 1, no password). Errors propagate.

@@ -100,6 +100,33 @@ template <typename F> void shutdownStep(const char *name, F &&step) {
     }
 }
 
+// The copies of a data closing registered at this station that are marked unfinished (the
+// closing failed or was cut short by a kill or a power loss) are told at every start until they
+// are deleted. A register that cannot be read is only logged: the start goes on.
+void tellUnfinishedCopies() {
+    QStringList kopie;
+    try {
+        TSystemApp &app = SystemApp();
+        TBoFirmy firmy(&app.DbFirma(), &app.DbFirmy());
+        firmy.SetDefaultFilter();
+        firmy.Reload(true);
+        for (int i = 0; i < firmy.Count(); ++i)
+            if (const TBoFirma *firma = firmy.GetFirma(i))
+                if (const QString znacka = firma->ZnackaNeuzavreneKopie(); !znacka.isEmpty())
+                    kopie << firma->Oznaceni + QStringLiteral(": ") + znacka;
+    } catch (const Exception &e) {
+        qCWarning(lcSystem).noquote()
+            << "the units' register was not read for unfinished copies:" << e.Message();
+        return;
+    }
+    if (kopie.isEmpty())
+        return;
+    MsgWarning({}, QStringLiteral("Datová uzávěrka nebyla dokončena, data těchto účetních jednotek nejsou "
+                                  "uzavřena:\n%1\n\nNeuzavřenou kopii smažte a uzávěrku dat proveďte znovu "
+                                  "z původní účetní jednotky.")
+                       .arg(kopie.join(u'\n')));
+}
+
 } // namespace
 
 // ---- decision table ---------------------------------------------------------------------------
@@ -545,6 +572,7 @@ void TStartUp::Running() {
         if (dmG && dmG->MaUpozorneni(TDateTime::today()))
             windows.ShowReminders();
     }
+    tellUnfinishedCopies();
     windows.FinishStartUp();
     if (!m_terminate)
         windows.RunMainLoop();

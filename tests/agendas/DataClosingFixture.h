@@ -28,11 +28,15 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 
+#include <unistd.h>
+
 // The maintenance of a unit as a test sees it: the units it ran for, and its answer; with modulC
 // the rebuild of module C runs over the open unit as the maintenance runs it.
 class TZaznamUdrzby : public TUdrzbaDatProvider {
 public:
     bool UdrzbaDat(const TUdrzbaFirmy &udrzba) override {
+        if (zabit) // a station killed while the maintenance runs
+            ::_exit(9);
         spusteno << udrzba.Oznaceni;
         if (modulC)
             if (auto *c = qobject_cast<TdmC *>(SystemApp().DataModules().dmC()))
@@ -42,6 +46,7 @@ public:
     QStringList spusteno;
     bool vysledek = true;
     bool modulC = false;
+    bool zabit = false;
 };
 
 class DataClosingTest : public CashRecordTest {

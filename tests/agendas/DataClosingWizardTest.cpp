@@ -1,15 +1,17 @@
 // The data-closing wizard over a registered unit: the proposals and checks of its input page,
 // the checklist of each kind of unit, the closing of a household end to end, a failure in the
-// middle of the year-end, another program holding a table of the unit, and a unit whose folder
-// went.
+// middle of the year-end, another program holding a table of the unit, a unit whose folder went
+// or lacks a table, a copy bound for a folder holding data, and a closing killed at each step.
 
 #include "DataClosingFixture.h"
 
 #include "agendas/RocniUzaverka.h"
 #include "lib/FilePaths.h"
 #include "lib/FileUtils.h"
+#include "platform/db/SharedTable.h"
 #include "reportdata/OpenItemLedger.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FaultyFileSystem.h"
 
 #include <QtCore/QDate>
 
@@ -453,6 +455,187 @@ TEST_F(DataClosingTest, AUnitWhoseFolderWentIsRefusedNamingTheFolder) {
         p.zpet();
         w->CloseForm();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The copy never lands where data lie. A registered unit's folder (its designation changed since,
+// so the proposal is its folder) is refused naming that unit, before anything is asked or closed.
+// A folder of no unit that holds data is asked for: "Storno" goes back unchanged, "Ne" back to
+// type another folder, and only "Ano" has it overwritten; the closing never runs inside what it
+// holds.
+TEST_F(DataClosingTest, TheCopyNeverGoesIntoAnotherUnitsFolderNorOverDataUnasked) {
+    Otevri(QStringLiteral("H"));
+    DataDvouLet();
+    const QString navrh = EscapeFileNameChars(QStringLiteral("Novák 2025"));
+    const QString cizi = Root(QStringLiteral("DATA/") + navrh);
+    ASSERT_GT(CopyDirTree(unit, cizi), 0);
+    TBoFirma alfa(&SystemApp().DbFirma());
+    alfa.Oznaceni = QStringLiteral("Alfa");
+    alfa.Nazev = QStringLiteral("Alfa");
+    alfa.Adresar = navrh;
+    alfa.TypOrganizace = QStringLiteral("H");
+    alfa.Stanice << Param().IdStanice();
+    ASSERT_GT(alfa.Save(), 0);
+    const QMap<QString, QByteArray> alfaData = Tabulky(cizi);
+    const auto jednotekVeSlozce = [](const QString &adresar) {
+        TBoFirmy firmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy());
+        firmy.SetDefaultFilter();
+        firmy.Reload(true);
+        int n = 0;
+        for (int i = 0; i < firmy.Count(); ++i)
+            n += firmy.GetFirma(i)->Adresar.compare(adresar, Qt::CaseInsensitive) == 0;
+        return n;
+    };
+
+    TfmLUzavPruv *w = NaZadani();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(Text(w, "feNazevSlozky"), navrh);
+    m_boxes.push(IDOK);
+    w->bibDalsi()->click();
+    EXPECT_EQ(m_boxes.texts(),
+              QStringList{QStringLiteral("Složku %1 používá účetní jednotka Alfa, její data nelze přepsat. "
+                                         "Zvolte jinou složku.\nNepodařilo se vytvořit novou firmu. Uzávěrka "
+                                         "nebyla provedena.")
+                              .arg(QDir::toNativeSeparators(cizi))});
+    EXPECT_EQ(w->PageIndex(), int(TfmLUzavPruv::pgZadani));
+    EXPECT_EQ(Registrovana(QStringLiteral("Novák 2025")), nullptr);
+    EXPECT_EQ(jednotekVeSlozce(navrh), 1);
+    EXPECT_EQ(Rozdilne(Tabulky(cizi), alfaData), QStringList());
+    ASSERT_NE(CurrentFirma(), nullptr);
+    EXPECT_EQ(CurrentFirma()->ID(), firmaId);
+
+    // A folder of no unit, with data in it (a copy never registered).
+    const QString zbytek = Root(QStringLiteral("DATA/Zbytek"));
+    ASSERT_GT(CopyDirTree(cizi, zbytek), 0);
+    const QMap<QString, QByteArray> zbytekData = Tabulky(zbytek);
+    Type(w, "feNazevFirmy", QStringLiteral("Zbytek"));
+    const QString otazka = QStringLiteral("Složka %1 pro data již existuje.\nChcete složku přepsat?\n\n"
+                                          "Ano, obsah složky bude přepsán novými daty\nNe, zadáte jinou "
+                                          "složku\nStorno, návrat beze změny")
+                               .arg(QDir::toNativeSeparators(zbytek));
+    for (const int odpoved : {IDCANCEL, IDNO}) {
+        SCOPED_TRACE(odpoved == IDNO ? "Ne" : "Storno");
+        const qsizetype pred = m_boxes.texts().size();
+        m_boxes.push(odpoved);
+        w->bibDalsi()->click();
+        EXPECT_EQ(m_boxes.texts().mid(pred), QStringList{otazka});
+        EXPECT_EQ(w->PageIndex(), int(TfmLUzavPruv::pgZadani));
+        EXPECT_EQ(Registrovana(QStringLiteral("Zbytek")), nullptr);
+        EXPECT_EQ(Rozdilne(Tabulky(zbytek), zbytekData), QStringList());
+        ASSERT_NE(CurrentFirma(), nullptr);
+        EXPECT_EQ(CurrentFirma()->ID(), firmaId);
+        EXPECT_EQ(Child<QCheckBox>(w, "ckNazevSlozky")->isChecked(), odpoved == IDNO)
+            << "another folder is typed after Ne";
+        EXPECT_EQ(Text(w, "feNazevSlozky"), QStringLiteral("Zbytek"));
+    }
+    const qsizetype pred = m_boxes.texts().size();
+    m_boxes.push(IDYES);
+    w->bibDalsi()->click();
+    EXPECT_EQ(m_boxes.texts().mid(pred), QStringList{otazka});
+    EXPECT_TRUE(Child<QLabel>(w, "laDokonceno")->isVisibleTo(w));
+    const auto kopie = Registrovana(QStringLiteral("Zbytek"));
+    ASSERT_NE(kopie, nullptr);
+    EXPECT_EQ(kopie->GetDataDir(), zbytek);
+    EXPECT_EQ(jednotekVeSlozce(navrh), 1);
+    EXPECT_EQ(Rozdilne(Tabulky(cizi), alfaData), QStringList());
+}
+
+// A table that another station deleted from the unit: the closing is refused naming it, and
+// nothing is made or registered.
+TEST_F(DataClosingTest, AUnitMissingATableIsRefusedNamingIt) {
+    Otevri(QStringLiteral("H"));
+    TfmLUzavPruv *w = NaZadani();
+    ASSERT_NE(w, nullptr);
+    const QDir slozka(unit + QStringLiteral("/CDATA/S"));
+    const QStringList soubory = slozka.entryList({QStringLiteral("CPREPRP.*")}, QDir::Files);
+    ASSERT_FALSE(soubory.isEmpty());
+    for (const QString &soubor : soubory)
+        ASSERT_TRUE(QFile::remove(slozka.filePath(soubor)));
+    m_boxes.push(IDOK);
+    m_boxes.push(IDOK); // the unit cannot be opened again without it
+    m_boxes.push(IDOK);
+    w->bibDalsi()->click();
+    ASSERT_EQ(m_boxes.texts().size(), 3) << m_boxes.texts().join(u'|').toStdString();
+    EXPECT_TRUE(m_boxes.texts()[0].contains(QStringLiteral("Data účetní jednotky Novák 2024 nejsou úplná, "
+                                                           "chybí tabulka")))
+        << m_boxes.texts()[0].toStdString();
+    EXPECT_TRUE(m_boxes.texts()[0].contains(QStringLiteral("CDATA/S/CPREPRP.DB"), Qt::CaseInsensitive))
+        << m_boxes.texts()[0].toStdString();
+    EXPECT_EQ(m_boxes.texts()[2],
+              QStringLiteral("Nepodařilo se vytvořit novou firmu. Uzávěrka nebyla provedena."));
+    EXPECT_EQ(w->PageIndex(), int(TfmLUzavPruv::pgZadani));
+    EXPECT_EQ(Registrovana(QStringLiteral("Novák 2025")), nullptr);
+    EXPECT_FALSE(
+        QFileInfo::exists(Root(QStringLiteral("DATA/") + EscapeFileNameChars(QStringLiteral("Novák 2025")))));
+}
+
+// Kills the station once the work of a year-end step is written.
+class TZabijenyPruvodce : public TfmLUzavPruv {
+public:
+    QString zabitPo;
+
+protected:
+    void ProvedKrok(const QString &polozka, const std::function<void()> &prace) override {
+        TfmLUzavPruv::ProvedKrok(polozka, prace);
+        if (polozka == zabitPo)
+            ::_exit(9);
+    }
+};
+
+// A station killed at each step of the closing (in the copy, once the year-end's work is written,
+// in the last maintenance): the next start finds no copy, or one whose note marks it unfinished,
+// never one that looks closed. Run to its end, the copy keeps the old unit's note.
+TEST_F(DataClosingTest, AClosingKilledAtAnyStepLeavesNoCopyThatLooksClosed) {
+    Otevri(QStringLiteral("H"));
+    DataDvouLet();
+    {
+        TBoFirma stara(&SystemApp().DbFirma());
+        stara.SetID(firmaId);
+        ASSERT_TRUE(stara.Load());
+        stara.Poznamka = QStringLiteral("Rodinný rozpočet");
+        stara.Save();
+    }
+    CloseFirma(); // the station opens it
+    const QString znacka = TBoFirma::NeuzavrenaKopieZnacka(QDate(2024, 12, 31));
+    // The year-end steps run in one transaction: the first of them stands for all.
+    const QStringList body{QStringLiteral("kopie"), QStringLiteral("Pokladna"), QStringLiteral("Údržba dat"),
+                           QString()};
+    for (int i = 0; i < body.size(); ++i) {
+        const QString &bod = body[i];
+        SCOPED_TRACE(bod.isEmpty() ? std::string("not killed") : bod.toStdString());
+        const QString oznaceni = QStringLiteral("Kopie %1").arg(i);
+        ChildProcess stanice([&](const ChildProcess::Link &) {
+            FaultyFileSystem disk;
+            if (bod == u"kopie") {
+                disk.before = [](const QString &operace) {
+                    if (operace.startsWith(QLatin1String("rename ")) &&
+                        operace.contains(QLatin1String("/DATA/Kopie")))
+                        ::_exit(9);
+                };
+                SharedTable::SetFileSystem(&disk);
+            }
+            m_udrzba->zabit = bod == u"Údržba dat";
+            if (!SwitchFirmaByIdMsg(firmaId, false))
+                return 1;
+            auto *w = NaZadani<TZabijenyPruvodce>();
+            if (!w)
+                return 1;
+            w->zabitPo = bod;
+            Type(w, "feNazevFirmy", oznaceni);
+            w->bibDalsi()->click();
+            return Child<QLabel>(w, "laDokonceno")->isVisibleTo(w) ? 0 : 1;
+        });
+        EXPECT_EQ(stanice.wait(), bod.isEmpty() ? 0 : 9);
+        // The next start: what the register lists.
+        const auto kopie = Registrovana(oznaceni);
+        if (bod == u"kopie") {
+            EXPECT_EQ(kopie, nullptr);
+            continue;
+        }
+        ASSERT_NE(kopie, nullptr);
+        EXPECT_EQ(kopie->Poznamka, bod.isEmpty() ? QStringLiteral("Rodinný rozpočet")
+                                                 : znacka + QStringLiteral(" Rodinný rozpočet"));
+        EXPECT_EQ(kopie->ZnackaNeuzavreneKopie(), bod.isEmpty() ? QString() : znacka);
     }
 }
 

@@ -531,11 +531,11 @@ TEST_F(NewUnitFailureTest, TheFailureNamesItsCauseLeavesNothingItMadeAndASecondR
     }
 }
 
-// Before writing over a unit's folder the run checks that no one works with its tables: the
-// open household's folder is refused with the engine's words once, and a symbolic link at the
-// new unit's name is refused as such, its target's files (a damaged table among them) not
-// taken for the unit's tables.
-TEST_F(NewUnitFailureTest, TheBusyCheckNamesItsCauseOnceAndFollowsNoLinkAtTheUnitsName) {
+// A new unit never writes over another unit's folder: the open household's folder is refused
+// naming the household, before anything is asked. A symbolic link at the new unit's name is
+// refused as such, its target's files (a damaged table among them) not taken for the unit's
+// tables.
+TEST_F(NewUnitFailureTest, AnotherUnitsFolderIsRefusedNamingItAndNoLinkAtTheUnitsNameIsFollowed) {
     OtevriDomacnostZPruvodce(QStringLiteral("Rodina"));
     const QString data = QFileInfo(unit).path();
     const QString jinde = Root(QStringLiteral("jinde"));
@@ -545,16 +545,23 @@ TEST_F(NewUnitFailureTest, TheBusyCheckNamesItsCauseOnceAndFollowsNoLinkAtTheUni
     const QStringList predJinde = ObsahSlozky(jinde);
     const struct {
         const char *slozka;
+        bool otazka;   // the folder holds files: asked whether to write over them (yes)
         QString duvod; // the cause after the program's words, as a pattern
     } pripady[] = {
-        {"rodina", QStringLiteral("(?!.*\\.DB.*\\.DB).*%1/.*\\.DB.*").arg(QRegularExpression::escape(unit))},
-        {"Odkaz", QRegularExpression::escape(
-                      QStringLiteral("Složku %1/Odkaz nelze vytvořit: na jejím místě je symbolický odkaz.")
-                          .arg(data))},
+        {"rodina", false,
+         QRegularExpression::escape(
+             QStringLiteral("Složku %1 používá účetní jednotka Rodina, její data nelze přepsat. Zvolte "
+                            "jinou složku.")
+                 .arg(unit))},
+        {"Odkaz", true,
+         QRegularExpression::escape(
+             QStringLiteral("Složku %1/Odkaz nelze vytvořit: na jejím místě je symbolický odkaz.")
+                 .arg(data))},
     };
     for (const auto &p : pripady) {
         SCOPED_TRACE(p.slozka);
-        m_boxes.push(IDYES); // the folder holds files: write over them
+        if (p.otazka)
+            m_boxes.push(IDYES);
         TBoFirmy firmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy());
         QString msg;
         EXPECT_EQ(firmy.NovaFirmaZeSablony(QStringLiteral("Znovu"), QStringLiteral("Znovu"), false, {}, msg,

@@ -8,6 +8,7 @@
 #include "lib/FilePaths.h"
 #include "lib/FileUtils.h"
 #include "lib/IniFiles.h"
+#include "maintenance/UdrzbaDat.h"
 #include "platform/core/Application.h"
 #include "platform/core/ZipWriter.h"
 #include "tests/support/ChildProcess.h"
@@ -67,6 +68,37 @@ QStringList Tildes(const QString &folder) {
         if (const QString path = it.next(); QFileInfo(path).fileName().contains(u'~'))
             found << path;
     return found;
+}
+
+// Another station (a child process, with the private folder) reads the archive and restores from
+// it, killed before the kill-th rename or removal of its swap. Its exit status: 0 restored whole,
+// 1 not restored, 9 killed.
+int RestoredKilledAt(int kill, const QString &archive, const QString &privateDir,
+                     const std::function<bool(TZalohaArchiv &, TZalohaEvents &)> &restore) {
+    ChildProcess station([&](const ChildProcess::Link &) {
+        OtherStation(QStringLiteral("Stanice1"), privateDir);
+        class TKill : public TTestEvents {
+        public:
+            int left = 0;
+            void PredZmenou() override {
+                if (--left == 0)
+                    ::_exit(9);
+            }
+        } killing;
+        killing.left = kill;
+        TZalohaArchiv read(archive, JoinPath(privateDir, QStringLiteral("obnova")));
+        return restore(read, killing) ? 0 : 1;
+    });
+    return station.wait();
+}
+
+// The program items of the codes restored, killed as above.
+int ProgramItemsRestoredKilledAt(int kill, const QString &archive, const QList<int> &codes,
+                                 const QString &privateDir) {
+    return RestoredKilledAt(kill, archive, privateDir, [&](TZalohaArchiv &read, TZalohaEvents &events) {
+        bool inUse = false;
+        return read.RestoreProgramItems(codes, events, inUse);
+    });
 }
 
 // Another station: on a sign, opens the table and saves rows one by one (`row` fills the i-th of
@@ -876,28 +908,17 @@ TEST_F(ZalohaTest, ARestoreKilledAtAnyRenameOrRemovalIsFinishedOrUndoneByTheNext
         int points = 0;
         for (int kill = 1;; ++kill) {
             // A station restores the unit and dies before its kill-th rename or removal.
-            ChildProcess station([&](const ChildProcess::Link &) {
-                OtherStation(QStringLiteral("Stanice1"), Root(QStringLiteral("pri2")));
-                class TKill : public TTestEvents {
-                public:
-                    int left = 0;
-                    void PredZmenou() override {
-                        if (--left == 0)
-                            ::_exit(9);
-                    }
-                } events;
-                events.left = kill;
-                TZalohaArchiv read(archive, Root(QStringLiteral("pri2/obnova")));
-                TObnovaItem &item = *read.Items()[0];
-                item.Prepsat = true;
-                item.Cil = firma->Adresar;
-                item.Sdilena = firma->SitovaData;
-                item.ExistDataDir = firma->GetDataDir();
-                item.ExistLocalDir = firma->GetLocalDataDir();
-                read.RestoreUnit(*firma, item, events);
-                return 0;
-            });
-            const int status = station.wait();
+            const int status = RestoredKilledAt(kill, archive, Root(QStringLiteral("pri2")),
+                                                [&](TZalohaArchiv &read, TZalohaEvents &events) {
+                                                    TObnovaItem &item = *read.Items()[0];
+                                                    item.Prepsat = true;
+                                                    item.Cil = firma->Adresar;
+                                                    item.Sdilena = firma->SitovaData;
+                                                    item.ExistDataDir = firma->GetDataDir();
+                                                    item.ExistLocalDir = firma->GetLocalDataDir();
+                                                    read.RestoreUnit(*firma, item, events);
+                                                    return true;
+                                                });
             ASSERT_TRUE(status == 0 || status == 9) << status;
             // The next start.
             DokonciPreruseneObnovy();
@@ -1041,22 +1062,7 @@ TEST_F(ZalohaTest, ProgramItemsComeBackAllOldOrAllNew) {
     // Killed before any rename or removal of the swap, then the next start: all old or all new.
     int points = 0;
     for (int kill = 1;; ++kill) {
-        ChildProcess station([&](const ChildProcess::Link &) {
-            OtherStation(QStringLiteral("Stanice1"), Root(QStringLiteral("pri2")));
-            class TKill : public TTestEvents {
-            public:
-                int left = 0;
-                void PredZmenou() override {
-                    if (--left == 0)
-                        ::_exit(9);
-                }
-            } killing;
-            killing.left = kill;
-            TZalohaArchiv read(archive, Root(QStringLiteral("pri2/obnova")));
-            bool inUse = false;
-            return read.RestoreProgramItems(codes, killing, inUse) ? 0 : 1;
-        });
-        const int status = station.wait();
+        const int status = ProgramItemsRestoredKilledAt(kill, archive, codes, Root(QStringLiteral("pri2")));
         ASSERT_TRUE(status == 0 || status == 9) << status;
         DokonciPreruseneObnovy();
         const TSnapshot now = ProgramFiles();
@@ -1069,6 +1075,75 @@ TEST_F(ZalohaTest, ProgramItemsComeBackAllOldOrAllNew) {
         change();
     }
     EXPECT_GE(points, targets.size());
+}
+
+// The list of units and users restored and killed before each rename and removal of its swap:
+// the next start finishes or undoes it in its data connection, before it reads or makes a table
+// of its own. The logon meets the administrator's password, and the register is wholly the old
+// one or wholly the restored one.
+TEST_F(ZalohaTest, AStartFinishesARestoreOfTheUsersKilledInItsSwapBeforeTheLogon) {
+    SystemApp().Providers().Maintenance.Register(std::make_unique<TUdrzbaMaintenance>());
+    {
+        TBoUser admin(&SystemApp().DbUser());
+        admin.MakeDefaultAdmin();
+        admin.SetPassword(QStringLiteral("tajné"));
+        ASSERT_EQ(admin.Save(), 1);
+    }
+    unit(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), false);
+    Param().Save();
+    TArchivaceItem p40(zcSystemoveTabulky);
+    const QString archive = Archive(QStringLiteral("seznam.zip"));
+    ASSERT_TRUE(Build(archive, {&p40}));
+    // The files of the restored tables, or the table and memo files of the register alone, in the
+    // shared global folder.
+    const QStringList seznam{"GFIRMY", "GFIRMAST", "GUSR", "GUSRRI", "GUSRFI", "GSESSION", "GVERSION"};
+    const auto tabulky = [&](bool jenRegistr) {
+        TSnapshot files;
+        for (const auto &[name, bytes] : Snapshot(Param().GetGDataSDir())) {
+            const QString table = QFileInfo(name).completeBaseName().toUpper();
+            const QString suffix = QFileInfo(name).suffix().toUpper();
+            if (!name.contains(u'/') && suffix != u"LCK" &&
+                (jenRegistr ? table.startsWith(QLatin1String("GFIRM")) && (suffix == u"DB" || suffix == u"MB")
+                            : seznam.contains(table)))
+                files[name] = bytes;
+        }
+        return files;
+    };
+    const TSnapshot archived = tabulky(true);
+    // Since the backup another unit was registered.
+    unit(QStringLiteral("Dvořákovi"), QStringLiteral("Dvorakovi"), false);
+    const TSnapshot changed = tabulky(false);
+    const TSnapshot changedRegister = tabulky(true);
+    ASSERT_NE(FirstDifference(changedRegister, archived), QString());
+    const auto putBack = [&] {
+        for (const auto &[name, bytes] : tabulky(false))
+            QFile::remove(JoinPath(Param().GetGDataSDir(), name));
+        for (const auto &[name, bytes] : changed)
+            WriteFile(JoinPath(Param().GetGDataSDir(), name), bytes);
+    };
+
+    int points = 0;
+    for (int kill = 1;; ++kill) {
+        const int status =
+            ProgramItemsRestoredKilledAt(kill, archive, {zcSystemoveTabulky}, Root(QStringLiteral("pri2")));
+        ASSERT_TRUE(status == 0 || status == 9) << status;
+        // The next start: its data connection, then the logon.
+        Param().ConnectData(false);
+        const TSnapshot now = tabulky(true);
+        EXPECT_TRUE(now == archived || now == changedRegister)
+            << "killed at " << kill << ": " << FirstDifference(now, archived).toStdString();
+        TLogOn logon;
+        EXPECT_NE(logon.Try(SpravceName(), QString()), TLogOn::Success) << "killed at " << kill;
+        EXPECT_EQ(logon.Try(SpravceName(), QStringLiteral("tajné")), TLogOn::Success) << "killed at " << kill;
+        SystemApp().BoUser().SetPrihlasen(false);
+        EXPECT_EQ(Tildes(Param().GetGDataSDir()), QStringList()) << kill;
+        if (status == 0)
+            break;
+        ++points;
+        putBack();
+    }
+    // Seven tables' files set aside and put in place, the old ones removed, and the mark.
+    EXPECT_GE(points, 15);
 }
 
 TEST_F(ZalohaTest, WhatTheEntriesDeclareMustFitTheDiskBeforeAnythingIsUnpacked) {

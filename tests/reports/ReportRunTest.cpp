@@ -127,6 +127,9 @@ TEST_F(ReportRunTest, SourceQueriesWithPlaceholdersAndParameters) {
     m_boxes.push(IDOK);
     ASSERT_TRUE(prepare(0, templatePath));
     ASSERT_EQ(m_boxes.texts().size(), 1) << "the failing query's error";
+    // The error names the field; its statement goes to the log, never into the box.
+    EXPECT_TRUE(m_boxes.texts()[0].contains(QStringLiteral("Neni"))) << m_boxes.texts()[0].toStdString();
+    EXPECT_FALSE(m_boxes.texts()[0].contains(QStringLiteral("SELECT"))) << m_boxes.texts()[0].toStdString();
     ASSERT_EQ(rec.AuxQueries.size(), 2u);
     TQuery *obdobi = rec.AuxQueries[0];
     EXPECT_EQ(obdobi->objectName(), QStringLiteral("qObdobi"));

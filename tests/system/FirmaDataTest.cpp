@@ -176,6 +176,37 @@ TEST_F(FirmaDataTest, AUniqueFolderSkipsTheNamesInUse) {
     EXPECT_EQ(load(id)->Adresar, QStringLiteral("F3"));
 }
 
+// A folder that a registered unit uses is never a new unit's, also while it is not there (a
+// network unit of another station, its drive not connected): refused naming the unit, whatever
+// the letter case, and passed over when a free folder is asked for.
+TEST_F(FirmaDataTest, AFolderARegisteredUnitUsesIsRefusedNamingItOrPassedOver) {
+    unit(QStringLiteral("Alfa"), QStringLiteral("G"), true);
+    auto beta = unit(QStringLiteral("Beta"), QStringLiteral("H"), true);
+    beta->Stanice = QStringList{stationB};
+    ASSERT_GT(beta->Save(), 0);
+    const struct {
+        const char *adresar;
+        const char *jednotka;
+    } cases[] = {{"G", "Alfa"}, {"g", "Alfa"}, {"H", "Beta"}};
+    for (const auto &c : cases) {
+        const QString adresar = QString::fromLatin1(c.adresar);
+        QString msg;
+        EXPECT_EQ(list->NovaFirmaZeSablony(QStringLiteral("Nová"), {}, false, {}, msg, true, false, kOpening,
+                                           kKind, adresar),
+                  -1)
+            << c.adresar;
+        EXPECT_EQ(msg,
+                  QStringLiteral("Chyba při přípravě dat. Složku %1 používá účetní jednotka %2, její data "
+                                 "nelze přepsat. Zvolte jinou složku.")
+                      .arg(QDir::toNativeSeparators(localData(adresar)), QString::fromLatin1(c.jednotka)));
+        EXPECT_FALSE(EntryExists(localData(adresar))) << c.adresar;
+    }
+    EXPECT_EQ(rowCount(QStringLiteral("GFIRMY.DB")), 2);
+    const qint32 id = fromTemplates(QStringLiteral("Nová"), QStringLiteral("G"), false, true);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(load(id)->Adresar, QStringLiteral("G2"));
+}
+
 TEST_F(FirmaDataTest, UnitFromAnotherUnitWholeOrByChosenTables) {
     templateFile(GetNovaSpolecneDir(), QStringLiteral("LDATA/S/ADRESY.DB"), "template adresy");
     templateFile(GetNovaSpolecneDir(), QStringLiteral("CDATA/S/POKLADNA.DB"), "template pokladna");

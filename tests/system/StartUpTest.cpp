@@ -442,6 +442,35 @@ TEST_F(StartUpTest, AReminderOfTodayShowsTheRemindersAfterTheWindowsAreRestored)
     EXPECT_LT(reminders, recorder.calls.indexOf(QStringLiteral("finish")));
 }
 
+// A copy of a data closing that did not end whole is told at the start, with its mark; a unit
+// with a note of its own is not.
+TEST_F(StartUpTest, AnUnfinishedCopyOfADataClosingIsToldAtTheStart) {
+    Recorder recorder;
+    recorder.Register();
+    recorder.createMainWindow = [] {
+        for (const auto &[oznaceni, poznamka] :
+             {std::pair{QStringLiteral("Novák 2025"), TBoFirma::NeuzavrenaKopieZnacka(QDate(2024, 12, 31)) +
+                                                          QStringLiteral(" Rodinný rozpočet")},
+              std::pair{QStringLiteral("Novák 2024"), QStringLiteral("Rodinný rozpočet")}}) {
+            TBoFirma firma(&SystemApp().DbFirma());
+            firma.Oznaceni = oznaceni;
+            firma.Adresar = oznaceni;
+            firma.TypOrganizace = QStringLiteral("H");
+            firma.Poznamka = poznamka;
+            firma.Stanice << SystemApp().PrgParam().IdStanice();
+            firma.Save();
+        }
+    };
+    m_boxes.push(IDOK);
+    TStartUp startUp(Env());
+    EXPECT_EQ(startUp.Run(), 0);
+    EXPECT_EQ(m_boxes.texts(), QStringList{QStringLiteral(
+                                   "Datová uzávěrka nebyla dokončena, data těchto účetních jednotek nejsou "
+                                   "uzavřena:\nNovák 2025: Neuzavřená kopie: uzávěrka dat k 31.12.2024 "
+                                   "nebyla provedena.\n\nNeuzavřenou kopii smažte a uzávěrku dat "
+                                   "proveďte znovu z původní účetní jednotky.")});
+}
+
 TEST_F(StartUpTest, UnfinishedImagesAreFinishedAndDifferentlySpelledOnesKept) {
     TStartUpSplash bar;
     BuildDatabaseImages(m_root.path(), bar);

@@ -377,10 +377,11 @@ TEST_F(ZalohaTest, ARoundTripRestoresUnitsAndProgramItemsByteForByte) {
     const QString archive = Archive(QStringLiteral("vse.zip"));
     ASSERT_TRUE(Build(archive, {&a, &b, &p60, &p10, &p50, &p20}, true));
 
-    // Damage: tables overwritten and deleted, a stray file, settings and reports changed.
+    // Damage: tables overwritten and deleted, a stray file, settings and reports changed. (A table
+    // that the archive does not bring back would stay.)
     WriteFile(JoinPath(novakovi->GetDataDir(), QStringLiteral("LDATA/S/LFirmaUc.db")), "poškozeno");
     QFile::remove(JoinPath(dvorakovi->GetDataDir(), QStringLiteral("CDATA/S/CDENIK.DB")));
-    WriteFile(JoinPath(dvorakovi->GetLocalDataDir(), QStringLiteral("LDATA/L/navic.db")), "navíc");
+    WriteFile(JoinPath(dvorakovi->GetLocalDataDir(), QStringLiteral("LDATA/L/navic.txt")), "navíc");
     Write(QStringLiteral("net/Varnel.ini"), "[fmMain]\r\nL=99\r\n");
     QFile::remove(Root(QStringLiteral("Sestavy/Deniky/Denik.txt")));
     Write(QStringLiteral("Sestavy/Deniky/Cizi.txt"), "cizí popis");
@@ -638,6 +639,89 @@ TEST_F(ZalohaTest, ABackupOfAUnitLackingATableFolderOrATableIsRefusedNamingWhatI
     // Whole again: backed up.
     TArchivaceItem a(novakovi.get());
     EXPECT_TRUE(Build(Archive(QStringLiteral("novakovi.zip")), {&a}));
+}
+
+// Items that lack tables of the unit: one without the unit's document folder, and one with only
+// its key and settings tables beside files that are none of the unit's. The restore names what
+// each lacks against the unit, keeps every table of the unit that it does not bring back, and
+// puts nothing of the item's other files into the unit.
+TEST_F(ZalohaTest, ARestoreKeepsTheTablesTheItemLacksAndTakesOnlyTheUnitsFiles) {
+    auto novakovi = unitWithData(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), false);
+    TArchivaceItem a(novakovi.get());
+    const QString good = Archive(QStringLiteral("novakovi.zip"));
+    ASSERT_TRUE(Build(good, {&a}));
+    const TSnapshot archived = UnitFiles(*novakovi);
+    const auto isTable = [](const QString &name) {
+        return name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive) ||
+               name.endsWith(QLatin1String(".mb"), Qt::CaseInsensitive);
+    };
+    // The unit after the backup: each of its table files holds other bytes.
+    const auto goOn = [&] {
+        for (const auto &[name, bytes] : UnitFiles(*novakovi))
+            if (isTable(name))
+                WriteFile(JoinPath(novakovi->GetLocalDataDir(), name), "po záloze " + name.toUtf8());
+        return UnitFiles(*novakovi);
+    };
+    const auto restore = [&](const QString &archive) {
+        TZalohaArchiv read(archive, Temp());
+        EXPECT_EQ(read.Items().size(), 1u);
+        TObnovaItem &item = *read.Items()[0];
+        item.Prepsat = true;
+        item.Cil = novakovi->Adresar;
+        item.ExistDataDir = novakovi->GetDataDir();
+        item.ExistLocalDir = novakovi->GetLocalDataDir();
+        const QStringList chybi = read.ChybejiciTabulky(item);
+        read.RestoreUnit(*novakovi, item, events);
+        return chybi;
+    };
+    // Whether each table file of the unit holds the archive's bytes when `brought`, else those
+    // of the unit before the restore.
+    const auto expectTables = [&](const TSnapshot &before,
+                                  const std::function<bool(const QString &)> &brought) {
+        const TSnapshot after = UnitFiles(*novakovi);
+        for (const auto &[name, bytes] : before)
+            if (isTable(name)) {
+                const auto now = after.find(name);
+                ASSERT_NE(now, after.end()) << name.toStdString();
+                EXPECT_EQ(now->second, brought(name) ? archived.at(name) : bytes) << name.toStdString();
+            }
+    };
+
+    // Without the document folder.
+    const QString bezDokladu = ArchiveVariant(
+        good, QStringLiteral("bez-dokladu.zip"),
+        [](const QString &name) { return !name.startsWith(QLatin1String("data/novakovi/cdata/s/")); }, {});
+    TSnapshot before = goOn();
+    EXPECT_EQ(restore(bezDokladu), QStringList{QStringLiteral("CDATA/S")});
+    expectTables(before, [](const QString &name) { return !name.startsWith(QLatin1String("CDATA/S/")); });
+
+    // Only the key and settings tables, with files that are none of the unit's.
+    const QString jenKlice = ArchiveVariant(
+        good, QStringLiteral("jen-klice.zip"),
+        [](const QString &name) {
+            return !name.contains(u'/') ||
+                   name.compare(QLatin1String("data/novakovi/ldata/s/LKlice.DB"), Qt::CaseInsensitive) == 0 ||
+                   name.compare(QLatin1String("data/novakovi/ldata/s/LFirma.DB"), Qt::CaseInsensitive) == 0;
+        },
+        {{QStringLiteral("data/novakovi/cizi/s/Cizi.db"), "cizí tabulka"},
+         {QStringLiteral("data/novakovi/Poznamka.txt"), "cizí soubor"}});
+    before = goOn();
+    const QStringList chybi = restore(jenKlice);
+    for (const QString &name : {QStringLiteral("LDATA/L"), QStringLiteral("CDATA/S"),
+                                QStringLiteral("KDATA/S"), QStringLiteral("LDATA/S/LFirmaUc.DB")})
+        EXPECT_TRUE(chybi.contains(name)) << name.toStdString();
+    EXPECT_EQ(chybi.size(), 3 + int(LevelTables(TableLevel::LS).size()) - 2)
+        << chybi.join(u' ').toStdString();
+    expectTables(before, [](const QString &name) {
+        return name.compare(QLatin1String("LDATA/S/LKlice.DB"), Qt::CaseInsensitive) == 0 ||
+               name.compare(QLatin1String("LDATA/S/LFirma.DB"), Qt::CaseInsensitive) == 0;
+    });
+    const TSnapshot after = UnitFiles(*novakovi);
+    for (const auto &[name, bytes] : after)
+        EXPECT_FALSE(name.contains(QLatin1String("cizi"), Qt::CaseInsensitive) ||
+                     name.contains(QLatin1String("Poznamka")))
+            << name.toStdString();
+    EXPECT_EQ(Tildes(Root(QStringLiteral("DATA"))), QStringList());
 }
 
 TEST_F(ZalohaTest, AnArchiveOfAnotherVersionListsNothing) {

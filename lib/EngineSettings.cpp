@@ -179,9 +179,13 @@ TDirTreeHold::~TDirTreeHold() {
     Release();
 }
 
-bool TDirTreeHold::Take(const QString &dir, QString &busy) {
+bool TDirTreeHold::Take(const QString &dir, QString &busy, TFolderHoldKind kind) {
     if (!QFileInfo(dir).isDir())
         return true;
+    // A second hold of a folder this object holds would be refused by the first one.
+    for (const QString &root : std::as_const(m_roots))
+        if (IsSamePath(dir, root) || IsPathInside(dir, root))
+            return true;
     QStringList folders{dir};
     ListSubdirs(dir, folders, true);
     // Lock files nobody holds are stale and go first: the tree is free unless a process uses it.
@@ -193,20 +197,27 @@ bool TDirTreeHold::Take(const QString &dir, QString &busy) {
     // A table opened since holds its folder's lock shared, which refuses the exclusive one; from
     // here on every opening is refused.
     const size_t before = m_files.size();
-    for (const QString &folder : std::as_const(folders)) {
-        auto hold = std::make_unique<TFolderHold>();
-        if (!hold->Take(QDir(folder).filePath(QStringLiteral("PDOXUSRS.LCK")))) {
-            m_files.resize(before);
-            busy = folder;
-            return false;
+    try {
+        for (const QString &folder : std::as_const(folders)) {
+            auto hold = std::make_unique<TFolderHold>();
+            if (!hold->Take(QDir(folder).filePath(QStringLiteral("PDOXUSRS.LCK")), kind)) {
+                m_files.resize(before);
+                busy = folder;
+                return false;
+            }
+            m_files.push_back(std::move(hold));
         }
-        m_files.push_back(std::move(hold));
+    } catch (...) {
+        m_files.resize(before);
+        throw;
     }
+    m_roots << dir;
     return true;
 }
 
 void TDirTreeHold::Release() {
     m_files.clear();
+    m_roots.clear();
 }
 
 void GetBdeList(QStringList &list) {

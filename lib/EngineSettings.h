@@ -12,6 +12,7 @@
 // nobody holds is stale: the tests delete it and report the folder free.
 
 #include "platform/core/Exceptions.h"
+#include "platform/db/FolderHold.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -20,7 +21,6 @@
 #include <vector>
 
 class TTable;
-class TFolderHold;
 
 // A database folder that another program is using.
 class EDatabaseInUse : public Exception {
@@ -70,9 +70,9 @@ bool IsDirTreeInUse(const QString &dir);
 void CheckDatabaseNotInUse(const QString &dir);
 
 // Keeps every table of a folder tree from being opened, by this program and by other stations,
-// while the tree's data are replaced whole (the folder lock of each folder's "PDOXUSRS.LCK"
-// held exclusively; an opening it refuses names the holder). Given back by Release or when
-// the object goes.
+// while the tree's data are replaced or copied whole (the folder lock of each folder's
+// "PDOXUSRS.LCK" held exclusively; an opening it refuses names the holder and what the hold is
+// for). Given back by Release or when the object goes.
 class TDirTreeHold {
 public:
     TDirTreeHold();
@@ -80,16 +80,17 @@ public:
     TDirTreeHold(const TDirTreeHold &) = delete;
     TDirTreeHold &operator=(const TDirTreeHold &) = delete;
 
-    // Holds the folder and each of its subfolders (nothing for a folder that does not exist).
-    // False, with `busy` the folder in use and nothing of this call held, while a table of the
-    // tree is open or its lock files are held (IsDirTreeInUse). EDBEngineError when a lock file
-    // cannot be made.
-    bool Take(const QString &dir, QString &busy);
+    // Holds the folder and each of its subfolders (nothing for a folder that does not exist, or
+    // one that lies in a tree this object holds already). False, with `busy` the folder in use
+    // and nothing of this call held, while a table of the tree is open or its lock files are held
+    // (IsDirTreeInUse). EDBEngineError when a lock file cannot be made.
+    bool Take(const QString &dir, QString &busy, TFolderHoldKind kind = TFolderHoldKind::Replace);
     void Release();
     bool Holds() const { return !m_files.empty(); }
 
 private:
     std::vector<std::unique_ptr<TFolderHold>> m_files;
+    QStringList m_roots;
 };
 
 // Fills the list with the user names (at most 15 characters each) of the sessions that use the shared control

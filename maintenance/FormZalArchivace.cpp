@@ -23,6 +23,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QCheckBox>
@@ -441,11 +442,18 @@ bool TfmZalArchivace::RunBackup(int &planned, int &made) {
     made = 0;
     const WaitCursor wait;
     TZalohaTabulky tabulky;
+    TZalohaList ticked;
+    for (int i = 0; i < LineCount(); ++i)
+        if (Ticked(i))
+            ticked.push_back(Item(i));
+    // The units held by the check and not backed up give their folders back, before the tables
+    // open again.
+    const auto release = qScopeGuard([&ticked] {
+        for (TZalohaItem *item : ticked)
+            if (auto *unit = dynamic_cast<TArchivaceItem *>(item))
+                unit->Drzeni.reset();
+    });
     try {
-        TZalohaList ticked;
-        for (int i = 0; i < LineCount(); ++i)
-            if (Ticked(i))
-                ticked.push_back(Item(i));
         m_stop = false;
         CheckBackupData(ticked, *this);
         if (ProgramTicked(zcUzivatelskaNastaveni))

@@ -413,6 +413,14 @@ void TfmZalObnova::DecideUnits(TBoFirmy &firmy, bool asShared, bool userListRest
         item.NoveOznaceni = name;
         return true;
     };
+    // An item that lacks tables of the unit says which before anything is confirmed.
+    const auto restoreAnyway = [&](const TObnovaItem &item, const QStringList &chybi, bool prepis) {
+        return chybi.isEmpty() ||
+               MsgQuestion(kObnovaCaption,
+                           ChybejiciTabulkyZprava(item, chybi, prepis) + QStringLiteral("\n\n") +
+                               QStringLiteral("Chcete data %1 přesto obnovit?").arg(item.Caption),
+                           mb::YESNO) == IDYES;
+    };
     for (int line = 0; line < LineCount(); ++line) {
         auto *item = dynamic_cast<TObnovaItem *>(Item(line));
         if (!item || !item->IsFirma() || !Ticked(line))
@@ -421,8 +429,14 @@ void TfmZalObnova::DecideUnits(TBoFirmy &firmy, bool asShared, bool userListRest
         item->Nova = false;
         item->Prepsat = false;
         item->ZmenaMista = false;
+        item->ExistDataDir.clear();
+        item->ExistLocalDir.clear();
         TBoFirma *existing = firmy.FindByOznaceni(item->Caption);
         if (!existing) {
+            if (!restoreAnyway(*item, m_archiv->ChybejiciTabulky(*item), false)) {
+                SetTicked(line, false);
+                continue;
+            }
             item->Nova = true;
             item->NoveOznaceni = item->Caption;
             continue;
@@ -430,21 +444,32 @@ void TfmZalObnova::DecideUnits(TBoFirmy &firmy, bool asShared, bool userListRest
         item->ExistDataDir = existing->GetDataDir();
         item->ExistLocalDir = existing->GetLocalDataDir();
         item->Cil = existing->Adresar;
+        const QStringList chybi = m_archiv->ChybejiciTabulky(*item);
+        const bool asked = !userListRestored && existing->SitovaData == asShared && !overwriteWithoutAsking;
+        if (!asked && !restoreAnyway(*item, chybi, true)) {
+            SetTicked(line, false);
+            continue;
+        }
         if (userListRestored) {
             item->Prepsat = true;
         } else if (existing->SitovaData == asShared) {
             if (overwriteWithoutAsking) {
                 item->Prepsat = true;
             } else {
+                const QString chybiText =
+                    chybi.isEmpty() ? QString()
+                                    : ChybejiciTabulkyZprava(*item, chybi, true) + QStringLiteral("\n\n");
                 const int answer = MsgQuestion(
                     kObnovaCaption,
-                    QStringLiteral(
-                        "Data %1 %2 budou přepsána daty ze zálohy.\nChcete přepsat stávající data?\n\nAno -  "
-                        "data budou přepsána\nNe - data budou obnovena do %3 %1\nStorno - data nebudou "
-                        "obnovena")
-                        .arg(NazevUJVarianta(2), item->Caption,
-                             TextPodleVarianty(QStringLiteral("nové"), QStringLiteral("nové"),
-                                               QStringLiteral("nového"))),
+                    chybiText +
+                        QStringLiteral(
+                            "Data %1 %2 budou přepsána daty ze zálohy.\nChcete přepsat stávající "
+                            "data?\n\nAno -  "
+                            "data budou přepsána\nNe - data budou obnovena do %3 %1\nStorno - data nebudou "
+                            "obnovena")
+                            .arg(NazevUJVarianta(2), item->Caption,
+                                 TextPodleVarianty(QStringLiteral("nové"), QStringLiteral("nové"),
+                                                   QStringLiteral("nového"))),
                     mb::YESNOCANCEL);
                 if (answer == IDYES)
                     item->Prepsat = true;

@@ -22,6 +22,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QStorageInfo>
 #include <QtCore/QTemporaryDir>
 
@@ -279,21 +280,75 @@ TZalohaTabulky::~TZalohaTabulky() {
     }
 }
 
+namespace {
+
+[[noreturn]] void InUse(const QString &folder) {
+    throw Exception(QStringLiteral("Data %1 jsou používána.").arg(QDir::toNativeSeparators(folder)));
+}
+
+// Holds the unit's folders unless they are held already; refuses them in use.
+void HoldUnit(TArchivaceItem &item) {
+    if (const QString busy = HoldUnitFolders(item); !busy.isEmpty())
+        InUse(busy);
+}
+
+} // namespace
+
+QString HoldUnitFolders(TArchivaceItem &item) {
+    if (item.Drzeni)
+        return {};
+    TBoFirma *firma = item.Firma();
+    // Read through the unit's tables, which open no more once held.
+    item.HlavniBaUcet = firma->GetHlavniBaUcet();
+    auto hold = std::make_shared<TDirTreeHold>();
+    QString busy;
+    for (const QString &folder : {firma->GetLocalDataDir(), firma->GetDataDir()})
+        if (!folder.isEmpty() && !hold->Take(folder, busy, TFolderHoldKind::Copy))
+            return busy;
+    item.Drzeni = std::move(hold);
+    return {};
+}
+
+QString ChybejiciText(const QStringList &missing) {
+    QStringList named;
+    for (const QString &m : missing)
+        named << (m.contains(u'.') ? QStringLiteral("tabulka ") : QStringLiteral("složka ")) + m;
+    return named.join(QStringLiteral(", "));
+}
+
+void CheckUnitTables(const TArchivaceItem &item) {
+    const QStringList missing = item.Firma()->MissingTables();
+    if (missing.isEmpty())
+        return;
+    if (missing.size() == int(std::size(kUnitTableFolders)) &&
+        std::all_of(missing.cbegin(), missing.cend(), [](const QString &m) { return !m.contains(u'.'); }))
+        throw Exception(QStringLiteral("Data %1 nebyla nalezena.").arg(item.Caption));
+    throw Exception(
+        QStringLiteral("Data %1 nejsou úplná, chybí v nich %2.").arg(item.Caption, ChybejiciText(missing)));
+}
+
 void CheckBackupData(const TZalohaList &items, TZalohaEvents &events) {
     const TBoPrgParam &param = SystemApp().PrgParam();
     events.SetProgress(0, int(items.size()) + 2);
-    const auto inUse = [&](const QString &folder) {
-        if (!folder.isEmpty() && QFileInfo(folder).isDir() && IsDirTreeInUse(folder))
-            throw Exception(QStringLiteral("Data %1 jsou používána.").arg(QDir::toNativeSeparators(folder)));
+    const auto step = [&] {
         if (events.Step())
             throw EUserCancelled();
+    };
+    const auto inUse = [&](const QString &folder) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir() && IsDirTreeInUse(folder))
+            InUse(folder);
+        step();
     };
     inUse(param.GetGDataSDir());
     inUse(param.GetGDataLDir());
     for (TZalohaItem *item : items) {
-        auto *zalohaItem = dynamic_cast<TArchivaceItem *>(item);
-        if (zalohaItem && zalohaItem->IsFirma() && !zalohaItem->Firma()->HasUnitData())
-            throw Exception(QStringLiteral("Data %1 nebyla nalezena.").arg(item->Caption));
+        if (auto *unit = dynamic_cast<TArchivaceItem *>(item); unit && unit->IsFirma()) {
+            // From this check to the end of the unit's archive no table opens in its folders.
+            HoldUnit(*unit);
+            CheckUnitTables(*unit);
+            step();
+            continue;
+        }
         const QString local = item->LDir();
         inUse(local);
         if (!IsSamePath(item->SDir(), local))
@@ -342,7 +397,10 @@ void WriteContents(const QString &folder, const TZalohaList &items, bool withInd
             const QString iniName = JoinPath(folder, FirmaIniName(*unit));
             {
                 TExIniFile ini(iniName);
-                unit->Firma()->WriteToIniOwn(ini);
+                if (unit->HlavniBaUcet)
+                    unit->Firma()->WriteToIni(unit->FirmaID, ini, *unit->HlavniBaUcet);
+                else
+                    unit->Firma()->WriteToIniOwn(ini);
                 ini.UpdateFile();
             }
             FlushIniFileCache(iniName);
@@ -452,7 +510,20 @@ bool BuildArchive(const QString &archive, const TZalohaList &items, const TZaloh
         throw EInOutError(QStringLiteral("Dočasnou složku nelze vytvořit.\n%1").arg(contents.errorString()));
     QStringList written;
     bool built = false;
+    // Each unit's folders are held until its archive is written, and given back then or on the
+    // way out of a failure.
+    std::vector<TArchivaceItem *> units;
+    for (TZalohaItem *item : items)
+        if (auto *unit = dynamic_cast<TArchivaceItem *>(item); unit && unit->IsFirma())
+            units.push_back(unit);
+    const auto release = [&units] {
+        for (TArchivaceItem *unit : units)
+            unit->Drzeni.reset();
+    };
+    const auto releaseAtEnd = qScopeGuard(release);
     try {
+        for (TArchivaceItem *unit : units)
+            HoldUnit(*unit);
         WriteContents(contents.path(), items, options.VcetneIndexu, written, events);
         std::vector<TZipEntry> entries;
         for (const QString &file : std::as_const(written))
@@ -461,12 +532,12 @@ bool BuildArchive(const QString &archive, const TZalohaList &items, const TZaloh
             auto *zalohaItem = dynamic_cast<TArchivaceItem *>(item);
             if (!zalohaItem)
                 continue;
+            // A unit whose data lost a table folder or a table since the check: no archive that
+            // would bring back part of the unit on a restore, and no stamp.
+            if (zalohaItem->IsFirma())
+                CheckUnitTables(*zalohaItem);
             QStringList files;
             ItemFiles(*zalohaItem, options.VcetneIndexu, files);
-            // A unit's folder gone or emptied since the check lists none of its tables: no
-            // archive that would empty the unit on a restore, and no stamp.
-            if (zalohaItem->IsFirma() && std::none_of(files.cbegin(), files.cend(), ZalohaTableFile))
-                throw Exception(QStringLiteral("Data %1 nebyla nalezena.").arg(item->Caption));
             for (const QString &file : std::as_const(files))
                 if (!ZalohaExcluded(QFileInfo(file).fileName()))
                     entries.push_back({file, ZalohaStoredPath(file)});
@@ -483,6 +554,7 @@ bool BuildArchive(const QString &archive, const TZalohaList &items, const TZaloh
         zip.onProgress = [&events](int percent) { events.SetProgress(percent, 100); };
         zip.stopRequested = [&events] { return events.StopRequested(); };
         WriteZipEntries(whole, entries, zip);
+        release();
         for (const QString &file : std::as_const(written))
             QFile::remove(file);
         written.clear();

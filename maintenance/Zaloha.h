@@ -20,9 +20,11 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TBoFirma;
+class TDirTreeHold;
 namespace vfs {
 class FileSystem;
 }
@@ -75,6 +77,11 @@ public:
     TBoFirma *Firma() const { return m_firma; }
     TDateTime KdyPouziti;
     TDateTime KdyZaloha;
+    // A unit's folders held against every table opening from the check before its backup to the
+    // end of its archive (HoldUnitFolders), and its main bank account for the per-unit file, read
+    // before they were held.
+    std::shared_ptr<TDirTreeHold> Drzeni;
+    std::optional<QString> HlavniBaUcet;
 
     QString LDir() const override;
     QString SDir() const override;
@@ -162,9 +169,28 @@ private:
     bool m_saved = false;
 };
 
+// Holds the unit's folders (its local data folder and its data folder, with their subfolders)
+// until item.Drzeni goes: no table opens there meanwhile, here or at another station (an opening
+// is refused naming the backup), so the archive takes each table as one committed state and all
+// of them as one moment. What the archive reads through the unit's tables (its main bank account)
+// is read first. The folder in use when a table there is open (nothing held then); empty when
+// held, also when the item holds them already.
+QString HoldUnitFolders(TArchivaceItem &item);
+// What a unit's data or a unit's item lack, in words: "složka CDATA/S, tabulka LDATA/S/LKlice.DB"
+// for a list of table folders and tables as TBoFirma::MissingTables gives it.
+QString ChybejiciText(const QStringList &missing);
+// What a unit's data or a unit's item lack, in words: "složka CDATA/S, tabulka LDATA/S/LKlice.DB"
+// for a list of table folders and tables as TBoFirma::MissingTables gives it.
+QString ChybejiciText(const QStringList &missing);
+// Raises Exception naming what the unit's data lack of their whole set of tables ("Data %s
+// nejsou úplná, chybí v nich složka CDATA/S."), or "Data %s nebyla nalezena." when none of its
+// table folders is there: such a backup would not bring the unit back whole.
+void CheckUnitTables(const TArchivaceItem &item);
+
 // The folders of the program data and of the ticked items checked before a backup: raises
-// Exception "Data %s jsou používána." for a folder another program uses and "Data %s nebyla
-// nalezena." for a unit without its data.
+// Exception "Data %s jsou používána." for a folder another program uses and, for a unit whose
+// data are not whole, what CheckUnitTables raises. Each unit's folders are held from their check
+// on (HoldUnitFolders); the caller gives them back when its archive is done.
 void CheckBackupData(const TZalohaList &items, TZalohaEvents &events);
 
 // The zip comment of the items.
@@ -178,8 +204,10 @@ QString TooManyFilesMessage(const QString &archive, int count, const TZalohaOpti
 
 // Builds one archive of the items. False when the user did not want an existing archive
 // overwritten, stopped the build (told "Uživatel přerušil zálohování.") or the archive would
-// hold too many files (told why). Any other error passes on. On success every item is stamped
-// as backed up now.
+// hold too many files (told why). Any other error passes on (a unit whose folders are in use or
+// whose data are not whole among them). On success every item is stamped as backed up now.
+// Each unit's folders are held (HoldUnitFolders, unless the item holds them already) until its
+// archive is written, and given back then, also on a failure.
 //
 // In parts (blocks, a removable target) the archive is built whole in a folder of the private
 // work folder first and then cut into parts beside the target, spread over removable media or

@@ -706,17 +706,100 @@ QString TZalohaArchiv::HoldUnitFolders(TObnovaItem &item) {
     const auto [localTarget, sharedTarget] = UnitTargets(item);
     auto hold = std::make_shared<TDirTreeHold>();
     QString busy;
-    QStringList held;
-    for (const QString &folder : {localTarget, sharedTarget, item.ExistDataDir, item.ExistLocalDir}) {
-        if (folder.isEmpty() ||
-            std::any_of(held.cbegin(), held.cend(), [&](const QString &h) { return IsSamePath(h, folder); }))
-            continue;
-        if (!hold->Take(folder, busy))
+    for (const QString &folder : {localTarget, sharedTarget, item.ExistDataDir, item.ExistLocalDir})
+        if (!folder.isEmpty() && !hold->Take(folder, busy))
             return busy;
-        held << folder;
-    }
     item.Drzeni = std::move(hold);
     return {};
+}
+
+std::vector<TZalohaArchiv::TUnitEntry> TZalohaArchiv::UnitEntries(const TObnovaItem &item) const {
+    const QString logo = QStringLiteral("logo.bmp");
+    const auto ownFolder = [](const QString &sub, bool local) {
+        if (!local && sub == u"Vzory")
+            return true;
+        return std::any_of(
+            std::begin(kUnitTableFolders), std::end(kUnitTableFolders),
+            [&](const TUnitTableFolder &f) { return f.local == local && sub == QLatin1String(f.sub); });
+    };
+    const QString localBase = item.LocalBase.toUpper() + u'/';
+    const QString sharedBase = item.SharedBase.toUpper() + u'/';
+    std::vector<TUnitEntry> found;
+    const auto &entries = m_zip->Entries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].folder)
+            continue;
+        const QString &name = entries[i].name;
+        const QString upper = name.toUpper();
+        bool under = false;
+        bool own = false;
+        for (const bool local : {true, false}) {
+            const QString &base = local ? localBase : sharedBase;
+            if (!upper.startsWith(base))
+                continue;
+            under = true;
+            const QString rest = TZipReader::SafeRelativePath(name.mid(base.size()));
+            const int slash = rest.lastIndexOf(u'/');
+            const QString file = rest.mid(slash + 1);
+            if (rest.isEmpty() || file.isEmpty())
+                continue;
+            if (slash < 0) {
+                own = !local && file.compare(logo, Qt::CaseInsensitive) == 0;
+                if (own)
+                    found.push_back({int(i), false, file});
+            } else if (const QString sub = ZalohaUnitSubfolder(rest.left(slash)); ownFolder(sub, local)) {
+                own = true;
+                found.push_back({int(i), local, sub + u'/' + file});
+            }
+            if (own)
+                break;
+        }
+        // The item's files that are none of the unit's stay out of it.
+        if (under && !own)
+            qCWarning(lcMaintenance) << "an entry of the unit's item that is not the unit's file is left out:"
+                                     << name;
+    }
+    return found;
+}
+
+QStringList TZalohaArchiv::ChybejiciTabulky(const TObnovaItem &item) const {
+    std::set<QString> brought;
+    for (const TUnitEntry &entry : UnitEntries(item))
+        if (ZalohaTableFile(entry.path))
+            brought.insert(entry.path.toUpper());
+    QStringList missing;
+    for (const TUnitTableFolder &folder : kUnitTableFolders) {
+        const QString sub = QLatin1String(folder.sub);
+        const QString prefix = sub.toUpper() + u'/';
+        if (std::none_of(brought.cbegin(), brought.cend(),
+                         [&](const QString &b) { return b.startsWith(prefix); })) {
+            missing << sub;
+            continue;
+        }
+        // The unit's tables: those of its level and those its data hold now.
+        QStringList tables;
+        for (const TableDefinition &def : LevelTables(folder.level))
+            tables << QLatin1String(def.fileName);
+        const QString existing = folder.local ? item.ExistLocalDir : item.ExistDataDir;
+        if (!existing.isEmpty())
+            for (const QString &name :
+                 QDir(JoinPath(existing, sub)).entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name))
+                if (!tables.contains(name, Qt::CaseInsensitive))
+                    tables << name;
+        for (const QString &table : std::as_const(tables))
+            if (!brought.count(prefix + table.toUpper()))
+                missing << sub + u'/' + table;
+    }
+    return missing;
+}
+
+QString ChybejiciTabulkyZprava(const TObnovaItem &item, const QStringList &chybi, bool prepis) {
+    QString text = QStringLiteral("Záloha neobsahuje všechny tabulky dat %1, chybí v ní %2.")
+                       .arg(item.Caption, ChybejiciText(chybi));
+    if (prepis)
+        text += u'\n' +
+                QStringLiteral("Přepsaná data si tabulky, které záloha neobsahuje, ponechají beze změny.");
+    return text;
 }
 
 void TZalohaArchiv::RestoreNewUnit(TBoFirmy &firmy, TObnovaItem &item, TZalohaEvents &events) {
@@ -742,38 +825,15 @@ void TZalohaArchiv::RestoreUnit(TBoFirma &firma, TObnovaItem &item, TZalohaEvent
     // The unit's entries and their files in the staging folders.
     const QString localStage = localTarget + kStaging;
     const QString sharedStage = sharedTarget + kStaging;
-    const QString localBase = item.LocalBase.toUpper() + u'/';
-    const QString sharedBase = item.SharedBase.toUpper() + u'/';
     const auto &entries = m_zip->Entries();
     std::vector<std::pair<int, QString>> files; // entry, its file in the staging folder
+    std::set<QString> brought;                  // the item's tables, "LDATA/S/LKLICE.DB"
     qint64 localBytes = 0, sharedBytes = 0;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].folder)
-            continue;
-        const QString name = entries[i].name;
-        const QString folder = FolderOf(name);
-        QString stage;
-        QString rest;
-        if (folder.startsWith(localBase) && folder.endsWith(QLatin1String("/L/"))) {
-            stage = localStage;
-            rest = name.mid(localBase.size());
-        } else if ((folder.startsWith(sharedBase) &&
-                    (folder.endsWith(QLatin1String("/S/")) || folder.endsWith(QLatin1String("/VZORY/")))) ||
-                   folder == sharedBase) {
-            stage = sharedStage;
-            rest = name.mid(sharedBase.size());
-        } else {
-            continue;
-        }
-        rest = TZipReader::SafeRelativePath(rest);
-        if (rest.isEmpty())
-            continue;
-        const int slash = rest.lastIndexOf(u'/');
-        const QString sub = slash < 0 ? QString() : ZalohaUnitSubfolder(rest.left(slash));
-        const QString file = rest.mid(slash + 1);
-        files.emplace_back(int(i), sub.isEmpty() ? QDir(stage).filePath(file)
-                                                 : QDir(stage).filePath(sub + u'/' + file));
-        (stage == localStage ? localBytes : sharedBytes) += entries[i].size;
+    for (const TUnitEntry &entry : UnitEntries(item)) {
+        files.emplace_back(entry.index, QDir(entry.local ? localStage : sharedStage).filePath(entry.path));
+        (entry.local ? localBytes : sharedBytes) += entries[size_t(entry.index)].size;
+        if (ZalohaTableFile(entry.path))
+            brought.insert(entry.path.toUpper());
     }
     // No table opens in the unit's folders until its data are swapped and the old ones gone.
     if (!item.Drzeni) {
@@ -794,6 +854,31 @@ void TZalohaArchiv::RestoreUnit(TBoFirma &firma, TObnovaItem &item, TZalohaEvent
         throw EInOutError(
             QStringLiteral("Záloha neobsahuje žádnou tabulku dat %1, data zůstávají beze změny.")
                 .arg(item.Caption));
+
+    // A table of the unit that the item does not bring back stays: its files go beside with the
+    // item's (table folder, the staging folder, the table's name).
+    struct TKept {
+        QString folder, stage, table;
+    };
+    std::vector<TKept> kept;
+    if (item.Prepsat)
+        for (const TUnitTableFolder &folder : kUnitTableFolders) {
+            const QString sub = QLatin1String(folder.sub);
+            const QString existing = folder.local ? item.ExistLocalDir : item.ExistDataDir;
+            if (existing.isEmpty())
+                continue;
+            const QString from = JoinPath(existing, sub);
+            for (const QString &name :
+                 QDir(from).entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name)) {
+                if (brought.count((sub + u'/' + name).toUpper()))
+                    continue;
+                const QString table = QFileInfo(name).completeBaseName();
+                kept.push_back({from, QDir(folder.local ? localStage : sharedStage).filePath(sub), table});
+                for (const QFileInfo &file :
+                     QDir(from).entryInfoList({table + QStringLiteral(".*")}, QDir::Files))
+                    (folder.local ? localBytes : sharedBytes) += file.size();
+            }
+        }
 
     std::vector<QString> targets{localTarget};
     if (!IsSamePath(sharedTarget, localTarget))
@@ -838,6 +923,13 @@ void TZalohaArchiv::RestoreUnit(TBoFirma &firma, TObnovaItem &item, TZalohaEvent
             // The window keeps painting; a stop takes effect once this unit is done.
             events.StopRequested();
         }
+        for (const TKept &table : kept)
+            if (CopyFilesByMask(table.folder, table.stage, table.table + QStringLiteral(".*")) < 0)
+                throw EInOutError(
+                    QStringLiteral("Tabulku %1, kterou záloha neobsahuje, nelze ponechat: její soubory "
+                                   "nelze zkopírovat do složky %2.")
+                        .arg(QDir::toNativeSeparators(JoinPath(table.folder, table.table)),
+                             QDir::toNativeSeparators(table.stage)));
         for (const QString &stage : {localStage, sharedStage})
             if (!QDir().mkpath(stage))
                 throw EInOutError(

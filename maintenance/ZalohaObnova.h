@@ -144,12 +144,19 @@ public:
     // saved to the register. The folder names (the archive's and the target) must be plain
     // names whose targets lie directly in the local or shared data folder, and the unit's
     // folders are held (HoldUnitFolders, unless the item holds them already) until the end;
-    // the hold is given back then. A stop request does not cut the unit short. Raises
-    // EInOutError / Exception with the reason; the unit's folders are then as they were.
+    // the hold is given back then. Only the unit's own files of the item are restored (see
+    // UnitEntries), and an overwrite keeps each table of the unit that the item does not bring
+    // back. A stop request does not cut the unit short. Raises EInOutError / Exception with the
+    // reason; the unit's folders are then as they were.
     void RestoreUnit(TBoFirma &firma, TObnovaItem &item, TZalohaEvents &events);
     // Restores the unit as a new one of this station under item.NoveOznaceni, in the archive's
     // folder name or, when that is taken, the first free one with a number appended.
     void RestoreNewUnit(TBoFirmy &firmy, TObnovaItem &item, TZalohaEvents &events);
+    // What the unit's item lacks against the unit's whole set of tables: the tables of the unit's
+    // levels and those its existing data hold now (item.ExistLocalDir, item.ExistDataDir), as
+    // TBoFirma::MissingTables names them ("CDATA/S" for a table folder of which the item brings no
+    // table). Said before the restore is confirmed; an overwrite keeps those the unit has.
+    QStringList ChybejiciTabulky(const TObnovaItem &item) const;
     // Holds the unit's existing folders and its targets (item.Drzeni), so that no table opens
     // there until the restore is over. The folder in use when a table there is open (nothing
     // held then); empty when held, or when the target's name is not a plain one (the restore
@@ -157,6 +164,17 @@ public:
     static QString HoldUnitFolders(TObnovaItem &item);
 
 private:
+    // An entry of a unit's item that is one of the unit's own files: whether it goes to the local
+    // target, and its path below the target as the layout spells it ("LDATA/S/LKlice.DB",
+    // "Vzory/Faktura.txt", "logo.bmp").
+    struct TUnitEntry {
+        int index;
+        bool local;
+        QString path;
+    };
+    // The unit's own files in its item: those of its table folders and templates, and its logo.
+    // Whatever else lies under the item's folders stays out of the unit (logged).
+    std::vector<TUnitEntry> UnitEntries(const TObnovaItem &item) const;
     // Extracts the entry to the target path (its relative part already checked).
     void ExtractTo(int index, const QString &target) const;
     void ListItems(const QString &tempFolder);
@@ -168,6 +186,10 @@ private:
     QString m_idStanice;
     std::vector<std::unique_ptr<TObnovaItem>> m_items;
 };
+
+// What the restore of the unit's item says of the tables it lacks (ChybejiciTabulky), before the
+// user confirms it; `prepis`: the unit exists and keeps them when it is overwritten.
+QString ChybejiciTabulkyZprava(const TObnovaItem &item, const QStringList &chybi, bool prepis);
 
 // A unit's stored subfolder spelled as the program's layout spells it ("ldata/s" -> "LDATA/S").
 QString ZalohaUnitSubfolder(const QString &stored);

@@ -19,6 +19,7 @@
 #include "system/TblInfo.h"
 #include "system/Users.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
@@ -511,6 +512,10 @@ void TBoFirma::OdeberZnacku(const QString &znacka) {
 }
 
 void TBoFirma::WriteToIni(int n, TExIniFile &ini) const {
+    WriteToIni(n, ini, GetHlavniBaUcet());
+}
+
+void TBoFirma::WriteToIni(int n, TExIniFile &ini, const QString &hlavniBaUcet) const {
     const QString section = sectionOf(n);
     ini.EraseSection(section);
     const auto write = [&](const QString &key, const QString &value) {
@@ -530,7 +535,7 @@ void TBoFirma::WriteToIni(int n, TExIniFile &ini) const {
     write(QStringLiteral("TypOrganizace"), TypOrganizace);
     writeStamp(QStringLiteral("DatumOtevUcetKnih"), DatumOtevUcetKnih);
     for (const TFirmaText &t : kDescriptive)
-        write(name(t.name), t.field == &TFirmaFields::BaUcet ? GetHlavniBaUcet() : this->*t.field);
+        write(name(t.name), t.field == &TFirmaFields::BaUcet ? hlavniBaUcet : this->*t.field);
     for (const FirmaFlag &flag : kFlags)
         ini.WriteBool(section, name(flag.name), this->*flag.field);
 
@@ -612,10 +617,8 @@ void TBoFirma::ListDataFiles(QStringList &list, bool allFiles) const {
                     list << path;
         }
     };
-    add(JoinPath(local, QStringLiteral("LDATA/L")));
-    for (const QString &sub :
-         {QStringLiteral("LDATA/S"), QStringLiteral("CDATA/S"), QStringLiteral("KDATA/S")})
-        add(JoinPath(data, sub));
+    for (const TUnitTableFolder &folder : kUnitTableFolders)
+        add(JoinPath(folder.local ? local : data, QLatin1String(folder.sub)));
     FindFilesByMask(GetVzoryDir(), QStringLiteral("*.txt"), false, list);
     if (QFileInfo::exists(GetLogoFile()))
         list << GetLogoFile();
@@ -623,6 +626,28 @@ void TBoFirma::ListDataFiles(QStringList &list, bool allFiles) const {
 
 bool TBoFirma::HasUnitData() const {
     return TDbFirma::IsUnitDataFolder(GetDataDir());
+}
+
+QStringList TBoFirma::MissingTables() const {
+    QStringList missing;
+    for (const TUnitTableFolder &folder : kUnitTableFolders) {
+        const QString sub = QLatin1String(folder.sub);
+        const QString base = folder.local ? GetLocalDataDir() : GetDataDir();
+        const QStringList tables =
+            base.isEmpty() ? QStringList()
+                           : QDir(JoinPath(base, sub)).entryList({QStringLiteral("*.db")}, QDir::Files);
+        if (tables.isEmpty()) {
+            missing << sub;
+            continue;
+        }
+        for (const TableDefinition &def : LevelTables(folder.level)) {
+            const QString name = QLatin1String(def.fileName);
+            if (std::none_of(tables.cbegin(), tables.cend(),
+                             [&](const QString &t) { return t.compare(name, Qt::CaseInsensitive) == 0; }))
+                missing << sub + u'/' + name;
+        }
+    }
+    return missing;
 }
 
 bool TBoFirma::UdrzbaDat(int mode, int left, int top) const {

@@ -19,6 +19,7 @@
 #include "platform/core/TDateTime.h"
 #include "system/BusinessObjects.h"
 #include "system/IdList.h"
+#include "system/TableDefinitions.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -31,6 +32,18 @@ class QDate;
 class TExIniFile;
 class TTable;
 class TBoFirmy;
+
+// The folders of a unit's tables: below its local data folder (LDATA/L) or its data folder,
+// each with the data level whose tables it holds.
+struct TUnitTableFolder {
+    const char *sub;
+    TableLevel level;
+    bool local;
+};
+inline constexpr TUnitTableFolder kUnitTableFolders[] = {{"LDATA/L", TableLevel::LL, true},
+                                                         {"LDATA/S", TableLevel::LS, false},
+                                                         {"CDATA/S", TableLevel::CS, false},
+                                                         {"KDATA/S", TableLevel::KS, false}};
 
 // The stored fields of a unit (the columns of "GFIRMY.DB" but Id).
 struct TFirmaFields {
@@ -245,6 +258,9 @@ public:
     bool IsEqualTo(const TBoFirma &other) const;
     void CopyIdentityFrom(const TBoFirma &other);
     void WriteToIni(int n, TExIniFile &ini) const;
+    // The same with the main bank account read before (GetHlavniBaUcet), while the unit's tables
+    // could still be opened.
+    void WriteToIni(int n, TExIniFile &ini, const QString &hlavniBaUcet) const;
     void WriteToIniOwn(TExIniFile &ini) const {
         WriteToIni(ID(), ini);
     }
@@ -265,6 +281,10 @@ public:
     // Puts the mark before the note, or takes it from the note's start (with the blank after it).
     void PridejZnacku(const QString &znacka);
     void OdeberZnacku(const QString &znacka);
+    // What the unit's data lack of their whole set of tables: "CDATA/S" for a table folder that
+    // is gone or holds no table, "LDATA/S/LKlice.DB" for a table of its level missing in a folder
+    // that holds others (names as the definitions spell them). Empty when complete.
+    QStringList MissingTables() const;
     // Runs the maintenance of the unit's data (re-posting included); true when it ended without
     // a critical problem.
     bool UdrzbaDat(int mode, int left, int top) const;

@@ -643,6 +643,10 @@ std::unique_ptr<Folder> FileSystem::openFolder(const QString &path) {
     return std::make_unique<PosixFolder>(QDir::cleanPath(path), fd);
 }
 
+QString systemErrorText(int errorNumber) {
+    return systemText(errorNumber);
+}
+
 QString writeFailureMessage(const QString &file, int errorNumber) {
     const QString shown = QDir::toNativeSeparators(file);
     if (errorNumber == ENOSPC || errorNumber == EDQUOT)

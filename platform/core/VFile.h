@@ -160,6 +160,10 @@ public:
 // The real file system (POSIX calls).
 FileSystem &defaultFileSystem();
 
+// The system's reason for a failure of that error number, in Czech ("přístup byl odepřen",
+// "soubor nebo složka neexistuje", ...), for a message that names the file itself.
+QString systemErrorText(int errorNumber);
+
 // Why the file could not be written, in Czech, by the system's error number: a full disk (or
 // quota) as "Soubor <file> nelze zapsat: disk <its mount point> je plný.", anything else as
 // "Soubor <file> nelze zapsat: <the reason>."

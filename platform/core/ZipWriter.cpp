@@ -12,8 +12,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <fcntl.h>
 #include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -57,15 +58,16 @@ public:
             return true;
         m_closeError = ZipErrorText(zip);
         zip_error_t *error = zip_get_error(zip);
-        const int code = zip_error_code_zip(error);
-        if ((code == ZIP_ER_WRITE || code == ZIP_ER_TMPOPEN || code == ZIP_ER_CLOSE) &&
-            zip_error_system_type(error) == ZIP_ET_SYS)
+        m_code = zip_error_code_zip(error);
+        if (zip_error_system_type(error) == ZIP_ET_SYS)
             m_systemError = zip_error_code_system(error);
         zip_discard(zip);
         return false;
     }
     const QString &CloseError() const { return m_closeError; }
-    // The system's error number of a failed write (0 when the library's own check failed).
+    // The library's error code of a failed close, and the system's error number behind it (0
+    // when the library's own check failed).
+    int Code() const { return m_code; }
     int SystemError() const { return m_systemError; }
     void Keep() { m_fileName.clear(); }
 
@@ -73,8 +75,35 @@ private:
     zip_t *m_zip;
     QString m_fileName;
     QString m_closeError;
+    int m_code = 0;
     int m_systemError = 0;
 };
+
+// The first of the entries' files that cannot be opened for reading now, with the system's
+// reason; empty when each opens.
+QString UnreadableFile(const std::vector<TZipEntry> &entries, int &reason) {
+    for (const TZipEntry &entry : entries) {
+        const int fd = ::open(QFile::encodeName(entry.file).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            reason = errno;
+            return entry.file;
+        }
+        ::close(fd);
+    }
+    return {};
+}
+
+QString UnreadableMessage(const QString &file, int reason) {
+    return QStringLiteral("Soubor %1 nelze přečíst: %2.")
+        .arg(QDir::toNativeSeparators(file), vfs::systemErrorText(reason));
+}
+
+// The finished archive could not take its name in the folder (the folder gone with a pulled
+// medium, its file taken away by another program).
+QString NotPlacedMessage(const QString &archive, int reason) {
+    return QStringLiteral("Hotový archiv nelze uložit do složky %1: %2.")
+        .arg(QDir::toNativeSeparators(QFileInfo(archive).absolutePath()), vfs::systemErrorText(reason));
+}
 
 } // namespace
 
@@ -114,6 +143,10 @@ void WriteZipEntries(const QString &archive, const std::vector<TZipEntry> &entri
         if (!info.isFile())
             ThrowZipError(archive,
                           QStringLiteral("Soubor %1 neexistuje.").arg(QDir::toNativeSeparators(entry.file)));
+        // A file that cannot be read is named before anything is written.
+        int reason = 0;
+        if (!UnreadableFile({entry}, reason).isEmpty())
+            ThrowZipError(archive, UnreadableMessage(entry.file, reason));
         // Two files under one stored path would collide; the archive keeps the first.
         if (!names.insert(entry.name).second)
             continue;
@@ -144,15 +177,27 @@ void WriteZipEntries(const QString &archive, const std::vector<TZipEntry> &entri
     if (!partial.Close()) {
         if (options.stopRequested && options.stopRequested())
             throw EUserCancelled();
-        // A write the system refused (a full disk) in this program's words; the library's
+        // What the system refused in this program's words, naming the file; the library's
         // English text is of no use to the user.
-        if (partial.SystemError() != 0)
-            ThrowZipError(archive, vfs::writeFailureMessage(archive, partial.SystemError()));
+        const int code = partial.Code();
+        const int system = partial.SystemError();
+        if (code == ZIP_ER_OPEN || code == ZIP_ER_READ) {
+            int reason = system != 0 ? system : EIO;
+            const QString file = UnreadableFile(entries, reason);
+            ThrowZipError(archive, file.isEmpty()
+                                       ? QStringLiteral("Soubor ukládaný do archivu nelze přečíst: %1.")
+                                             .arg(vfs::systemErrorText(reason))
+                                       : UnreadableMessage(file, reason));
+        }
+        if ((code == ZIP_ER_RENAME || code == ZIP_ER_REMOVE) && system != 0)
+            ThrowZipError(archive, NotPlacedMessage(archive, system));
+        if (system != 0)
+            ThrowZipError(archive, vfs::writeFailureMessage(archive, system));
         ThrowZipError(archive, partial.CloseError());
     }
     // rename(2) replaces an older archive in one step.
     if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(archive).constData()) != 0)
-        ThrowZipError(archive, QString::fromLocal8Bit(std::strerror(errno)));
+        ThrowZipError(archive, NotPlacedMessage(archive, errno));
     partial.Keep();
     if (options.onProgress)
         options.onProgress(100);

@@ -8,12 +8,20 @@ TFolderHold::~TFolderHold() {
     Release();
 }
 
-bool TFolderHold::Take(const QString &lockFilePath) {
+bool TFolderHold::Take(const QString &lockFilePath, TFolderHoldKind kind) {
     Release();
     auto file = px::lock::LockFile::open(lockFilePath);
-    if (!file->tryLock(px::lock::FolderRes, px::lock::Mode::Exclusive, this))
+    // A copy's mark goes first and last, so that an opening refused by the hold finds it.
+    const bool copy = kind == TFolderHoldKind::Copy;
+    if (copy && !file->tryLock(px::lock::FolderCopyRes, px::lock::Mode::Exclusive, this))
         return false;
+    if (!file->tryLock(px::lock::FolderRes, px::lock::Mode::Exclusive, this)) {
+        if (copy)
+            file->unlock(px::lock::FolderCopyRes, this);
+        return false;
+    }
     m_file = std::move(file);
+    m_copy = copy;
     return true;
 }
 
@@ -21,5 +29,8 @@ void TFolderHold::Release() {
     if (!m_file)
         return;
     m_file->unlock(px::lock::FolderRes, this);
+    if (m_copy)
+        m_file->unlock(px::lock::FolderCopyRes, this);
     m_file.reset();
+    m_copy = false;
 }

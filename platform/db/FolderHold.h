@@ -1,5 +1,5 @@
 #pragma once
-// Holding a data folder while its data are replaced whole.
+// Holding a data folder while its data are replaced or copied whole.
 
 #include <QtCore/QString>
 
@@ -8,6 +8,10 @@
 namespace px::lock {
 class LockFile;
 }
+
+// What a hold is for: the folder's data replaced whole (a restore) or copied whole (a backup).
+// An opening the hold refuses says which.
+enum class TFolderHoldKind { Replace, Copy };
 
 // The folder's own lock in its lock file, held exclusively: while it is held no table of the
 // folder opens, in this program or at another station (a table open there holds it shared, so
@@ -21,10 +25,11 @@ public:
 
     // Takes the hold through the lock file at the path (made when missing); false while a table
     // of the folder is open or another hold has it. EDBEngineError when the file cannot be made.
-    bool Take(const QString &lockFilePath);
+    bool Take(const QString &lockFilePath, TFolderHoldKind kind = TFolderHoldKind::Replace);
     void Release();
     bool Holds() const { return bool(m_file); }
 
 private:
     std::shared_ptr<px::lock::LockFile> m_file;
+    bool m_copy = false;
 };

@@ -191,7 +191,9 @@ QByteArray identityBytes() {
     return out;
 }
 
-[[noreturn]] void failOpen(const QString &path, int error) {
+// createError: why making the file failed, when it did (a folder that cannot be written); the
+// file that then could not be opened either was missing, and that is the reason to tell.
+[[noreturn]] void failOpen(const QString &path, int error, int createError) {
     // A link where the lock file belongs (O_NOFOLLOW says ELOOP) is refused, never followed: the
     // program writes its lock file's bytes nowhere else.
     if (error == ELOOP)
@@ -199,9 +201,13 @@ QByteArray identityBytes() {
               QStringLiteral("Soubor zámků %1 je symbolický odkaz. Program zámky přes odkaz nepoužije; "
                              "odstraňte odkaz a akci opakujte.")
                   .arg(QDir::toNativeSeparators(path)));
-    raise(err::LockFileError,
-          QStringLiteral("Soubor zámků %1 nelze vytvořit ani otevřít: %2")
-              .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(strerror(error))));
+    if (error == ENOENT && createError != 0)
+        raise(err::LockFileError,
+              QStringLiteral("Soubor zámků %1 nelze vytvořit: do složky %2 nelze zapisovat (%3).")
+                  .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(QFileInfo(path).path()),
+                       vfs::systemErrorText(createError)));
+    raise(err::LockFileError, QStringLiteral("Soubor zámků %1 nelze vytvořit ani otevřít: %2.")
+                                  .arg(QDir::toNativeSeparators(path), vfs::systemErrorText(error)));
 }
 
 [[noreturn]] void failNotFile(const QString &path) {
@@ -334,10 +340,13 @@ void LockFile::attachFile(int waitMs, bool likelyMissing) {
     Wait wait;
     for (int attempt = 0;; ++attempt) {
         bool created = false;
+        int createError = 0;
         int fd = -1;
         if (likelyMissing && attempt == 0) {
             fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
             created = fd >= 0;
+            if (fd < 0 && errno != EEXIST)
+                createError = errno;
         }
         if (fd < 0)
             fd = ::open(native.constData(), O_RDWR | kOpenFlags);
@@ -349,6 +358,8 @@ void LockFile::attachFile(int waitMs, bool likelyMissing) {
             created = fd >= 0;
             m_writable = fd >= 0;
             madeElsewhere = fd < 0 && errno == EEXIST;
+            if (fd < 0 && !madeElsewhere)
+                createError = errno;
         }
         if (!madeElsewhere) {
             if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
@@ -356,7 +367,7 @@ void LockFile::attachFile(int waitMs, bool likelyMissing) {
                 m_writable = false;
             }
             if (fd < 0)
-                failOpen(m_path, errno);
+                failOpen(m_path, errno, createError);
             struct stat st;
             if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
                 ::close(fd);
@@ -1032,8 +1043,8 @@ void LockFile::bumpStamp() {
     for (int attempt = 0; !ofd(m_fd, F_OFD_SETLK, F_WRLCK, kStampLock, 1); ++attempt) {
         if (errno != EAGAIN && errno != EACCES)
             raise(err::LockFileError,
-                  QStringLiteral("Soubor zámků %1 nelze zamknout: %2")
-                      .arg(QDir::toNativeSeparators(m_path), QString::fromLocal8Bit(strerror(errno))));
+                  QStringLiteral("Soubor zámků %1 nelze zamknout: %2.")
+                      .arg(QDir::toNativeSeparators(m_path), vfs::systemErrorText(errno)));
         if (std::chrono::steady_clock::now() > deadline)
             raise(
                 err::LockFileError,
@@ -1052,9 +1063,8 @@ void LockFile::bumpStamp() {
     const int error = errno;
     ofd(m_fd, F_OFD_SETLK, F_UNLCK, kStampLock, 1);
     if (!written)
-        raise(err::LockFileError,
-              QStringLiteral("Do souboru zámků %1 nelze zapisovat: %2")
-                  .arg(QDir::toNativeSeparators(m_path), QString::fromLocal8Bit(strerror(error))));
+        raise(err::LockFileError, QStringLiteral("Do souboru zámků %1 nelze zapisovat: %2.")
+                                      .arg(QDir::toNativeSeparators(m_path), vfs::systemErrorText(error)));
     if (was != 0 && was == m_runLast) {
         m_runLast = now;
     } else {

@@ -110,9 +110,12 @@ enum TableResource : quint32 {
 };
 quint64 tableResource(const QString &tableFileName, quint32 sub);
 // The folder's own resource, beyond every table's: shared while a table of the folder is open,
-// exclusive while the folder's data are replaced whole (a restore from a backup), so that no
-// table opens in data about to be swapped out.
+// exclusive while the folder's data are replaced whole (a restore from a backup) or copied whole
+// (a backup), so that no table opens in data about to be swapped out or being copied.
 constexpr quint64 FolderRes = quint64(1) << 44;
+// Held exclusively beside FolderRes while the folder's data are copied whole (a backup): an
+// opening refused by FolderRes tells a backup from a restore by it.
+constexpr quint64 FolderCopyRes = FolderRes + 1;
 // The resource of one record lock (by the record's bookmark bytes).
 quint64 recordResource(const QString &tableFileName, const QByteArray &bookmark);
 

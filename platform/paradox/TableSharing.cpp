@@ -57,18 +57,29 @@ void TableSharing::raiseConflict(int code, const QString &message, const lock::C
 // ----------------------------------------------------------------------------------------
 // Opening and closing
 
-void TableSharing::raiseFolderReplaced(const lock::Conflict &conflict) const {
+void TableSharing::raiseFolderHeld(const lock::Conflict &conflict, bool copying) const {
     const QString folder = QDir::toNativeSeparators(QFileInfo(m_db).path());
     const QString name = shownName(QFileInfo(m_db).fileName());
     const bool named = !conflict.here && !conflict.user.isEmpty();
-    std::vector<DBErrorEntry> entries{
-        {dbierr::TableBusy,
-         named
-             ? QStringLiteral("Data ve složce %1 právě obnovuje ze zálohy uživatel %2; tabulku %3 nyní nelze "
-                              "otevřít.")
-                   .arg(folder, conflict.user, name)
-             : QStringLiteral("Data ve složce %1 se právě obnovují ze zálohy; tabulku %2 nyní nelze otevřít.")
-                   .arg(folder, name)}};
+    QString text;
+    if (copying)
+        text = named ? QStringLiteral(
+                           "Data ve složce %1 právě zálohuje uživatel %2; tabulku %3 nyní nelze otevřít. "
+                           "Zkuste to prosím znovu po dokončení zálohy.")
+                           .arg(folder, conflict.user, name)
+                     : QStringLiteral(
+                           "Data ve složce %1 se právě zálohují; tabulku %2 nyní nelze otevřít. Zkuste "
+                           "to prosím znovu po dokončení zálohy.")
+                           .arg(folder, name);
+    else
+        text = named
+                   ? QStringLiteral("Data ve složce %1 právě obnovuje ze zálohy uživatel %2; tabulku %3 nyní "
+                                    "nelze otevřít.")
+                         .arg(folder, conflict.user, name)
+                   : QStringLiteral(
+                         "Data ve složce %1 se právě obnovují ze zálohy; tabulku %2 nyní nelze otevřít.")
+                         .arg(folder, name);
+    std::vector<DBErrorEntry> entries{{dbierr::TableBusy, text}};
     if (named)
         entries.push_back({dbierr::TableBusy, QStringLiteral("User: %1").arg(conflict.user)});
     throw EDBEngineError(std::move(entries));
@@ -97,8 +108,13 @@ void TableSharing::attach(bool exclusive, bool &readOnly, const QStringList *fol
     }
     lock::Conflict conflict;
     if (!m_lockFile->tryLock(lock::FolderRes, lock::Mode::Shared, this, &conflict)) {
+        // A backup holds the copy mark beside: the refusal names the backup and its holder.
+        lock::Conflict copy;
+        const bool copying = !m_lockFile->tryLock(lock::FolderCopyRes, lock::Mode::Shared, this, &copy);
+        if (!copying)
+            m_lockFile->unlock(lock::FolderCopyRes, this);
         m_lockFile.reset();
-        raiseFolderReplaced(conflict);
+        raiseFolderHeld(copying ? copy : conflict, copying);
     }
     if (!m_lockFile->tryLock(resource(lock::OpenRes), exclusive ? lock::Mode::Exclusive : lock::Mode::Shared,
                              this, &conflict)) {

@@ -149,8 +149,9 @@ public:
 
     // Raises the engine error of a refused lock (entries: the message, then "User: name").
     [[noreturn]] void raiseConflict(int code, const QString &message, const lock::Conflict &conflict) const;
-    // An opening refused while the folder's data are being replaced whole.
-    [[noreturn]] void raiseFolderReplaced(const lock::Conflict &conflict) const;
+    // An opening refused while the folder's data are being replaced whole (a restore) or copied
+    // whole (a backup, `copying`).
+    [[noreturn]] void raiseFolderHeld(const lock::Conflict &conflict, bool copying) const;
     // The same with one message for a holder in this process and one for another program.
     [[noreturn]] void raiseConflict(int code, const QString &here, const QString &elsewhere,
                                     const lock::Conflict &conflict) const;

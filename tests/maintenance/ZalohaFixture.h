@@ -11,9 +11,16 @@
 
 #include "maintenance/Zaloha.h"
 #include "maintenance/ZalohaObnova.h"
+#include "platform/core/ZipReader.h"
+#include "platform/core/ZipWriter.h"
 #include "system/CreateTables.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace zaloha_test {
 
@@ -109,6 +116,33 @@ protected:
     }
 
     QString Archive(const QString &name) { return Root(QStringLiteral("ZALOHY/") + name); }
+
+    // The archive `name` made of the entries of `good` that `keep` keeps, and of extra files
+    // (stored path, bytes).
+    QString ArchiveVariant(const QString &good, const QString &name,
+                           const std::function<bool(const QString &)> &keep,
+                           const std::vector<std::pair<QString, QByteArray>> &extra = {}) {
+        QTemporaryDir work;
+        const TZipReader zip(good);
+        std::vector<TZipEntry> entries;
+        for (size_t i = 0; i < zip.Entries().size(); ++i) {
+            const TZipReaderEntry &entry = zip.Entries()[i];
+            if (entry.folder || !keep(entry.name))
+                continue;
+            const QString file = QDir(work.path()).filePath(QString::number(i));
+            zip.Extract(int(i), file);
+            entries.push_back({file, entry.name});
+        }
+        int n = 0;
+        for (const auto &[stored, bytes] : extra) {
+            const QString file = QDir(work.path()).filePath(QStringLiteral("extra%1").arg(n++));
+            WriteFile(file, bytes);
+            entries.push_back({file, stored});
+        }
+        const QString archive = Archive(name);
+        WriteZipEntries(archive, entries);
+        return archive;
+    }
     QString Temp() { return Root(QStringLiteral("pri/obnova")); }
 
     TTestEvents events;

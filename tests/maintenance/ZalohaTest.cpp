@@ -11,7 +11,9 @@
 #include "maintenance/UdrzbaDat.h"
 #include "platform/core/Application.h"
 #include "platform/core/ZipWriter.h"
+#include "registers/RegisterServices.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/DocumentTables.h"
 #include "tests/support/TestTables.h"
 
 #include "platform/db/TSession.h"
@@ -19,6 +21,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <QtCore/QUrl>
 
 using namespace zaloha_test;
@@ -169,6 +172,76 @@ int Rows(const QString &table) {
     return t.RecordCount();
 }
 
+// The books an archive brings back: every table of it opened and read whole, and what its posted
+// documents come to (each document has two items and four journal rows, and the series counts
+// and sums them).
+struct TArchivedBooks {
+    QString damaged; // the first table that did not read whole, with the engine's reason
+    int documents = 0, items = 0, journal = 0, counted = 0;
+    double total = 0, summed = 0;
+
+    bool OneCommittedState() const {
+        return damaged.isEmpty() && counted == documents && items == 2 * documents &&
+               journal == 4 * documents && qAbs(total - summed) < 0.001;
+    }
+    std::string Shown() const {
+        return QStringLiteral("%1 documents, %2 items, %3 journal rows, series %4 / %5 against %6 %7")
+            .arg(documents)
+            .arg(items)
+            .arg(journal)
+            .arg(counted)
+            .arg(summed)
+            .arg(total)
+            .arg(damaged)
+            .toStdString();
+    }
+};
+
+TArchivedBooks ReadArchivedBooks(const QString &archive, const QString &folder) {
+    TArchivedBooks books;
+    const TZipReader zip(archive);
+    for (size_t i = 0; i < zip.Entries().size(); ++i)
+        if (!zip.Entries()[i].folder)
+            zip.Extract(int(i), QDir(folder).filePath(zip.Entries()[i].name));
+    QDirIterator tables(folder, {QStringLiteral("*.db")}, QDir::Files, QDirIterator::Subdirectories);
+    while (tables.hasNext()) {
+        const QString path = tables.next();
+        const QString name = QFileInfo(path).fileName().toUpper();
+        try {
+            TTable t;
+            t.SetTableName(path);
+            t.Open();
+            for (t.First(); !t.Eof(); t.Next()) {
+                if (name == u"CPOKL.DB") {
+                    ++books.documents;
+                    books.total += t.FieldByName(QStringLiteral("Castka"))->AsFloat();
+                } else if (name == u"CPOKLSD.DB") {
+                    ++books.items;
+                } else if (name == u"CDENIK.DB") {
+                    ++books.journal;
+                } else if (name == u"LDOKLADY.DB") {
+                    books.counted = t.FieldByName(QStringLiteral("Pocet"))->AsInteger();
+                    books.summed = t.FieldByName(QStringLiteral("Prijem"))->AsFloat();
+                }
+            }
+        } catch (const Exception &e) {
+            if (books.damaged.isEmpty())
+                books.damaged = path + QStringLiteral(": ") + e.Message();
+        }
+    }
+    return books;
+}
+
+// The company settings as the program reads them: the main account from the unit's own table.
+class TUcetZTabulky : public TCompanySettingsProvider {
+public:
+    bool DPHSlovensko() override { return false; }
+    bool ZaokDPHNahoru() override { return false; }
+    bool NactiHlavniBaUcet(const QString &folder, TBankovniUcet &ucet) override {
+        return HlavniUcetVeSlozce(folder, ucet);
+    }
+};
+
 } // namespace
 
 TEST_F(ZalohaTest, NeedsBackupFollowsTheStampsAndTheInterval) {
@@ -225,6 +298,12 @@ TEST_F(ZalohaTest, TheContentsAndThePerUnitFilesReadBack) {
     novakovi->Poznamka = QStringLiteral("první řádek\r\ndruhý řádek");
     novakovi->Misto = QStringLiteral("Brno");
     novakovi->Save();
+    // The main account comes from the unit's tables, read before its folders are held.
+    SystemApp().Providers().CompanySettings.Register(std::make_unique<TUcetZTabulky>());
+    AppendTestRows(JoinPath(novakovi->GetDataDir(), QStringLiteral("LDATA/S")), QStringLiteral("LFirmaUc.DB"),
+                   {{{QStringLiteral("NazevUctu"), QStringLiteral("B1")},
+                     {QStringLiteral("BaUcet"), QStringLiteral("19-2000145399")},
+                     {QStringLiteral("Hlavni"), true}}});
     auto dvorakovi = unitWithData(QStringLiteral("Dvořákovi"), QStringLiteral("Dvorakovi"), true);
     TArchivaceItem a(novakovi.get()), b(dvorakovi.get()), p60(zcUzivatelskaNastaveni), p20(zcSeznamyProgramu);
     const QString archive = Archive(QStringLiteral("1231vše.zip"));
@@ -284,6 +363,7 @@ TEST_F(ZalohaTest, TheContentsAndThePerUnitFilesReadBack) {
     const QString section = QString::number(novakovi->ID());
     EXPECT_EQ(firma.ReadString(section, QStringLiteral("Oznaceni"), {}), QStringLiteral("Novákovi"));
     EXPECT_EQ(firma.ReadString(section, QStringLiteral("Misto"), {}), QStringLiteral("Brno"));
+    EXPECT_EQ(firma.ReadString(section, QStringLiteral("BaUcet"), {}), QStringLiteral("19-2000145399"));
     EXPECT_EQ(firma.ReadString(section + QStringLiteral(".NaStanicich"), QStringLiteral("0"), {}), stationA);
     EXPECT_EQ(firma.ReadString(section + QStringLiteral(".Poznamka"), QStringLiteral("1"), {}),
               QStringLiteral("druhý řádek"));
@@ -329,10 +409,11 @@ TEST_F(ZalohaTest, ARoundTripRestoresUnitsAndProgramItemsByteForByte) {
     const QString archive = Archive(QStringLiteral("vse.zip"));
     ASSERT_TRUE(Build(archive, {&a, &b, &p60, &p10, &p50, &p20}, true));
 
-    // Damage: tables overwritten and deleted, a stray file, settings and reports changed.
+    // Damage: tables overwritten and deleted, a stray file, settings and reports changed. (A table
+    // that the archive does not bring back would stay.)
     WriteFile(JoinPath(novakovi->GetDataDir(), QStringLiteral("LDATA/S/LFirmaUc.db")), "poškozeno");
     QFile::remove(JoinPath(dvorakovi->GetDataDir(), QStringLiteral("CDATA/S/CDENIK.DB")));
-    WriteFile(JoinPath(dvorakovi->GetLocalDataDir(), QStringLiteral("LDATA/L/navic.db")), "navíc");
+    WriteFile(JoinPath(dvorakovi->GetLocalDataDir(), QStringLiteral("LDATA/L/navic.txt")), "navíc");
     Write(QStringLiteral("net/Varnel.ini"), "[fmMain]\r\nL=99\r\n");
     QFile::remove(Root(QStringLiteral("Sestavy/Deniky/Denik.txt")));
     Write(QStringLiteral("Sestavy/Deniky/Cizi.txt"), "cizí popis");
@@ -524,6 +605,155 @@ TEST_F(ZalohaTest, AUnitThatYieldsNoTableIsNeitherBackedUpNorRestoredOver) {
         }
         ASSERT_TRUE(QDir().rename(away, folder));
     }
+}
+
+// A unit whose data lost a table folder (every document table with it) or a table is not backed up:
+// the check and the build name what is missing, no archive is made and the unit keeps its stamp.
+TEST_F(ZalohaTest, ABackupOfAUnitLackingATableFolderOrATableIsRefusedNamingWhatIsMissing) {
+    auto novakovi = unitWithData(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), true);
+    novakovi->KdyZaloha = Days(45000);
+    novakovi->Save();
+    const QString data = novakovi->GetDataDir();
+    const QString aside = Root(QStringLiteral("jinam"));
+    const struct {
+        const char *folder; // below the unit's data folder
+        const char *mask;   // the files taken away; "" the folder itself
+        const char *missing;
+    } cases[] = {{"CDATA/S", "", "složka CDATA/S"},
+                 {"KDATA/S", "*.db", "složka KDATA/S"},
+                 {"LDATA/S", "LKlice.*", "tabulka LDATA/S/LKlice.DB"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.missing);
+        const QString folder = JoinPath(data, QString::fromUtf8(c.folder));
+        ASSERT_TRUE(QDir().mkpath(aside));
+        QStringList moved;
+        if (*c.mask) {
+            FindFilesByMask(folder, QString::fromUtf8(c.mask), false, moved);
+            ASSERT_FALSE(moved.isEmpty());
+            for (const QString &file : std::as_const(moved)) {
+                ASSERT_TRUE(QFile::rename(file, JoinPath(aside, QFileInfo(file).fileName())));
+            }
+        } else {
+            ASSERT_TRUE(QDir().rename(folder, JoinPath(aside, QStringLiteral("slozka"))));
+        }
+        const QString expected =
+            QStringLiteral("Data Novákovi nejsou úplná, chybí v nich %1.").arg(QString::fromUtf8(c.missing));
+        TArchivaceItem a(novakovi.get());
+        try {
+            CheckBackupData({&a}, events);
+            ADD_FAILURE() << "the check passed";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), expected);
+        }
+        a.Drzeni.reset();
+        const QString archive = Archive(QStringLiteral("novakovi.zip"));
+        try {
+            Build(archive, {&a});
+            ADD_FAILURE() << "the unit was backed up";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), expected);
+        }
+        EXPECT_FALSE(QFile::exists(archive));
+        EXPECT_FALSE(a.Drzeni) << "the folders are given back";
+        auto reread = std::make_unique<TBoFirma>(&SystemApp().DbFirma());
+        reread->SetID(novakovi->ID());
+        ASSERT_TRUE(reread->Load());
+        EXPECT_EQ(double(reread->KdyZaloha), 45000);
+        if (*c.mask) {
+            for (const QString &file : std::as_const(moved)) {
+                ASSERT_TRUE(QFile::rename(JoinPath(aside, QFileInfo(file).fileName()), file));
+            }
+        } else {
+            ASSERT_TRUE(QDir().rename(JoinPath(aside, QStringLiteral("slozka")), folder));
+        }
+        ASSERT_TRUE(QDir(aside).removeRecursively());
+    }
+    // Whole again: backed up.
+    TArchivaceItem a(novakovi.get());
+    EXPECT_TRUE(Build(Archive(QStringLiteral("novakovi.zip")), {&a}));
+}
+
+// Items that lack tables of the unit: one without the unit's document folder, and one with only
+// its key and settings tables beside files that are none of the unit's. The restore names what
+// each lacks against the unit, keeps every table of the unit that it does not bring back, and
+// puts nothing of the item's other files into the unit.
+TEST_F(ZalohaTest, ARestoreKeepsTheTablesTheItemLacksAndTakesOnlyTheUnitsFiles) {
+    auto novakovi = unitWithData(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), false);
+    TArchivaceItem a(novakovi.get());
+    const QString good = Archive(QStringLiteral("novakovi.zip"));
+    ASSERT_TRUE(Build(good, {&a}));
+    const TSnapshot archived = UnitFiles(*novakovi);
+    const auto isTable = [](const QString &name) {
+        return name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive) ||
+               name.endsWith(QLatin1String(".mb"), Qt::CaseInsensitive);
+    };
+    // The unit after the backup: each of its table files holds other bytes.
+    const auto goOn = [&] {
+        for (const auto &[name, bytes] : UnitFiles(*novakovi))
+            if (isTable(name))
+                WriteFile(JoinPath(novakovi->GetLocalDataDir(), name), "po záloze " + name.toUtf8());
+        return UnitFiles(*novakovi);
+    };
+    const auto restore = [&](const QString &archive) {
+        TZalohaArchiv read(archive, Temp());
+        EXPECT_EQ(read.Items().size(), 1u);
+        TObnovaItem &item = *read.Items()[0];
+        item.Prepsat = true;
+        item.Cil = novakovi->Adresar;
+        item.ExistDataDir = novakovi->GetDataDir();
+        item.ExistLocalDir = novakovi->GetLocalDataDir();
+        const QStringList chybi = read.ChybejiciTabulky(item);
+        read.RestoreUnit(*novakovi, item, events);
+        return chybi;
+    };
+    // Whether each table file of the unit holds the archive's bytes when `brought`, else those
+    // of the unit before the restore.
+    const auto expectTables = [&](const TSnapshot &before,
+                                  const std::function<bool(const QString &)> &brought) {
+        const TSnapshot after = UnitFiles(*novakovi);
+        for (const auto &[name, bytes] : before)
+            if (isTable(name)) {
+                const auto now = after.find(name);
+                ASSERT_NE(now, after.end()) << name.toStdString();
+                EXPECT_EQ(now->second, brought(name) ? archived.at(name) : bytes) << name.toStdString();
+            }
+    };
+
+    // Without the document folder.
+    const QString bezDokladu = ArchiveVariant(
+        good, QStringLiteral("bez-dokladu.zip"),
+        [](const QString &name) { return !name.startsWith(QLatin1String("data/novakovi/cdata/s/")); }, {});
+    TSnapshot before = goOn();
+    EXPECT_EQ(restore(bezDokladu), QStringList{QStringLiteral("CDATA/S")});
+    expectTables(before, [](const QString &name) { return !name.startsWith(QLatin1String("CDATA/S/")); });
+
+    // Only the key and settings tables, with files that are none of the unit's.
+    const QString jenKlice = ArchiveVariant(
+        good, QStringLiteral("jen-klice.zip"),
+        [](const QString &name) {
+            return !name.contains(u'/') ||
+                   name.compare(QLatin1String("data/novakovi/ldata/s/LKlice.DB"), Qt::CaseInsensitive) == 0 ||
+                   name.compare(QLatin1String("data/novakovi/ldata/s/LFirma.DB"), Qt::CaseInsensitive) == 0;
+        },
+        {{QStringLiteral("data/novakovi/cizi/s/Cizi.db"), "cizí tabulka"},
+         {QStringLiteral("data/novakovi/Poznamka.txt"), "cizí soubor"}});
+    before = goOn();
+    const QStringList chybi = restore(jenKlice);
+    for (const QString &name : {QStringLiteral("LDATA/L"), QStringLiteral("CDATA/S"),
+                                QStringLiteral("KDATA/S"), QStringLiteral("LDATA/S/LFirmaUc.DB")})
+        EXPECT_TRUE(chybi.contains(name)) << name.toStdString();
+    EXPECT_EQ(chybi.size(), 3 + int(LevelTables(TableLevel::LS).size()) - 2)
+        << chybi.join(u' ').toStdString();
+    expectTables(before, [](const QString &name) {
+        return name.compare(QLatin1String("LDATA/S/LKlice.DB"), Qt::CaseInsensitive) == 0 ||
+               name.compare(QLatin1String("LDATA/S/LFirma.DB"), Qt::CaseInsensitive) == 0;
+    });
+    const TSnapshot after = UnitFiles(*novakovi);
+    for (const auto &[name, bytes] : after)
+        EXPECT_FALSE(name.contains(QLatin1String("cizi"), Qt::CaseInsensitive) ||
+                     name.contains(QLatin1String("Poznamka")))
+            << name.toStdString();
+    EXPECT_EQ(Tildes(Root(QStringLiteral("DATA"))), QStringList());
 }
 
 TEST_F(ZalohaTest, AnArchiveOfAnotherVersionListsNothing) {
@@ -839,6 +1069,110 @@ TEST_F(ZalohaTest, NoTableOpensInAUnitWhileItIsRestoredAndNoSavedRowIsLost) {
         EXPECT_EQ(other->wait(), 0);
         EXPECT_EQ(Rows(table), 10);
         EXPECT_EQ(Tildes(Root(QStringLiteral("DATA"))), QStringList());
+    }
+}
+
+// Another station posts cash documents (a header, its items and journal rows, the series' sum in
+// another folder) one after another, back to back or at a typing pace, opening the unit for
+// each. It comes while the archive is being written: its opening is refused with words naming the
+// backup and it saves nothing, the archive holds the unit as one committed state, and once the
+// archive is written the station saves again.
+TEST_F(ZalohaTest, AStationSavingDuringABackupIsRefusedAndTheArchiveHoldsOneCommittedState) {
+    auto novakovi = unitWithData(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), false);
+    const QString folderL = JoinPath(novakovi->GetDataDir(), QStringLiteral("LDATA/S"));
+    const QString folderC = JoinPath(novakovi->GetDataDir(), QStringLiteral("CDATA/S"));
+    // The unit's own tables of these names give way to the posting's.
+    for (const auto &[folder, table] : {std::pair{folderL, "LDOKLADY"}, std::pair{folderC, "CPOKL"},
+                                        std::pair{folderC, "CPOKLSD"}, std::pair{folderC, "CDENIK"}})
+        ASSERT_GE(DeleteFilesByMask(folder, QString::fromLatin1(table) + QStringLiteral(".*")), 0);
+    doctest::createDocumentTables(folderL, folderC);
+    {
+        doctest::DocumentPosting here(folderL, folderC, QStringLiteral("Zde"));
+        for (int n = 1; n <= 3; ++n)
+            here.post(n);
+    }
+    const QString refusal = Root(QStringLiteral("odmitnuti.txt"));
+    for (const int pauseMs : {0, 20}) {
+        SCOPED_TRACE(pauseMs);
+        QFile::remove(refusal);
+        // Told 'g', posts until told again; says 'r' at its first refusal (its reason in the file)
+        // and 's' at its first save.
+        ChildProcess station([&](const ChildProcess::Link &link) {
+            if (link.await() != 'g')
+                return 1;
+            OtherStation(QStringLiteral("Stanice2"), Root(QStringLiteral("pri2")));
+            bool saidRefused = false, saidSaved = false;
+            for (int n = 1000 * (pauseMs + 1);; ++n) {
+                try {
+                    doctest::DocumentPosting there(folderL, folderC, QString::number(n));
+                    there.post(n);
+                    if (!std::exchange(saidSaved, true))
+                        link.tell('s');
+                } catch (const Exception &e) {
+                    if (!std::exchange(saidRefused, true)) {
+                        QFile file(refusal);
+                        if (file.open(QIODevice::WriteOnly))
+                            file.write(e.Message().toUtf8());
+                        link.tell('r');
+                    }
+                }
+                if (link.told())
+                    return 0;
+                QThread::msleep(pauseMs);
+            }
+        });
+        // The station comes at the first report of the archive being written; the archive then
+        // takes its time over the unit's files.
+        class TWhileZipping : public TTestEvents {
+        public:
+            void Label(const QString &text, const QString &hint) override {
+                TTestEvents::Label(text, hint);
+                zipping = text == QDir::toNativeSeparators(hint);
+            }
+            void SetProgress(int, int) override { During(); }
+            bool StopRequested() override {
+                During();
+                return false;
+            }
+            void During() {
+                if (!zipping)
+                    return;
+                if (first)
+                    std::exchange(first, nullptr)();
+                else
+                    QThread::msleep(3);
+            }
+            bool zipping = false;
+            std::function<void()> first;
+        } zipping;
+        char during = 0;
+        zipping.first = [&] {
+            station.tell('g');
+            during = station.await(5000);
+        };
+        const int saved = Rows(JoinPath(folderC, QStringLiteral("CPOKL.DB")));
+        TArchivaceItem a(novakovi.get());
+        const QString archive = Archive(QStringLiteral("novakovi-%1.zip").arg(pauseMs));
+        CheckBackupData({&a}, zipping);
+        TZalohaOptions options;
+        options.Komprese = 5;
+        ASSERT_TRUE(BuildArchive(archive, {&a}, options, zipping, QStringLiteral("Zálohování")));
+        EXPECT_EQ(during, 'r');
+        QFile file(refusal);
+        const QString message =
+            file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        EXPECT_TRUE(message.contains(QStringLiteral(" právě zálohuje uživatel ")) &&
+                    message.contains(QStringLiteral("LDOKLADY")))
+            << message.toStdString();
+        // The folders are free again once the archive is written.
+        EXPECT_EQ(station.await(3000), 's');
+        station.tell('q');
+        EXPECT_EQ(station.waitAtMost(5000), 0);
+
+        QTemporaryDir read;
+        const TArchivedBooks books = ReadArchivedBooks(archive, read.path());
+        EXPECT_TRUE(books.OneCommittedState()) << books.Shown();
+        EXPECT_EQ(books.documents, saved) << "the documents saved before the backup, and none while it ran";
     }
 }
 

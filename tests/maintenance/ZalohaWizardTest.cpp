@@ -213,6 +213,74 @@ TEST_F(ZalohaWizardTest, TheRestoreWizardOverwritesAfterTheQuestionOrRestoresAsN
         QStringLiteral("Obnova dat ze zálohy byla dokončena.\n\nObnoveno: Novákovi\nNeobnoveno: Dvořákovi"));
 }
 
+// An archive that lacks tables of the unit says which before "Ano": in the overwrite question,
+// or in a question of its own when the unit is overwritten without one. "Ne" there restores
+// nothing; "Ano" keeps the unit's tables that the archive does not bring back.
+TEST_F(ZalohaWizardTest, TheRestoreWizardSaysWhatTheArchiveLacksBeforeAno) {
+    auto novakovi = unitWithData(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), false);
+    TArchivaceItem item(novakovi.get());
+    const QString good = Archive(QStringLiteral("novakovi.zip"));
+    ASSERT_TRUE(Build(good, {&item}));
+    const TSnapshot archived = UnitFiles(*novakovi);
+    const QString archive = ArchiveVariant(good, QStringLiteral("bez-dokladu.zip"), [](const QString &name) {
+        return !name.startsWith(QLatin1String("data/novakovi/cdata/s/"));
+    });
+    const QString doklady = JoinPath(novakovi->GetDataDir(), QStringLiteral("CDATA/S"));
+    for (const QString &name : QDir(doklady).entryList({QStringLiteral("*.db")}, QDir::Files))
+        WriteFile(JoinPath(doklady, name), "po záloze");
+    const TSnapshot before = UnitFiles(*novakovi);
+
+    const auto run = [&](std::initializer_list<int> answers, bool withoutAsking) {
+        for (int answer : answers)
+            m_boxes.push(answer);
+        TfmZalObnova *wizard = CreateForm<TfmZalObnova>();
+        wizard->Initialise();
+        Child<QCheckBox>(*wizard, "ckObnovitJakoSdilene")->setChecked(false);
+        Child<QCheckBox>(*wizard, "ckNoAskToOverwrite")->setChecked(withoutAsking);
+        wizard->SetZipName(archive);
+        wizard->LoadArchive(true);
+        wizard->SetTicked(0, true);
+        const int shown = int(m_boxes.texts().size());
+        const bool ok = wizard->btOKClick();
+        ReleaseOneCallDialog(wizard);
+        return std::pair{ok, m_boxes.texts().value(shown)};
+    };
+    const QString lacks =
+        QStringLiteral("Záloha neobsahuje všechny tabulky dat Novákovi, chybí v ní složka CDATA/S.\n"
+                       "Přepsaná data si tabulky, které záloha neobsahuje, ponechají beze změny.");
+
+    auto [ok, asked] = run({IDCANCEL, IDOK}, false);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(asked.startsWith(lacks + QStringLiteral("\n\nData domácnosti Novákovi budou přepsána daty ze "
+                                                        "zálohy.\nChcete přepsat stávající data?")))
+        << asked.toStdString();
+    EXPECT_EQ(FirstDifference(UnitFiles(*novakovi), before), QString());
+
+    std::tie(ok, asked) = run({IDNO, IDOK}, true);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(asked, lacks + QStringLiteral("\n\nChcete data Novákovi přesto obnovit?"));
+    EXPECT_EQ(m_boxes.texts().last(), QStringLiteral("Nic nebylo obnoveno."));
+    EXPECT_EQ(FirstDifference(UnitFiles(*novakovi), before), QString());
+
+    std::tie(ok, asked) = run({IDYES, IDOK}, false);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(asked.startsWith(lacks)) << asked.toStdString();
+    // The tables: those of the archive, the documents' kept.
+    const auto tables = [](TSnapshot files) {
+        for (auto it = files.begin(); it != files.end();)
+            it = it->first.endsWith(QLatin1String(".db"), Qt::CaseInsensitive) ||
+                         it->first.endsWith(QLatin1String(".mb"), Qt::CaseInsensitive)
+                     ? std::next(it)
+                     : files.erase(it);
+        return files;
+    };
+    TSnapshot expected = tables(archived);
+    for (const auto &[name, bytes] : tables(before))
+        if (name.startsWith(QLatin1String("CDATA/S/")))
+            expected[name] = bytes;
+    EXPECT_EQ(FirstDifference(tables(UnitFiles(*novakovi)), expected), QString());
+}
+
 TEST_F(ZalohaWizardTest, TheRestoreWizardRefusesDamagedAndOtherVersionArchives) {
     const QString obsah = Root(QStringLiteral("obsah.ini"));
     WriteFile(obsah, QStringLiteral("[Verze]\r\nMajor=%1\r\nMinor=%2\r\n\r\n[Program]\r\n0=10\r\n")

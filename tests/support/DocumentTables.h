@@ -19,14 +19,15 @@ inline double amountOf(int number) {
     return (number % 97) * 10 + 0.5;
 }
 
-// Creates the four tables (the series "PP" with a zero total) in root/L and root/C.
-inline void createDocumentTables(const QString &root) {
-    QDir(root).mkpath(QStringLiteral("L"));
-    QDir(root).mkpath(QStringLiteral("C"));
-    MakeTestTable(root + QStringLiteral("/L/LDOKLADY.DB"),
+// Creates the four tables (the series "PP" with a zero total): the series in folderL, the
+// document's in folderC.
+inline void createDocumentTables(const QString &folderL, const QString &folderC) {
+    QDir().mkpath(folderL);
+    QDir().mkpath(folderC);
+    MakeTestTable(folderL + QStringLiteral("/LDOKLADY.DB"),
                   {{"Rada", ftString, 4}, {"Prijem", ftFloat, 0}, {"Pocet", ftInteger, 0}},
                   QStringLiteral("Rada"));
-    MakeTestTable(root + QStringLiteral("/C/CPOKL.DB"),
+    MakeTestTable(folderC + QStringLiteral("/CPOKL.DB"),
                   {{"Cislo", ftInteger, 0},
                    {"Rada", ftString, 4},
                    {"Datum", ftDate, 0},
@@ -35,15 +36,15 @@ inline void createDocumentTables(const QString &root) {
                    {"Poznamka", ftMemo, 20}},
                   QStringLiteral("Cislo"), QStringLiteral("Text"));
     MakeTestTable(
-        root + QStringLiteral("/C/CPOKLSD.DB"),
+        folderC + QStringLiteral("/CPOKLSD.DB"),
         {{"Cislo", ftInteger, 0}, {"Poradi", ftSmallint, 0}, {"Castka", ftFloat, 0}, {"Text", ftString, 30}},
         QStringLiteral("Cislo;Poradi"));
     MakeTestTable(
-        root + QStringLiteral("/C/CDENIK.DB"),
+        folderC + QStringLiteral("/CDENIK.DB"),
         {{"Cislo", ftInteger, 0}, {"Radek", ftSmallint, 0}, {"Ucet", ftString, 6}, {"Castka", ftFloat, 0}},
         QStringLiteral("Cislo;Radek"));
     TTable series;
-    series.SetTableName(root + QStringLiteral("/L/LDOKLADY.DB"));
+    series.SetTableName(folderL + QStringLiteral("/LDOKLADY.DB"));
     series.Open();
     series.Append();
     series.FieldByName(QStringLiteral("Rada"))->SetAsString(QStringLiteral("PP"));
@@ -52,15 +53,23 @@ inline void createDocumentTables(const QString &root) {
     series.Post();
 }
 
+// The same in root/L and root/C.
+inline void createDocumentTables(const QString &root) {
+    createDocumentTables(root + QStringLiteral("/L"), root + QStringLiteral("/C"));
+}
+
 // The two databases and the four open tables of a station.
 struct DocumentPosting {
-    explicit DocumentPosting(const QString &root, const QString &suffix = QString()) {
+    explicit DocumentPosting(const QString &root, const QString &suffix = QString())
+        : DocumentPosting(root + QStringLiteral("/L"), root + QStringLiteral("/C"), suffix) {}
+    // The tables of createDocumentTables(folderL, folderC).
+    DocumentPosting(const QString &folderL, const QString &folderC, const QString &suffix) {
         dbL.SetDatabaseName(QStringLiteral("DocL") + suffix);
-        dbL.SetParams({QStringLiteral("PATH=") + root + QStringLiteral("/L"),
-                       QStringLiteral("DEFAULT DRIVER=PARADOX"), QStringLiteral("ENABLE BCD=FALSE")});
+        dbL.SetParams({QStringLiteral("PATH=") + folderL, QStringLiteral("DEFAULT DRIVER=PARADOX"),
+                       QStringLiteral("ENABLE BCD=FALSE")});
         dbC.SetDatabaseName(QStringLiteral("DocC") + suffix);
-        dbC.SetParams({QStringLiteral("PATH=") + root + QStringLiteral("/C"),
-                       QStringLiteral("DEFAULT DRIVER=PARADOX"), QStringLiteral("ENABLE BCD=FALSE")});
+        dbC.SetParams({QStringLiteral("PATH=") + folderC, QStringLiteral("DEFAULT DRIVER=PARADOX"),
+                       QStringLiteral("ENABLE BCD=FALSE")});
         const auto open = [](TTable &t, const TDatabase &db, const char *name) {
             t.SetDatabaseName(db.DatabaseName());
             t.SetTableName(QString::fromUtf8(name));

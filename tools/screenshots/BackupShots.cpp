@@ -4,9 +4,11 @@
 
 #include "ShotUnit.h"
 
+#include "lib/FileUtils.h"
 #include "maintenance/FormZalArchivace.h"
 #include "maintenance/FormZalObnova.h"
 #include "maintenance/Zaloha.h"
+#include "system/CreateTables.h"
 #include "system/Firmy.h"
 #include "system/SystemApp.h"
 
@@ -18,6 +20,7 @@
 #include <QtWidgets/QTabWidget>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -44,6 +47,12 @@ bool SaveBackupShots(const QString &out, void (*makeGlobalFolders)(const QString
     SystemApp().PrgParam().SetIdStanice(station);
     sample.Firma().Stanice = QStringList{station};
     sample.MakeUnit();
+    // The documents' and the office's tables too: a unit's backup holds its whole set of tables.
+    for (const auto &[level, sub] : {std::pair{TableLevel::CS, QStringLiteral("/CDATA/S")},
+                                     std::pair{TableLevel::KS, QStringLiteral("/KDATA/S")}}) {
+        QDir().mkpath(sample.Unit() + sub);
+        CreateLevelTables(level, sample.Unit() + sub);
+    }
     auto second = sample.Firma().CloneFirma();
     second->SetID(0);
     second->Oznaceni = QStringLiteral("Dvořákovi");
@@ -51,11 +60,9 @@ bool SaveBackupShots(const QString &out, void (*makeGlobalFolders)(const QString
     second->Adresar = QStringLiteral("dvorakovi");
     second->KdyZaloha = TDateTime(0);
     second->Save();
-    QDir().mkpath(second->GetDataDir() + QStringLiteral("/LDATA/S"));
-    // A table of its own, so that its backup has what a unit's backup must hold.
-    if (!QFile::copy(sample.S() + QStringLiteral("/LFirma.DB"),
-                     second->GetDataDir() + QStringLiteral("/LDATA/S/LFirma.DB"))) {
-        std::printf("FAILED backup shots: the second household's table was not copied\n");
+    // Tables of its own, so that its backup has what a unit's backup must hold.
+    if (CopyDirTree(sample.Unit(), second->GetDataDir()) < 0) {
+        std::printf("FAILED backup shots: the second household's tables were not copied\n");
         return false;
     }
 

@@ -4,6 +4,7 @@
 #include "platform/core/ZipWriter.h"
 #include "platform/core/Exceptions.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/OrdinaryUser.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -14,6 +15,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -137,4 +139,59 @@ TEST(ZipWriter, AWriteTheSystemRefusesIsToldInCzech) {
     QFile old(archive);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("puvodni"));
+}
+
+// What the system refuses while an archive is made is said in Czech, naming the file or folder:
+// a file that cannot be read (before the writing starts, or once it runs), and the folder of the
+// archive gone before the finished archive takes its name (a pulled medium, another program).
+TEST(ZipWriter, AFileThatCannotBeReadAndAFolderGoneAreToldInCzech) {
+    enum class What { UnreadableBefore, UnreadableWhileWriting, FolderGone };
+    for (const What what : {What::UnreadableBefore, What::UnreadableWhileWriting, What::FolderGone}) {
+        SCOPED_TRACE(int(what));
+        QTemporaryDir tmp;
+        const QDir dir(tmp.path());
+        QByteArray noise(300000, Qt::Uninitialized);
+        for (int i = 0; i < noise.size(); ++i)
+            noise[i] = char((i * 7919) ^ (i >> 5));
+        const QString first = Write(dir, QStringLiteral("data/CPokl.DB"), noise);
+        const QString second = Write(dir, QStringLiteral("data/CDenik.DB"), noise);
+        const QString target = dir.filePath(QStringLiteral("zaloha"));
+        ASSERT_TRUE(dir.mkpath(QStringLiteral("zaloha")));
+        const QString archive = target + QStringLiteral("/novakovi.zip");
+        const auto unreadable = [&] { ::chmod(QFile::encodeName(second).constData(), 0); };
+        TZipOptions options;
+        options.level = 1;
+        bool once = false;
+        if (what == What::UnreadableBefore)
+            unreadable();
+        else
+            options.onProgress = [&](int) {
+                if (std::exchange(once, true))
+                    return;
+                if (what == What::UnreadableWhileWriting)
+                    unreadable();
+                else
+                    QDir(target).removeRecursively();
+            };
+        QString message;
+        {
+            const TAsOrdinaryUser user;
+            ASSERT_TRUE(user.Holds());
+            try {
+                WriteZipArchive(archive, {first, second}, options);
+                ADD_FAILURE() << "the archive was made";
+            } catch (const EInOutError &e) {
+                message = e.Message();
+            }
+        }
+        ::chmod(QFile::encodeName(second).constData(), 0644);
+        const QString reason =
+            what == What::FolderGone
+                ? QStringLiteral("Hotový archiv nelze uložit do složky %1: soubor nebo složka "
+                                 "neexistuje.")
+                      .arg(target)
+                : QStringLiteral("Soubor %1 nelze přečíst: přístup byl odepřen.").arg(second);
+        EXPECT_EQ(message, QStringLiteral("Archiv %1 nelze vytvořit.\n%2").arg(archive, reason));
+        EXPECT_FALSE(QFile::exists(archive));
+    }
 }

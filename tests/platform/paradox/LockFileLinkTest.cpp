@@ -1,12 +1,13 @@
 // Outside input at the path of a lock file: a symbolic link there (to a file or a folder
 // elsewhere, or to nothing), a folder, a FIFO. The lock file is never opened through it, so no
 // byte elsewhere changes; the open is refused with a Czech message naming the file, and no
-// attempt waits past its deadline.
+// attempt waits past its deadline. A folder that cannot be written is told as such.
 
 #include "TestSupport.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/paradox/LockFile.h"
+#include "tests/support/OrdinaryUser.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -111,6 +112,30 @@ TEST_F(LockFileLinkTest, AFolderOrAFifoAtThePathIsRefusedWithoutWaiting) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(lockPath).constData(), 0666), 0);
     expectRefused("není obyčejný soubor");
     EXPECT_FALSE(lock::removeIfStale(lockPath));
+}
+
+// A folder that cannot be written gets no lock file: the refusal says so in Czech, naming the
+// file and the folder, not the system's English words for the missing file.
+TEST_F(LockFileLinkTest, AFolderThatCannotBeWrittenIsToldAsSuch) {
+    const QString folder = path(QStringLiteral("data"));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    QString message;
+    {
+        const TAsOrdinaryUser user;
+        ASSERT_TRUE(user.Holds());
+        try {
+            lock::LockFile::open(lockPath);
+            ADD_FAILURE() << "a lock file was made in a folder that cannot be written";
+        } catch (const EDBEngineError &e) {
+            EXPECT_EQ(e.ErrorCode(), err::LockFileError);
+            message = e.Message();
+        }
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    EXPECT_EQ(message, QStringLiteral("Soubor zámků %1 nelze vytvořit: do složky %2 nelze zapisovat (přístup "
+                                      "byl odepřen).")
+                           .arg(QDir::toNativeSeparators(lockPath), QDir::toNativeSeparators(folder)));
+    EXPECT_FALSE(QFileInfo::exists(lockPath));
 }
 
 TEST_F(LockFileLinkTest, TheChangeStampWaitsNoLongerThanItsDeadline) {

@@ -309,13 +309,6 @@ QString HoldUnitFolders(TArchivaceItem &item) {
     return {};
 }
 
-QString ChybejiciText(const QStringList &missing) {
-    QStringList named;
-    for (const QString &m : missing)
-        named << (m.contains(u'.') ? QStringLiteral("tabulka ") : QStringLiteral("složka ")) + m;
-    return named.join(QStringLiteral(", "));
-}
-
 void CheckUnitTables(const TArchivaceItem &item) {
     const QStringList missing = item.Firma()->MissingTables();
     if (missing.isEmpty())
@@ -323,8 +316,8 @@ void CheckUnitTables(const TArchivaceItem &item) {
     if (missing.size() == int(std::size(kUnitTableFolders)) &&
         std::all_of(missing.cbegin(), missing.cend(), [](const QString &m) { return !m.contains(u'.'); }))
         throw Exception(QStringLiteral("Data %1 nebyla nalezena.").arg(item.Caption));
-    throw Exception(
-        QStringLiteral("Data %1 nejsou úplná, chybí v nich %2.").arg(item.Caption, ChybejiciText(missing)));
+    throw Exception(QStringLiteral("Data %1 nejsou úplná, chybí v nich %2.")
+                        .arg(item.Caption, TBoFirma::MissingTablesText(missing)));
 }
 
 void CheckBackupData(const TZalohaList &items, TZalohaEvents &events) {

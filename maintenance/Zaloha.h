@@ -176,12 +176,6 @@ private:
 // is read first. The folder in use when a table there is open (nothing held then); empty when
 // held, also when the item holds them already.
 QString HoldUnitFolders(TArchivaceItem &item);
-// What a unit's data or a unit's item lack, in words: "složka CDATA/S, tabulka LDATA/S/LKlice.DB"
-// for a list of table folders and tables as TBoFirma::MissingTables gives it.
-QString ChybejiciText(const QStringList &missing);
-// What a unit's data or a unit's item lack, in words: "složka CDATA/S, tabulka LDATA/S/LKlice.DB"
-// for a list of table folders and tables as TBoFirma::MissingTables gives it.
-QString ChybejiciText(const QStringList &missing);
 // Raises Exception naming what the unit's data lack of their whole set of tables ("Data %s
 // nejsou úplná, chybí v nich složka CDATA/S."), or "Data %s nebyla nalezena." when none of its
 // table folders is there: such a backup would not bring the unit back whole.

@@ -795,7 +795,7 @@ QStringList TZalohaArchiv::ChybejiciTabulky(const TObnovaItem &item) const {
 
 QString ChybejiciTabulkyZprava(const TObnovaItem &item, const QStringList &chybi, bool prepis) {
     QString text = QStringLiteral("Záloha neobsahuje všechny tabulky dat %1, chybí v ní %2.")
-                       .arg(item.Caption, ChybejiciText(chybi));
+                       .arg(item.Caption, TBoFirma::MissingTablesText(chybi));
     if (prepis)
         text += u'\n' +
                 QStringLiteral("Přepsaná data si tabulky, které záloha neobsahuje, ponechají beze změny.");

@@ -760,30 +760,10 @@ void TBoFirma::MakeUniqueAdresar() {
     while (taken());
 }
 
-QStringList TBoFirma::ChybejiciTabulky() const {
-    QStringList chybi;
-    const QString data = GetDataDir();
-    if (data.isEmpty())
-        return chybi;
-    for (const auto &[level, sub] : {std::pair{TableLevel::LS, QStringLiteral("LDATA/S")},
-                                     std::pair{TableLevel::CS, QStringLiteral("CDATA/S")},
-                                     std::pair{TableLevel::KS, QStringLiteral("KDATA/S")}})
-        for (const TableDefinition &definition : LevelTables(level)) {
-            const QString path = JoinPath(JoinPath(data, sub), QLatin1String(definition.fileName));
-            if (!Session().TableFileExists(path))
-                chybi << path;
-        }
-    return chybi;
-}
-
 QString TBoFirma::ChybejiciTabulkyMessage(const QString &oznaceni, const QStringList &chybi) {
-    QStringList nazvy;
-    for (const QString &path : chybi)
-        nazvy << QDir::toNativeSeparators(path);
-    return QStringLiteral(
-               "Data účetní jednotky %1 nejsou úplná, chybí %2 %3.\nChybějící data obnovte ze zálohy.")
-        .arg(oznaceni, chybi.size() == 1 ? QStringLiteral("tabulka") : QStringLiteral("tabulky"),
-             nazvy.join(QStringLiteral(", ")));
+    return QStringLiteral("Data účetní jednotky %1 nejsou úplná, chybí v nich %2.\nChybějící data obnovte ze "
+                          "zálohy.")
+        .arg(oznaceni, MissingTablesText(chybi));
 }
 
 namespace {
@@ -1024,7 +1004,7 @@ qint32 TBoFirmy::NovaFirmaPodleJine(const QString &oznaceni, const QString &naze
     const QString sourceOznaceni = source.Oznaceni;
     // A whole copy takes every table of the source: one missing there (another station deleted
     // it) would be made empty in the copy without a word.
-    const QStringList chybi = filter ? QStringList() : source.ChybejiciTabulky();
+    const QStringList chybi = filter ? QStringList() : source.MissingTables(false);
     return Create(std::move(nova), uniqueFolder, progress,
                   QStringLiteral("Chyba při přípravě dat podle jiného subjektu."), msg, askFolders,
                   [this, filter, sourceFolder, sourceOznaceni, chybi](TBoFirma &nova, bool overwrite) {

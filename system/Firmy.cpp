@@ -628,9 +628,11 @@ bool TBoFirma::HasUnitData() const {
     return TDbFirma::IsUnitDataFolder(GetDataDir());
 }
 
-QStringList TBoFirma::MissingTables() const {
+QStringList TBoFirma::MissingTables(bool withLocal) const {
     QStringList missing;
     for (const TUnitTableFolder &folder : kUnitTableFolders) {
+        if (folder.local && !withLocal)
+            continue;
         const QString sub = QLatin1String(folder.sub);
         const QString base = folder.local ? GetLocalDataDir() : GetDataDir();
         const QStringList tables =
@@ -648,6 +650,13 @@ QStringList TBoFirma::MissingTables() const {
         }
     }
     return missing;
+}
+
+QString TBoFirma::MissingTablesText(const QStringList &missing) {
+    QStringList named;
+    for (const QString &m : missing)
+        named << (m.contains(u'.') ? QStringLiteral("tabulka ") : QStringLiteral("složka ")) + m;
+    return named.join(QStringLiteral(", "));
 }
 
 bool TBoFirma::UdrzbaDat(int mode, int left, int top) const {

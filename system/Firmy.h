@@ -284,7 +284,11 @@ public:
     // What the unit's data lack of their whole set of tables: "CDATA/S" for a table folder that
     // is gone or holds no table, "LDATA/S/LKlice.DB" for a table of its level missing in a folder
     // that holds others (names as the definitions spell them). Empty when complete.
-    QStringList MissingTables() const;
+    // withLocal false leaves out the station's own folder (LDATA/L), which a copy of the unit's
+    // data does not take.
+    QStringList MissingTables(bool withLocal = true) const;
+    // What MissingTables names, in words: "složka CDATA/S, tabulka LDATA/S/LKlice.DB".
+    static QString MissingTablesText(const QStringList &missing);
     // Runs the maintenance of the unit's data (re-posting included); true when it ended without
     // a critical problem.
     bool UdrzbaDat(int mode, int left, int top) const;
@@ -308,9 +312,7 @@ public:
     std::unique_ptr<TBoFirma> JinaFirmaVeSlozkach(QString *slozka = nullptr) const;
     // Why a new unit may not take the folder the other unit uses.
     static QString SlozkaJineFirmyMessage(const QString &slozka, const TBoFirma &jina);
-    // The tables of the unit's data folder (LDATA/S, CDATA/S and KDATA/S: the unit's tables of
-    // every module) that are missing, as paths; all of them when the folder is gone.
-    QStringList ChybejiciTabulky() const;
+    // Why a whole copy of the unit's data is refused: MissingTables(false) named.
     static QString ChybejiciTabulkyMessage(const QString &oznaceni, const QStringList &chybi);
     bool PrepareFolders(bool &overwrite, bool checkDataFolder, bool checkLocalFolder);
     // For a copy of data into the unit's folders: when one holds files, asks whether they are

@@ -557,7 +557,7 @@ TEST_F(DataClosingTest, AUnitMissingATableIsRefusedNamingIt) {
     w->bibDalsi()->click();
     ASSERT_EQ(m_boxes.texts().size(), 3) << m_boxes.texts().join(u'|').toStdString();
     EXPECT_TRUE(m_boxes.texts()[0].contains(QStringLiteral("Data účetní jednotky Novák 2024 nejsou úplná, "
-                                                           "chybí tabulka")))
+                                                           "chybí v nich tabulka")))
         << m_boxes.texts()[0].toStdString();
     EXPECT_TRUE(m_boxes.texts()[0].contains(QStringLiteral("CDATA/S/CPREPRP.DB"), Qt::CaseInsensitive))
         << m_boxes.texts()[0].toStdString();

@@ -674,9 +674,18 @@ void TdmK::UpdateVozidlo(bool deleting) {
     PrenesSoucty(auta.get(), taJizdy, "Vozidlo",
                  {{"Vzdalenost", "CelkemUjeteKm"}, {"PHM", "CelkemCerpano"}, {"PlacenoPHM", "Celkem"}}, stare,
                  deleting);
-    // The last odometer reading follows every trip, whatever its date.
-    UpdateNadrizenyZaznam(auta.get(), QStringLiteral("Vozidlo"), klic, Pole(taJizdy, "KonStavTachometru"),
-                          QStringLiteral("KonStavTach"), stare, deleting, false, true);
+    // The last odometer reading follows the trip that gives it, whatever its date: a new, deleted or
+    // moved trip, or one whose arrival reading changed. A trip saved again with its reading as it
+    // was leaves the vehicle the reading another trip gave it.
+    TField *konec = Pole(taJizdy, "KonStavTachometru");
+    const QVariant staryKonec = StaraHodnota(stare, taJizdy->Fields().IndexOf(konec));
+    const bool bezeZmeny = !deleting && !stare.isNull() &&
+                           StaraHodnota(stare, klic.front()).toString() == Txt(taJizdy, "Vozidlo") &&
+                           !staryKonec.isNull() && !konec->IsNull() &&
+                           staryKonec.toDouble() == konec->AsFloat();
+    if (!bezeZmeny)
+        UpdateNadrizenyZaznam(auta.get(), QStringLiteral("Vozidlo"), klic, konec,
+                              QStringLiteral("KonStavTach"), stare, deleting, false, true);
 }
 
 void TdmK::PoSmazaniJizdy() {

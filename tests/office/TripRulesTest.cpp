@@ -186,6 +186,13 @@ TEST_F(TripRulesTest, TheVehicleFollowsItsTripsAndTheRecalculationAgrees) {
     EXPECT_EQ(Radky("KJIZDY.DB", {"PocStavTachometru", "KonStavTachometru"}),
               (QStringList{"10000|10120", "10120|10200", "10200|10230"}));
 
+    // A trip saved again with its arrival reading as it was leaves the last trip's reading.
+    ASSERT_TRUE(k->taJizdy->Locate(QStringLiteral("Vzdalenost"), 120));
+    k->taJizdy->Edit();
+    F(k->taJizdy, "Ucel")->SetAsString(QStringLiteral("Porada"));
+    k->taJizdy->Post();
+    EXPECT_EQ(Auto("A1"), QStringLiteral("A1|10230|230|30,5|1080,35"));
+
     // A trip in the middle changes: the sums take the difference, the odometer the saved trip's.
     ASSERT_TRUE(k->taJizdy->Locate(QStringLiteral("Vzdalenost"), 80));
     k->taJizdy->Edit();

@@ -612,11 +612,12 @@ void TdmK::CheckJizda(TCheckList &errors, TField *field) {
         errors.push_back(CheckLine(
             "KJ02", QStringLiteral("Datum příjezdu je menší než datum odjezdu. Změňte datum příjezdu"),
             Pole(taJizdy, "DatumPrij")));
-    if (krok("Vozidlo") && MaPredlohu(taJizdy) && !vozidlo.isEmpty() &&
-        OknaAgendProvider().Otevreno(QLatin1String(kOknoKJizdy))) {
-        TDataSet *predloha = taJizdy->MasterSource()->DataSet();
-        const QString vybrane = predloha ? Txt(predloha, "Vozidlo") : QString();
-        if (vybrane != vozidlo)
+    // A trip entered or changed while the logbook shows one vehicle is that vehicle's. The vehicle
+    // is the one the window has chosen, not the trips' link to it, which an import lets go of.
+    if (krok("Vozidlo") && !vozidlo.isEmpty() &&
+        (taJizdy->State() == dsInsert || taJizdy->State() == dsEdit)) {
+        const QString vybrane = OknaAgendProvider().VybranyKod(QLatin1String(kOknoKJizdy));
+        if (!vybrane.isEmpty() && vybrane != vozidlo)
             errors.push_back(
                 CheckLine("KJ03",
                           QStringLiteral("Nelze zadat jiné vozidlo než vybrané %1. Zadejte vozidlo, "

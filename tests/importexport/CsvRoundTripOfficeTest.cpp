@@ -330,4 +330,53 @@ TEST_F(CsvRoundTripOfficeTest, AnOverwriteWithoutTheRightToChangeIsRefusedNaming
     }
 }
 
+// The logbook's window on a vehicle (the consumption book's on a type): its export with the
+// vehicle of one trip (the type of one reading) changed, imported with "přepsat", is refused for
+// that line alone with the words typing refuses it with, though the import lets go of the link of
+// the trips (readings) to the chosen record; no trip, reading, vehicle or type changes.
+TEST_F(CsvRoundTripOfficeTest, ARecordMovedToAnotherVehicleOrTypeInTheFileIsRefusedAsTyping) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    const struct {
+        const char *nazev;
+        const char *okno;
+        TDataSource *zdroj;
+        const char *pole;
+        const char *vybrany;
+        const char *jiny;
+        QString duvod;
+    } pripady[] = {
+        {"car logbook", kOknoKJizdy, k()->dsJizdy, "Vozidlo", "A1", "B2",
+         QStringLiteral(
+             "- Nelze zadat jiné vozidlo než vybrané A1. Zadejte vozidlo, které je vybrané v obsahu.")},
+        {"consumption book", kOknoKSpotreby, k()->dsSpotreby, "Spotreba", "EL", "VO",
+         QStringLiteral("- Nelze zadat jiný typ spotřeby než vybraný typ EL. Zadejte typ spotřeby, který je "
+                        "vybraný v obsahu.")}};
+    for (const auto &p : pripady) {
+        SCOPED_TRACE(p.nazev);
+        const QString path = unit + QStringLiteral("/presun.csv");
+        TfmAbsDb *okno = OknoSMrizkou(p.okno, p.zdroj, p.vybrany);
+        ASSERT_NE(okno, nullptr);
+        QStringList radky = Export(okno, path);
+        // The chosen record's two trips (readings), the first of them unchanged.
+        ASSERT_EQ(radky.size(), 3) << radky.join(u'\n').toStdString();
+        const int sloupec = radky[0].split(u';').indexOf(
+            p.zdroj->DataSet()->FieldByName(QLatin1String(p.pole))->DisplayLabel());
+        QStringList zmenena = radky[2].split(u';');
+        ASSERT_EQ(zmenena.value(sloupec), QLatin1String(p.vybrany));
+        zmenena[sloupec] = QLatin1String(p.jiny);
+        radky[2] = zmenena.join(u';');
+        ZapisRadky(path, radky);
+        const QMap<QString, QStringList> pred = Stav();
+        TfmAbsDb *f = OknoSMrizkou(p.okno, p.zdroj, p.vybrany);
+        ASSERT_NE(f, nullptr);
+        QStringList chyby, texty;
+        ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVOverwrite, {}, chyby, texty);
+        ZavriOkna();
+        EXPECT_EQ(chyby,
+                  (QStringList{QStringLiteral("Řádek nebyl importován \"%1\"").arg(radky[2]), p.duvod}));
+        EXPECT_EQ(Stav(), pred);
+    }
+}
+
 } // namespace

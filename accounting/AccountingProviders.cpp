@@ -63,6 +63,11 @@ void TNullOknaAgend::Zaostri(const QString &, TField *, bool) {
     Unanswered("TOknaAgendProvider::Zaostri");
 }
 
+QString TNullOknaAgend::VybranyKod(const QString &) {
+    Unanswered("TOknaAgendProvider::VybranyKod");
+    return {};
+}
+
 void TNullOknaAgend::PoUlozeniPokladny() {
     Unanswered("TOknaAgendProvider::PoUlozeniPokladny");
 }

@@ -24,6 +24,9 @@ public:
     // the field that the window shows (of two layouts, the one in use) takes the focus, and with
     // dalsi the focus moves on to the next control.
     virtual void Zaostri(const QString &trida, TField *field, bool dalsi) = 0;
+    // The code of the record chosen in the tree of the open window of the class (the vehicle the
+    // logbook shows); empty when no such window is open or it shows every record.
+    virtual QString VybranyKod(const QString &trida) = 0;
     // The cash window's step after every saved document (the offer of a paired record).
     virtual void PoUlozeniPokladny() = 0;
     // The series table the receivables window keeps beside the master link of taPZ; null
@@ -40,6 +43,7 @@ public:
     TNullOknaAgend();
     bool Otevreno(const QString &trida) override;
     void Zaostri(const QString &trida, TField *field, bool dalsi) override;
+    QString VybranyKod(const QString &trida) override;
     void PoUlozeniPokladny() override;
     TDataSet *RadyDokladuPZ() override;
     void ZavriDatovaOkna() override;

@@ -4,6 +4,7 @@
 #include "accounting/AgendaWindows.h"
 #include "accounting/CashWindow.h"
 #include "accounting/PZWindow.h"
+#include "forms/FormAbsDbNvg.h"
 #include "forms/FormAbsMdi.h"
 #include "forms/FormsHost.h"
 #include "forms/FormsProviders.h"
@@ -12,6 +13,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
+#include <QtWidgets/QTreeWidget>
 
 #include <vector>
 
@@ -33,6 +35,14 @@ public:
         if (!okno || !field || !qobject_cast<TFDBEdit *>(okno->LastActiveControl()))
             return;
         okno->FocusControl(okno->FindControlOfField(field), dalsi);
+    }
+
+    QString VybranyKod(const QString &trida) override {
+        const auto *okno = dynamic_cast<const TfmAbsDbNvg *>(OtevreneOkno(trida));
+        if (!okno || !okno->IsNodeSelected())
+            return {};
+        const TNavigNodeData *data = TfmAbsDbNvg::NodeData(okno->twNavig()->currentItem());
+        return data ? data->NodeKod() : QString();
     }
 
     void PoUlozeniPokladny() override {

@@ -284,11 +284,12 @@ bool TdmK::KontrolaSpotreby(TCheckList &errors, TCheckList &warnings, TCheckList
             QStringLiteral("V seznamu spotřeb neexistuje typ spotřeby %1. Vyberte spotřebu ze seznamu.")
                 .arg(typ),
             Pole(taSpotreby, "Spotreba")));
-    if (krok("Spotreba") && MaPredlohu(taSpotreby) && !typ.isEmpty() &&
-        OknaAgendProvider().Otevreno(QLatin1String(kOknoKSpotreby))) {
-        TDataSet *predloha = taSpotreby->MasterSource()->DataSet();
-        const QString vybrany = predloha ? Txt(predloha, "Spotreba") : QString();
-        if (vybrany != typ)
+    // A reading entered or changed while the consumption book shows one type is that type's: the
+    // type the window has chosen, not the readings' link to it, which an import lets go of.
+    if (krok("Spotreba") && !typ.isEmpty() &&
+        (taSpotreby->State() == dsInsert || taSpotreby->State() == dsEdit)) {
+        const QString vybrany = OknaAgendProvider().VybranyKod(QLatin1String(kOknoKSpotreby));
+        if (!vybrany.isEmpty() && vybrany != typ)
             errors.push_back(
                 CheckLine("KS02",
                           QStringLiteral("Nelze zadat jiný typ spotřeby než vybraný typ %1. Zadejte typ "

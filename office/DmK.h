@@ -86,7 +86,8 @@ public:
     QString CompleteImportedRecord(TTable *table) override;
     // What typing each field the line changed brings (a vehicle's category its capitals, a
     // trip's vehicle, route, direction and distance, a new reading's type), the line's own values
-    // kept, then CompleteImportedRecord.
+    // kept, then CompleteImportedRecord; a new trip or reading whose key a stored one holds under
+    // another vehicle, type or date is refused (PresunOdmitnut).
     QString CompleteImportedLine(TTable *table, const std::vector<TField *> &zadana) override;
     // The save's empty numbers as 0; a trip's or reading's running values in its vehicle or type,
     // written with the row as its save writes them; a vehicle's or type's from its stored trips
@@ -212,6 +213,10 @@ private:
     // stored for it, as their saves and the maintenance sum them; none without them.
     void SouctyImportovanehoVozidla();
     void SouctyImportovanehoTypu();
+    // Why a new trip or reading of an import, whose key a stored one holds under another vehicle
+    // (type or date), cannot be saved: it names the key and where the record is stored; empty
+    // when no other record holds the key.
+    QString PresunOdmitnut(TTable *table);
 
     std::unique_ptr<TNotifyHubs> m_hubs;
     // The trip being edited: its values when the edit began (Null: none), its vehicle then,

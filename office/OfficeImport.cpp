@@ -4,6 +4,7 @@
 
 #include "office/DmK.h"
 
+#include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/NumberUtils.h"
 #include "lib/SqlTexts.h"
@@ -44,6 +45,26 @@ double Hodnota(const TQuery &query, int index) {
 void Nastav(TDataSet *d, const char *name, long double value) {
     TField *f = Pole(d, name);
     f->SetAsFloat(double(RoundEx(-AmountDecimals(f), value)));
+}
+
+// The stored record that holds the key (Klic) of the new record under other values of the primary
+// key's leading fields (pole: a trip's vehicle; a reading's type and date), on a cursor of its
+// own; null when no record holds the key or the record's own primary key is stored (a line that
+// collides, which the import's choice decides). A key from the table's generator names one record
+// wherever it is stored.
+std::unique_ptr<TTable> UlozenJinde(const TTable *table, std::initializer_list<const char *> pole) {
+    const TField *klic = Pole(table, "Klic");
+    if (klic->IsNull())
+        return nullptr;
+    std::unique_ptr<TTable> kurzor = CreateTableLike(table);
+    kurzor->Open();
+    QVariantList vlastni;
+    for (const char *name : pole)
+        vlastni << Pole(table, name)->AsVariant();
+    vlastni << klic->AsVariant();
+    if (kurzor->FindKey(vlastni) || !kurzor->Locate(QStringLiteral("Klic"), klic->AsVariant()))
+        return nullptr;
+    return kurzor;
 }
 
 } // namespace
@@ -185,7 +206,29 @@ QString TdmK::CompleteImportedLine(TTable *table, const std::vector<TField *> &z
         if (Existuje(taTypySP, "Spotreba", typ))
             PodleZmenenych(zadana, [&] { SpotrebaZTypu(typ); });
     }
-    return CompleteImportedRecord(table);
+    QString chyba = CompleteImportedRecord(table);
+    if (chyba.isEmpty() && table->State() == dsInsert)
+        chyba = PresunOdmitnut(table);
+    return chyba;
+}
+
+QString TdmK::PresunOdmitnut(TTable *table) {
+    // A line that names a stored trip (reading) by its key under another vehicle (type, date)
+    // would store it a second time and count its values twice, where typing moves it after a
+    // question; the file leaves it where it is.
+    if (table == taJizdy) {
+        if (const auto jinde = UlozenJinde(table, {"Vozidlo"}))
+            return QStringLiteral("Jízda s klíčem %1 je uložena u vozidla %2. Vozidlo uložené jízdy nelze "
+                                  "změnit importem, změňte ho v knize jízd.")
+                .arg(Txt(jinde.get(), "Klic"), Txt(jinde.get(), "Vozidlo"));
+    } else if (table == taSpotreby) {
+        if (const auto jinde = UlozenJinde(table, {"Spotreba", "Datum"}))
+            return QStringLiteral(
+                       "Odečet s klíčem %1 je uložen u typu spotřeby %2 s datem %3. Typ spotřeby "
+                       "ani datum uloženého odečtu nelze změnit importem, změňte je ve spotřebách.")
+                .arg(Txt(jinde.get(), "Klic"), Txt(jinde.get(), "Spotreba"), Txt(jinde.get(), "Datum"));
+    }
+    return {};
 }
 
 void TdmK::PostImportedRecord(TTable *table) {

@@ -612,11 +612,12 @@ void TdmK::CheckJizda(TCheckList &errors, TField *field) {
         errors.push_back(CheckLine(
             "KJ02", QStringLiteral("Datum příjezdu je menší než datum odjezdu. Změňte datum příjezdu"),
             Pole(taJizdy, "DatumPrij")));
-    if (krok("Vozidlo") && MaPredlohu(taJizdy) && !vozidlo.isEmpty() &&
-        OknaAgendProvider().Otevreno(QLatin1String(kOknoKJizdy))) {
-        TDataSet *predloha = taJizdy->MasterSource()->DataSet();
-        const QString vybrane = predloha ? Txt(predloha, "Vozidlo") : QString();
-        if (vybrane != vozidlo)
+    // A trip entered or changed while the logbook shows one vehicle is that vehicle's. The vehicle
+    // is the one the window has chosen, not the trips' link to it, which an import lets go of.
+    if (krok("Vozidlo") && !vozidlo.isEmpty() &&
+        (taJizdy->State() == dsInsert || taJizdy->State() == dsEdit)) {
+        const QString vybrane = OknaAgendProvider().VybranyKod(QLatin1String(kOknoKJizdy));
+        if (!vybrane.isEmpty() && vybrane != vozidlo)
             errors.push_back(
                 CheckLine("KJ03",
                           QStringLiteral("Nelze zadat jiné vozidlo než vybrané %1. Zadejte vozidlo, "
@@ -674,9 +675,18 @@ void TdmK::UpdateVozidlo(bool deleting) {
     PrenesSoucty(auta.get(), taJizdy, "Vozidlo",
                  {{"Vzdalenost", "CelkemUjeteKm"}, {"PHM", "CelkemCerpano"}, {"PlacenoPHM", "Celkem"}}, stare,
                  deleting);
-    // The last odometer reading follows every trip, whatever its date.
-    UpdateNadrizenyZaznam(auta.get(), QStringLiteral("Vozidlo"), klic, Pole(taJizdy, "KonStavTachometru"),
-                          QStringLiteral("KonStavTach"), stare, deleting, false, true);
+    // The last odometer reading follows the trip that gives it, whatever its date: a new, deleted or
+    // moved trip, or one whose arrival reading changed. A trip saved again with its reading as it
+    // was leaves the vehicle the reading another trip gave it.
+    TField *konec = Pole(taJizdy, "KonStavTachometru");
+    const QVariant staryKonec = StaraHodnota(stare, taJizdy->Fields().IndexOf(konec));
+    const bool bezeZmeny = !deleting && !stare.isNull() &&
+                           StaraHodnota(stare, klic.front()).toString() == Txt(taJizdy, "Vozidlo") &&
+                           !staryKonec.isNull() && !konec->IsNull() &&
+                           staryKonec.toDouble() == konec->AsFloat();
+    if (!bezeZmeny)
+        UpdateNadrizenyZaznam(auta.get(), QStringLiteral("Vozidlo"), klic, konec,
+                              QStringLiteral("KonStavTach"), stare, deleting, false, true);
 }
 
 void TdmK::PoSmazaniJizdy() {

@@ -537,6 +537,7 @@ TEST_F(RenumberingTest, TheRuleRunsWithoutQuestionsAndClosesTheWindowsThroughIts
         int zavreno = 0;
         bool Otevreno(const QString &) override { return false; }
         void Zaostri(const QString &, TField *, bool) override {}
+        QString VybranyKod(const QString &) override { return {}; }
         void PoUlozeniPokladny() override {}
         TDataSet *RadyDokladuPZ() override { return nullptr; }
         void ZavriDatovaOkna() override { ++zavreno; }

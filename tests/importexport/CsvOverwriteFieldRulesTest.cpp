@@ -319,21 +319,8 @@ protected:
 
     // The lines of the window's own export with the fields it proposes.
     QStringList Export(const Agenda &a) {
-        const QString path = unit + QStringLiteral("/export.csv");
-        QFile::remove(path);
-        {
-            TfmAbsDb *f = Okno(a);
-            if (!f)
-                return {};
-            DialogDriver driver = PruvodceSNavrhem(path);
-            f->RecordCommand(QStringLiteral("miDataExport"));
-            ZavriOkna();
-        }
-        QFile soubor(path);
-        EXPECT_TRUE(soubor.open(QIODevice::ReadOnly));
-        QStringList radky = cp1250::decode(soubor.readAll()).split(QStringLiteral("\r\n"));
-        radky.removeAll(QString());
-        return radky;
+        TfmAbsDb *f = Okno(a);
+        return f ? CsvJednotkaTest::Export(f, unit + QStringLiteral("/export.csv")) : QStringList();
     }
 
     // A value other than the stored one (its text as the export writes it), of the field's kind.
@@ -507,6 +494,79 @@ TEST_F(CsvOverwriteFieldRulesTest, ANewKindFromAFileCountsIntoItsGroupsBudget) {
         Radky(unit + QStringLiteral("/LDATA/S"), "LSLOUPCE.DB", {"Sloupec", "Rozpocet"});
     for (const char *skupina : {"81|1700", "82|1700"})
         EXPECT_TRUE(skupiny.contains(QLatin1String(skupina))) << skupiny.join(u' ').toStdString();
+}
+
+// The logbook's window on a twin vehicle, each twin with a second trip typed: the window's export
+// with that trip moved to the other twin and a new trip copied from it, imported with "přepsat".
+// The moved trip is refused with the words typing refuses it with, and the new trip ends as the
+// same trip typed on the other twin: its odometer starts from its vehicle's last trip, and both
+// twins' trips and running values are alike.
+TEST_F(CsvOverwriteFieldRulesTest, ANewTripFromAFileReadsItsVehicleAsTheTypedTwin) {
+    Jednotka();
+    ASSERT_FALSE(HasFatalFailure());
+    TDataSet *t = k()->dsJizdy->DataSet();
+    const auto napis = [&](const char *vozidlo, const char *datum, const char *km, const char *ucel) {
+        TfmAbsDb *f = OknoSMrizkou(kOknoKJizdy, k()->dsJizdy, vozidlo);
+        ASSERT_NE(f, nullptr);
+        ScriptedResponder zadnyDotaz;
+        t->Insert();
+        for (const auto &[pole, text] : {std::pair{"Datum", datum}, std::pair{"DatumPrij", datum},
+                                         std::pair{"Vzdalenost", km}, std::pair{"Ucel", ucel}})
+            t->FieldByName(QLatin1String(pole))->SetText(QString::fromUtf8(text));
+        t->Post();
+        EXPECT_EQ(zadnyDotaz.texts(), QStringList());
+        ZavriOkna();
+    };
+    for (const char *vozidlo : {"A1", "A2"})
+        napis(vozidlo, "8.1.2025", "39", "Nákup");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(Radky(unit + QStringLiteral("/KDATA/S"), "KAUTA.DB", {"Vozidlo", "KonStavTach"}),
+              (QStringList{"A1|42127", "A2|42127"}));
+
+    const QString path = unit + QStringLiteral("/jizdy.csv");
+    TfmAbsDb *okno = OknoSMrizkou(kOknoKJizdy, k()->dsJizdy, "A1");
+    ASSERT_NE(okno, nullptr);
+    QStringList radky = CsvJednotkaTest::Export(okno, path);
+    ASSERT_EQ(radky.size(), 3) << radky.join(u'\n').toStdString();
+    const QStringList zahlavi = radky[0].split(u';');
+    const auto sloupec = [&](const char *pole) {
+        return zahlavi.indexOf(t->FieldByName(QLatin1String(pole))->DisplayLabel());
+    };
+    for (const char *pole : {"Vozidlo", "Klic", "Datum", "DatumPrij", "Vzdalenost", "Ucel"})
+        ASSERT_GE(sloupec(pole), 0) << pole;
+    QStringList presunuta = radky[2].split(u';');
+    ASSERT_EQ(presunuta.value(sloupec("Datum")), QStringLiteral("8.1.2025"));
+    QStringList nova = presunuta;
+    presunuta[sloupec("Vozidlo")] = QStringLiteral("A2");
+    radky[2] = presunuta.join(u';');
+    nova[sloupec("Klic")] = QStringLiteral("99");
+    for (const char *pole : {"Datum", "DatumPrij"})
+        nova[sloupec(pole)] = QStringLiteral("9.1.2025");
+    nova[sloupec("Vzdalenost")] = QStringLiteral("12");
+    nova[sloupec("Ucel")] = QStringLiteral("Pošta");
+    radky << nova.join(u';');
+    ZapisRadky(path, radky);
+    {
+        TfmAbsDb *f = OknoSMrizkou(kOknoKJizdy, k()->dsJizdy, "A1");
+        ASSERT_NE(f, nullptr);
+        QStringList chyby, texty;
+        ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVOverwrite, {}, chyby, texty);
+        ZavriOkna();
+        EXPECT_EQ(chyby, (QStringList{QStringLiteral("Řádek nebyl importován \"%1\"").arg(radky[2]),
+                                      QStringLiteral("- Nelze zadat jiné vozidlo než vybrané A1. Zadejte "
+                                                     "vozidlo, které je vybrané v obsahu.")}));
+    }
+    napis("A2", "9.1.2025", "12", "Pošta");
+    ASSERT_FALSE(HasFailure());
+    const QStringList bez{QStringLiteral("UID"), QStringLiteral("Vozidlo"), QStringLiteral("Klic")};
+    const QStringList prvni = Radek("/KDATA/S", "KJIZDY.DB", "Vozidlo", "A1", bez);
+    EXPECT_EQ(prvni.size(), 3);
+    EXPECT_EQ(prvni, Radek("/KDATA/S", "KJIZDY.DB", "Vozidlo", "A2", bez));
+    EXPECT_EQ(Radek("/KDATA/S", "KAUTA.DB", "Vozidlo", "A1", {QStringLiteral("Vozidlo")}),
+              Radek("/KDATA/S", "KAUTA.DB", "Vozidlo", "A2", {QStringLiteral("Vozidlo")}));
+    EXPECT_EQ(
+        Radky(unit + QStringLiteral("/KDATA/S"), "KAUTA.DB", {"Vozidlo", "KonStavTach", "CelkemUjeteKm"}),
+        (QStringList{"A1|42139|139", "A2|42139|139"}));
 }
 
 // A series that a document uses keeps its agenda: typing another one is refused with a box and

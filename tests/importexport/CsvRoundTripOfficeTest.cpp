@@ -15,6 +15,7 @@
 #include "forms/FormAbsDbNvg.h"
 #include "forms/FormShowRTF.h"
 #include "forms/FormsProviders.h"
+#include "importexport/CsvImport.h"
 #include "importexport/ImportExportProviders.h"
 #include "lib/FDBGrid.h"
 #include "maintenance/FormPrgsUdrzba.h"
@@ -327,6 +328,101 @@ TEST_F(CsvRoundTripOfficeTest, AnOverwriteWithoutTheRightToChangeIsRefusedNaming
         ZavriOkna();
         OdmitnutoProPravo(chyby, radku, QStringLiteral("zápis a změna všech"), entita);
         EXPECT_EQ(Radky(unit + QStringLiteral("/KDATA/S")), pred);
+    }
+}
+
+// The export of the trips (readings) with the vehicle of one stored trip (the type or the date of
+// one reading) changed, imported in each collision mode: with the logbook's window on a vehicle
+// (the consumption book's on a type) the line is refused alone with the words typing refuses it
+// with, though the import lets go of the link of the trips to the chosen record. On "Vše", or
+// with no window at all, the line names by its key a trip (reading) stored elsewhere, which
+// typing moves and a file does not: it is refused naming the key and where the record is stored,
+// not stored a second time. No trip, reading, vehicle or type changes.
+TEST_F(CsvRoundTripOfficeTest, ARecordMovedToAnotherVehicleOrTypeInTheFileIsRefusedAsTyping) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    const QString jinaJizda = QStringLiteral(
+        "- Jízda s klíčem %1 je uložena u vozidla A1. Vozidlo uložené jízdy nelze změnit importem, změňte "
+        "ho v knize jízd.");
+    const QString jinyOdecet = QStringLiteral(
+        "- Odečet s klíčem %1 je uložen u typu spotřeby EL s datem 28.2.2025. Typ spotřeby ani "
+        "datum uloženého odečtu nelze změnit importem, změňte je ve spotřebách.");
+    const struct {
+        const char *nazev;
+        const char *okno;
+        TDataSource *zdroj;
+        const char *pole;
+        const char *uzel; // the node the window shows ("*": "Vše"); none: no window
+        const char *ulozeny;
+        const char *jiny;
+        QString duvod;
+    } pripady[] = {
+        {"a trip on its vehicle", kOknoKJizdy, k()->dsJizdy, "Vozidlo", "A1", "A1", "B2",
+         QStringLiteral(
+             "- Nelze zadat jiné vozidlo než vybrané A1. Zadejte vozidlo, které je vybrané v obsahu.")},
+        {"a trip on every vehicle", kOknoKJizdy, k()->dsJizdy, "Vozidlo", "*", "A1", "B2", jinaJizda},
+        {"a trip with no window", kOknoKJizdy, k()->dsJizdy, "Vozidlo", nullptr, "A1", "B2", jinaJizda},
+        {"a reading on its type", kOknoKSpotreby, k()->dsSpotreby, "Spotreba", "EL", "EL", "VO",
+         QStringLiteral("- Nelze zadat jiný typ spotřeby než vybraný typ EL. Zadejte typ spotřeby, který je "
+                        "vybraný v obsahu.")},
+        {"a reading on every type", kOknoKSpotreby, k()->dsSpotreby, "Spotreba", "*", "EL", "VO", jinyOdecet},
+        {"a reading with no window", kOknoKSpotreby, k()->dsSpotreby, "Spotreba", nullptr, "EL", "VO",
+         jinyOdecet},
+        {"a reading's date on every type", kOknoKSpotreby, k()->dsSpotreby, "Datum", "*", "28.2.2025",
+         "27.2.2025", jinyOdecet}};
+    const struct {
+        const char *nazev;
+        QRadioButton *Ui::fmImportCSVPruv::*volba;
+        csv::TKolize kolize;
+    } rezimy[] = {{"přepsat", &Ui::fmImportCSVPruv::rbKVOverwrite, csv::TKolize::Prepsat},
+                  {"ponechat", &Ui::fmImportCSVPruv::rbKVKeepOld, csv::TKolize::PonechatPuvodni},
+                  {"vytvořit nový", &Ui::fmImportCSVPruv::rbKVCreateNew, csv::TKolize::VytvoritNovy}};
+    for (const auto &p : pripady) {
+        SCOPED_TRACE(p.nazev);
+        const QString path = unit + QStringLiteral("/presun.csv");
+        TfmAbsDb *okno = OknoSMrizkou(p.okno, p.zdroj, p.uzel ? p.uzel : "*");
+        ASSERT_NE(okno, nullptr);
+        QStringList radky = Export(okno, path);
+        ASSERT_GE(radky.size(), 3) << radky.join(u'\n').toStdString();
+        const QStringList zahlavi = radky[0].split(u';');
+        const auto sloupec = [&](const char *pole) {
+            return zahlavi.indexOf(p.zdroj->DataSet()->FieldByName(QLatin1String(pole))->DisplayLabel());
+        };
+        // The second trip (reading) of the vehicle (type).
+        QStringList zmenena = radky.value(2).split(u';');
+        const QString klic = zmenena.value(sloupec("Klic"));
+        ASSERT_FALSE(klic.isEmpty());
+        ASSERT_EQ(zmenena.value(sloupec(p.pole)), QLatin1String(p.ulozeny));
+        zmenena[sloupec(p.pole)] = QLatin1String(p.jiny);
+        // The line alone: in the other modes the others would collide with themselves.
+        radky = QStringList{radky[0], zmenena.join(u';')};
+        ZapisRadky(path, radky);
+        const QStringList ocekavane{QStringLiteral("Řádek nebyl importován \"%1\"").arg(radky[1]),
+                                    QString(p.duvod).replace(QStringLiteral("%1"), klic)};
+        const QMap<QString, QStringList> pred = Stav();
+        for (const auto &r : rezimy) {
+            SCOPED_TRACE(r.nazev);
+            if (p.uzel) {
+                TfmAbsDb *f = OknoSMrizkou(p.okno, p.zdroj, p.uzel);
+                ASSERT_NE(f, nullptr);
+                QStringList chyby, texty;
+                ImportujSoubor(f, path, r.volba, {}, chyby, texty, false, true);
+                ZavriOkna();
+                EXPECT_EQ(chyby, ocekavane);
+            } else {
+                ASSERT_EQ(FormsHost().FindAgendaForm(QLatin1String(p.okno), false), nullptr);
+                TTable *t = qobject_cast<TTable *>(p.zdroj->DataSet());
+                ASSERT_NE(t, nullptr);
+                t->Open();
+                csv::TCsvImport import(t);
+                import.SetRadky(radky);
+                import.SetFormat(u';', u'"');
+                const csv::TVysledekImportu vysledek =
+                    import.Importuj(*k(), int(radky.size()), r.kolize, false);
+                EXPECT_EQ(vysledek.Chyby, ocekavane);
+            }
+            EXPECT_EQ(Stav(), pred);
+        }
     }
 }
 

@@ -110,6 +110,32 @@ protected:
         return path;
     }
 
+    // The lines of the window's own export with the fields it proposes, written to the path; the
+    // window is closed after.
+    static QStringList Export(TfmAbsDb *f, const QString &path) {
+        QFile::remove(path);
+        {
+            DialogDriver driver = PruvodceSNavrhem(path);
+            f->RecordCommand(QStringLiteral("miDataExport"));
+        }
+        ZavriOkna();
+        return RadkySouboru(path);
+    }
+    // The lines of a file as the export writes them (Windows-1250, CR LF), empty ones left out.
+    static QStringList RadkySouboru(const QString &path) {
+        QFile soubor(path);
+        EXPECT_TRUE(soubor.open(QIODevice::ReadOnly)) << path.toStdString();
+        QStringList radky = cp1250::decode(soubor.readAll()).split(QStringLiteral("\r\n"));
+        radky.removeAll(QString());
+        return radky;
+    }
+    // The lines written to the file as the export writes them.
+    static void ZapisRadky(const QString &path, const QStringList &radky) {
+        QFile soubor(path);
+        ASSERT_TRUE(soubor.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        soubor.write(cp1250::encode(radky.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    }
+
     // Every row of the table file in the unit's folder (as "/KDATA/S") written by the user of the
     // id; a table without authors is left as it is.
     void Autor(const QString &slozka, const char *soubor, qint32 uid) {
@@ -164,8 +190,8 @@ protected:
         g->taBanky->Refresh();
     }
 
-    // The window of the class shown and active, on the node of the series (none: as it opens;
-    // "*": its root node, every record).
+    // The window of the class shown and active, on the node of the series or of the record's
+    // code (a vehicle of the logbook) (none: as it opens; "*": its root node, every record).
     static TfmAbsDb *Zobraz(const char *trida, const char *rada = nullptr) {
         auto *f = dynamic_cast<TfmAbsDb *>(FormsHost().FindAgendaForm(QLatin1String(trida), true));
         if (!f) {
@@ -179,9 +205,12 @@ protected:
             if (QLatin1String(rada) == u"*")
                 nvg->twNavig()->setCurrentItem(nvg->NodeAt(0));
             else
-                for (int i = 0; QTreeWidgetItem *node = nvg->NodeAt(i); ++i)
-                    if (RadaUzlu(node) == QLatin1String(rada))
+                for (int i = 0; QTreeWidgetItem *node = nvg->NodeAt(i); ++i) {
+                    const TNavigNodeData *data = TfmAbsDbNvg::NodeData(node);
+                    if (RadaUzlu(node) == QLatin1String(rada) ||
+                        (data && data->NodeKod() == QLatin1String(rada)))
                         nvg->twNavig()->setCurrentItem(node);
+                }
         }
         return f;
     }

@@ -6,6 +6,8 @@
 
 #include "tests/office/OfficeFixture.h"
 
+#include "accounting/AccountingProviders.h"
+#include "accounting/AgendaWindows.h"
 #include "lib/DataSetUtils.h"
 #include "office/OpakovaneJizdy.h"
 #include "platform/core/Exceptions.h"
@@ -13,6 +15,7 @@
 #include "platform/paradox/LockFile.h"
 #include "tests/support/OtherStationEdit.h"
 #include "tests/support/OtherStationWrite.h"
+#include "tests/support/ScopedProvider.h"
 
 namespace {
 
@@ -185,6 +188,13 @@ TEST_F(TripRulesTest, TheVehicleFollowsItsTripsAndTheRecalculationAgrees) {
     EXPECT_EQ(Auto("A1"), QStringLiteral("A1|10230|230|30,5|1080,35"));
     EXPECT_EQ(Radky("KJIZDY.DB", {"PocStavTachometru", "KonStavTachometru"}),
               (QStringList{"10000|10120", "10120|10200", "10200|10230"}));
+
+    // A trip saved again with its arrival reading as it was leaves the last trip's reading.
+    ASSERT_TRUE(k->taJizdy->Locate(QStringLiteral("Vzdalenost"), 120));
+    k->taJizdy->Edit();
+    F(k->taJizdy, "Ucel")->SetAsString(QStringLiteral("Porada"));
+    k->taJizdy->Post();
+    EXPECT_EQ(Auto("A1"), QStringLiteral("A1|10230|230|30,5|1080,35"));
 
     // A trip in the middle changes: the sums take the difference, the odometer the saved trip's.
     ASSERT_TRUE(k->taJizdy->Locate(QStringLiteral("Vzdalenost"), 80));
@@ -380,6 +390,62 @@ TEST_F(TripRulesTest, ATripMovedToAnotherVehicleMovesItsValues) {
     k->taJizdy->Post();
     EXPECT_EQ(Auto("A1"), QStringLiteral("A1||0|0|0"));
     EXPECT_EQ(Auto("B2"), QStringLiteral("B2|620|120|10|400"));
+}
+
+// A trip entered or changed while the logbook shows a vehicle is that vehicle's, whether or not
+// the trips are bound to it (an import lets go of the link); a stored trip checked as it stands
+// (the maintenance, a report over every trip) is not refused for it.
+TEST_F(TripRulesTest, ATripOfAnotherVehicleThanTheLogbooksIsRefused) {
+    VyberVozidlo(QStringLiteral("B2"));
+    NovaJizda("09.01.2024", "08:00", 20);
+    VyberVozidlo(QStringLiteral("A1"));
+    NovaJizda("10.01.2024", "08:00", 120);
+    class TOkna : public TOknaAgendProvider {
+    public:
+        QString vozidlo;
+        bool Otevreno(const QString &trida) override { return trida == QLatin1String(kOknoKJizdy); }
+        void Zaostri(const QString &, TField *, bool) override {}
+        QString VybranyKod(const QString &trida) override {
+            return trida == QLatin1String(kOknoKJizdy) ? vozidlo : QString();
+        }
+        void PoUlozeniPokladny() override {}
+        TDataSet *RadyDokladuPZ() override { return nullptr; }
+        void ZavriDatovaOkna() override {}
+    };
+    auto okna = std::make_unique<TOkna>();
+    TOkna &logbook = *okna;
+    ScopedProvider provider(AccountingProviders().OknaAgend, std::move(okna));
+    const QString jine =
+        QStringLiteral("E:Vozidlo:Nelze zadat jiné vozidlo než vybrané A1. Zadejte vozidlo, které je vybrané "
+                       "v obsahu.");
+    const auto kontrola = [this] {
+        TCheckList errors, warnings, extra;
+        k->KontrolaJizdy(errors, warnings, extra, nullptr);
+        return Zpravy(errors, {});
+    };
+    k->taJizdy->SetMasterSource(nullptr);
+    ASSERT_TRUE(k->taJizdy->Locate(QStringLiteral("Vzdalenost"), 120));
+    const struct {
+        const char *name;
+        const char *vybrane; // the vehicle the logbook shows, none for every trip
+        const char *vozidlo; // the trip's vehicle typed
+        QStringList expected;
+    } cases[] = {{"its own vehicle", "A1", "A1", {}},
+                 {"another vehicle", "A1", "B2", {jine}},
+                 {"the logbook showing every trip", "", "B2", {}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        logbook.vozidlo = QLatin1String(c.vybrane);
+        k->taJizdy->Edit();
+        if (QLatin1String(c.vozidlo) != u"A1")
+            m_boxes.push(IDYES); // whether to change the vehicle
+        F(k->taJizdy, "Vozidlo")->SetAsString(QLatin1String(c.vozidlo));
+        EXPECT_EQ(kontrola(), c.expected);
+        k->taJizdy->Cancel();
+    }
+    logbook.vozidlo = QStringLiteral("A1");
+    ASSERT_TRUE(k->taJizdy->Locate(QStringLiteral("Vozidlo"), QStringLiteral("B2")));
+    EXPECT_EQ(kontrola(), QStringList());
 }
 
 TEST_F(TripRulesTest, DeletingTheOnlyTripOfTheChosenVehicleResetsIt) {

@@ -370,6 +370,8 @@ TEST_F(ProviderAnswers, EveryMethodOfEveryRegisteredProviderGivesARealAnswer) {
          {{"Otevreno", [&] { return OknaAgendProvider().Otevreno(QLatin1String(kOknoCPokladna)), true; }},
           {"Zaostri",
            [&] { return OknaAgendProvider().Zaostri(QLatin1String(kOknoCPokladna), nullptr, false), true; }},
+          {"VybranyKod",
+           [&] { return OknaAgendProvider().VybranyKod(QLatin1String(kOknoKJizdy)).isEmpty(); }},
           {"PoUlozeniPokladny", [&] { return OknaAgendProvider().PoUlozeniPokladny(), true; }},
           {"RadyDokladuPZ", [&] { return OknaAgendProvider().RadyDokladuPZ(), true; }},
           {"ZavriDatovaOkna", [&] { return OknaAgendProvider().ZavriDatovaOkna(), true; }}}},

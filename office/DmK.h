@@ -26,10 +26,12 @@
 #include "system/CheckList.h"
 #include "system/DmAbs.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QVariant>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TDataSource;
 class TFTable;
@@ -93,6 +95,8 @@ public:
     // written with the row as its save writes them; a vehicle's or type's from its stored trips
     // or readings.
     void PostImportedRecord(TTable *table) override;
+    // An import run starts with no keys of trips or readings read (PresunOdmitnut).
+    std::unique_ptr<TImportTransaction> StartImportTransaction(TTable *table) override;
 
     // Vehicles, trips, consumption types, readings and routes in this order: primary order,
     // opened.
@@ -217,6 +221,15 @@ private:
     // (type or date), cannot be saved: it names the key and where the record is stored; empty
     // when no other record holds the key.
     QString PresunOdmitnut(TTable *table);
+    // The keys (Klic) of the stored trips or readings of an import run, each with what it is
+    // stored under (a trip's vehicle; a reading's type and date), read once a run and kept as its
+    // records are saved, so that a line's key is looked up and not searched for in the table.
+    struct TKliceImportu {
+        const TTable *table = nullptr;
+        QMultiHash<QString, QStringList> ulozene;
+    };
+    std::optional<TKliceImportu> m_kliceImportu;
+    QMultiHash<QString, QStringList> &KliceImportu(TTable *table);
 
     std::unique_ptr<TNotifyHubs> m_hubs;
     // The trip being edited: its values when the edit began (Null: none), its vehicle then,

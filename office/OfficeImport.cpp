@@ -47,24 +47,11 @@ void Nastav(TDataSet *d, const char *name, long double value) {
     f->SetAsFloat(double(RoundEx(-AmountDecimals(f), value)));
 }
 
-// The stored record that holds the key (Klic) of the new record under other values of the primary
-// key's leading fields (pole: a trip's vehicle; a reading's type and date), on a cursor of its
-// own; null when no record holds the key or the record's own primary key is stored (a line that
-// collides, which the import's choice decides). A key from the table's generator names one record
-// wherever it is stored.
-std::unique_ptr<TTable> UlozenJinde(const TTable *table, std::initializer_list<const char *> pole) {
-    const TField *klic = Pole(table, "Klic");
-    if (klic->IsNull())
-        return nullptr;
-    std::unique_ptr<TTable> kurzor = CreateTableLike(table);
-    kurzor->Open();
-    QVariantList vlastni;
-    for (const char *name : pole)
-        vlastni << Pole(table, name)->AsVariant();
-    vlastni << klic->AsVariant();
-    if (kurzor->FindKey(vlastni) || !kurzor->Locate(QStringLiteral("Klic"), klic->AsVariant()))
-        return nullptr;
-    return kurzor;
+// What a trip (its vehicle) or a reading (its type and date) is stored under besides its Klic.
+QStringList UlozenoPod(const TDataSet *d, bool jizda) {
+    if (jizda)
+        return {Txt(d, "Vozidlo")};
+    return {Txt(d, "Spotreba"), Txt(d, "Datum")};
 }
 
 } // namespace
@@ -212,23 +199,45 @@ QString TdmK::CompleteImportedLine(TTable *table, const std::vector<TField *> &z
     return chyba;
 }
 
+QMultiHash<QString, QStringList> &TdmK::KliceImportu(TTable *table) {
+    if (!m_kliceImportu || m_kliceImportu->table != table) {
+        m_kliceImportu.emplace();
+        m_kliceImportu->table = table;
+        std::unique_ptr<TTable> kurzor = CreateTableLike(table);
+        kurzor->Open();
+        for (kurzor->First(); !kurzor->Eof(); kurzor->Next())
+            m_kliceImportu->ulozene.insert(Txt(kurzor.get(), "Klic"),
+                                           UlozenoPod(kurzor.get(), table == taJizdy));
+    }
+    return m_kliceImportu->ulozene;
+}
+
+std::unique_ptr<TImportTransaction> TdmK::StartImportTransaction(TTable *table) {
+    m_kliceImportu.reset();
+    return TdmAbs::StartImportTransaction(table);
+}
+
 QString TdmK::PresunOdmitnut(TTable *table) {
     // A line that names a stored trip (reading) by its key under another vehicle (type, date)
     // would store it a second time and count its values twice, where typing moves it after a
-    // question; the file leaves it where it is.
-    if (table == taJizdy) {
-        if (const auto jinde = UlozenJinde(table, {"Vozidlo"}))
-            return QStringLiteral("Jízda s klíčem %1 je uložena u vozidla %2. Vozidlo uložené jízdy nelze "
-                                  "změnit importem, změňte ho v knize jízd.")
-                .arg(Txt(jinde.get(), "Klic"), Txt(jinde.get(), "Vozidlo"));
-    } else if (table == taSpotreby) {
-        if (const auto jinde = UlozenJinde(table, {"Spotreba", "Datum"}))
-            return QStringLiteral(
-                       "Odečet s klíčem %1 je uložen u typu spotřeby %2 s datem %3. Typ spotřeby "
-                       "ani datum uloženého odečtu nelze změnit importem, změňte je ve spotřebách.")
-                .arg(Txt(jinde.get(), "Klic"), Txt(jinde.get(), "Spotreba"), Txt(jinde.get(), "Datum"));
-    }
-    return {};
+    // question; the file leaves it where it is. A key from the table's generator names one record
+    // wherever it is stored; a line whose own primary key is stored collides, and the import's
+    // choice decides.
+    if ((table != taJizdy && table != taSpotreby) || Pole(table, "Klic")->IsNull())
+        return {};
+    const bool jizda = table == taJizdy;
+    const QList<QStringList> jinde = KliceImportu(table).values(Txt(table, "Klic"));
+    if (jinde.isEmpty() || jinde.contains(UlozenoPod(table, jizda)))
+        return {};
+    const QStringList &kde = jinde.front();
+    if (jizda)
+        return QStringLiteral("Jízda s klíčem %1 je uložena u vozidla %2. Vozidlo uložené jízdy nelze změnit "
+                              "importem, změňte ho v knize jízd.")
+            .arg(Txt(table, "Klic"), kde[0]);
+    return QStringLiteral(
+               "Odečet s klíčem %1 je uložen u typu spotřeby %2 s datem %3. Typ spotřeby ani datum "
+               "uloženého odečtu nelze změnit importem, změňte je ve spotřebách.")
+        .arg(Txt(table, "Klic"), kde[0], kde[1]);
 }
 
 void TdmK::PostImportedRecord(TTable *table) {
@@ -245,10 +254,14 @@ void TdmK::PostImportedRecord(TTable *table) {
         m_jizdaSVazbami = true;
     else if (table == taSpotreby)
         m_spotrebaSVazbami = true;
+    const bool novy = table->State() == dsInsert;
     try {
         table->Post();
     } catch (...) {
         m_jizdaSVazbami = m_spotrebaSVazbami = false;
         throw;
     }
+    // A record the run stores holds its key for the lines after it.
+    if (novy && m_kliceImportu && m_kliceImportu->table == table)
+        m_kliceImportu->ulozene.insert(Txt(table, "Klic"), UlozenoPod(table, table == taJizdy));
 }

@@ -184,8 +184,9 @@ public:
     qint32 RightsEntity(const TDataSet *table) const;
     // Why the user may not insert a record into the table (novy) or change its current record
     // (the stored one, before anything changes it: its author decides "own"), in the words of the
-    // typed refusal naming the right; empty when he may.
-    QString RightsRefusal(const TDataSet *table, bool novy) const;
+    // typed refusal naming the right; empty when he may. A module adds what refuses every hand
+    // write of the table's records in the open unit, whatever the rights.
+    virtual QString RightsRefusal(const TDataSet *table, bool novy) const;
     // The same for a change of a record of the table by the author (its "UID") that is not current.
     QString EditRightsRefusal(const TDataSet *table, const QVariant &autor) const;
     // The guard of a typed insert or edit: the refusal shown in a box and the step stopped.

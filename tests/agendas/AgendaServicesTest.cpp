@@ -61,7 +61,7 @@ protected:
         RegisterCDenikForm(host);
         for (qint32 right : {12, 13, 14, 15, 16, 17})
             SystemApp().BoUser().SetRight(kFirmaSpolecne, 1070, true, right);
-        for (qint32 entita : {EntitaInterniDoklady, EntitaUzaverkoveOperace})
+        for (qint32 entita : {EntitaBankovniVypisy, EntitaInterniDoklady, EntitaUzaverkoveOperace})
             for (qint32 right : {12, 13, 14, 15})
                 SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, true, right);
         RegisterCIntDoklForm(host);
@@ -407,6 +407,16 @@ TEST_F(AgendaServicesTest, ThePairingMarkGoesOnTheDocumentAndItsRowsOrNowhere) {
                              "uživatelem jana. Nastavte párový znak ručně."));
     EXPECT_EQ(holder.Release(), 0);
     EXPECT_EQ(Hodnoty("CPOKL.DB", "ParZnak"), QStringList{QStringLiteral("A'B")});
+    EXPECT_EQ(Hodnoty("CDENIK.DB", "ParZnak"), (QStringList{"Q1", "", "A'B", "A'B"}));
+    // A user who may change his own statements only sets no mark on an item nobody is known to
+    // have written: the box names the right, nothing changes.
+    for (qint32 right : {RightEditAll, RightFull})
+        SystemApp().BoUser().SetRight(kFirmaSpolecne, EntitaBankovniVypisy, false, right);
+    m_boxes.push(IDOK);
+    NastavParZnak(QStringLiteral("B"), QStringLiteral("B0001"), 8, QStringLiteral("Q2"));
+    EXPECT_EQ(m_boxes.texts().last(),
+              QStringLiteral("Nemáte přístupové oprávnění\n'zápis a změna všech' pro Bankovní výpisy."));
+    EXPECT_EQ(Hodnoty("CBANKAP.DB", "ParZnak"), (QStringList{"Q1", ""}));
     EXPECT_EQ(Hodnoty("CDENIK.DB", "ParZnak"), (QStringList{"Q1", "", "A'B", "A'B"}));
 }
 

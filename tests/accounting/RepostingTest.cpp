@@ -10,6 +10,8 @@
 
 #include <QtCore/QDate>
 
+#include <functional>
+
 namespace {
 
 class RepostingTest : public DmCTest {
@@ -63,39 +65,36 @@ protected:
     static constexpr const char *kSoubory[] = {"LDOKLADY.DB", "LDRUHY.DB",  "LSDPH.DB",
                                                "CPOKL.DB",    "CBANKAP.DB", "CINTDOKL.DB",
                                                "CPZ.DB",      "CDENIK.DB",  "CPSSALDO.DB"};
-    static QString Slozka(const char *file) {
-        return file[0] == 'L' ? QStringLiteral("/LDATA/S") : QStringLiteral("/CDATA/S");
+    // Runs radek on every row of those tables, the table and the file given.
+    void KazdyRadek(const std::function<void(TTable &, const char *)> &radek) {
+        for (const char *file : kSoubory) {
+            TTable t;
+            t.SetDatabaseName(unit +
+                              (file[0] == 'L' ? QStringLiteral("/LDATA/S") : QStringLiteral("/CDATA/S")));
+            t.SetTableName(QLatin1String(file));
+            t.Open();
+            for (t.First(); !t.Eof(); t.Next())
+                radek(t, file);
+        }
     }
     // Every record that holds accounts written by the user of the id.
     void Autor(qint32 uid) {
-        for (const char *file : kSoubory) {
-            TTable t;
-            t.SetDatabaseName(unit + Slozka(file));
-            t.SetTableName(QLatin1String(file));
-            t.Open();
-            for (t.First(); !t.Eof(); t.Next()) {
-                t.Edit();
-                t.FieldByName(QStringLiteral("UID"))->SetAsInteger(uid);
-                t.Post();
-            }
-        }
+        KazdyRadek([uid](TTable &t, const char *) {
+            t.Edit();
+            t.FieldByName(QStringLiteral("UID"))->SetAsInteger(uid);
+            t.Post();
+        });
     }
     // Every row of those tables and of the settings, all fields but the time stamps.
     QStringList Zaznamy() {
         QStringList out;
-        for (const char *file : kSoubory) {
-            TTable t;
-            t.SetDatabaseName(unit + Slozka(file));
-            t.SetTableName(QLatin1String(file));
-            t.Open();
-            for (t.First(); !t.Eof(); t.Next()) {
-                QStringList hodnoty{QLatin1String(file)};
-                for (TField *pole : t.Fields())
-                    if (pole->DataType() != ftDateTime)
-                        hodnoty << pole->AsString();
-                out << hodnoty.join(u'|');
-            }
-        }
+        KazdyRadek([&out](TTable &t, const char *file) {
+            QStringList hodnoty{QLatin1String(file)};
+            for (TField *pole : t.Fields())
+                if (pole->DataType() != ftDateTime)
+                    hodnoty << pole->AsString();
+            out << hodnoty.join(u'|');
+        });
         out << Hodnota("/LDATA/S", "LFIRMA.DB", "UcetHV", "311", "UcetHV");
         return out;
     }

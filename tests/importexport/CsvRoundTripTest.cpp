@@ -2093,7 +2093,7 @@ TEST_P(CsvJournalRightsTest, EveryWriteOfTheJournalNeedsTheJournalsRights) {
     ZavriOkna();
 
     // The ways of a write, and for each case of rights the right a write is refused for (empty:
-    // done). A firm's rows are another user's but in one case.
+    // done). The rows are another user's but in one case.
     enum Cesta { Zmena, Smazani, Rozuctovani, Prepsat, VytvoritNovy, Cest };
     const char *const cesty[Cest] = {"typed change", "delete", "split row", "import přepsat",
                                      "import vytvořit nový"};
@@ -2126,8 +2126,8 @@ TEST_P(CsvJournalRightsTest, EveryWriteOfTheJournalNeedsTheJournalsRights) {
             const QString text = QStringLiteral("Změna %1").arg(++n);
             TfmAbsDb *f = Okno(denik);
             ASSERT_NE(f, nullptr);
-            // The row written: the main row of the first cash document's line, for a delete the
-            // first bank statement's.
+            // The row written: the main row of the first cash document's line, for a delete a bank
+            // statement's.
             NaRadek(cesta == Smazani ? "BU0002" : "PK0001");
             ASSERT_FALSE(HasFatalFailure());
             TFTable *d = c->taDenik;
@@ -2156,7 +2156,8 @@ TEST_P(CsvJournalRightsTest, EveryWriteOfTheJournalNeedsTheJournalsRights) {
             prava(k.prava);
             QStringList texty, chyby;
             if (cesta == Prepsat || cesta == VytvoritNovy) {
-                // No question, a stored row but the report that the import was done.
+                // No box but the report that the import was done, when a line is stored: the window's
+                // question whether to change the posting alone is the line's own answer.
                 ImportujSoubor(f, path,
                                cesta == Prepsat ? &Ui::fmImportCSVPruv::rbKVOverwrite
                                                 : &Ui::fmImportCSVPruv::rbKVCreateNew,

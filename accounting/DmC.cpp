@@ -145,7 +145,8 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
 
     for (TFTable *table : FTables())
         table->BeforeOpen = [this, table](TDataSet *) { PrepareFields(table); };
-    // The rights that guard each agenda's documents and items, typed or imported.
+    // The rights that guard each agenda's documents and items and the journal's rows the user
+    // writes, typed or imported (a posting writes its rows under its document's rights).
     for (const auto &[table, entita] : {std::pair<TFTable *, qint32>{taPokladna, EntitaPokladna},
                                         {taPokladnaSD, EntitaPokladna},
                                         {taBanka, EntitaBankovniVypisy},
@@ -154,6 +155,7 @@ TdmC::TdmC(QObject *parent) : TdmAbsSL(parent), m_stroj(NovyNeaktivniUctovaciStr
                                         {taPrevPrik, EntitaPrikazyKUhrade},
                                         {taPrevPrikP, EntitaPrikazyKUhrade},
                                         {taPZ, EntitaPohledavkyAZavazky},
+                                        {taDenik, EntitaDenik},
                                         {taUzavOp, EntitaUzaverkoveOperace}})
         SetRightsEntity(table, entita);
     for (TFTable *table : {taPokladna, taPokladnaSD, taBanka, taBankaP, taIntDokl, taPZ, taDenik})
@@ -411,10 +413,12 @@ QString TdmC::CompleteImportedRecord(TTable *table) {
         return field && (field->IsNull() || field->AsString().isEmpty());
     };
     // The day of the booking as typing the date of issue gives it; an item takes its statement's.
+    // A journal row has no date of issue: the record check names the missing day.
     if (prazdne("KdyUcPripad")) {
-        const QVariant den = table == taBankaP
-                                 ? HodnotaHlavickyBanky(*this, "KdyVystaveno")
-                                 : table->FindField(QStringLiteral("KdyVystaveno"))->AsVariant();
+        const TField *vystaveno = table->FindField(QStringLiteral("KdyVystaveno"));
+        const QVariant den = table == taBankaP ? HodnotaHlavickyBanky(*this, "KdyVystaveno")
+                             : vystaveno       ? vystaveno->AsVariant()
+                                               : QVariant();
         if (TDateTime datum; fieldconv::ToDateTime(den, datum) && double(datum) != 0)
             Pole(table, "KdyUcPripad")->SetAsDateTime(datum);
     }
@@ -643,6 +647,10 @@ void TdmC::PostImportedRecord(TTable *table) {
 }
 
 void TdmC::EditImportedRecord(TTable *table) {
+    if (table == taDenik) {
+        Denik().EditujImportovanyRadek();
+        return;
+    }
     if (table != taPokladnaSD && table != taBankaP && table != taPrevPrikP) {
         table->Edit();
         return;
@@ -658,6 +666,13 @@ void TdmC::EditImportedRecord(TTable *table) {
 
 QStringList TdmC::TakeImportAnswers() {
     return std::exchange(m_odpovediImportu, {});
+}
+
+QString TdmC::RightsRefusal(const TDataSet *table, bool novy) const {
+    QString odmitnuti = TdmAbsSL::RightsRefusal(table, novy);
+    if (odmitnuti.isEmpty() && table == taDenik && PravidlaDenikuZapnuta)
+        odmitnuti = TTabulkaDeniku::RucniZapisOdmitnut();
+    return odmitnuti;
 }
 
 bool TdmC::PotvrzeniUlozeni(const QString &titulek, const QString &otazka, bool dotaz) {

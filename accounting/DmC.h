@@ -128,9 +128,12 @@ public:
     // edit handler, which locks the document the window shows (and refuses the edit by that
     // document's period): the item is saved with its own document, which its save locks, as an
     // imported new item is. Its rights the import has checked as every record's (RightsRefusal).
-    // The item's row before edit is taken as ever.
+    // The item's row before edit is taken as ever. A journal row's edit asks no question whether
+    // to change its posting alone: the file's line is that change.
     void EditImportedRecord(TTable *table) override;
     QStringList TakeImportAnswers() override;
+    // The rights, and for the journal a household's refusal of any row written by hand.
+    QString RightsRefusal(const TDataSet *table, bool novy) const override;
     // A save's question about journal rows changed by hand (repost them, or take them away):
     // asked when `dotaz`, true for Yes. An imported record's save (`dotaz` false) answers No,
     // which keeps the rows as the user left them, and the answer is noted for the import's list.

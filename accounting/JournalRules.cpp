@@ -25,7 +25,11 @@
 #include "system/DataModules.h"
 #include "system/MasterUpdate.h"
 #include "system/Nesrovnalosti.h"
+#include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
+#include "system/Users.h"
+
+#include <QtCore/QScopedValueRollback>
 
 #include <algorithm>
 
@@ -255,25 +259,34 @@ bool TTabulkaDeniku::HasSplitRows() {
 
 // ---- hand changes ----------------------------------------------------------------------------
 
+QString TTabulkaDeniku::RucniZapisOdmitnut() {
+    return TdmL::JeDomacnost() ? kZmenyNepovoleny : QString();
+}
+
+// The table's own inserts, edits and deletes are the user's writes (a split row, a template's
+// row, a typed change, a file's line): the posting writes through a cursor of its own. Each asks
+// the journal's rights first, before the window's questions.
 void TTabulkaDeniku::DenikBeforeInsert() {
+    m_dm->CheckRights(this, true);
     if (!m_dm->PravidlaDenikuZapnuta) {
         if (m_dm->KontrolaNeulozenych())
             throw EAbort();
         return;
     }
     // A new row is only ever a split row of the journal window's command.
-    if (TdmL::JeDomacnost())
-        MsgWarning(Titulek(), kZmenyNepovoleny);
+    if (const QString odmitnuti = RucniZapisOdmitnut(); !odmitnuti.isEmpty())
+        MsgWarning(Titulek(), odmitnuti);
     throw EAbort();
 }
 
 void TTabulkaDeniku::DenikBeforeEdit() {
+    m_dm->CheckRights(this, false);
     if (m_dm->PravidlaDenikuZapnuta) {
-        if (TdmL::JeDomacnost()) {
-            MsgWarning(Titulek(), kZmenyNepovoleny);
+        if (const QString odmitnuti = RucniZapisOdmitnut(); !odmitnuti.isEmpty()) {
+            MsgWarning(Titulek(), odmitnuti);
             throw EAbort();
         }
-        if (FieldByName(QStringLiteral("Poradi"))->AsInteger() == 0 &&
+        if (FieldByName(QStringLiteral("Poradi"))->AsInteger() == 0 && !m_editaceZeSouboru &&
             MsgWarning(Titulek(),
                        QStringLiteral(
                            "Pokoušíte se změnit záznam, který vznikl zaúčtováním prvotního dokladu "
@@ -286,6 +299,11 @@ void TTabulkaDeniku::DenikBeforeEdit() {
     if (!m_dm->CheckSourceAgendaIdle() || m_dm->KontrolaNeulozenych())
         throw EAbort();
     ZapamatujOznaceni();
+}
+
+void TTabulkaDeniku::EditujImportovanyRadek() {
+    const QScopedValueRollback zeSouboru(m_editaceZeSouboru, true);
+    Edit();
 }
 
 void TTabulkaDeniku::DenikDokladChange() {
@@ -358,9 +376,10 @@ void TTabulkaDeniku::DenikPoZapisu() {
 }
 
 void TTabulkaDeniku::DenikBeforeDelete() {
+    SystemApp().BoUser().CheckDelete(EntitaDenik);
     if (m_dm->PravidlaDenikuZapnuta) {
-        if (TdmL::JeDomacnost()) {
-            MsgWarning(Titulek(), kZmenyNepovoleny);
+        if (const QString odmitnuti = RucniZapisOdmitnut(); !odmitnuti.isEmpty()) {
+            MsgWarning(Titulek(), odmitnuti);
             throw EAbort();
         }
         const bool hlavni = FieldByName(QStringLiteral("Poradi"))->AsInteger() == 0;

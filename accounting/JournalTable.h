@@ -42,6 +42,13 @@ public:
     void VychoziHodnotaDeniku(TField *field, QVariant &value);
     void InsertSplitRow();
     bool HasSplitRows();
+    // Why no row of the open unit's journal is written by hand (typed or from a file) whatever
+    // the user's rights: a household's money journal is only its documents' posting. Empty
+    // elsewhere.
+    static QString RucniZapisOdmitnut();
+    // The edit of a stored row a file overwrites: the steps of a typed edit but the question
+    // whether to change the posting alone, which the user's choice to overwrite the rows answers.
+    void EditujImportovanyRadek();
 
     // ---- the posting engine's state ----
     // The engine's cursor over CDENIK (primary index, no events, the calculated amounts), made
@@ -99,6 +106,7 @@ private:
     std::unique_ptr<TTable> m_pracovni;
     std::unique_ptr<TTable> m_zdrojovyDoklad;
     bool m_davka = false;
+    bool m_editaceZeSouboru = false; // an import's edit: its question is answered
     // Set by the checks before a hand save or delete, taken by its write: the row's related
     // updates run with it.
     bool m_rucniZmena = false;

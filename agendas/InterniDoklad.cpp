@@ -140,13 +140,19 @@ bool CilParZnaku(TdmC &c, TdmL &l, const QString &agenda, const QString &doklad,
     return true;
 }
 
+// The condition of the record of the series and number (with the key of its line: an item's)
+// and its values, appended to hodnoty.
+QString PodminkaCile(const TCilParZnaku &cil, bool sKlicem, int klic, QVariantList &hodnoty) {
+    hodnoty << cil.Rada << cil.Cislo;
+    if (!sKlicem)
+        return QStringLiteral("DoklRada = :Rada AND DoklCislo = :Cislo");
+    hodnoty << klic;
+    return QStringLiteral("DoklRada = :Rada AND DoklCislo = :Cislo AND Klic = :Klic");
+}
+
 void ZapisParZnak(TdmC &c, const TCilParZnaku &cil, bool polozka, int klic, const QString &parZnak) {
-    QString podminka = QStringLiteral("DoklRada = :Rada AND DoklCislo = :Cislo");
-    QVariantList hodnoty{parZnak, cil.Rada, cil.Cislo};
-    if (polozka) {
-        podminka += QStringLiteral(" AND Klic = :Klic");
-        hodnoty << klic;
-    }
+    QVariantList hodnoty{parZnak};
+    const QString podminka = PodminkaCile(cil, polozka, klic, hodnoty);
     const QString prirazeni = QStringLiteral("ParZnak = :ParZnak");
     if (cil.Tabulka)
         HromadnaZmena(cil.Tabulka, prirazeni, podminka, hodnoty);
@@ -159,7 +165,24 @@ void ZapisParZnak(TdmC &c, const TCilParZnaku &cil, bool polozka, int klic, cons
     c.OznamZmenu(c.taDenik);
 }
 
+// The record the mark goes on: the document (a bank item) of the agenda, else the journal's rows
+// of the line.
+QString OdmitnutiParZnaku(TdmC &c, const TCilParZnaku &cil, bool polozka, int klic) {
+    QVariantList hodnoty;
+    const QString podminka = PodminkaCile(cil, polozka || !cil.Tabulka, klic, hodnoty);
+    return c.RewriteRightsRefusal(cil.Tabulka ? cil.Tabulka : c.taDenik, podminka, hodnoty);
+}
+
 } // namespace
+
+QString OdmitnutiParZnaku(const QString &agenda, const QString &doklad, int klic) {
+    TdmC *c = dmC();
+    TdmL *l = dmL();
+    TCilParZnaku cil;
+    return c && l && CilParZnaku(*c, *l, agenda, doklad, cil)
+               ? OdmitnutiParZnaku(*c, cil, agenda == u"B", klic)
+               : QString();
+}
 
 void ZapisParZnak(const QString &agenda, const QString &doklad, int klic, const QString &parZnak) {
     TdmC *c = dmC();
@@ -176,6 +199,10 @@ void NastavParZnak(const QString &agenda, const QString &doklad, int klic, const
     if (!c || !l || !CilParZnaku(*c, *l, agenda, doklad, cil))
         return;
     const QString &nazev = cil.Nazev;
+    if (const QString odmitnuti = OdmitnutiParZnaku(*c, cil, agenda == u"B", klic); !odmitnuti.isEmpty()) {
+        MsgError(nazev, odmitnuti);
+        return;
+    }
     TUkladaciRamec ramec(*c, {.titulek = nazev, .poSelhani = TPoSelhani::Nic});
     QString user, chyba;
     bool zamek = false;

@@ -33,3 +33,7 @@ void NastavParZnak(const QString &agenda, const QString &doklad, int klic, const
 // The same writes without a transaction of their own and without the box: inside the caller's
 // save transaction, whose rollback a failure (raised) leads to.
 void ZapisParZnak(const QString &agenda, const QString &doklad, int klic, const QString &parZnak);
+// Why the user may not set the pairing mark there: the paying record it goes on needs the right a
+// typed change of it needs in its agenda, by its author (a row of no document of these agendas
+// the journal's); empty when he may. NastavParZnak asks it first and shows it in its box.
+QString OdmitnutiParZnaku(const QString &agenda, const QString &doklad, int klic);

@@ -88,25 +88,38 @@ private:
 
 struct TPrecislovani {
     QString stare, nove;
+    QVariant autor; // the user who wrote the document (Null: none known)
 };
 
 // The documents from the date on, collected before any number changes, and the number each gets.
 std::vector<TPrecislovani> NovaCisla(const TPrecislovaniVstup &v) {
     std::vector<TPrecislovani> doklady;
     TQuery query;
-    PripravDotaz(
-        query, v.Doklady,
-        QStringLiteral("SELECT KdyUcPripad, DoklCislo FROM %1 WHERE DoklRada = :Rada AND KdyUcPripad >= "
-                       ":Datum ORDER BY KdyUcPripad, DoklCislo")
-            .arg(SQLTableName(v.Doklady)),
-        {v.Rada, v.Datum.toDate()});
+    PripravDotaz(query, v.Doklady,
+                 QStringLiteral("SELECT KdyUcPripad, DoklCislo, UID FROM %1 WHERE DoklRada = :Rada AND "
+                                "KdyUcPripad >= :Datum ORDER BY KdyUcPripad, DoklCislo")
+                     .arg(SQLTableName(v.Doklady)),
+                 {v.Rada, v.Datum.toDate()});
     query.Open();
     QString nove = v.Cislo;
     for (query.First(); !query.Eof(); query.Next()) {
-        doklady.push_back({query.FieldByName(QStringLiteral("DoklCislo"))->AsString(), nove});
+        const TField *uid = query.FieldByName(QStringLiteral("UID"));
+        doklady.push_back({query.FieldByName(QStringLiteral("DoklCislo"))->AsString(), nove,
+                           uid->IsNull() ? QVariant() : QVariant(uid->AsInteger())});
         nove = IncAlphaNumCode(nove);
     }
     return doklady;
+}
+
+// Why the user may not give the documents their new numbers: each document whose number changes
+// needs the right a typed change of it needs, by its author (its items and journal rows follow it
+// as they follow its typed save). Empty when he may.
+QString OdmitnutiPrav(const TdmC &c, const TPrecislovaniVstup &v, const std::vector<TPrecislovani> &doklady) {
+    for (const TPrecislovani &d : doklady)
+        if (d.stare != d.nove)
+            if (QString odmitnuti = c.EditRightsRefusal(v.Doklady, d.autor); !odmitnuti.isEmpty())
+                return odmitnuti;
+    return {};
 }
 
 // Why the new numbers cannot be given; empty when they can.
@@ -169,6 +182,11 @@ TProtokolPrecislovani TPrecislovaniDokladu::Proved(const TPrecislovaniVstup &v) 
                     .arg(t->DisplayLabel());
             return p;
         }
+    // A run the user may not make is refused before the windows close; the documents are asked
+    // again once the run holds them.
+    p.Zprava = OdmitnutiPrav(m_c, v, NovaCisla(v));
+    if (!p.Zprava.isEmpty())
+        return p;
     // The data windows and the previews go: they must not hold the agenda's tables.
     OknaAgendProvider().ZavriDatovaOkna();
     TVyhradniTabulky tabulky(m_c, v.Tabulky());
@@ -179,6 +197,9 @@ TProtokolPrecislovani TPrecislovaniDokladu::Proved(const TPrecislovaniVstup &v) 
         return p;
     }
     const std::vector<TPrecislovani> doklady = NovaCisla(v);
+    p.Zprava = OdmitnutiPrav(m_c, v, doklady);
+    if (!p.Zprava.isEmpty())
+        return p;
     p.Zprava = ChybaCisel(v, doklady);
     if (!p.Zprava.isEmpty()) {
         p.Varovani = true;

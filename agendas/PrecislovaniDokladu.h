@@ -10,6 +10,9 @@
 //     windows are closed through the agenda windows' provider, and each table is tried
 //     exclusively; the tables are then reopened shared and locked against other writers until
 //     the run ends);
+//   - refused, naming the right and the agenda, when the user may not change one of the
+//     documents whose numbers change (by its author, as its typed change asks): asked before the
+//     windows close and again once the run holds the tables;
 //   - refused when the series holds a number before the date that is not lower than the start
 //     number (a plain character comparison), or when a new number would not fit the number
 //     field with its temporary mark;

@@ -47,6 +47,12 @@ enum class TRozdil { Zadny, Haler, Kurz };
 // ---- advance settlement ------------------------------------------------------------------------
 
 TProtokolZuctovani TZuctovaniZalohy::Proved(const TZuctovaniZalohyVstup &v) {
+    TProtokolZuctovani p;
+    // The mark goes on the paying record: nothing is made for a user who may not change it.
+    if (const QString odmitnuti = OdmitnutiParZnaku(v.Agenda, v.Doklad, v.Klic); !odmitnuti.isEmpty()) {
+        p.Radky << odmitnuti;
+        return p;
+    }
     TInterniDoklad d;
     d.Rada = v.Rada;
     d.Zauctovat = true;
@@ -61,7 +67,6 @@ TProtokolZuctovani TZuctovaniZalohy::Proved(const TZuctovaniZalohyVstup &v) {
     d.Firma = v.Firma;
     d.Datum = v.Datum;
     d.ParZnak = v.ParZnak;
-    TProtokolZuctovani p;
     QString vysledek;
     TUkladaciRamec ramec(m_c, {.titulek = v.Titulek,
                                .obnovit = {m_c.taIntDokl, m_c.taDenik, m_c.taPokladna, m_c.taBankaP},

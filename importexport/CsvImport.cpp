@@ -567,6 +567,22 @@ QString TCsvImport::Kolize(TdmAbs &module, const std::vector<QStringView> &value
             m_table->Cancel();
             return reason;
         }
+        // A key that no generated value made new (a code the user gives) makes no second record,
+        // as a typed used code makes none: the line names the code.
+        if (KlicObsazen()) {
+            QStringList klic;
+            for (const TField *field : m_klic)
+                klic << QStringLiteral("%1 „%2“").arg(field->DisplayLabel(), field->AsString());
+            m_table->Cancel();
+            return (m_klic.size() == 1
+                        ? QStringLiteral(
+                              "- hodnota klíčového údaje %1 je již použitá v jiném záznamu, nový záznam "
+                              "s ní nelze vytvořit.")
+                        : QStringLiteral(
+                              "- hodnoty klíčových údajů %1 jsou již použité v jiném záznamu, nový "
+                              "záznam s nimi nelze vytvořit."))
+                .arg(klic.join(QStringLiteral(", ")));
+        }
         try {
             module.PostImportedRecord(m_table);
             module.NextUniqueValues(m_table, m_generator, true);

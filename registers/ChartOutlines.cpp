@@ -61,24 +61,31 @@ bool DoplnNoveUctyOsnovy2002(const QString &slozka) {
     vzor.SetTableName(kRozvrh);
     vzor.Open();
     std::unique_ptr<TTable> rozvrh = Rozvrh(slozka);
+    QStringList chybejici;
+    for (vzor.First(); !vzor.Eof(); vzor.Next())
+        if (const QString ucet = vzor.FieldByName(kUcet)->AsString();
+            JeNovyUcetOsnovy2002(ucet) && !RecExists(rozvrh.get(), kUcet, ucet))
+            chybejici << ucet;
+    if (chybejici.isEmpty())
+        return false;
+    // The accounts go into the open unit's chart as the user's new records.
+    TdmL *l = dmL();
+    if (l && slozka.isEmpty())
+        l->CheckRights(l->taRozvrh, true);
     TDatabase db;
     db.SetDatabaseName(QStringLiteral("VarnelRozvrh2002"));
     db.SetParams({QStringLiteral("PATH=") + QDir::toNativeSeparators(SlozkaRozvrhu(slozka))});
     db.Open();
-    bool doplneno = false;
     VTransakci(&db, [&] {
-        for (vzor.First(); !vzor.Eof(); vzor.Next()) {
-            const QString ucet = vzor.FieldByName(kUcet)->AsString();
-            if (!JeNovyUcetOsnovy2002(ucet) || RecExists(rozvrh.get(), kUcet, ucet))
+        for (const QString &ucet : chybejici) {
+            if (!vzor.Locate(kUcet, ucet))
                 continue;
             rozvrh->Append();
             CopyFieldValues(&vzor, rozvrh.get());
             rozvrh->Post();
-            doplneno = true;
         }
     });
-    if (doplneno)
-        if (TdmL *l = dmL(); l && l->taRozvrh->Active() && slozka.isEmpty())
-            l->taRozvrh->Refresh();
-    return doplneno;
+    if (l && l->taRozvrh->Active() && slozka.isEmpty())
+        l->taRozvrh->Refresh();
+    return true;
 }

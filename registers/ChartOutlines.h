@@ -10,5 +10,6 @@
 bool MaRozvrhUctyOsnovy2001(const QString &slozka = QString());
 bool JeNovyUcetOsnovy2002(const QString &ucet);
 // Appends, in one transaction, each new account of the template chart that the chart lacks, with
-// all its values; whether any was added.
+// all its values; whether any was added. Into the open unit's chart only with the right to enter
+// its records (else the guard's box, EAbort, nothing added).
 bool DoplnNoveUctyOsnovy2002(const QString &slozka = QString());

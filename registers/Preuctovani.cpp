@@ -11,19 +11,24 @@
 #include "platform/sql/TQuery.h"
 #include "registers/DmL.h"
 #include "registers/RegisterChecks.h"
+#include "registers/RegisterServices.h"
 #include "system/DataModules.h"
 #include "system/DmAbs.h"
 #include "system/Logging.h"
+#include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
-
+#include "system/Users.h"
 
 namespace {
 
-// A table of one of the two modules and its account fields.
+// A table of one of the two modules and its account fields; nastaveni: a part of the unit's
+// settings, which only the right to change the settings changes (else the rights of the module's
+// table guard its records).
 struct TPreuctovaniTabulka {
     bool modulC;
     const char *soubor;
     std::vector<const char *> pole;
+    bool nastaveni = false;
 };
 
 const std::vector<TPreuctovaniTabulka> kPreuctovaniTabulky = {
@@ -31,10 +36,11 @@ const std::vector<TPreuctovaniTabulka> kPreuctovaniTabulky = {
      "LFIRMA.DB",
      {"UcetNedoplatkuVynosy", "UcetNedoplatkuNaklady", "UcetKurzRozVynosy", "UcetKurzRozNaklady",
       "UcetZalohyPrijate", "UcetZalohyPoskytnute", "UcetZiskuAZtrat", "UcetKonecnyRozvazny",
-      "UcetPocatecniRozvazny", "UcetHV"}},
+      "UcetPocatecniRozvazny", "UcetHV"},
+     true},
     {false, "LDOKLADY.DB", {"Ucet"}},
     {false, "LDRUHY.DB", {"UcetMD", "UcetD"}},
-    {false, "LSDPH.DB", {"UcetDPHz", "UcetDPHs"}},
+    {false, "LSDPH.DB", {"UcetDPHz", "UcetDPHs"}, true},
     {true, "CPOKL.DB", {"UcetMD", "UcetD"}},
     {true, "CBANKAP.DB", {"UcetMD", "UcetD"}},
     {true, "CINTDOKL.DB", {"UcetMD", "UcetD"}},
@@ -50,7 +56,6 @@ QString SqlTabulka(TDatabase *db, const char *soubor) {
     table.SetTableName(QLatin1String(soubor));
     return SQLTableName(&table);
 }
-
 
 // The opening states and turnovers of the account from the journal, as the posting adds them.
 struct TStavUctu {
@@ -119,6 +124,36 @@ void ObnovTabulky(TdmAbs *module) {
             }
 }
 
+// Why the user may not re-post the account: each record the replacement rewrites needs the right a
+// typed change of it needs, by its author. The first refusal, naming the right and the agenda;
+// empty when he may change them all.
+QString OdmitnutiPrav(const TdmAbsS &l, const TdmAbsS &c, const QString &zUctu) {
+    for (const TPreuctovaniTabulka &t : kPreuctovaniTabulky) {
+        const TdmAbsS &modul = t.modulC ? c : l;
+        QStringList podminky;
+        QVariantList hodnoty;
+        for (const char *pole : t.pole) {
+            podminky << QStringLiteral("%1 = :Ucet%2").arg(QLatin1String(pole)).arg(podminky.size());
+            hodnoty << zUctu;
+        }
+        const QString podminka = podminky.join(QStringLiteral(" OR "));
+        QString odmitnuti;
+        if (t.nastaveni) {
+            odmitnuti = SystemApp().BoUser().FunctionRefusal(EntitaNastaveniFirmy, RightZmenit);
+            TTable tabulka;
+            tabulka.SetDatabaseName(modul.dbS->DatabaseName());
+            tabulka.SetTableName(QLatin1String(t.soubor));
+            if (!odmitnuti.isEmpty() && PocetZaznamuSQL(&tabulka, podminka, hodnoty) == 0)
+                odmitnuti.clear();
+        } else if (const TTable *tabulka = modul.RightsTable(QLatin1String(t.soubor))) {
+            odmitnuti = modul.RewriteRightsRefusal(tabulka, podminka, hodnoty);
+        }
+        if (!odmitnuti.isEmpty())
+            return odmitnuti;
+    }
+    return {};
+}
+
 } // namespace
 
 int PocetKrokuPreuctovani() {
@@ -136,6 +171,9 @@ void GlobalniPreuctovani(const QString &zUctu, const QString &naUcet, const TPru
     if (!l || !c || !TdmL::JeFirmaOtevrena())
         throw EDatabaseError(QStringLiteral("Přeúčtování není k dispozici: účetní data nejsou otevřena."));
     const WaitCursor wait;
+    // Nothing is rewritten for a user who may not change every record it would rewrite.
+    if (const QString odmitnuti = OdmitnutiPrav(*l, *c, zUctu); !odmitnuti.isEmpty())
+        throw Exception(odmitnuti);
     const int celkem = PocetKrokuPreuctovani();
     int krok = 0;
     const auto dalsi = [&] {

@@ -12,6 +12,11 @@
 // followed by their synthetic rows, run in one transaction over the databases of modules L and
 // C: a row that another station (or window) holds leaves everything as it was and raises
 // ERecordLockedBy naming the holder.
+//
+// Before anything is written, every record it would rewrite needs the right a typed change of it
+// needs, by its author (a record of another user "zápis a změna všech"; the settings and the VAT
+// supply types the right to change the settings): the first that the user lacks raises Exception
+// naming the right and the agenda, and nothing is rewritten.
 
 #include <QtCore/QString>
 

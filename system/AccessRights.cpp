@@ -486,8 +486,12 @@ void TBoUser::CheckDelete(qint32 entitaId) {
 }
 
 void TBoUser::CheckFunction(qint32 entitaId, qint32 rightId) {
-    if (!HasRight(entitaId, rightId))
-        refuse(entitaId, rightId);
+    if (const QString text = FunctionRefusal(entitaId, rightId); !text.isEmpty())
+        refuse(text);
+}
+
+QString TBoUser::FunctionRefusal(qint32 entitaId, qint32 rightId) {
+    return HasRight(entitaId, rightId) ? QString() : refusal(entitaId, rightId);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "lib/MarkedRows.h"
 #include "lib/MessageBoxes.h"
 #include "lib/NumberUtils.h"
+#include "lib/SqlTexts.h"
 #include "platform/db/DbConsts.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
@@ -18,6 +19,7 @@
 #include "system/FolderLayout.h"
 #include "system/Logging.h"
 #include "system/SystemApp.h"
+#include "system/TableDefinitions.h"
 #include "system/Users.h"
 
 #include <QtCore/QDir>
@@ -344,6 +346,15 @@ qint32 TdmAbs::RightsEntity(const TDataSet *table) const {
     return it == m_rightsEntities.end() ? 0 : it->second;
 }
 
+const TTable *TdmAbs::RightsTable(const QString &soubor) const {
+    for (const auto &[dataSet, entita] : m_rightsEntities)
+        if (const auto *table = qobject_cast<const TTable *>(dataSet);
+            table && entita &&
+            QFileInfo(table->TableName()).fileName().compare(soubor, Qt::CaseInsensitive) == 0)
+            return table;
+    return nullptr;
+}
+
 QString TdmAbs::RightsRefusal(const TDataSet *table, bool novy) const {
     const qint32 entita = RightsEntity(table);
     if (!entita || !HasSystemApp())
@@ -355,6 +366,38 @@ QString TdmAbs::RightsRefusal(const TDataSet *table, bool novy) const {
 QString TdmAbs::EditRightsRefusal(const TDataSet *table, const QVariant &autor) const {
     const qint32 entita = RightsEntity(table);
     return entita && HasSystemApp() ? SystemApp().BoUser().EditRefusal(entita, autor) : QString();
+}
+
+QString TdmAbs::RewriteRightsRefusal(const TTable *table, const QString &podminka,
+                                     const QVariantList &hodnoty) const {
+    const qint32 entita = RightsEntity(table);
+    if (!entita || !HasSystemApp())
+        return {};
+    TBoUser &user = SystemApp().BoUser();
+    // Who may change every user's records needs no look at the authors.
+    const QString bezAutora = user.EditRefusal(entita, QVariant());
+    if (bezAutora.isEmpty())
+        return {};
+    const TableDefinition *definice = FindTableDefinition(QFileInfo(table->TableName()).fileName());
+    const bool autori = definice && FieldPosition(*definice, QStringLiteral("UID")) >= 0;
+    TQuery query;
+    query.SetDatabaseName(table->DatabaseName());
+    query.SQL().SetText(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                            .arg(autori ? QStringLiteral("DISTINCT UID") : QStringLiteral("COUNT(*)"),
+                                 SQLTableName(table), podminka));
+    for (qsizetype i = 0; i < hodnoty.size() && i < query.ParamCount(); ++i)
+        query.Params()[int(i)].SetValue(hodnoty[i]);
+    query.Open();
+    if (!autori)
+        return query.Fields()[0]->AsInteger() > 0 ? bezAutora : QString();
+    for (query.First(); !query.Eof(); query.Next()) {
+        const TField *uid = query.Fields()[0];
+        if (QString odmitnuti =
+                user.EditRefusal(entita, uid->IsNull() ? QVariant() : QVariant(uid->AsInteger()));
+            !odmitnuti.isEmpty())
+            return odmitnuti;
+    }
+    return {};
 }
 
 void TdmAbs::CheckRights(TDataSet *table, bool novy) const {

@@ -182,12 +182,23 @@ public:
     // import of it alike check the user's rights on it (0: no rights guard the table).
     void SetRightsEntity(const TDataSet *table, qint32 entita);
     qint32 RightsEntity(const TDataSet *table) const;
+    // The module's table of the file (its name, whatever the letter case) whose records a rights
+    // entity guards; null when none does.
+    const TTable *RightsTable(const QString &soubor) const;
     // Why the user may not insert a record into the table (novy) or change its current record
     // (the stored one, before anything changes it: its author decides "own"), in the words of the
-    // typed refusal naming the right; empty when he may.
-    QString RightsRefusal(const TDataSet *table, bool novy) const;
+    // typed refusal naming the right; empty when he may. A module adds what refuses every hand
+    // write of the table's records in the open unit, whatever the rights.
+    virtual QString RightsRefusal(const TDataSet *table, bool novy) const;
     // The same for a change of a record of the table by the author (its "UID") that is not current.
     QString EditRightsRefusal(const TDataSet *table, const QVariant &autor) const;
+    // Why the user may not change the stored records of the table that the condition selects (a
+    // WHERE text with ":Name" parameters, bound to the values in order), each by its own author,
+    // as a function that rewrites them by SQL asks before it writes: the refusal for the first
+    // author he may not change a record of; empty when he may change them all. A table without
+    // authors holds only other users' records. Errors of the query pass to the caller.
+    QString RewriteRightsRefusal(const TTable *table, const QString &podminka,
+                                 const QVariantList &hodnoty) const;
     // The guard of a typed insert or edit: the refusal shown in a box and the step stopped.
     void CheckRights(TDataSet *table, bool novy) const;
     // The questions the saves of imported records answered by their default since the last call,

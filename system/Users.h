@@ -218,6 +218,8 @@ public:
     void CheckDelete(qint32 entitaId);
     // A function right of the entity (102 "změnit", ...).
     void CheckFunction(qint32 entitaId, qint32 rightId);
+    // Why the user may not use it, in the guard's words; empty when he may.
+    QString FunctionRefusal(qint32 entitaId, qint32 rightId);
     // Level (index of the level image) and text of an entity's rights in a unit; the common
     // settings are (1, 0).
     std::pair<int, QString> GetRightsSummary(qint32 firmaId, int druh, const TAccessEntity &entity);

@@ -80,13 +80,13 @@ protected:
         SetFirma("DruhPS", QStringLiteral("PS"));
         NavigatorRad();
     }
-    // Every right on the bank statements and the cash desk of the open unit, and the choice of
-    // the paid document.
+    // Every right on the bank statements, the cash desk and the journal of the open unit, and
+    // the choice of the paid document.
     void PravaBanky() {
         TBoUser &user = SystemApp().BoUser();
         user.AddRights(std::make_unique<TOpravneni>(firmaId));
         user.SetFirma(firmaId, true);
-        for (qint32 entita : {1010, 1020})
+        for (qint32 entita : {1010, 1020, 1070})
             for (qint32 right : {12, 13, 14, 15, 16, 17})
                 user.SetRight(firmaId, entita, true, right);
         auto vyber = std::make_unique<BankaVyberPZ>();

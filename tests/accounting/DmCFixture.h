@@ -40,9 +40,9 @@ protected:
         c = static_cast<TdmC *>(
             SystemApp().DataModules().Install(TDataModuleKind::C, std::make_unique<TdmC>()));
         Pripoj();
-        // The rights on the cash desk and the receivables in every unit, and a series chosen in the
-        // navigators of their windows.
-        for (qint32 entita : {1010, 1050})
+        // The rights on the cash desk, the receivables and the journal in every unit, and a series
+        // chosen in the navigators of their windows.
+        for (qint32 entita : {1010, 1050, 1070})
             for (qint32 right : {12, 13, 14, 15, 16, 17})
                 SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, true, right);
         SystemApp().BoUser().SetRight(kFirmaSpolecne, EntitaSpravceFirem, true, RightAccessForAll);

@@ -5,9 +5,12 @@
 
 #include "registers/Preuctovani.h"
 #include "system/MasterUpdate.h"
+#include "system/RightsCatalogue.h"
 #include "tests/support/OtherStationEdit.h"
 
 #include <QtCore/QDate>
+
+#include <functional>
 
 namespace {
 
@@ -49,6 +52,51 @@ protected:
         Denik("B1", 1, "UH", {2024, 3, 20}, "221", "311", 50);
         Denik("ID", 2, "TR", {2025, 3, 15}, "311", "602", 7);
         l->taRozvrh->Refresh();
+        // The rights of every agenda whose records it rewrites.
+        for (qint32 entita : kAgendy)
+            for (qint32 right : {12, 13, 14, 15})
+                SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, true, right);
+    }
+    // The agendas whose records hold accounts: the series, the kinds, the documents of the cash
+    // desk, the bank, the internal documents, the receivables and the journal.
+    static constexpr qint32 kAgendy[] = {EntitaDokladoveRady,  EntitaDruhyUctovani,  EntitaPokladna,
+                                         EntitaBankovniVypisy, EntitaInterniDoklady, EntitaPohledavkyAZavazky,
+                                         EntitaDenik};
+    static constexpr const char *kSoubory[] = {"LDOKLADY.DB", "LDRUHY.DB",  "LSDPH.DB",
+                                               "CPOKL.DB",    "CBANKAP.DB", "CINTDOKL.DB",
+                                               "CPZ.DB",      "CDENIK.DB",  "CPSSALDO.DB"};
+    // Runs radek on every row of those tables, the table and the file given.
+    void KazdyRadek(const std::function<void(TTable &, const char *)> &radek) {
+        for (const char *file : kSoubory) {
+            TTable t;
+            t.SetDatabaseName(unit +
+                              (file[0] == 'L' ? QStringLiteral("/LDATA/S") : QStringLiteral("/CDATA/S")));
+            t.SetTableName(QLatin1String(file));
+            t.Open();
+            for (t.First(); !t.Eof(); t.Next())
+                radek(t, file);
+        }
+    }
+    // Every record that holds accounts written by the user of the id.
+    void Autor(qint32 uid) {
+        KazdyRadek([uid](TTable &t, const char *) {
+            t.Edit();
+            t.FieldByName(QStringLiteral("UID"))->SetAsInteger(uid);
+            t.Post();
+        });
+    }
+    // Every row of those tables and of the settings, all fields but the time stamps.
+    QStringList Zaznamy() {
+        QStringList out;
+        KazdyRadek([&out](TTable &t, const char *file) {
+            QStringList hodnoty{QLatin1String(file)};
+            for (TField *pole : t.Fields())
+                if (pole->DataType() != ftDateTime)
+                    hodnoty << pole->AsString();
+            out << hodnoty.join(u'|');
+        });
+        out << Hodnota("/LDATA/S", "LFIRMA.DB", "UcetHV", "311", "UcetHV");
+        return out;
     }
     void Denik(const char *rada, int cislo, const char *druh, QDate datum, const char *md, const char *d,
                double celkem) {
@@ -160,4 +208,62 @@ TEST_F(RepostingTest, RefusesAnEmptyOrTheSameAccount) {
     for (const auto &[z, na] : {std::pair{"", "311"}, std::pair{"311", "311"}})
         EXPECT_THROW(GlobalniPreuctovani(QLatin1String(z), QLatin1String(na)), EDatabaseError);
     EXPECT_EQ(Sloupec("CDENIK.DB", "UcetD"), (QStringList{"311", "602", "602", "701"}));
+}
+
+// The re-posting rewrites only records the user may change as typed, each by its author: another
+// user's need "zápis a změna všech" in their agenda, his own "zápis a změna vlastních", the
+// settings the right to change them. The first record he may not change refuses the whole run,
+// naming the right and the agenda, and nothing is rewritten; a user with the rights re-posts.
+TEST_F(RepostingTest, EveryRewrittenRecordNeedsTheRightOfItsTypedChange) {
+    const qint32 ja = SystemApp().BoUser().ID();
+    const auto odmitnuti = [](const char *pravo, qint32 entita) {
+        return QStringLiteral("Nemáte přístupové oprávnění\n'%1' pro %2.")
+            .arg(QString::fromUtf8(pravo), EntityTree().FindById(entita)->GetCaption());
+    };
+    const struct Pripad {
+        const char *nazev;
+        qint32 pravo;       // on every agenda
+        qint32 pravoDeniku; // on the journal
+        bool vlastni;       // the records are the user's own
+        bool nastaveni;     // the right to change the settings
+        QString odmitnuto;  // empty: re-posted
+    } pripady[] = {
+        {"read only, own records", RightRead, RightRead, true, true,
+         odmitnuti("zápis a změna vlastních", EntitaDokladoveRady)},
+        {"change own, another user's records", RightEditOwn, RightEditOwn, false, true,
+         odmitnuti("zápis a změna všech", EntitaDokladoveRady)},
+        {"change all but another user's journal rows", RightEditAll, RightEditOwn, false, true,
+         odmitnuti("zápis a změna všech", EntitaDenik)},
+        {"no right to change the settings", RightFull, RightFull, false, false,
+         odmitnuti("změnit", EntitaNastaveniFirmy)},
+        {"change own, own records", RightEditOwn, RightEditOwn, true, true, {}},
+        {"change all, another user's records", RightEditAll, RightEditAll, false, true, {}},
+    };
+    for (const Pripad &k : pripady) {
+        SCOPED_TRACE(k.nazev);
+        Autor(k.vlastni ? ja : ja + 1);
+        for (qint32 entita : kAgendy)
+            for (qint32 pravo : {RightRead, RightInsert, RightEditOwn, RightEditAll, RightFull})
+                SystemApp().BoUser().SetRight(kFirmaSpolecne, entita,
+                                              pravo == (entita == EntitaDenik ? k.pravoDeniku : k.pravo),
+                                              pravo);
+        SystemApp().BoUser().SetRight(kFirmaSpolecne, EntitaNastaveniFirmy, k.nastaveni, RightZmenit);
+        const QStringList pred = Zaznamy();
+        if (!k.odmitnuto.isEmpty()) {
+            try {
+                GlobalniPreuctovani(QStringLiteral("311"), QStringLiteral("311001"));
+                ADD_FAILURE() << "re-posted";
+            } catch (const Exception &e) {
+                EXPECT_EQ(e.Message(), k.odmitnuto);
+            }
+            EXPECT_EQ(Zaznamy(), pred);
+            continue;
+        }
+        GlobalniPreuctovani(QStringLiteral("311"), QStringLiteral("311001"));
+        EXPECT_EQ(Sloupec("CDENIK.DB", "UcetMD"), (QStringList{"221", "311001", "311001", "311001"}));
+        EXPECT_EQ(Hodnota("/LDATA/S", "LDOKLADY.DB", "Rada", "B1", "Ucet"), QStringLiteral("311001"));
+        EXPECT_EQ(Hodnota("/LDATA/S", "LFIRMA.DB", "UcetHV", "311001", "UcetHV"), QStringLiteral("311001"));
+        // Back for the next case.
+        GlobalniPreuctovani(QStringLiteral("311001"), QStringLiteral("311"));
+    }
 }

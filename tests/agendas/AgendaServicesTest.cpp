@@ -61,7 +61,7 @@ protected:
         RegisterCDenikForm(host);
         for (qint32 right : {12, 13, 14, 15, 16, 17})
             SystemApp().BoUser().SetRight(kFirmaSpolecne, 1070, true, right);
-        for (qint32 entita : {EntitaInterniDoklady, EntitaUzaverkoveOperace})
+        for (qint32 entita : {EntitaBankovniVypisy, EntitaInterniDoklady, EntitaUzaverkoveOperace})
             for (qint32 right : {12, 13, 14, 15})
                 SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, true, right);
         RegisterCIntDoklForm(host);
@@ -408,6 +408,16 @@ TEST_F(AgendaServicesTest, ThePairingMarkGoesOnTheDocumentAndItsRowsOrNowhere) {
     EXPECT_EQ(holder.Release(), 0);
     EXPECT_EQ(Hodnoty("CPOKL.DB", "ParZnak"), QStringList{QStringLiteral("A'B")});
     EXPECT_EQ(Hodnoty("CDENIK.DB", "ParZnak"), (QStringList{"Q1", "", "A'B", "A'B"}));
+    // A user who may change his own statements only sets no mark on an item nobody is known to
+    // have written: the box names the right, nothing changes.
+    for (qint32 right : {RightEditAll, RightFull})
+        SystemApp().BoUser().SetRight(kFirmaSpolecne, EntitaBankovniVypisy, false, right);
+    m_boxes.push(IDOK);
+    NastavParZnak(QStringLiteral("B"), QStringLiteral("B0001"), 8, QStringLiteral("Q2"));
+    EXPECT_EQ(m_boxes.texts().last(),
+              QStringLiteral("Nemáte přístupové oprávnění\n'zápis a změna všech' pro Bankovní výpisy."));
+    EXPECT_EQ(Hodnoty("CBANKAP.DB", "ParZnak"), (QStringList{"Q1", ""}));
+    EXPECT_EQ(Hodnoty("CDENIK.DB", "ParZnak"), (QStringList{"Q1", "", "A'B", "A'B"}));
 }
 
 class RenumberingTest : public AgendaServicesTest {
@@ -434,6 +444,17 @@ protected:
         m_boxes.push(IDNO);
         return RenumberCPokladna(QStringLiteral("P"), QString::fromLatin1(cislo), TDateTime::fromDate(od));
     }
+    // The agenda windows as the rule sees them: none open, the closes of the data windows counted.
+    class TOkna : public TOknaAgendProvider {
+    public:
+        int zavreno = 0;
+        bool Otevreno(const QString &) override { return false; }
+        void Zaostri(const QString &, TField *, bool) override {}
+        QString VybranyKod(const QString &) override { return {}; }
+        void PoUlozeniPokladny() override {}
+        TDataSet *RadyDokladuPZ() override { return nullptr; }
+        void ZavriDatovaOkna() override { ++zavreno; }
+    };
     void Beze(const QStringList &doklady = {"P0001", "P0003", "P0002", "P0007"}) {
         EXPECT_EQ(Hodnoty("CPOKL.DB", "Doklad", true), doklady);
         for (const char *file : {"CPOKL.DB", "CPOKLSD.DB", "CDENIK.DB"})
@@ -532,16 +553,6 @@ TEST_F(RenumberingTest, RefusalsComeBeforeAnyChange) {
 // The rule alone: no question and no box; the data windows are closed through the agenda
 // windows' provider, the protocol comes back, a refusal is told as the window would show it.
 TEST_F(RenumberingTest, TheRuleRunsWithoutQuestionsAndClosesTheWindowsThroughItsProvider) {
-    class TOkna : public TOknaAgendProvider {
-    public:
-        int zavreno = 0;
-        bool Otevreno(const QString &) override { return false; }
-        void Zaostri(const QString &, TField *, bool) override {}
-        QString VybranyKod(const QString &) override { return {}; }
-        void PoUlozeniPokladny() override {}
-        TDataSet *RadyDokladuPZ() override { return nullptr; }
-        void ZavriDatovaOkna() override { ++zavreno; }
-    };
     auto okna = std::make_unique<TOkna>();
     TOkna *zaznam = okna.get();
     ScopedProvider provider(AccountingProviders().OknaAgend, std::move(okna));
@@ -566,6 +577,83 @@ TEST_F(RenumberingTest, TheRuleRunsWithoutQuestionsAndClosesTheWindowsThroughIts
     EXPECT_TRUE(odmitnuto.Zprava.startsWith(QStringLiteral("Počáteční číslo pro přečíslování")));
     Beze({"P0001", "P0002", "P0003", "P0004"});
 }
+
+// A renumbering changes only documents the user may change as typed, each by its author: another
+// user's need "zápis a změna všech", his own "zápis a změna vlastních". A refusal names the right
+// and the agenda before any window closes, and nothing is renumbered; a user with the right
+// renumbers as ever.
+struct PripadPrecislovani {
+    const char *nazev;
+    bool interni; // the internal documents, else the cash desk
+    qint32 pravo; // the one right held on the agenda
+    bool vlastni; // the documents are the user's own
+    const char *odmitnuto;
+};
+
+void PrintTo(const PripadPrecislovani &k, std::ostream *os) {
+    *os << k.nazev;
+}
+
+class RenumberingRightsTest : public RenumberingTest,
+                              public testing::WithParamInterface<PripadPrecislovani> {};
+
+TEST_P(RenumberingRightsTest, EveryRenumberedDocumentNeedsTheRightOfItsTypedChange) {
+    const PripadPrecislovani &k = GetParam();
+    if (k.interni) {
+        RowsC(QStringLiteral("CINTDOKL.DB"), {"DoklRada", "DoklCislo", "Doklad", "KdyUcPripad"},
+              {{"ID", "0001", "ID0001", "1.3.2024"}, {"ID", "0005", "ID0005", "3.3.2024"}});
+        RadekDeniku("ID", "0005", 0, 0, 10);
+    }
+    const char *soubor = k.interni ? "CINTDOKL.DB" : "CPOKL.DB";
+    const qint32 entita = k.interni ? EntitaInterniDoklady : EntitaPokladna;
+    {
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        t.SetTableName(QLatin1String(soubor));
+        t.Open();
+        for (t.First(); !t.Eof(); t.Next()) {
+            t.Edit();
+            t.FieldByName(QStringLiteral("UID"))
+                ->SetAsInteger(SystemApp().BoUser().ID() + (k.vlastni ? 0 : 1));
+            t.Post();
+        }
+    }
+    for (qint32 pravo : {RightRead, RightInsert, RightEditOwn, RightEditAll, RightFull})
+        SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, pravo == k.pravo, pravo);
+    auto okna = std::make_unique<TOkna>();
+    TOkna *zaznam = okna.get();
+    ScopedProvider provider(AccountingProviders().OknaAgend, std::move(okna));
+    TPrecislovaniVstup vstup = k.interni ? TPrecislovaniDokladu::IntDokl(*c)
+                                         : TPrecislovaniDokladu::Pokladna(*c, QStringLiteral("Pokladna"));
+    vstup.Rada = k.interni ? QStringLiteral("ID") : QStringLiteral("P");
+    vstup.Cislo = QStringLiteral("0002");
+    vstup.Datum = TDateTime::encodeDate(2024, 3, 2);
+    vstup.Dnes = TDateTime::encodeDate(2024, 3, 10);
+    const QStringList doklady = Hodnoty(soubor, "Doklad"), denik = Hodnoty("CDENIK.DB", "Doklad");
+    const TProtokolPrecislovani p = TPrecislovaniDokladu(*c).Proved(vstup);
+    if (!k.odmitnuto) {
+        EXPECT_TRUE(p.Provedeno) << p.Zprava.toStdString();
+        EXPECT_GT(p.Zmeneno, 0);
+        return;
+    }
+    EXPECT_FALSE(p.Provedeno);
+    EXPECT_EQ(p.Zprava,
+              QStringLiteral("Nemáte přístupové oprávnění\n'%1' pro %2.")
+                  .arg(QString::fromUtf8(k.odmitnuto), EntityTree().FindById(entita)->GetCaption()));
+    EXPECT_EQ(zaznam->zavreno, 0) << "refused before the windows close";
+    EXPECT_EQ(Hodnoty(soubor, "Doklad"), doklady);
+    EXPECT_EQ(Hodnoty("CDENIK.DB", "Doklad"), denik);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rights, RenumberingRightsTest,
+    testing::Values(PripadPrecislovani{"CashReadOnly", false, RightRead, true, "zápis a změna vlastních"},
+                    PripadPrecislovani{"CashOwnOthers", false, RightEditOwn, false, "zápis a změna všech"},
+                    PripadPrecislovani{"CashOwnOwn", false, RightEditOwn, true, nullptr},
+                    PripadPrecislovani{"CashAll", false, RightEditAll, false, nullptr},
+                    PripadPrecislovani{"InternalOwnOthers", true, RightEditOwn, false, "zápis a změna všech"},
+                    PripadPrecislovani{"InternalAll", true, RightEditAll, false, nullptr}),
+    [](const testing::TestParamInfo<PripadPrecislovani> &k) { return std::string(k.param.nazev); });
 
 TEST_F(RenumberingTest, AnErrorMidwayRollsEveryTableBack) {
     // An item left with a temporary number takes the key that P0002's item needs on its way.

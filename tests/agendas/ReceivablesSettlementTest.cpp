@@ -10,6 +10,7 @@
 #include "lib/FSpin.h"
 #include "registers/RecordCheckSteps.h"
 #include "system/RightsCatalogue.h"
+#include "tests/support/TestTables.h"
 
 #include <QtWidgets/QTextEdit>
 
@@ -451,4 +452,74 @@ TEST_F(ReceivablesSettlementTest, TheSettlementRulesRunWithoutAWindow) {
     EXPECT_EQ(IntDokl("ID0004", "Doklad"), QStringLiteral("<none>"));
     EXPECT_EQ(parZnak(8), QString());
     EXPECT_EQ(m_boxes.texts(), QStringList());
+}
+
+// The pairing mark of a settled advance goes on the paying cash document or bank item as a typed
+// change of it: the user needs the right to change that record in its agenda, by its author
+// ("zápis a změna všech" for another user's). Without it nothing is settled, no internal document
+// is made and no mark set, and the refusal names the right and the agenda; with it the advance is
+// settled.
+TEST_F(ReceivablesSettlementTest, ThePairingMarkNeedsTheRightToChangeThePayingRecord) {
+    const QByteArray jiny = QByteArray::number(SystemApp().BoUser().ID() + 1);
+    RowsC(QStringLiteral("CPOKL.DB"), {"DoklRada", "DoklCislo", "Doklad", "UID"},
+          {{"P", "0009", "P0009", jiny.constData()}});
+    RowsC(QStringLiteral("CBANKAP.DB"), {"DoklRada", "DoklCislo", "Klic", "UID"},
+          {{"B", "0009", "7", jiny.constData()}});
+    RadekDeniku("P", "0009", 0, 0, 400, "221100", "324100", QDate(2024, 2, 9), "P");
+    RadekDeniku("B", "0009", 7, 0, 500, "221100", "324100", QDate(2024, 2, 10), "B");
+    const struct Pripad {
+        const char *nazev;
+        const char *agenda, *doklad;
+        int klic;
+        const char *soubor;
+        qint32 entita, pravo;
+        const char *odmitnuto;
+    } pripady[] = {
+        {"cash, read only", "P", "P0009", 0, "CPOKL.DB", EntitaPokladna, RightRead, "zápis a změna všech"},
+        {"bank item, change own", "B", "B0009", 7, "CBANKAP.DB", EntitaBankovniVypisy, RightEditOwn,
+         "zápis a změna všech"},
+        {"cash, change all", "P", "P0009", 0, "CPOKL.DB", EntitaPokladna, RightEditAll, nullptr},
+        {"bank item, change all", "B", "B0009", 7, "CBANKAP.DB", EntitaBankovniVypisy, RightEditAll, nullptr},
+    };
+    for (const Pripad &k : pripady) {
+        SCOPED_TRACE(k.nazev);
+        TZuctovaniZalohyVstup zaloha;
+        zaloha.Titulek = QStringLiteral("Pohledávky a závazky");
+        zaloha.Rada = QStringLiteral("ID");
+        zaloha.UcetZalohy = QStringLiteral("324100");
+        zaloha.UcetZaznamu = QStringLiteral("311100");
+        zaloha.DokladS = QStringLiteral("F0001");
+        zaloha.Doklad = QLatin1String(k.doklad);
+        zaloha.Agenda = QLatin1String(k.agenda);
+        zaloha.Klic = k.klic;
+        zaloha.Castka = 100;
+        zaloha.Datum = TDateTime::encodeDate(2024, 3, 26);
+        for (qint32 pravo : {RightRead, RightInsert, RightEditOwn, RightEditAll, RightFull})
+            SystemApp().BoUser().SetRight(kFirmaSpolecne, k.entita, pravo == k.pravo, pravo);
+        const QString klic = QStringLiteral("DoklRada;DoklCislo;Klic");
+        const QVariantList radek{QString::fromLatin1(k.agenda), QStringLiteral("0009"), k.klic};
+        const auto doklady = [this] {
+            return StoredRows(unit + QStringLiteral("/CDATA/S"), QStringLiteral("CINTDOKL.DB"), {"Doklad"});
+        };
+        const QStringList pred = doklady();
+        const TProtokolZuctovani p = TZuctovaniZalohy(*c).Proved(zaloha);
+        for (qint32 pravo : {RightInsert, RightEditOwn, RightEditAll, RightFull})
+            SystemApp().BoUser().SetRight(kFirmaSpolecne, k.entita, true, pravo);
+        const QString znak = k.odmitnuto ? QString() : QStringLiteral("F0001");
+        EXPECT_EQ(Hodnota(QStringLiteral("/CDATA/S"), "CDENIK.DB", klic, radek, "ParZnak").toString(), znak);
+        EXPECT_EQ(Hodnota(QStringLiteral("/CDATA/S"), k.soubor, QStringLiteral("DoklRada;DoklCislo"),
+                          QVariantList{radek[0], radek[1]}, "ParZnak")
+                      .toString(),
+                  znak);
+        if (!k.odmitnuto) {
+            EXPECT_TRUE(p.Provedeno) << p.Radky.join(u'\n').toStdString();
+            EXPECT_EQ(doklady().size(), pred.size() + 1);
+            continue;
+        }
+        EXPECT_FALSE(p.Provedeno);
+        EXPECT_EQ(p.Radky, QStringList{QStringLiteral("Nemáte přístupové oprávnění\n'%1' pro %2.")
+                                           .arg(QString::fromUtf8(k.odmitnuto),
+                                                EntityTree().FindById(k.entita)->GetCaption())});
+        EXPECT_EQ(doklady(), pred) << "no internal document made";
+    }
 }

@@ -440,4 +440,50 @@ TEST_F(CsvRegisterRightsTest, AnOverwriteWithoutTheRightToChangeIsRefusedNamingT
     }
 }
 
+// "vytvořit nový" over a register whose key is a code the user gives (the kinds, the household's
+// groups of the money journal) makes no record of a code already used: each line is refused in
+// words naming the code, as typing a used code is refused, and the register stays as it was.
+class CsvRegisterKeyTest : public CsvRoundTripRegistersTest {};
+
+TEST_F(CsvRegisterKeyTest, ANewRecordOfAUsedCodeIsRefusedNamingTheCode) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    for (const Registr &r : Registry(QStringLiteral("H"))) {
+        const std::string_view soubor(r.soubor);
+        if (soubor != "LDRUHY.DB" && soubor != "LSLOUPCE.DB")
+            continue;
+        SCOPED_TRACE(r.soubor);
+        const QString path = unit + QStringLiteral("/%1.csv").arg(QLatin1String(r.soubor));
+        {
+            TfmAbsDb *f = Okno(r);
+            ASSERT_NE(f, nullptr);
+            Spust(*f, "miDataExport", path);
+        }
+        ZavriOkna();
+        const QMap<QString, QStringList> pred = Radky(unit + QStringLiteral("/LDATA/S"));
+        TDataSet *d = (l->*r.zdroj)->DataSet();
+        TField *kod = d->Fields()[0];
+        QStringList kody;
+        for (d->First(); !d->Eof(); d->Next())
+            kody << kod->AsString();
+        ASSERT_FALSE(kody.isEmpty());
+        TfmAbsDb *f = Okno(r);
+        ASSERT_NE(f, nullptr);
+        QStringList chyby, texty;
+        ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVCreateNew, {}, chyby, texty);
+        ZavriOkna();
+        QStringList duvody;
+        for (qsizetype i = 1; i < chyby.size(); i += 2)
+            duvody << chyby[i];
+        QStringList ocekavane;
+        for (const QString &k : kody)
+            ocekavane << QStringLiteral(
+                             "- hodnota klíčového údaje %1 „%2“ je již použitá v jiném záznamu, nový "
+                             "záznam s ní nelze vytvořit.")
+                             .arg(kod->DisplayLabel(), k);
+        EXPECT_EQ(duvody, ocekavane) << chyby.join(u'\n').toStdString();
+        EXPECT_EQ(Radky(unit + QStringLiteral("/LDATA/S")), pred);
+    }
+}
+
 } // namespace

@@ -35,6 +35,7 @@
 #include "maintenance/FormUdrzba.h"
 #include "maintenance/UdrzbaDat.h"
 #include "platform/core/Cp1250.h"
+#include "platform/core/Formatting.h"
 #include "registers/AgendaServices.h"
 #include "registers/FormLDruhy.h"
 #include "registers/FormLRegistr.h"
@@ -75,9 +76,8 @@ struct Agenda {
     // The agenda's delete takes its records' journal rows (by the designation, and the key of a
     // bank item).
     bool denik = false;
-    // The rows are what the maintenance derives from the documents (a household's journal), or
-    // they carry turnovers only the maintenance counts (the kinds, the money journal's columns):
-    // their import is followed by it.
+    // The rows carry turnovers only the maintenance counts (the kinds, the money journal's
+    // columns): their import is followed by it.
     bool jenSUdrzbou = false;
 };
 
@@ -680,15 +680,12 @@ protected:
     }
 
     // The tables whose record menu exports and imports, in every kind of unit; a household's
-    // journal is its money journal's rows, a firm's is written by its documents' saves; a firm's
-    // cash desk has the items of its summary documents, a single-entry unit its closing
-    // operations.
+    // journal takes no row from a file (its rows are its documents' posting), a firm's is written
+    // by its documents' saves; a firm's cash desk has the items of its summary documents, a
+    // single-entry unit its closing operations.
     static std::vector<Agenda> Agendy(const QString &kind = QStringLiteral("H")) {
         std::vector<Agenda> agendy = Spolecne();
-        if (kind == u"H") {
-            agendy.push_back({"journal", "TfmCDenik", &TdmC::dsDenik, "", "CDENIK.DB"});
-            agendy.back().jenSUdrzbou = true;
-        } else {
+        if (kind != u"H") {
             agendy.push_back({"cash items", "TfmCPokladna", &TdmC::dsPokladnaSD, "PK", "CPOKLSD.DB", 1,
                               &TdmC::dsPokladna, "PK0003"});
             agendy.push_back({"journal", "TfmCDenik", &TdmC::dsDenik, "", "CDENIK.DB"});
@@ -1869,14 +1866,12 @@ TEST_F(CsvRoundTripTest, EveryImportedLineNeedsTheRightsOfItsTypedSave) {
                                                {"payment orders", EntitaPrikazyKUhrade},
                                                {"payment order items", EntitaPrikazyKUhrade},
                                                {"internal documents", EntitaInterniDoklady},
+                                               {"journal", EntitaDenik},
                                                {"kinds (register)", EntitaDruhyUctovani},
                                                {"closing operations", EntitaUzaverkoveOperace}};
     std::vector<Agenda> agendy = Agendy(QStringLiteral("J"));
-    // The journal has no rights of its own, and a single-entry unit's money journal has fixed
-    // columns that no right lets a user change.
-    std::erase_if(agendy, [](const Agenda &a) {
-        return std::string(a.nazev) == "journal" || a.zdrojL == &TdmL::dsSloupce;
-    });
+    // A single-entry unit's money journal has fixed columns that no right lets a user change.
+    std::erase_if(agendy, [](const Agenda &a) { return a.zdrojL == &TdmL::dsSloupce; });
     ASSERT_EQ(agendy.size(), entity.size());
     const qint32 ja = SystemApp().BoUser().ID();
     // Every stored record of the agendas' tables written by the author.
@@ -2013,5 +2008,222 @@ TEST_F(CsvRoundTripTest, EveryImportedLineNeedsTheRightsOfItsTypedSave) {
         }
     }
 }
+
+// A journal row from a file without its day of the accounting event (a journal row has no date of
+// issue to give it) is refused alone by the check of a typed row; the next line is stored.
+TEST_F(CsvRoundTripTest, AJournalLineWithoutItsDayIsRefusedAlone) {
+    Jednotka(QStringLiteral("P"));
+    ASSERT_FALSE(HasFatalFailure());
+    ImportujRadky(
+        {{"journal", "TfmCDenik", &TdmC::dsDenik, "", "CDENIK.DB"},
+         {"DoklRada", "DoklCislo", "Doklad", "Klic", "Poradi", "KdyUcPripad", "Text", "UcetMD", "UcetD",
+          "Celkem", "SmerPlatby"},
+         {{{"IN", "0007", "IN0007", "0", "0", "", "Bez dne", "311000", "602000", "10", "P"},
+           "- Nezadaná hodnota údaje Datum. Údaj musí obsahovat nějakou hodnotu, zadejte ji."},
+          {{"IN", "0008", "IN0008", "0", "0", "15.1.2025", "S dnem", "311000", "602000", "10", "P"}}}});
+}
+
+// The journal's rows a user writes need the journal's rights as every record's typed save does,
+// whatever the path: a row changed or deleted in its window, a split row, a file over the stored
+// rows ("přepsat") or beside them ("vytvořit nový"). A new row needs "zápis nových", a change of
+// another user's row "zápis a změna všech" (of the user's own "zápis a změna vlastních"), a delete
+// "bez omezení"; a refusal names the right before any question of the window and changes nothing.
+// A household's journal takes no row by hand at all, typed or from a file, whatever the rights.
+// A document's posting writes its rows under the document's rights alone: a cash document saved
+// by a user without any right on the journal is posted.
+class CsvJournalRightsTest : public CsvRoundTripTest, public testing::WithParamInterface<const char *> {
+protected:
+    // The journal's rows: the fields of its key, the text and the amount.
+    QStringList Denik() {
+        return Radky(unit + QStringLiteral("/CDATA/S"), "CDENIK.DB",
+                     {"DoklRada", "DoklCislo", "Klic", "Poradi", "Text", "Celkem"});
+    }
+    // The journal positioned on the main row of the document's first line.
+    void NaRadek(const char *doklad) {
+        TFTable *d = c->taDenik;
+        d->Refresh();
+        for (d->First(); !d->Eof(); d->Next())
+            if (d->FieldByName(QStringLiteral("Doklad"))->AsString() == QLatin1String(doklad) &&
+                d->FieldByName(QStringLiteral("Poradi"))->AsInteger() == 0)
+                return;
+        ADD_FAILURE() << doklad << ": no main row in the journal";
+    }
+};
+
+TEST_P(CsvJournalRightsTest, EveryWriteOfTheJournalNeedsTheJournalsRights) {
+    const QString kind = QLatin1String(GetParam());
+    Jednotka(kind);
+    ASSERT_FALSE(HasFatalFailure());
+    const bool domacnost = kind == u"H";
+    const Agenda denik{"journal", "TfmCDenik", &TdmC::dsDenik, "", "CDENIK.DB"};
+    const Agenda pokladna = Agendy().front();
+    const qint32 ja = SystemApp().BoUser().ID();
+    const auto prava = [](std::initializer_list<qint32> udelena) {
+        for (qint32 pravo : {RightLevelNone, RightRead, RightInsert, RightEditOwn, RightEditAll, RightFull})
+            SystemApp().BoUser().SetRight(kFirmaSpolecne, EntitaDenik,
+                                          std::find(udelena.begin(), udelena.end(), pravo) != udelena.end(),
+                                          pravo);
+    };
+    const auto odmitnuti = [](const char *pravo) {
+        return QStringLiteral("Nemáte přístupové oprávnění\n'%1' pro Deník.").arg(QString::fromUtf8(pravo));
+    };
+    const QString nove = odmitnuti("zápis nových"), vsech = odmitnuti("zápis a změna všech"),
+                  mazat = odmitnuti("bez omezení");
+    const QString nepovoleno = QStringLiteral(
+        "Změny do peněžního deníku nejsou povoleny, Záznam můžete změňit v prvotní evidenci (hotovost, "
+        "banka), kterou otevřete funkcí F7 Prvotní doklad nebo poklepáním na záznam v tabulce.");
+
+    // A cash document saved in its window with the journal's window open posts its row.
+    prava({});
+    ASSERT_NE(Okno(denik), nullptr);
+    {
+        TfmAbsDb *f = Okno(pokladna);
+        ASSERT_NE(f, nullptr);
+        TDataSet *d = c->taPokladna;
+        ASSERT_TRUE(d->Locate(QStringLiteral("Doklad"), QStringLiteral("PK0001")));
+        TOdpovedi boxy(IDYES);
+        d->Edit();
+        d->FieldByName(QStringLiteral("Text"))->SetAsString(QStringLiteral("Výplata únor"));
+        d->Post();
+        EXPECT_EQ(boxy.texty, QStringList());
+        EXPECT_EQ(DmCTest::Hodnota(QStringLiteral("/CDATA/S"), "CDENIK.DB", QStringLiteral("Doklad"),
+                                   QStringLiteral("PK0001"), "Text"),
+                  QVariant(QStringLiteral("Výplata únor")));
+    }
+    ZavriOkna();
+
+    // The ways of a write, and for each case of rights the right a write is refused for (empty:
+    // done). The rows are another user's but in one case.
+    enum Cesta { Zmena, Smazani, Rozuctovani, Prepsat, VytvoritNovy, Cest };
+    const char *const cesty[Cest] = {"typed change", "delete", "split row", "import přepsat",
+                                     "import vytvořit nový"};
+    const struct Pripad {
+        const char *nazev;
+        std::initializer_list<qint32> prava;
+        bool vlastni;
+        QString odmitnuto[Cest];
+    } pripady[] = {
+        {"no right", {}, false, {vsech, mazat, nove, vsech, nove}},
+        {"read", {RightRead}, false, {vsech, mazat, nove, vsech, nove}},
+        {"enter new", {RightInsert}, false, {vsech, mazat, {}, vsech, {}}},
+        {"change own, another user's rows", {RightEditOwn}, false, {vsech, mazat, {}, vsech, {}}},
+        {"change own, the user's rows", {RightEditOwn}, true, {{}, mazat, {}, {}, {}}},
+        {"change all", {RightEditAll}, false, {{}, mazat, {}, {}, {}}},
+        {"delete", {RightFull}, false, {{}, {}, {}, {}, {}}},
+    };
+    int n = 0;
+    for (const Pripad &k : pripady) {
+        for (int cesta = 0; cesta < Cest; ++cesta) {
+            // A household's window offers no split row.
+            if (domacnost && cesta == Rozuctovani)
+                continue;
+            SCOPED_TRACE(std::string(k.nazev) + ", " + cesty[cesta]);
+            QString ocekavano = k.odmitnuto[cesta];
+            if (domacnost && ocekavano.isEmpty())
+                ocekavano = nepovoleno;
+            prava({RightRead, RightInsert, RightEditOwn, RightEditAll, RightFull});
+            Autor(QStringLiteral("/CDATA/S"), "CDENIK.DB", k.vlastni ? ja : ja + 1);
+            const QString text = QStringLiteral("Změna %1").arg(++n);
+            TfmAbsDb *f = Okno(denik);
+            ASSERT_NE(f, nullptr);
+            // The row written: the main row of the first cash document's line, for a delete a bank
+            // statement's.
+            NaRadek(cesta == Smazani ? "BU0002" : "PK0001");
+            ASSERT_FALSE(HasFatalFailure());
+            TFTable *d = c->taDenik;
+            const QVariantList klic{d->FieldByName(QStringLiteral("DoklRada"))->AsVariant(),
+                                    d->FieldByName(QStringLiteral("DoklCislo"))->AsVariant(),
+                                    d->FieldByName(QStringLiteral("Klic"))->AsVariant(),
+                                    d->FieldByName(QStringLiteral("Poradi"))->AsVariant()};
+            // The file: the row as the user keeps it, with the new text.
+            const std::vector<const char *> pole{
+                "DoklRada", "DoklCislo",  "Doklad",  "Klic",   "Poradi", "KdyUcPripad", "Agenda",
+                "Druh",     "SmerPlatby", "Sloupec", "UcetMD", "UcetD",  "Celkem",      "Text"};
+            std::vector<QByteArray> hodnoty;
+            for (const char *name : pole) {
+                TField *field = d->FieldByName(QLatin1String(name));
+                hodnoty.push_back((name == std::string_view("Text") ? text
+                                   : field->DataType() == ftDateTime
+                                       ? FormatDateTime(QStringLiteral("d.m.yyyy"), field->AsDateTime())
+                                       : field->AsString())
+                                      .toUtf8());
+            }
+            std::vector<const char *> zaznam;
+            for (const QByteArray &hodnota : hodnoty)
+                zaznam.push_back(hodnota.constData());
+            const QString path = CsvJednotkaTest::Soubor(d, pole, {zaznam});
+            const QStringList pred = Denik();
+            prava(k.prava);
+            QStringList texty, chyby;
+            if (cesta == Prepsat || cesta == VytvoritNovy) {
+                // No box but the report that the import was done, when a line is stored: the window's
+                // question whether to change the posting alone is the line's own answer.
+                ImportujSoubor(f, path,
+                               cesta == Prepsat ? &Ui::fmImportCSVPruv::rbKVOverwrite
+                                                : &Ui::fmImportCSVPruv::rbKVCreateNew,
+                               ocekavano.isEmpty() ? std::initializer_list<int>{IDOK}
+                                                   : std::initializer_list<int>{},
+                               chyby, texty);
+            } else {
+                TOdpovedi boxy(IDYES);
+                try {
+                    if (cesta == Zmena) {
+                        d->Edit();
+                        d->FieldByName(QStringLiteral("Text"))->SetAsString(text);
+                        d->Post();
+                    } else if (cesta == Smazani) {
+                        d->Delete();
+                    } else {
+                        const QString md = d->FieldByName(QStringLiteral("UcetMD"))->AsString();
+                        const QString dal = d->FieldByName(QStringLiteral("UcetD"))->AsString();
+                        static_cast<TfmCDenik *>(f)->Rozuctovani();
+                        d->FieldByName(QStringLiteral("UcetMD"))->SetAsString(md);
+                        d->FieldByName(QStringLiteral("UcetD"))->SetAsString(dal);
+                        d->FieldByName(QStringLiteral("Text"))->SetAsString(text);
+                        d->FieldByName(QStringLiteral("Celkem"))->SetAsFloat(1);
+                        d->Post();
+                    }
+                } catch (const EAbort &) {
+                }
+                if (d->State() != dsBrowse)
+                    d->Cancel();
+                texty = boxy.texty;
+            }
+            ZavriOkna();
+            prava({RightRead, RightInsert, RightEditOwn, RightEditAll, RightFull});
+            const QStringList po = Denik();
+            if (!ocekavano.isEmpty()) {
+                if (cesta == Prepsat || cesta == VytvoritNovy) {
+                    ASSERT_EQ(chyby.size(), 2) << chyby.join(u'\n').toStdString();
+                    EXPECT_EQ(chyby[1], QStringLiteral("- ") + ocekavano);
+                } else {
+                    EXPECT_EQ(texty, QStringList{ocekavano});
+                }
+                EXPECT_EQ(po, pred);
+                continue;
+            }
+            EXPECT_EQ(chyby, QStringList());
+            const QString radek =
+                QStringList{klic[0].toString(), klic[1].toString(), klic[2].toString(), klic[3].toString()}
+                    .join(u'|');
+            if (cesta == Smazani) {
+                EXPECT_EQ(po.size(), pred.size() - 1);
+                EXPECT_TRUE(po.filter(radek + u'|').isEmpty()) << radek.toStdString();
+            } else if (cesta == Zmena || cesta == Prepsat) {
+                EXPECT_EQ(po.size(), pred.size());
+                EXPECT_EQ(po.filter(radek + u'|' + text).size(), 1) << po.join(u'\n').toStdString();
+            } else {
+                // A new row of the text.
+                EXPECT_EQ(po.size(), pred.size() + 1);
+                EXPECT_EQ(po.filter(u'|' + text + u'|').size(), 1) << po.join(u'\n').toStdString();
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, CsvJournalRightsTest, testing::Values("H", "J", "P"),
+                         [](const testing::TestParamInfo<const char *> &kind) {
+                             return std::string(kind.param);
+                         });
 
 } // namespace

@@ -208,7 +208,7 @@ protected:
                 for (int i = 0; QTreeWidgetItem *node = nvg->NodeAt(i); ++i) {
                     const TNavigNodeData *data = TfmAbsDbNvg::NodeData(node);
                     if (RadaUzlu(node) == QLatin1String(rada) ||
-                        (data && data->NodeKod() == QLatin1String(rada)))
+                        (data && !data->NodeKod().isEmpty() && data->NodeKod() == QLatin1String(rada)))
                         nvg->twNavig()->setCurrentItem(node);
                 }
         }

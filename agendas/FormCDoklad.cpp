@@ -523,6 +523,14 @@ void TfmCDoklad::PostingChanged() {
     TabSet1()->update();
 }
 
+void TfmCDoklad::DataRefreshed() {
+    TfmAbsDbNvg::DataRefreshed();
+    // A posting row being typed stays; the page reads the journal at its save.
+    const TDataSet *radky = m_zauctovani ? m_zauctovani->taZauctovani() : nullptr;
+    if (!radky || radky->State() == dsBrowse || radky->State() == dsInactive)
+        PostingChanged();
+}
+
 QString TfmCDoklad::GetPostingTableName() const {
     return m_okno.TabulkaZauctovani.isEmpty() ? TfmAbsDbNvg::GetPostingTableName() : m_okno.TabulkaZauctovani;
 }

@@ -208,6 +208,9 @@ public:
     void LookupAccept() override;
     QString GetPostingTableName() const override;
     void PostingChanged() override;
+    // The agenda's information and the posting page (unless a row is being typed there) read
+    // anew with the records.
+    void DataRefreshed() override;
     QWidget *GridToFocus() const override;
     int TabImageIndex(int tab) const override;
     bool FocusRecordInGrid(TDataSet *table, const TBookmark &record) override;

@@ -497,6 +497,11 @@ void TfmCPokladna::RefreshStatus() {
     UpdateSummaryFields();
 }
 
+void TfmCPokladna::DataRefreshed() {
+    ShowBalance();
+    TfmCDoklad::DataRefreshed();
+}
+
 void TfmCPokladna::DataImported(TDataSource *source) {
     ShowBalance();
     TfmCDoklad::DataImported(source);

@@ -75,6 +75,7 @@ public:
     void RefreshStatus() override;
     // The balance counted again from the stored documents.
     void DataImported(TDataSource *source) override;
+    void DataRefreshed() override;
     int GetDefaultWidth() const override;
     // The municipality register fills the partner's post code and town together.
     TfmAbsMdiData *LookupOpen() override;

@@ -44,6 +44,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
+#include <QtCore/QScopedValueRollback>
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QKeyEvent>
@@ -228,6 +229,12 @@ void TfmAbsDb::FormCreate() {
     for (const auto &source : m_dataSources)
         if (source && source->DataSet() && !source->DataSet()->Active())
             source->DataSet()->Open();
+    // A table of a data module that stayed open since another window or the unit's opening
+    // shows what other stations stored meanwhile.
+    RunGuarded([this] { CatchUpSources(); });
+    for (const auto &source : m_dataSources)
+        if (source && source->DataSet())
+            connect(source->DataSet(), &TDataSet::Refreshed, this, [this] { SourceRefreshed(); });
     m_unresolvedControls << CheckDataFields(this);
     StopEditTimer();
     WireEditors();
@@ -904,6 +911,33 @@ void TfmAbsDb::DataImport() {
 }
 
 void TfmAbsDb::DataImported(TDataSource *) {
+    RefreshStatus();
+}
+
+bool TfmAbsDb::CatchUpSources() {
+    const QScopedValueRollback guard(m_catchingUp, true);
+    bool changed = false;
+    for (const auto &source : m_dataSources)
+        if (source && source->DataSet() && source->DataSet()->Active())
+            changed = source->DataSet()->CatchUp() || changed;
+    return changed;
+}
+
+void TfmAbsDb::CatchUpData() {
+    if (CatchUpSources() && !IsCreatingOrDestroying() && !IsEditing())
+        DataRefreshed();
+}
+
+void TfmAbsDb::SourceRefreshed() {
+    if (m_catchingUp || IsCreatingOrDestroying() || IsEditing())
+        return;
+    RunGuarded([this] {
+        CatchUpSources();
+        DataRefreshed();
+    });
+}
+
+void TfmAbsDb::DataRefreshed() {
     RefreshStatus();
 }
 

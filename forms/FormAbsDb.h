@@ -164,6 +164,17 @@ public:
     // An import into the data source's table has ended (done, refused or cancelled): the window
     // shows what is stored now; the base refreshes the status line.
     virtual void DataImported(TDataSource *source);
+    // A data module's tables stay open between windows: every open data source's records (in
+    // browse state) are brought up to what is stored now, other stations' commits included
+    // (TDataSet::CatchUp), and when any were read anew DataRefreshed follows. The window
+    // catches up when it opens and when a node of its navigator is chosen.
+    void CatchUpData();
+    // What the window shows computed from stored data besides its data controls (a balance, the
+    // sums of the status line) is computed anew: after a refresh of any of its data sources
+    // (Ctrl+U, F9), once the others caught up too, and after CatchUpData read records anew.
+    // Not while a data source edits (its save computes them) nor while the window is made or
+    // goes. The base refreshes the status line.
+    virtual void DataRefreshed();
     // The option of the CSV export (import false) or import wizard for the data source; none
     // by default.
     virtual TVolbaCSV VolbaCSV(TDataSource *source, bool import) const;
@@ -344,6 +355,10 @@ private:
     void PopupEditor(QWidget *opener, const QPoint &globalPos);
     // Every data source in an edit state posted (save) or cancelled, from the last to the first.
     void FinishEdits(bool save);
+    // Each open data source in browse state caught up; whether any read its records anew.
+    bool CatchUpSources();
+    // A data source's dataset was refreshed (or caught up by itself).
+    void SourceRefreshed();
 
     std::unique_ptr<Ui::fmAbsDb> m_ui;
     std::unique_ptr<TFFieldsInfo> m_fiMaster;
@@ -369,6 +384,8 @@ private:
     enum class TFitOnShow { None, Whole, StoredSize };
     TFitOnShow m_fitOnShow = TFitOnShow::None;
     QStringList m_unresolvedControls;
+    // The sources catch up: their own refreshes are not answered one by one.
+    bool m_catchingUp = false;
     struct TFastSearch {
         bool active = false;
         std::unique_ptr<THledani> search;

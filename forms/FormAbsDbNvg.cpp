@@ -233,6 +233,8 @@ void TfmAbsDbNvg::CurrentNodeChanged(QTreeWidgetItem *current, QTreeWidgetItem *
         const QSignalBlocker block(tree);
         tree->setCurrentItem(current);
     }
+    // The node shows what is stored now, also of tables the window has kept open.
+    RunGuarded([&] { CatchUpData(); });
     RunGuarded([&] { twNavigChange(current); });
 }
 

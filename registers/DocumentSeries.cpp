@@ -331,6 +331,9 @@ QString TdmL::ZmenaRadyOdmitnuta(const QString &rada) {
 }
 
 std::optional<QString> TdmL::PristiCisloRady(const QString &rada) {
+    // Another station's documents may have used numbers since the list was last read.
+    if (taDoklRady->Active())
+        taDoklRady->CatchUp();
     const QVariantList values = LookupEx(taDoklRady, QStringLiteral("Rada"), rada,
                                          QStringLiteral("Rada;PristiCislo"), QVariant(), true, true)
                                     .toList();

@@ -137,6 +137,11 @@ void TfmLDruhy::AfterDelete(TDataSet *dataSet) {
     PrepocetObratu();
 }
 
+void TfmLDruhy::DataRefreshed() {
+    TfmGRegistr::DataRefreshed();
+    PrepocetObratu();
+}
+
 QString TfmLDruhy::TextSledovanehoObdobi(TDateTime od, TDateTime doDne) {
     const auto datum = [](TDateTime d) { return FormatDateTime(QStringLiteral("d.m.yyyy"), d); };
     const bool maOd = od.value() > 0, maDo = doDne.value() > 0;

@@ -59,6 +59,7 @@ public:
     void SettingsChanged() override;
     void StateChange(TDataSource *source) override;
     void AfterDelete(TDataSet *dataSet) override;
+    void DataRefreshed() override;
 
 protected:
     void SetupDetail(QWidget *contents) override;

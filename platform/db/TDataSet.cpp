@@ -3,6 +3,7 @@
 #include "platform/db/DbConsts.h"
 #include "platform/db/FieldConvert.h"
 #include "platform/db/FilterExpr.h"
+#include "platform/db/Logging.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TRecordBuffer.h"
 
@@ -536,9 +537,22 @@ bool TDataSet::StepAccepted(int direction) {
     return AcceptOrStep(direction);
 }
 
+void TDataSet::TakeInCommits() {
+    // A read from the start sees what was stored before it. When nobody can tell (the folder's
+    // lock file out of reach), the records are read as they were read last, as before; what
+    // cannot be read then reports itself.
+    try {
+        InternalCatchUp();
+    } catch (const EDatabaseError &e) {
+        qCWarning(lcDb).noquote() << "records of" << DescriptiveName()
+                                  << "read without another station's commits:" << e.Message();
+    }
+}
+
 void TDataSet::First() {
     CheckBrowseMode();
     DoBeforeScroll();
+    TakeInCommits();
     m_hasCurrent = FirstAccepted();
     m_bof = true;
     m_eof = !m_hasCurrent;
@@ -550,6 +564,7 @@ void TDataSet::First() {
 void TDataSet::Last() {
     CheckBrowseMode();
     DoBeforeScroll();
+    TakeInCommits();
     m_hasCurrent = LastAccepted();
     m_eof = true;
     m_bof = !m_hasCurrent;
@@ -1062,6 +1077,16 @@ void TDataSet::Refresh() {
     InternalRefresh();
     Resync(true);
     DoAfterRefresh();
+    emit Refreshed();
+}
+
+bool TDataSet::CatchUp() {
+    if (m_state != dsBrowse || !InternalCatchUp())
+        return false;
+    Resync(true);
+    DoAfterRefresh();
+    emit Refreshed();
+    return true;
 }
 
 // --- bookmarks -----------------------------------------------------------------------------

@@ -33,7 +33,8 @@
 // Open        BeforeOpen, (records opened, positioned on the first), state Browse, AfterOpen,
 //             AfterScroll (only when there is a record)
 // Close       BeforeClose, state Inactive, (records closed), AfterClose
-// First/Last  CheckBrowseMode, BeforeScroll, (move), AfterScroll
+// First/Last  CheckBrowseMode, BeforeScroll, (what is stored now taken in, as CatchUp reads it,
+//             without its events), (move), AfterScroll
 // Next/Prior/MoveBy/RecNo:=  CheckBrowseMode, BeforeScroll, (move), AfterScroll — also at the
 //             end of the records (Eof/Bof then true, the current record stays)
 // Insert/Append  CheckBrowseMode, BeforeInsert, BeforeScroll, (new blank record), state Insert,
@@ -53,7 +54,9 @@
 //             errors through OnDeleteError) BeforeDelete, BeforeScroll, (record deleted;
 //             errors through OnDeleteError), state Browse, AfterDelete, AfterScroll
 // Refresh     BeforeRefresh, CheckBrowseMode, (records re-read, the current record kept when it
-//             still exists), AfterRefresh
+//             still exists), AfterRefresh, the signal Refreshed
+// CatchUp     (in Browse state only; nothing when the records read are still those stored)
+//             (records re-read as by Refresh), AfterRefresh, the signal Refreshed
 // GotoBookmark/Locate(found)/GotoKey(found)/GotoNearest  CheckBrowseMode, BeforeScroll, (move),
 //             AfterScroll. Locate and GotoKey fire BeforeScroll also when nothing is found and
 //             then leave the current record where it was.
@@ -150,6 +153,12 @@ public:
     void Cancel();
     void Delete();
     void Refresh();
+    // Brings the records up to what is stored now (other programs' commits included) when they
+    // may have changed since the dataset last read them: as Refresh, without BeforeRefresh.
+    // Costs a look at whether anything was written when nothing was (TTable: the folder's
+    // change stamp). Nothing in a state other than Browse. Returns whether the records were
+    // read anew.
+    bool CatchUp();
     void CheckBrowseMode();
     // Asks the controls to write their pending text into the fields (deUpdateRecord).
     void UpdateRecord();
@@ -238,6 +247,12 @@ public:
     TDataSetNotifyEvent OnNewRecord, OnCalcFields;
     TDataSetErrorEvent OnEditError, OnPostError, OnDeleteError;
 
+signals:
+    // The records were read anew (Refresh, or a CatchUp that found them changed). AfterRefresh
+    // belongs to the dataset's owner; this tells every other listener that shows something
+    // computed from the records (a window's balance), however many there are.
+    void Refreshed();
+
 protected:
     // --- event dispatch: a descendant overrides these to act around the user's events --------
     virtual void DoBeforeOpen() { Fire(BeforeOpen); }
@@ -311,6 +326,9 @@ protected:
     virtual void InternalDelete() = 0;
     // Re-reads the records; the position stays on its record when it still exists.
     virtual void InternalRefresh() = 0;
+    // As InternalRefresh, only when the records may have changed since the dataset last read
+    // them; returns whether it re-read them. The base cannot tell and reads nothing.
+    virtual bool InternalCatchUp() { return false; }
     virtual bool InternalCanModify() const { return false; }
 
     // --- hooks for descendants ---------------------------------------------------------------
@@ -354,6 +372,8 @@ protected:
     virtual void FieldListChanged() {}
     // Destructors of descendants call this while their storage still exists.
     void CloseForDestroy();
+    // Before a read from the start (First, Last): InternalCatchUp, a failure to look logged.
+    void TakeInCommits();
 
     void Fire(const TDataSetNotifyEvent &event) {
         if (event)

@@ -267,6 +267,7 @@ void TTable::InternalOpen() {
         m_rangeActive = false;
         if (TakeMasterRange())
             ApplyCursorRange();
+        NoteRead();
     } catch (...) {
         InternalClose();
         throw;
@@ -524,8 +525,31 @@ void TTable::InternalRefresh() {
     px::Table &t = Engine();
     engineCall([&] { return t.refresh(); });
     m_viewDirty = true;
+    StepOffGoneRecord();
+    NoteRead();
+}
+
+bool TTable::InternalCatchUp() {
+    // The rows may have changed by another program's commit taken in now, or earlier by another
+    // reader of the shared engine table (a statement, another dataset) or this program's posts
+    // through another dataset: the engine table's version tells.
+    px::Table &t = Engine();
+    engineCall([&] { return t.catchUp(); });
+    if (t.version() == m_readVersion)
+        return false;
+    m_viewDirty = true;
+    StepOffGoneRecord();
+    NoteRead();
+    return true;
+}
+
+void TTable::StepOffGoneRecord() {
     if (m_cursor && !m_cursor->hasRecord() && !m_cursor->eof())
         engineCall([&] { return m_cursor->next(); });
+}
+
+void TTable::NoteRead() {
+    m_readVersion = Engine().version();
 }
 
 bool TTable::InternalCanModify() const {

@@ -8,7 +8,10 @@
 //
 // Sharing: every TTable of this process on one file uses one engine table, so a second TTable
 // sees the first one's posted rows at once (the record it shows is read anew by its Refresh)
-// and never its pending edit; Refresh also re-reads what other programs committed.
+// and never its pending edit; Refresh also re-reads what other programs committed. Open, First
+// and Last (so also a range applied and a master's move) first take in what other programs
+// committed meanwhile, and CatchUp brings the records shown up to them; both cost one look at
+// the folder's change stamp when nobody wrote.
 // Exclusive: nobody else, in this process or another, may have the file open meanwhile.
 // ReadOnly, or a file nobody may write: the dataset refuses changes. Writes go through the
 // engine one record at a time, so the file is whole after every post.
@@ -218,6 +221,7 @@ protected:
     void InternalPostFailed() override;
     void InternalDelete() override;
     void InternalRefresh() override;
+    bool InternalCatchUp() override;
     bool InternalCanModify() const override;
 
     TRecordBuffer *ActiveBuffer() override;
@@ -252,6 +256,10 @@ private:
     std::vector<QVariant> KeyValues(KeyKind kind, bool dropTrailingNulls) const;
     bool KeyMatches(const TRecordBuffer *record, const std::vector<QVariant> &key) const;
     void ApplyCursorRange();
+    // The cursor stands where a record another program deleted was: onto the one that followed.
+    void StepOffGoneRecord();
+    // The records the dataset reads are now those of the engine table as it stands.
+    void NoteRead();
     // The master's current values as the range (false when there is no master link).
     bool TakeMasterRange();
     void MasterChanged();
@@ -283,7 +291,9 @@ private:
     // takes none away), as of the table's version after it: the post's resync asks no more.
     bool m_bulkOnRecord = false;
     quint64 m_bulkVersion = 0;
-    quint64 m_rowsOrder = 1;  // moved on by every change of the index or the range (InternalRowsVersion)
+    quint64 m_rowsOrder = 1; // moved on by every change of the index or the range (InternalRowsVersion)
+    // The engine table's version when the dataset last read its records (CatchUp).
+    quint64 m_readVersion = 0;
     TBookmark m_editBookmark; // the edited record's, kept until the post ends
     // The edit's record was written once in this post already: its lock went with the write (to
     // the transaction, or released outside one), so a second write takes it again first.

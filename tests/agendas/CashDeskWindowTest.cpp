@@ -7,6 +7,7 @@
 #include "CellEditorSaveKeys.h"
 #include "accounting/AccountingProviders.h"
 
+#include "agendas/FormCBanka.h"
 #include "agendas/FormCDenik.h"
 #include "agendas/FormCPZ.h"
 #include "agendas/FormCPokladna.h"
@@ -22,6 +23,7 @@
 #include "platform/core/Formatting.h"
 #include "platform/db/TDataSource.h"
 #include "platform/sql/TQuery.h"
+#include "platform/ui/DBGridModel.h"
 #include "platform/ui/DialogService.h"
 #include "registers/FormLAdresy.h"
 #include "registers/FormLDruhy.h"
@@ -34,6 +36,7 @@
 #include "tests/support/TestTables.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QAction>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -45,6 +48,7 @@
 #include <QtWidgets/QTreeWidget>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -974,4 +978,370 @@ TEST_F(CashDeskTest, ADeleteOfADocumentAnotherStationDeletedIsRefusedAndDeletesN
     EXPECT_EQ(Radky("CDENIK.DB", {"Doklad", "Celkem"}), deniky);
     Stiskni(Qt::Key_U, Qt::ControlModifier); // refreshed, the grid shows the document that followed
     EXPECT_EQ(P("Doklad")->AsString(), QStringLiteral("P0003"));
+}
+
+namespace {
+
+// A household's agenda window as two stations use it: its class, the series node it shows (none:
+// a window without a tree), the table file its grid shows and the field that names a record
+// there.
+struct TAgendaDvouStanic {
+    const char *okno;
+    const char *rada;
+    const char *slozka, *soubor, *pole;
+};
+
+const TAgendaDvouStanic kAgendyDvouStanic[] = {
+    {"TfmCPokladna", "P", "/CDATA/S", "CPOKL.DB", "Doklad"},
+    {"TfmCBanka", "B", "/CDATA/S", "CBANKA.DB", "Doklad"},
+    {"TfmCPZ", "PLAN", "/CDATA/S", "CPZ.DB", "DokladS"},
+    {"TfmLAdresy", "", "/LDATA/S", "LADRESY.DB", "Firma"},
+};
+
+// What the grid shows in the column of the field, row by row, as the user sees it.
+QStringList VeSloupci(TFDBGrid *g, const char *pole) {
+    TDBGridModel *m = g->GridModel();
+    for (int sloupec = 0; sloupec < m->columnCount(); ++sloupec)
+        if (const TField *f = m->ColumnField(sloupec); f && f->FieldName() == QLatin1String(pole)) {
+            QStringList radky;
+            for (int r = 0; r < m->rowCount(); ++r)
+                radky << m->data(m->index(r, sloupec)).toString();
+            return radky;
+        }
+    ADD_FAILURE() << "no column " << pole;
+    return {};
+}
+
+} // namespace
+
+// Two stations of a household: what one saves and deletes, the other sees in the agenda's
+// window when it opens it, and in the figures the window shows after Ctrl+U.
+class TwoStationsTest : public CashDeskTest {
+protected:
+    void SetUp() override {
+        CashDeskTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+             {"Rada", "Agenda", "Nazev", "PristiCislo", "Mena"},
+             {{"B", "B", "Běžný účet", "0001", "Kč"}, {"PLAN", "PZ", "Plán", "0001", "Kč"}});
+        l->taDoklRady->Refresh();
+        Prava();
+        TFormsHost &host = FormsHost();
+        RegisterCPokladnaForm(host);
+        RegisterCBankaForm(host);
+        RegisterCPZForm(host);
+        RegisterLAdresyForm(host);
+        RegisterLDruhyForm(host);
+        // This station has the unit open and has read its tables.
+        for (TDataSet *t : {static_cast<TDataSet *>(c->taPokladna), static_cast<TDataSet *>(c->taBanka),
+                            static_cast<TDataSet *>(c->taBankaP), static_cast<TDataSet *>(c->taPZ),
+                            static_cast<TDataSet *>(l->taAdresy), static_cast<TDataSet *>(l->taDruhy)})
+            if (t->Active())
+                t->First();
+    }
+
+    // The user may write every agenda of the test, at each station.
+    static void Prava() {
+        for (qint32 entita : {EntitaPokladna, EntitaBankovniVypisy, EntitaPohledavkyAZavazky, EntitaAdresar})
+            for (qint32 pravo : {12, 13, 14, 15, 16, 17})
+                SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, true, pravo);
+    }
+    // The window of the class, opened as the user opens it, shown and active.
+    static TfmAbsDb *Otevri(const char *okno) {
+        auto *f = qobject_cast<TfmAbsDb *>(FormsHost().FindAgendaForm(QLatin1String(okno), true));
+        if (!f)
+            return nullptr;
+        f->show();
+        f->activateWindow();
+        QApplication::setActiveWindow(f);
+        Usadit();
+        return f;
+    }
+    static void Zavri(TfmAbsDb *f) {
+        f->CloseForm();
+        Usadit();
+    }
+    // The node of the series chosen in the window's tree.
+    static void VyberRadu(TfmAbsDb *f, const char *rada) {
+        auto *nvg = qobject_cast<TfmAbsDbNvg *>(f);
+        if (!nvg || !*rada)
+            return;
+        for (int i = 0; QTreeWidgetItem *node = nvg->NodeAt(i); ++i)
+            if (RadaUzlu(node) == QLatin1String(rada)) {
+                nvg->twNavig()->setCurrentItem(node);
+                return;
+            }
+        ADD_FAILURE() << "no node " << rada;
+    }
+
+    // --- the other station (a child process with data modules of its own) ----------------------
+    // A new record of the agenda, the n-th: a cash receipt (an expense when n is even) of n
+    // hundreds, a bank statement with a credit item of n hundreds and a debit of n tens, a
+    // planned receipt of n hundreds, a partner "F<n>". Documents take their series' next number.
+    void Novy(const QString &okno, int n) {
+        const auto pole = [](TDataSet *t, const char *jmeno) { return t->FieldByName(QLatin1String(jmeno)); };
+        const TDateTime datum = TDateTime::encodeDate(2024, 3, 15);
+        if (okno == u"TfmCPokladna") {
+            TDataSet *t = c->taPokladna;
+            t->Append();
+            pole(t, "Doklad")
+                ->SetAsString(QStringLiteral("P") + l->PristiCisloRady(QStringLiteral("P")).value());
+            pole(t, "KdyVystaveno")->SetAsDateTime(datum);
+            pole(t, "Druh")->SetAsString(n % 2 ? QStringLiteral("PRI") : QStringLiteral("VYD"));
+            pole(t, "CastkaVlastni")->SetAsFloat(100 * n);
+            t->Post();
+        } else if (okno == u"TfmCBanka") {
+            TDataSet *t = c->taBanka;
+            t->Append();
+            pole(t, "Doklad")
+                ->SetAsString(QStringLiteral("B") + l->PristiCisloRady(QStringLiteral("B")).value());
+            pole(t, "KdyVystaveno")->SetAsDateTime(datum);
+            t->Post();
+            TTable *p = c->taBankaP;
+            for (const auto &[druh, castka] : {std::pair{"PRI", 100.0 * n}, std::pair{"VYD", 10.0 * n}}) {
+                p->Append();
+                pole(p, "Druh")->SetAsString(QLatin1String(druh));
+                pole(p, "Castka")->SetAsFloat(castka);
+                pole(p, "CastkaVlastni")->SetAsFloat(castka);
+                p->Post();
+            }
+        } else if (okno == u"TfmCPZ") {
+            TDataSet *t = c->taPZ;
+            t->Append();
+            pole(t, "DokladS")
+                ->SetAsString(QStringLiteral("PLAN") + l->PristiCisloRady(QStringLiteral("PLAN")).value());
+            pole(t, "Druh")->SetAsString(QStringLiteral("PRI"));
+            pole(t, "KdyVystaveno")->SetAsDateTime(datum);
+            pole(t, "Text")->SetAsString(QStringLiteral("Plán %1").arg(n));
+            pole(t, "CelkemVlastni")->SetAsFloat(100 * n);
+            t->Post();
+        } else {
+            TDataSet *t = l->taAdresy;
+            t->Append();
+            pole(t, "Firma")->SetAsString(QStringLiteral("F%1").arg(n));
+            pole(t, "Nazev")->SetAsString(QStringLiteral("Partner %1").arg(n));
+            t->Post();
+        }
+    }
+    TDataSet *Data(const QString &okno) const {
+        if (okno == u"TfmCPokladna")
+            return c->taPokladna;
+        if (okno == u"TfmCBanka")
+            return c->taBanka;
+        if (okno == u"TfmCPZ")
+            return c->taPZ;
+        return l->taAdresy;
+    }
+    // The other station, started now, does its work on the agenda when told "g": "+" a new record
+    // (numbered on from `n`), "-X" the record X deleted, "~X" the record X changed (a cash
+    // document's amount and a statement's first item's amount grow by 60).
+    std::unique_ptr<ChildProcess> Stanice(const TAgendaDvouStanic &a, const QStringList &prace, int n) {
+        return DruhaStanice(QStringLiteral("jana"), [this, a, prace, n](const ChildProcess::Link &link) {
+            if (link.await() != 'g')
+                return false;
+            Prava();
+            const QString okno = QLatin1String(a.okno);
+            if (okno == u"TfmCBanka") {
+                // The statements of series B as the window's tree shows them, with their items.
+                auto *rady = new TTable(c);
+                rady->SetDatabaseName(l->taDoklRady->DatabaseName());
+                rady->SetTableName(l->taDoklRady->TableName());
+                rady->Open();
+                auto *dsRady = new TDataSource(c);
+                dsRady->SetDataSet(rady);
+                c->taBanka->SetMasterSource(dsRady);
+                c->taBanka->SetMasterFields(QStringLiteral("Rada"));
+                if (!rady->Locate(QStringLiteral("Rada"), QStringLiteral("B")))
+                    return false;
+                c->LinkBankaP();
+            }
+            TDataSet *t = Data(okno);
+            int dalsi = n;
+            for (const QString &krok : prace) {
+                if (krok == u"+") {
+                    Novy(okno, dalsi++);
+                    continue;
+                }
+                if (!t->Locate(QLatin1String(a.pole), krok.mid(1)))
+                    return false;
+                if (krok.startsWith(u'-')) {
+                    t->Delete();
+                    continue;
+                }
+                TDataSet *z = okno == u"TfmCBanka" ? c->taBankaP : t;
+                const char *castka = okno == u"TfmCBanka" ? "Castka" : "CastkaVlastni";
+                const double bylo = z->FieldByName(QLatin1String(castka))->AsFloat();
+                z->Edit();
+                z->FieldByName(QLatin1String(castka))->SetAsFloat(bylo + 60);
+                if (okno == u"TfmCBanka")
+                    z->FieldByName(QStringLiteral("CastkaVlastni"))->SetAsFloat(bylo + 60);
+                z->Post();
+            }
+            return true;
+        });
+    }
+    // The other station's work done at once.
+    int JinaStanice(const TAgendaDvouStanic &a, const QStringList &prace, int n = 1) {
+        auto stanice = Stanice(a, prace, n);
+        stanice->tell('g');
+        return Dokonci(*stanice);
+    }
+
+    // --- what is stored (read after what the window shows: reading catches this station up) ----
+    QStringList Ulozene(const TAgendaDvouStanic &a) {
+        QStringList out;
+        const bool rada = *a.rada && QLatin1String(a.soubor) != u"CPZ.DB";
+        for (const QString &radek : StoredRows(unit + QLatin1String(a.slozka), QLatin1String(a.soubor),
+                                               {a.pole, rada ? "DoklRada" : a.pole}))
+            if (!rada || radek.section(u'|', 1) == QLatin1String(a.rada))
+                out << radek.section(u'|', 0, 0);
+        return out;
+    }
+    // The balance of the series as the stored documents or items give it.
+    double UlozenyZustatek(const char *soubor, const char *rada) {
+        double zustatek = 0;
+        for (const QString &radek : StoredRows(unit + QStringLiteral("/CDATA/S"), QLatin1String(soubor),
+                                               {"DoklRada", "SmerPlatby", "Castka"}))
+            if (radek.section(u'|', 0, 0) == QLatin1String(rada))
+                zustatek +=
+                    (radek.section(u'|', 1, 1) == u"P" ? 1 : -1) * radek.section(u'|', 2, 2).toDouble();
+        return zustatek;
+    }
+};
+
+// Another station saves records while this one has the unit open: the window opened afterwards
+// shows every one of them and the balance stored; closed and opened again it shows the other
+// station's insert and delete; a new record is offered the series' next number past the ones
+// the other station used while the window was open.
+TEST_F(TwoStationsTest, AWindowOpenedShowsWhatAnotherStationStored) {
+    for (const TAgendaDvouStanic &a : kAgendyDvouStanic) {
+        SCOPED_TRACE(a.okno);
+        TfmAbsDb *f = Otevri(a.okno);
+        ASSERT_NE(f, nullptr);
+        VyberRadu(f, a.rada);
+        Zavri(f);
+        const auto zustatek = [&] {
+            const QString soubor = QLatin1String(a.soubor);
+            return soubor == u"CPOKL.DB"    ? std::optional(UlozenyZustatek("CPOKL.DB", a.rada))
+                   : soubor == u"CBANKA.DB" ? std::optional(UlozenyZustatek("CBANKAP.DB", a.rada))
+                                            : std::nullopt;
+        };
+        const auto ukazuje = [&](TfmAbsDb *okno) {
+            QStringList zobrazeno = VeSloupci(okno->FDBGrid1(), a.pole);
+            const QString stav = okno->StatusPanel(2)->text();
+            zobrazeno.sort();
+            QStringList ulozeno = Ulozene(a);
+            ulozeno.sort();
+            EXPECT_EQ(zobrazeno, ulozeno);
+            if (const std::optional<double> z = zustatek()) {
+                EXPECT_TRUE(stav.startsWith(QStringLiteral("Zůstatek ") + FormatCisloN(*z, 9)))
+                    << stav.toStdString();
+            }
+        };
+
+        ASSERT_EQ(JinaStanice(a, {"+", "+", "+"}), 0);
+        f = Otevri(a.okno);
+        ASSERT_NE(f, nullptr);
+        {
+            SCOPED_TRACE("opened after the other station's saves");
+            ukazuje(f);
+        }
+        Zavri(f);
+        const QString prvni = Ulozene(a).value(0);
+        ASSERT_EQ(JinaStanice(a, {QStringLiteral("-") + prvni, "+"}, 4), 0);
+        f = Otevri(a.okno);
+        ASSERT_NE(f, nullptr);
+        {
+            SCOPED_TRACE("opened again after a delete and an insert");
+            ukazuje(f);
+        }
+        Zavri(f);
+        if (QLatin1String(a.okno) != u"TfmLAdresy") {
+            // The other station (started before the window opens) uses the series' next number
+            // while the window is open.
+            auto stanice = Stanice(a, {"+"}, 5);
+            f = Otevri(a.okno);
+            ASSERT_NE(f, nullptr);
+            stanice->tell('g');
+            ASSERT_EQ(Dokonci(*stanice), 0);
+            TDataSet *d = Data(QLatin1String(a.okno));
+            f->FDBGrid1()->setFocus();
+            Stiskni(Qt::Key_Insert, Qt::ControlModifier);
+            ASSERT_EQ(d->State(), dsInsert) << m_boxes.texts().join(u'|').toStdString();
+            const QString nabidnuto = d->FieldByName(QLatin1String(a.pole))->AsString();
+            d->Cancel();
+            EXPECT_EQ(nabidnuto,
+                      QLatin1String(a.rada) +
+                          StoredRows(unit + QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+                                     {"Rada", "PristiCislo"})
+                              .filter(QRegularExpression(QStringLiteral("^%1\\|").arg(QLatin1String(a.rada))))
+                              .value(0)
+                              .section(u'|', 1));
+            Zavri(f);
+        }
+    }
+}
+
+// Another station inserts, changes and deletes documents while this one shows them; after each,
+// Ctrl+U in the window's grid shows the figures stored: the cash balance, the bank balance and
+// the statement's total, the kinds' income and expenses in their status line.
+TEST_F(TwoStationsTest, CtrlURefreshesEveryFigureOfTheWindow) {
+    const TAgendaDvouStanic &pokladna = kAgendyDvouStanic[0], &banka = kAgendyDvouStanic[1];
+    ASSERT_EQ(JinaStanice(pokladna, {"+", "+"}), 0);
+    ASSERT_EQ(JinaStanice(banka, {"+", "+"}), 0);
+    const struct {
+        const char *okno;
+        const TAgendaDvouStanic &agenda;
+        QStringList prace[3];
+    } pripady[] = {
+        {"TfmCPokladna", pokladna, {{"+"}, {"~P0001"}, {"-P0002"}}},
+        {"TfmCBanka", banka, {{"+"}, {"~B0001"}, {"-B0002"}}},
+        {"TfmLDruhy", pokladna, {{"+"}, {"~P0001"}, {"-P0003"}}},
+    };
+    int n = 3;
+    for (const auto &p : pripady) {
+        SCOPED_TRACE(p.okno);
+        TfmAbsDb *f = Otevri(p.okno);
+        ASSERT_NE(f, nullptr);
+        VyberRadu(f, p.agenda.rada);
+        if (QLatin1String(p.okno) == u"TfmCBanka") {
+            ASSERT_TRUE(c->taBanka->Locate(QStringLiteral("Doklad"), QStringLiteral("B0001")));
+        }
+        for (const QStringList &prace : p.prace) {
+            SCOPED_TRACE(prace.join(u' ').toStdString());
+            ASSERT_EQ(JinaStanice(p.agenda, prace, n), 0);
+            if (prace == QStringList{"+"})
+                ++n;
+            f->FDBGrid1()->setFocus();
+            Stiskni(Qt::Key_U, Qt::ControlModifier);
+            const QString stav = f->StatusPanel(2)->text();
+            if (auto *druhy = qobject_cast<TfmLDruhy *>(f)) {
+                const TSouctyDruhu soucty = druhy->Soucty();
+                double obrat[2] = {0, 0};
+                for (const QString &radek : StoredRows(unit + QStringLiteral("/LDATA/S"),
+                                                       QStringLiteral("LDRUHY.DB"), {"SmerPlatby", "Obrat"}))
+                    obrat[radek.startsWith(u"V|") ? 1 : 0] += radek.section(u'|', 1).toDouble();
+                const double prijmy = obrat[0], vydaje = obrat[1];
+                EXPECT_DOUBLE_EQ(soucty.Prijmy, prijmy);
+                EXPECT_DOUBLE_EQ(soucty.Vydaje, vydaje);
+                continue;
+            }
+            const bool jeBanka = QLatin1String(p.okno) == u"TfmCBanka";
+            const QString kredit =
+                jeBanka ? c->taBanka->FieldByName(QStringLiteral("CelkemKredit"))->AsString() : QString();
+            const QString doklad =
+                jeBanka ? c->taBanka->FieldByName(QStringLiteral("Doklad"))->AsString() : QString();
+            const double z = UlozenyZustatek(jeBanka ? "CBANKAP.DB" : "CPOKL.DB", p.agenda.rada);
+            EXPECT_TRUE(stav.startsWith(QStringLiteral("Zůstatek ") + FormatCisloN(z, 9)))
+                << stav.toStdString();
+            if (jeBanka) {
+                EXPECT_TRUE(StoredRows(unit + QStringLiteral("/CDATA/S"), QStringLiteral("CBANKA.DB"),
+                                       {"Doklad", "CelkemKredit"})
+                                .contains(doklad + u'|' + kredit))
+                    << doklad.toStdString() << " " << kredit.toStdString();
+            }
+        }
+        Zavri(f);
+    }
 }

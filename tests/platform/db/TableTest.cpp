@@ -2,7 +2,9 @@
 
 #include "DbTestSupport.h"
 
+#include "platform/paradox/LockFile.h"
 #include "platform/paradox/Table.h"
+#include "tests/support/ChildProcess.h"
 
 #include <QtCore/QFile>
 
@@ -244,6 +246,68 @@ TEST_F(TableTest, RefreshSeesChangesOfAnotherProgram) {
     EXPECT_EQ(t->RecordCount(), 7);
     t->Next();
     EXPECT_EQ(current(), "PO/2/1");
+}
+
+// Another station (a second program) inserts and deletes rows of the journal: each key is
+// "series/number/line", a leading "-" deletes it.
+int OtherStationWrites(const QString &path, const QStringList &changes) {
+    ChildProcess station([&](const ChildProcess::Link &) {
+        px::lock::setUserName(QStringLiteral("petr"));
+        TTable j;
+        j.SetTableName(path);
+        j.Open();
+        for (const QString &change : changes) {
+            const QStringList key = change.mid(change.startsWith(u'-') ? 1 : 0).split(u'/');
+            const QVariantList values{key[0], key[1].toInt(), key[2].toInt()};
+            if (change.startsWith(u'-')) {
+                if (!j.FindKey(values))
+                    return 1;
+                j.Delete();
+            } else {
+                j.Append();
+                for (int i = 0; i < 3; ++i)
+                    j.Fields()[i]->SetAsVariant(values[i]);
+                j.Post();
+            }
+        }
+        return 0;
+    });
+    return station.wait();
+}
+
+// A table this program keeps open takes in another station's commits when it is read again
+// from its start (First, Last, a range applied), and CatchUp brings the records it shows up to
+// them: the record shown, when another station deleted it, gives way to the one that followed.
+// Nothing is read anew when nobody wrote, and a second table object on the file catches up
+// with what the first took in.
+TEST_F(TableTest, ATableReadAgainSeesAnotherStationsCommits) {
+    const QString path = folder() + QStringLiteral("/J.DB");
+    TTable *other = table("J.DB");
+    other->Open();
+    int refreshed = 0;
+    QObject::connect(t, &TDataSet::Refreshed, [&refreshed] { ++refreshed; });
+    ASSERT_TRUE(t->FindKey({"BV", 2, 1}));
+    EXPECT_FALSE(t->CatchUp());
+
+    ASSERT_EQ(OtherStationWrites(path, {"-BV/2/1", "PO/2/1"}), 0);
+    EXPECT_TRUE(t->CatchUp());
+    EXPECT_EQ(current(), "PO/1/1");
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_FALSE(t->CatchUp());
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_TRUE(other->CatchUp()) << "the shared engine table moved on under the second object";
+    EXPECT_EQ(column(*other, "Cislo"), (QStringList{"1", "1", "1", "2", "3", "3"}));
+
+    ASSERT_EQ(OtherStationWrites(path, {"AA/1/1"}), 0);
+    t->First();
+    EXPECT_EQ(current(), "AA/1/1");
+    ASSERT_EQ(OtherStationWrites(path, {"ZZ/9/9"}), 0);
+    t->Last();
+    EXPECT_EQ(current(), "ZZ/9/9");
+
+    ASSERT_EQ(OtherStationWrites(path, {"-AA/1/1", "CC/1/1"}), 0);
+    t->SetRange({"CC"}, {"CC"});
+    EXPECT_EQ(current(), "CC/1/1");
 }
 
 TEST_F(TableTest, IndexSelectionAndDefinitions) {

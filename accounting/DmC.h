@@ -90,10 +90,12 @@ public:
     // taken from the kind when the file has none.
     QStringList ImportRequiredFields(const TTable *table) const override;
     QString CompleteImportedRecord(TTable *table) override;
-    // A document's or an item's series and number: a number a spreadsheet wrote without its
-    // leading zeros names the document of its series stored with them (a new one: the number at
-    // the series' width); refused when it may name more than one.
+    // A document's, an item's or a journal row's series and number: a number a spreadsheet wrote
+    // without its leading zeros names the document of its series stored with them (a new one: the
+    // number at the series' width); refused when it may name more than one.
     QString ImportedKey(TTable *table, const std::vector<TField *> &fields, QVariantList &key) override;
+    // The codes of registers and of fixed widths as module L puts them (TdmL::ImportedValue).
+    QString ImportedValue(TTable *table, TField *field, QString &value) override;
     // Over a stored record, each field the line changed runs the rules typing it runs (a date its
     // day of payment, a partner its address, a paid document its series and number), a kind the
     // line changed brings its direction, group or accounts, and an amount of the pair the other
@@ -606,7 +608,8 @@ private:
     QString RadaDokladuImportu(TTable *table);
     // The number of a document of the series as a line of a file gives it (`cislo`), as the
     // documents' table stores it: digits without the leading zeros name the one document stored
-    // with them, or a new one at the width of the series' next number. Why the number names no
+    // with them (up to the width of the number's field), or a new one at the width of the
+    // series' next number. Why the number names no
     // one document surely (two are stored that it may name), else empty.
     QString CisloDokladuZeSouboru(TTable *doklady, const char *radaPole, const char *cisloPole,
                                   const QString &rada, QString &cislo);

@@ -14,6 +14,8 @@
 #include "registers/DocumentNumbers.h"
 #include "system/DataModules.h"
 
+#include <algorithm>
+
 namespace {
 
 // Whether the table stores a document of the series and number.
@@ -44,10 +46,13 @@ QString TdmC::CisloDokladuZeSouboru(TTable *doklady, const char *radaPole, const
         return {};
     }
     // A series the list lacks has no width; its line is refused by its series.
-    if (!pristi || !JenCislice(*pristi) || pristi->size() <= cislo.size())
+    if (!pristi || !JenCislice(*pristi))
         return {};
+    // The stored documents are sought up to the field's width: a next number typed short since
+    // (which typing lets through with a warning) does not hide those numbered wider before.
     QStringList ulozena;
-    for (qsizetype delka = cislo.size(); delka <= pristi->size(); ++delka)
+    const qsizetype nejdelsi = std::max(pristi->size(), qsizetype(Pole(doklady, cisloPole)->Size()));
+    for (qsizetype delka = cislo.size(); delka <= nejdelsi; ++delka)
         if (const QString moznost = cislo.rightJustified(delka, u'0');
             Ulozen(doklady, radaPole, cisloPole, rada, moznost))
             ulozena << moznost;
@@ -59,7 +64,10 @@ QString TdmC::CisloDokladuZeSouboru(TTable *doklady, const char *radaPole, const
                               "dokladu celé, i s úvodními nulami.")
             .arg(cislo, rada, oznaceni.join(QStringLiteral(", ")));
     }
-    cislo = ulozena.isEmpty() ? cislo.rightJustified(pristi->size(), u'0') : ulozena.front();
+    if (!ulozena.isEmpty())
+        cislo = ulozena.front();
+    else if (pristi->size() > cislo.size())
+        cislo = cislo.rightJustified(pristi->size(), u'0');
     return {};
 }
 
@@ -75,6 +83,8 @@ QString TdmC::ImportedKey(TTable *table, const std::vector<TField *> &fields, QV
             doklady = taBanka;
         else if (table == taPrevPrikP)
             doklady = taPrevPrik;
+        else if (table == taDenik)
+            doklady = taDenik; // a journal row names the rows of its document
         else
             return {};
         radaPole = "DoklRada";
@@ -96,6 +106,11 @@ QString TdmC::ImportedKey(TTable *table, const std::vector<TField *> &fields, QV
         return chyba;
     key[cislo] = cisloDokladu;
     return {};
+}
+
+QString TdmC::ImportedValue(TTable *table, TField *field, QString &value) {
+    TdmL *l = dmL();
+    return l ? l->ImportedValue(table, field, value) : QString();
 }
 
 QString TdmC::UhrazenyDokladImportu(TTable *table) {

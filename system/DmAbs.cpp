@@ -266,6 +266,10 @@ QString TdmAbs::ImportedKey(TTable *, const std::vector<TField *> &, QVariantLis
     return {};
 }
 
+QString TdmAbs::ImportedValue(TTable *, TField *, QString &) {
+    return {};
+}
+
 QString TdmAbs::CompleteImportedLine(TTable *table, const std::vector<TField *> &) {
     return CompleteImportedRecord(table);
 }

@@ -155,6 +155,13 @@ public:
     // names; it answers why the line names no one record surely, else empty. In the base the key
     // stays as written.
     virtual QString ImportedKey(TTable *table, const std::vector<TField *> &fields, QVariantList &key);
+    // The value a line gives a field outside the primary key, where a file writes it otherwise
+    // than the record stores it: a value of digits alone that is new, or differs from the stored
+    // one, as the spreadsheet that saved the file may have shortened it (a code without its
+    // leading zeros). A module puts in the value the unit stores (a code padded to its field's
+    // fixed width, a register's code as the register holds it) and answers why the value names no
+    // one row surely, else empty. In the base the value stays as written.
+    virtual QString ImportedValue(TTable *table, TField *field, QString &value);
     // Why the period guard of the module's tables refuses to save the dataset's current record
     // (the text its box shows), or empty: an import refuses such a line before its save writes.
     QString PeriodRefusal(TDataSet *dataSet) const;

@@ -7,6 +7,7 @@
 // postcode its place) comes with the file as with typing.
 
 #include "CsvUnitFixture.h"
+#include "SpreadsheetSave.h"
 
 #include "lib/RecordKeys.h"
 #include "office/DmK.h"
@@ -433,6 +434,9 @@ protected:
                 soubor.write(cp1250::encode(zahlavi.join(u';') + QStringLiteral("\r\n") + radek.join(u';') +
                                             QStringLiteral("\r\n")));
             }
+            if (m_tabulkovy) {
+                ASSERT_TRUE(UlozJakoTabulka(path));
+            }
             {
                 TfmAbsDb *f = Okno(a);
                 ASSERT_NE(f, nullptr);
@@ -468,9 +472,25 @@ protected:
             }
         }
     }
+
+    // The files of the changes are opened and saved by a spreadsheet before the import.
+    bool m_tabulkovy = false;
 };
 
 TEST_F(CsvOverwriteFieldRulesTest, EveryColumnOverwrittenEndsAsTheSameChangeTyped) {
+    Jednotka();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const Agenda &a : Agendy())
+        Projdi(a);
+}
+
+// The same with each file opened and saved by a spreadsheet, which writes the codes without their
+// leading zeros (a bank code, an identification number, a group's code) and the numbers with
+// their thousands apart: no column the user left counts as changed.
+class CsvOverwriteFieldRulesSpreadsheetTest : public CsvOverwriteFieldRulesTest {};
+
+TEST_F(CsvOverwriteFieldRulesSpreadsheetTest, EveryColumnOverwrittenEndsAsTheSameChangeTyped) {
+    m_tabulkovy = true;
     Jednotka();
     ASSERT_FALSE(HasFatalFailure());
     for (const Agenda &a : Agendy())

@@ -7,6 +7,7 @@
 // be saved is refused with the reason of what its user did.
 
 #include "CsvUnitFixture.h"
+#include "SpreadsheetSave.h"
 
 #include "agendas/FormCBanka.h"
 #include "agendas/FormCDoklad.h"
@@ -419,12 +420,19 @@ protected:
                 radek << ulozena->AsString();
         }
         const QString path = unit + QStringLiteral("/sloupec.csv");
-        QFile soubor(path);
-        EXPECT_TRUE(soubor.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        soubor.write(cp1250::encode(zahlavi.join(u';') + QStringLiteral("\r\n") + radek.join(u';') +
-                                    QStringLiteral("\r\n")));
+        {
+            QFile soubor(path);
+            EXPECT_TRUE(soubor.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            soubor.write(cp1250::encode(zahlavi.join(u';') + QStringLiteral("\r\n") + radek.join(u';') +
+                                        QStringLiteral("\r\n")));
+        }
+        if (m_tabulkovy) {
+            EXPECT_TRUE(UlozJakoTabulka(path));
+        }
         return path;
     }
+    // The files of the column tables are opened and saved by a spreadsheet before the import.
+    bool m_tabulkovy = false;
 
     // The file imported with "overwrite" through the window on the first twin's document, every
     // box answered (the maintenance it offers not run); the list of the lines refused or noted.
@@ -512,6 +520,11 @@ protected:
             EXPECT_EQ(Posun(pred, poImportu), Posun(poImportu, Souhrny()));
         }
     }
+
+    // Each column of a household's cash documents, planned payments, statements and their items
+    // and payment orders and their items; of a double-entry firm's internal documents.
+    void KazdySloupecDomacnosti();
+    void KazdySloupecInternichDokladu();
 };
 
 // A household's own files, each with the key and what it changes: a new amount without the amount
@@ -652,6 +665,35 @@ TEST_F(CsvOverwriteTest, ARefusedLineSaysWhatItsUserDid) {
 // the other one. A household's cash documents, planned payments, statements and their items and
 // payment orders and their items.
 TEST_F(CsvOverwriteTest, EachColumnOfAHouseholdsAgendasEndsAsTheSameValueTyped) {
+    KazdySloupecDomacnosti();
+}
+
+// The same in a double-entry firm's internal documents.
+TEST_F(CsvOverwriteTest, EachColumnOfAFirmsInternalDocumentsEndsAsTheSameValueTyped) {
+    KazdySloupecInternichDokladu();
+}
+
+// The files of both through a spreadsheet, which writes the codes and numbers without their
+// leading zeros (a bank code, a constant symbol, a group, the documents' and the paid documents'
+// numbers), the amounts with their thousands apart: each changed column still ends as the same
+// value typed, and no column the user left counts as changed.
+class CsvOverwriteSpreadsheetTest : public CsvOverwriteTest {
+protected:
+    void SetUp() override {
+        CsvOverwriteTest::SetUp();
+        m_tabulkovy = true;
+    }
+};
+
+TEST_F(CsvOverwriteSpreadsheetTest, EachColumnOfAHouseholdsAgendasEndsAsTheSameValueTyped) {
+    KazdySloupecDomacnosti();
+}
+
+TEST_F(CsvOverwriteSpreadsheetTest, EachColumnOfAFirmsInternalDocumentsEndsAsTheSameValueTyped) {
+    KazdySloupecInternichDokladu();
+}
+
+void CsvOverwriteTest::KazdySloupecDomacnosti() {
     Jednotka(QStringLiteral("H"), [this] { Dvojce(); });
     ASSERT_FALSE(HasFatalFailure());
     UlozVse(c->taBanka);
@@ -673,8 +715,7 @@ TEST_F(CsvOverwriteTest, EachColumnOfAHouseholdsAgendasEndsAsTheSameValueTyped) 
         KazdySloupec(d);
 }
 
-// The same in a double-entry firm's internal documents.
-TEST_F(CsvOverwriteTest, EachColumnOfAFirmsInternalDocumentsEndsAsTheSameValueTyped) {
+void CsvOverwriteTest::KazdySloupecInternichDokladu() {
     Jednotka(QStringLiteral("P"), [this] {
         Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
              {"Rada", "Agenda", "PristiCislo", "Mena"}, {{"IN", "ID", "0003", "CZK"}});

@@ -10,6 +10,7 @@
 // vehicle or type takes them from its stored trips or readings.
 
 #include "CsvUnitFixture.h"
+#include "SpreadsheetSave.h"
 
 #include "agendas/AgendasSetup.h"
 #include "forms/FormAbsDbNvg.h"
@@ -329,5 +330,42 @@ TEST_F(CsvRoundTripOfficeTest, AnOverwriteWithoutTheRightToChangeIsRefusedNaming
         EXPECT_EQ(Radky(unit + QStringLiteral("/KDATA/S")), pred);
     }
 }
+
+class CsvSpreadsheetOfficeTest : public CsvRoundTripOfficeTest,
+                                 public testing::WithParamInterface<const char *> {};
+
+// Every office table's export opened and saved by a spreadsheet (times and dates without their
+// zeros, numbers with their thousands apart) and imported back unchanged with "přepsat": no line
+// is refused or noted and no row of the office module changes.
+TEST_P(CsvSpreadsheetOfficeTest, AnUnchangedFileChangesNothing) {
+    const QString kind = QLatin1String(GetParam());
+    Jednotka(kind);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const Tabulka &t : KancelarskeTabulky(kind == u"H")) {
+        SCOPED_TRACE(t.nazev);
+        const QMap<QString, QStringList> pred = Stav();
+        const QString path = unit + QStringLiteral("/%1.csv").arg(QLatin1String(t.soubor));
+        {
+            TfmAbsDb *f = Okno(t);
+            ASSERT_NE(f, nullptr);
+            DialogDriver driver = PruvodceSNavrhem(path);
+            f->RecordCommand(QStringLiteral("miDataExport"));
+        }
+        ZavriOkna();
+        ASSERT_TRUE(UlozJakoTabulka(path));
+        TfmAbsDb *f = Okno(t);
+        ASSERT_NE(f, nullptr);
+        QStringList chyby, texty;
+        ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVOverwrite, {IDOK}, chyby, texty);
+        ZavriOkna();
+        EXPECT_EQ(chyby, QStringList());
+        EXPECT_EQ(Stav(), pred);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, CsvSpreadsheetOfficeTest, testing::Values("H", "J", "P"),
+                         [](const testing::TestParamInfo<const char *> &kind) {
+                             return std::string(kind.param);
+                         });
 
 } // namespace

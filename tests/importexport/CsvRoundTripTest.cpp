@@ -11,6 +11,7 @@
 // is named where the rows are read (RadkyTabulek).
 
 #include "CsvUnitFixture.h"
+#include "SpreadsheetSave.h"
 
 #include "tests/support/OtherStationEdit.h"
 
@@ -2013,5 +2014,41 @@ TEST_F(CsvRoundTripTest, EveryImportedLineNeedsTheRightsOfItsTypedSave) {
         }
     }
 }
+
+class CsvSpreadsheetRoundTripTest : public CsvRoundTripTest,
+                                    public testing::WithParamInterface<const char *> {};
+
+// Every agenda's export opened and saved by a spreadsheet (codes and numbers without their
+// leading zeros, thousands apart, minimal quoting) and imported back unchanged with "přepsat",
+// without the maintenance: no line is refused or noted, and no table of the unit changes.
+TEST_P(CsvSpreadsheetRoundTripTest, AnUnchangedFileChangesNothing) {
+    const QString kind = QLatin1String(GetParam());
+    Jednotka(kind);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const Agenda &a : Agendy(kind)) {
+        if (std::string_view(a.okno) == "TfmLSloupce" && TdmL::JePodvojne())
+            continue;
+        SCOPED_TRACE(a.nazev);
+        const QMap<QString, QStringList> pred = Stav(&a);
+        const QString path = unit + QStringLiteral("/%1.csv").arg(QLatin1String(a.soubor));
+        Exportuj(a, path);
+        ZavriOkna();
+        ASSERT_TRUE(UlozJakoTabulka(path));
+        TfmAbsDb *f = Okno(a);
+        ASSERT_NE(f, nullptr);
+        QStringList chyby, texty;
+        ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVOverwrite, {IDOK}, chyby, texty);
+        ZavriOkna();
+        EXPECT_EQ(chyby, QStringList());
+        const QMap<QString, QStringList> po = Stav(&a);
+        for (auto it = pred.cbegin(); it != pred.cend(); ++it)
+            EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, CsvSpreadsheetRoundTripTest, testing::Values("H", "J", "P"),
+                         [](const testing::TestParamInfo<const char *> &kind) {
+                             return std::string(kind.param);
+                         });
 
 } // namespace

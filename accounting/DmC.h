@@ -617,6 +617,11 @@ private:
     // document, as CisloDokladuZeSouboru finds it among the planned payments; why it names no one
     // surely, or empty.
     QString UhrazenyDokladImportu(TTable *table);
+    // An imported payment's paid document is one value in three columns (its designation, series
+    // and number): the one of them the line gives or changes decides, the designation following
+    // the series and number (added to `zadana` over a stored record, so that it brings what typing
+    // it brings). A line that gives or changes both, naming two documents, is refused naming both.
+    QString JedenUhrazenyDoklad(TTable *table, std::vector<TField *> &zadana);
     void DokladPostError(TDataSet *dataSet, const QString &caption, TDataAction &action,
                          const std::exception &error);
     QString Caption(const TDataSet *table) const;

@@ -331,7 +331,11 @@ QString TdmC::PravidlaZmenenychPoli(TTable *table, const std::vector<TField *> &
     return chyba;
 }
 
-QString TdmC::CompleteImportedLine(TTable *table, const std::vector<TField *> &zadana) {
+QString TdmC::CompleteImportedLine(TTable *table, const std::vector<TField *> &dana) {
+    // The paid document's designation, series and number are one value.
+    std::vector<TField *> zadana = dana;
+    if (QString chyba = JedenUhrazenyDoklad(table, zadana); !chyba.isEmpty())
+        return chyba;
     const auto zadano = [&](const char *name) {
         const TField *field = table->FindField(QLatin1String(name));
         return field && std::find(zadana.begin(), zadana.end(), field) != zadana.end();
@@ -344,7 +348,7 @@ QString TdmC::CompleteImportedLine(TTable *table, const std::vector<TField *> &z
         // A new payment's paid document, which the line names by its designation alone, is split
         // into its series and number as typing it does, so that the save pays it.
         if ((table == taPokladna || table == taBankaP || table == taPrevPrikP) && zadano("DokladS") &&
-            !prazdne("DokladS") && prazdne("DoklSRada") && !zadano("DoklSRada"))
+            !prazdne("DokladS") && prazdne("DoklSRada") && prazdne("DoklSCislo"))
             if (QString chyba = PravidlaZmenenychPoli(table, zadana, {Pole(table, "DokladS")});
                 !chyba.isEmpty())
                 return chyba;

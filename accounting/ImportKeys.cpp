@@ -113,6 +113,51 @@ QString TdmC::ImportedValue(TTable *table, TField *field, QString &value) {
     return l ? l->ImportedValue(table, field, value) : QString();
 }
 
+QString TdmC::JedenUhrazenyDoklad(TTable *table, std::vector<TField *> &zadana) {
+    // The payments; a journal row's series and number name the open item it belongs to, which no
+    // designation need name.
+    if (table != taPokladna && table != taBankaP && table != taIntDokl && table != taPrevPrikP)
+        return {};
+    TField *oznaceni = Pole(table, "DokladS");
+    TField *rada = Pole(table, "DoklSRada");
+    TField *cislo = Pole(table, "DoklSCislo");
+    const auto zadano = [&zadana](const TField *field) {
+        return std::find(zadana.begin(), zadana.end(), field) != zadana.end();
+    };
+    // What the line says of the paid document: a new line what its columns hold, an overwrite
+    // what it changed in the stored record.
+    const bool novy = table->State() != dsEdit;
+    const bool daneOznaceni = novy ? !oznaceni->AsString().isEmpty() : zadano(oznaceni);
+    const bool danaRadaACislo =
+        novy ? !rada->AsString().isEmpty() || !cislo->AsString().isEmpty() : zadano(rada) || zadano(cislo);
+    // The designation alone: its rule splits it into the series and number, as typing it does.
+    if (!danaRadaACislo)
+        return {};
+    // A number written without its zeros names the plan stored with them.
+    if (QString chyba = UhrazenyDokladImportu(table); !chyba.isEmpty())
+        return chyba;
+    const QString slozene = rada->AsString().isEmpty() && cislo->AsString().isEmpty()
+                                ? QString()
+                                : SlozOznaceni(rada->AsString(), cislo->AsString());
+    if (slozene == oznaceni->AsString())
+        return {};
+    // The series and number alone: the designation follows them, and brings what typing it
+    // brings.
+    if (!daneOznaceni) {
+        if (slozene.isEmpty())
+            oznaceni->Clear();
+        else
+            oznaceni->SetAsString(slozene);
+        if (!novy)
+            zadana.push_back(oznaceni);
+        return {};
+    }
+    return QStringLiteral("Uhrazovaný doklad %1 (údaj %2) není doklad řady %3 s číslem %4 (údaje %5 a %6). "
+                          "Opravte v souboru jeden z údajů tak, aby označovaly týž doklad.")
+        .arg(oznaceni->AsString(), oznaceni->DisplayLabel(), rada->AsString(), cislo->AsString(),
+             rada->DisplayLabel(), cislo->DisplayLabel());
+}
+
 QString TdmC::UhrazenyDokladImportu(TTable *table) {
     // A planned payment's own number is its key; a record that pays one names it by its series
     // and number as well.

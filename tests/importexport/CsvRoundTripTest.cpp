@@ -2015,6 +2015,76 @@ TEST_F(CsvRoundTripTest, EveryImportedLineNeedsTheRightsOfItsTypedSave) {
     }
 }
 
+// A number beyond what its field holds, in any amount column of a double-entry unit's cash file
+// overwriting a document, refuses that line alone with the words typing it shows, the value named;
+// the file's other line is stored, and the books are what the maintenance recounts from them.
+TEST_F(CsvRoundTripTest, ANumberBeyondItsFieldIsRefusedAlone) {
+    Jednotka(QStringLiteral("P"));
+    ASSERT_FALSE(HasFatalFailure());
+    const Agenda pokladna = Agendy(QStringLiteral("P")).front();
+    const QString path = unit + QStringLiteral("/pokladna.csv");
+    Exportuj(pokladna, path);
+    ZavriOkna();
+    QFile soubor(path);
+    ASSERT_TRUE(soubor.open(QIODevice::ReadOnly));
+    const QString text = cp1250::decode(soubor.readAll());
+    soubor.close();
+    const std::vector<QStringView> zaznamy = csv::RozdelZaznamy(text, u';', u'"');
+    ASSERT_GE(zaznamy.size(), 3u);
+    const QStringList zahlavi = csv::RozdelRadek(zaznamy[0], u';', u'"');
+    const int textDokladu =
+        zahlavi.indexOf(c->taPokladna->FieldByName(QStringLiteral("Text"))->DisplayLabel());
+    ASSERT_GE(textDokladu, 0);
+    const auto radek = [](QStringList hodnoty) {
+        for (QString &hodnota : hodnoty)
+            if (hodnota.contains(u';') || hodnota.contains(u'"') || hodnota.contains(u'\n'))
+                hodnota = u'"' + hodnota.replace(u'"', QStringLiteral("\"\"")) + u'"';
+        return hodnoty.join(u';');
+    };
+    int castek = 0, pokus = 0;
+    for (int sloupec = 0; sloupec < zahlavi.size(); ++sloupec) {
+        const TField *pole = nullptr;
+        for (const TField *field : c->taPokladna->Fields())
+            if (field->DisplayLabel() == zahlavi[sloupec] && field->FieldKind() == fkData &&
+                (field->DataType() == ftFloat || field->DataType() == ftCurrency))
+                pole = field;
+        if (!pole)
+            continue;
+        ++castek;
+        for (const char *mimo : {"1e308", "99999999999999999999", "-1E16"}) {
+            SCOPED_TRACE(
+                QStringLiteral("%1 = %2").arg(pole->DisplayLabel(), QLatin1String(mimo)).toStdString());
+            QStringList prvni = csv::RozdelRadek(zaznamy[1], u';', u'"');
+            QStringList druhy = csv::RozdelRadek(zaznamy[2], u';', u'"');
+            prvni[sloupec] = QLatin1String(mimo);
+            druhy[textDokladu] = QStringLiteral("Nákup %1").arg(++pokus);
+            ASSERT_TRUE(soubor.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            soubor.write(cp1250::encode(
+                QStringList{radek(zahlavi), radek(prvni), radek(druhy)}.join(QStringLiteral("\r\n")) +
+                QStringLiteral("\r\n")));
+            soubor.close();
+            TfmAbsDb *f = Okno(pokladna);
+            ASSERT_NE(f, nullptr);
+            QStringList chyby, texty;
+            ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVOverwrite, {}, chyby, texty);
+            ZavriOkna();
+            EXPECT_EQ(chyby,
+                      (QStringList{
+                          QStringLiteral("Řádek nebyl importován \"%1\"").arg(radek(prvni)),
+                          QStringLiteral("- chyba: Číslo %1 je mimo rozsah údaje '%2', údaj pojme nejvýše 15 "
+                                         "číslic před desetinnou čárkou. %1.")
+                              .arg(QLatin1String(mimo), pole->DisplayLabel())}));
+            EXPECT_TRUE(Radky(Slozka(pokladna), "CPOKL.DB", {"Text"}).contains(druhy[textDokladu]));
+        }
+    }
+    EXPECT_GE(castek, 5);
+    const QMap<QString, QStringList> pred = Stav();
+    SpustUdrzbu();
+    const QMap<QString, QStringList> po = Stav();
+    for (auto it = pred.cbegin(); it != pred.cend(); ++it)
+        EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+}
+
 class CsvSpreadsheetRoundTripTest : public CsvRoundTripTest,
                                     public testing::WithParamInterface<const char *> {};
 

@@ -656,16 +656,11 @@ void TdmC::EditImportedRecord(TTable *table) {
         PredEditaciZaznamu(table);
 }
 
-QStringList TdmC::TakeImportAnswers() {
-    return std::exchange(m_odpovediImportu, {});
-}
-
 bool TdmC::PotvrzeniUlozeni(const QString &titulek, const QString &otazka, bool dotaz) {
     if (dotaz)
         return MsgWarning(titulek, otazka, mb::YESNO) == IDYES;
-    m_odpovediImportu << QStringLiteral(
-                             "- otázka „%1“: odpověď „Ne“, účtování změněné ručně zůstalo v deníku.")
-                             .arg(otazka);
+    PoznamkaImportu(
+        QStringLiteral("- otázka „%1“: odpověď „Ne“, účtování změněné ručně zůstalo v deníku.").arg(otazka));
     return false;
 }
 

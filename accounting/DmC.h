@@ -132,14 +132,10 @@ public:
     // imported new item is. Its rights the import has checked as every record's (RightsRefusal).
     // The item's row before edit is taken as ever.
     void EditImportedRecord(TTable *table) override;
-    QStringList TakeImportAnswers() override;
     // A save's question about journal rows changed by hand (repost them, or take them away):
     // asked when `dotaz`, true for Yes. An imported record's save (`dotaz` false) answers No,
     // which keeps the rows as the user left them, and the answer is noted for the import's list.
     bool PotvrzeniUlozeni(const QString &titulek, const QString &otazka, bool dotaz);
-    // A warning a typed save shows about the record (the box has only OK), given by an imported
-    // record's save: noted for the import's list, with the record's line.
-    void UpozorneniImportu(const QString &text);
     // Whether an import's save transaction runs: a rule that warns about a new record as it is
     // inserted leaves the warning to the save of an imported one, which knows its document.
     bool ImportBezi() const { return m_importBezi; }
@@ -202,6 +198,9 @@ public:
         double kUhrade = 0, kUhradeVlastni = 0;
     };
     TUhrazovanyDoklad UhrazovanyDoklad(TDataSet *d, const QString &caption);
+    // The warnings typing a payment of the planned payment CPZ is on shows: the plan is cancelled,
+    // or it is paid already (nothing is left to pay).
+    QStringList UpozorneniUhrazovanehoDokladu();
     // A variable symbol entered in a paying document d: the choice among the receivables and
     // payables that carry it (the chosen one becomes DokladS), else the note that there is none.
     // zaostri: the focus move of the window, moving on to the next control or not.
@@ -596,7 +595,7 @@ private:
     std::pair<const char *, const char *> PoleRadyACisla(const TTable *table) const;
     // The record checks of the table's typed save, run on a record an import filled: the text of
     // the first error that refuses it, or empty. Its warnings pass, as a typed save's do when no
-    // one picks one to correct.
+    // one picks one to correct, and are noted for the import's list.
     QString KontrolaImportovaneho(TTable *table);
     // An imported item's own document and key: why an item cannot be stored under the document
     // its line names (a series not of the item's agenda, a document not stored), or empty; an
@@ -622,6 +621,10 @@ private:
     // the series and number (added to `zadana` over a stored record, so that it brings what typing
     // it brings). A line that gives or changes both, naming two documents, is refused naming both.
     QString JedenUhrazenyDoklad(TTable *table, std::vector<TField *> &zadana);
+    // The completion's refusal of an imported line (chyba), or for a payment whose line gives or
+    // changes its paid plan (novyUhrazeny) the warnings typing that plan shows noted for the
+    // import's list: the plan is cancelled or paid already.
+    QString UhradaImportu(TTable *table, const QString &chyba, bool novyUhrazeny);
     void DokladPostError(TDataSet *dataSet, const QString &caption, TDataAction &action,
                          const std::exception &error);
     QString Caption(const TDataSet *table) const;
@@ -690,8 +693,6 @@ public:
 private:
     std::unique_ptr<TUdrzbaUcetnictvi> m_udrzba;
 
-    // The questions the imported records' saves answered, until the import takes them.
-    QStringList m_odpovediImportu;
     // The next number an import generates in each series it has numbered a document of.
     QHash<QString, QString> m_cislaImportu;
     bool m_importBezi = false;

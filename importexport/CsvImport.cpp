@@ -762,6 +762,8 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
                         }
                         if (kolizni) {
                             m_table->Cancel();
+                            // What the cancelled record's completion noted is not the line's.
+                            module.TakeImportAnswers();
                             reason = Kolize(module, values, kolize);
                             if (reason.isEmpty())
                                 ++vysledek.Importovano;

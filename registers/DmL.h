@@ -406,7 +406,8 @@ private:
     // row may be saved).
     QString UpravRadekAlgoritmu();
     // The first error of the check the typed save of the register's row runs, empty when there
-    // is none; its warnings let the row through as they let a typed save through.
+    // is none; its warnings let the row through as they let a typed save through, and are noted
+    // for the import's list.
     QString KontrolaImportovaneho(TTable *table);
     void PrepareRozvrhFields();
     void RozvrhCalcFields(TDataSet *dataSet);

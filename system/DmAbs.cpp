@@ -266,6 +266,10 @@ QString TdmAbs::ImportedKey(TTable *, const std::vector<TField *> &, QVariantLis
     return {};
 }
 
+void TdmAbs::UpozorneniImportu(const QString &text) {
+    PoznamkaImportu(QStringLiteral("- upozornění „%1“").arg(text));
+}
+
 QString TdmAbs::ImportedValue(TTable *, TField *, QString &) {
     return {};
 }

@@ -48,6 +48,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class EDatabaseError;
@@ -197,9 +198,14 @@ public:
     QString EditRightsRefusal(const TDataSet *table, const QVariant &autor) const;
     // The guard of a typed insert or edit: the refusal shown in a box and the step stopped.
     void CheckRights(TDataSet *table, bool novy) const;
-    // The questions the saves of imported records answered by their default since the last call,
-    // each as a line of the import's list (none in the base); the list is emptied.
-    virtual QStringList TakeImportAnswers() { return {}; }
+    // The questions the saves of imported records answered by their default and the warnings their
+    // checks and rules gave since the last call, each as a line of the import's list; the list is
+    // emptied.
+    QStringList TakeImportAnswers() { return std::exchange(m_poznamkyImportu, {}); }
+    // A warning the typed save or a field's rule shows about the record (a box with OK alone, a
+    // line of the save's list of warnings), given while an imported record is completed and
+    // saved: noted for the import's list, with the record's line.
+    void UpozorneniImportu(const QString &text);
 
     virtual void SetDatabasePath(TDatabase *, const QString &) {}
     virtual void InstallPostErrorHandlers();
@@ -284,6 +290,8 @@ protected:
     static void PodleZmenenych(const std::vector<TField *> &zadana, const std::function<void()> &pravidla);
     // Whether the line set the table's field of the name.
     static bool Zadano(const TDataSet *table, const std::vector<TField *> &zadana, const char *name);
+    // A line of the import's list about the record being saved (TakeImportAnswers).
+    void PoznamkaImportu(const QString &line) { m_poznamkyImportu << line; }
 
 private:
     TDateTime m_periodFrom;
@@ -292,6 +300,8 @@ private:
     // The module whose DoSys... operations the tables call (null: none bound).
     QPointer<TdmAbs> m_systemEvents;
     std::unordered_map<const TDataSet *, qint32> m_rightsEntities;
+    // The notes of the imported records' saves, until the import takes them.
+    QStringList m_poznamkyImportu;
     bool m_thousandSeparator = false;
     bool m_initialized = false;
 };

@@ -216,8 +216,8 @@ protected:
             {{"PP", "0001", "PP0001", "3.1.2025", "5.1.2025", "CZK", "19-2000145399", "0800", "0308"}});
         RowsC(QStringLiteral("CPREPRP.DB"),
               {"DoklRada", "DoklCislo", "Klic", "BaUcet", "KodBanky", "VarSym", "KonSym", "Castka", "Zprava"},
-              {{"PP", "0001", "1", "123456789", "0100", "2025001", "0308", "2000", "Pojistka \"auto\""},
-               {"PP", "0001", "2", "987654321", "0300", "2025002", "0308", "500", "Podnájem; pokoj"}});
+              {{"PP", "0001", "1", "123456788", "0100", "2025001", "0308", "2000", "Pojistka \"auto\""},
+               {"PP", "0001", "2", "987654327", "0300", "2025002", "0308", "500", "Podnájem; pokoj"}});
         RowsC(QStringLiteral("CINTDOKL.DB"),
               {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby",
                "Sloupec", "Castka", "Text", "ZpusobUctovani", "Uctovano", "UcetMD", "UcetD"},
@@ -727,7 +727,7 @@ protected:
             RowsC(QStringLiteral("CPREPRP.DB"),
                   {"DoklRada", "DoklCislo", "Klic", "BaUcet", "KodBanky", "VarSym", "KonSym", "Castka",
                    "Zprava"},
-                  {{"PP", "0002", klic, "123456789", "0100", "2025010", "0308", "7", "Drobné"}});
+                  {{"PP", "0002", klic, "123456788", "0100", "2025010", "0308", "7", "Drobné"}});
         SpustUdrzbu();
     }
 
@@ -1164,7 +1164,7 @@ TEST_F(CsvRoundTripTest, AnItemLineGetsAKeyAndNeedsItsStoredDocument) {
     for (const QByteArray klic : {"3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15"})
         RowsC(QStringLiteral("CPREPRP.DB"),
               {"DoklRada", "DoklCislo", "Klic", "BaUcet", "KodBanky", "VarSym", "KonSym", "Castka", "Zprava"},
-              {{"PP", "0001", klic.constData(), "123456789", "0100", "2025020", "0308", "1", "Drobná"}});
+              {{"PP", "0001", klic.constData(), "123456788", "0100", "2025020", "0308", "1", "Drobná"}});
     // ZZ0003, a summary cash document of a series the list lacks, as an older import stored it.
     RowsC(QStringLiteral("CPOKL.DB"),
           {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby", "Castka",
@@ -1223,13 +1223,13 @@ TEST_F(CsvRoundTripTest, AnItemLineGetsAKeyAndNeedsItsStoredDocument) {
         {{"payment order items", "TfmCPrevPrik", &TdmC::dsPrevPrikP, "PP", "CPREPRP.DB", 1, &TdmC::dsPrevPrik,
           "PP0001"},
          {"DoklRada", "DoklCislo", "Klic", "BaUcet", "KodBanky", "VarSym", "KonSym", "Castka", "Zprava"},
-         {{"PP", "0001", "", "123456789", "0100", "2025016", "0308", "16", "Šestnáctá"},
-          {"ZZ", "0001", "51", "123456789", "0100", "2025017", "0308", "17", "Neznámá řada"},
-          {"PP", "0009", "52", "123456789", "0100", "2025018", "0308", "18", "Neuložený příkaz"}},
+         {{"PP", "0001", "", "123456788", "0100", "2025016", "0308", "16", "Šestnáctá"},
+          {"ZZ", "0001", "51", "123456788", "0100", "2025017", "0308", "17", "Neznámá řada"},
+          {"PP", "0009", "52", "123456788", "0100", "2025018", "0308", "18", "Neuložený příkaz"}},
          {{"ZZ 0001", rada},
           {"PP 0009",
            "- Doklad PP0009 není uložen, importujte nejprve doklady a teprve potom jejich položky."}},
-         {QStringLiteral("PP;0001;;123456789;0100;2025016;0308;16;Šestnáctá"), QString::fromUtf8(varovani)}},
+         {QStringLiteral("PP;0001;;123456788;0100;2025016;0308;16;Šestnáctá"), QString::fromUtf8(varovani)}},
     };
     const QString uvod = QStringLiteral("Řádek nebyl importován \"");
     const QString importovan = QStringLiteral("Řádek byl importován \"");
@@ -1376,8 +1376,8 @@ TEST_F(CsvRoundTripTest, ALineOutsideTheProcessedPeriodIsRefusedAlone) {
           {{"PP", "0003", "PP0003", "20.1.2025", "22.1.2025", "CZK", "19-2000145399", "0800", "0308"}}}},
         {{"payment order items", "TfmCPrevPrik", &TdmC::dsPrevPrikP, "PP", "CPREPRP.DB", 1},
          {"DoklRada", "DoklCislo", "Klic", "BaUcet", "KodBanky", "VarSym", "KonSym", "Castka", "Zprava"},
-         {{{"PP", "0009", "51", "123456789", "0100", "2024051", "0308", "16", "Loňský příkaz"}, poridit},
-          {{"PP", "0001", "52", "123456789", "0100", "2025052", "0308", "17", "Letos"}}}},
+         {{{"PP", "0009", "51", "123456788", "0100", "2024051", "0308", "16", "Loňský příkaz"}, poridit},
+          {{"PP", "0001", "52", "123456788", "0100", "2025052", "0308", "17", "Letos"}}}},
         {{"journal", "TfmCDenik", &TdmC::dsDenik, "", "CDENIK.DB"},
          {"DoklRada", "DoklCislo", "Doklad", "Klic", "Poradi", "KdyUcPripad", "Text", "UcetMD", "UcetD",
           "Celkem", "SmerPlatby"},
@@ -1616,8 +1616,13 @@ TEST_F(CsvRoundTripTest, ASpreadsheetsNumbersWithoutLeadingZerosNameTheirDocumen
     }
     {
         SCOPED_TRACE("vytvořit nový");
-        EXPECT_EQ(importuj(pokladna, pathPokladny, &Ui::fmImportCSVPruv::rbKVCreateNew, {IDOK}),
-                  QStringList());
+        // The new copy of PK0001 pays PZ0002 again, which PK0001 paid already: typing it warns.
+        const QStringList chyby = importuj(pokladna, pathPokladny, &Ui::fmImportCSVPruv::rbKVCreateNew, {});
+        ASSERT_EQ(chyby.size(), 2) << chyby.join(u'\n').toStdString();
+        EXPECT_TRUE(chyby[0].startsWith(QStringLiteral("Řádek byl importován \"PK;1;PK0001;PZ0002;")))
+            << chyby[0].toStdString();
+        EXPECT_EQ(chyby[1],
+                  QStringLiteral("- upozornění „Upozornění: uhrazovaný doklad PZ0002 je již uhrazen.“"));
         EXPECT_EQ(Radky(slozka, "CPOKL.DB", {"Doklad", "DoklCislo"}),
                   (QStringList{"PK0001|0001", "PK0002|0002", "PK0003|0003", "PK0004|0004", "PK0005|0005",
                                "PK0006|0006"}));
@@ -1985,14 +1990,14 @@ TEST_F(CsvRoundTripTest, EveryImportedLineNeedsTheRightsOfItsTypedSave) {
             QStringList chyby, texty;
             TfmAbsDb *f = Okno(a);
             ASSERT_NE(f, nullptr);
+            // A new order due in the past, as typing it, is listed with its warning.
             ImportujSoubor(f, path,
                            k.nove ? &Ui::fmImportCSVPruv::rbKVKeepOld : &Ui::fmImportCSVPruv::rbKVOverwrite,
-                           pravo.isEmpty() ? std::initializer_list<int>{IDOK} : std::initializer_list<int>{},
-                           chyby, texty);
+                           {}, chyby, texty, false, true);
             ZavriOkna();
             prava(entita, {RightRead, RightInsert, RightEditOwn, RightEditAll, RightFull});
             if (pravo.isEmpty()) {
-                EXPECT_EQ(chyby, QStringList());
+                EXPECT_EQ(chyby.filter(QStringLiteral("Řádek nebyl importován")), QStringList());
                 if (k.nove) {
                     EXPECT_EQ(ulozene(), predKlice);
                 } else {
@@ -2007,7 +2012,7 @@ TEST_F(CsvRoundTripTest, EveryImportedLineNeedsTheRightsOfItsTypedSave) {
             if (k.nove) {
                 f = Okno(a);
                 ASSERT_NE(f, nullptr);
-                ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVKeepOld, {IDOK}, chyby, texty);
+                ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVKeepOld, {}, chyby, texty, false, true);
                 ZavriOkna();
                 ASSERT_EQ(ulozene(), predKlice);
             }

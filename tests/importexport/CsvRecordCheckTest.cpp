@@ -11,6 +11,7 @@
 #include "agendas/FormCPZ.h"
 #include "agendas/FormCPokladna.h"
 #include "agendas/FormCPrevPrik.h"
+#include "lib/ControlHelpers.h"
 #include "registers/FormLAdresy.h"
 #include "registers/FormLDoklRady.h"
 #include "system/RightsCatalogue.h"
@@ -178,6 +179,68 @@ TEST_F(CsvRecordCheckTest, AForeignRecordTakesTheRateOfItsCurrency) {
                              "měn."));
     EXPECT_EQ(Ulozene("CPZ.DB", {"DokladS", "Mena", "Kurz", "KurzMn", "Celkem", "CelkemVlastni"}),
               QStringList{"PZ0001|EUR|25|1|100|2500"});
+}
+
+// New lines of a file a spreadsheet saved, which writes codes without their leading zeros: a
+// group's code names the group stored with them, a bank code and a constant symbol take their
+// four digits, a partner's identification number its eight; a code that may name two groups (a
+// group "2" beside "02") is refused alone, naming both.
+TEST_F(CsvRecordCheckTest, ANewLinesCodesWithoutTheirZerosAreTheStoredCodes) {
+    for (qint32 entita : {EntitaAdresar, EntitaPrikazyKUhrade})
+        for (qint32 pravo : {12, 13, 14, 15, 16, 17})
+            SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, true, pravo);
+    for (auto registruj : {&RegisterLAdresyForm, &RegisterCPrevPrikForm})
+        registruj(FormsHost());
+    Banka("0800");
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"), {"Rada", "Agenda", "PristiCislo", "Mena"},
+         {{"PP", "PP", "0001", "CZK"}});
+    l->taDoklRady->Refresh();
+    QStringList texty;
+    EXPECT_TRUE(
+        Importuj("TfmCPokladna", c->dsPokladna, "PK", -1,
+                 Soubor(c->taPokladna,
+                        {"DoklRada", "DoklCislo", "KdyVystaveno", "Druh", "Sloupec", "CastkaVlastni", "Text"},
+                        {{"PK", "2", "3.1.2025", "VYD", "2", "100", "Nákup"}}),
+                 texty, {IDOK})
+            .isEmpty())
+        << texty.join(u'\n').toStdString();
+    EXPECT_EQ(Ulozene("CPOKL.DB", {"Doklad", "Sloupec"}), (QStringList{"PK0001|01", "PK0002|02"}));
+    {
+        TfmAbsDb *f = OknoSMrizkou(kOknoLAdresy, l->dsAdresy);
+        ASSERT_NE(f, nullptr);
+        QStringList chyby;
+        ImportujSoubor(f, Soubor(l->taAdresy, {"Firma", "Nazev", "ICO"}, {{"CEZ", "Energie", "27383"}}),
+                       &Ui::fmImportCSVPruv::rbKVKeepOld, {IDOK}, chyby, texty);
+        ZavriOkna();
+        EXPECT_EQ(chyby, QStringList());
+    }
+    EXPECT_TRUE(
+        Radky(unit + QStringLiteral("/LDATA/S"), "LADRESY.DB", {"Firma", "ICO"}).contains("CEZ|00027383"));
+    EXPECT_TRUE(
+        Importuj("TfmCPrevPrik", c->dsPrevPrik, "PP", -1,
+                 Soubor(c->taPrevPrik,
+                        {"DoklRada", "DoklCislo", "Datum", "DatumSpl", "BaUcet", "KodBanky", "KonSym"},
+                        {{"PP", "1", "3.1.2025", "6.1.2099", "2000145399", "800", "308"}}),
+                 texty, {IDOK})
+            .isEmpty())
+        << texty.join(u'\n').toStdString();
+    EXPECT_EQ(Ulozene("CPREPR.DB", {"Doklad", "KodBanky", "KonSym"}), QStringList{"PP0001|0800|0308"});
+    // A group "2" beside "02".
+    Zapis("LSLOUPCE.DB", {{"Sloupec", "2"}, {"Nazev", "Jiné"}, {"Typ", "V"}});
+    l->taSloupce->Refresh();
+    const QMap<QString, QString> odmitnute =
+        Importuj("TfmCPokladna", c->dsPokladna, "PK", -1,
+                 Soubor(c->taPokladna,
+                        {"DoklRada", "DoklCislo", "KdyVystaveno", "Druh", "Sloupec", "CastkaVlastni", "Text"},
+                        {{"PK", "3", "4.1.2025", "VYD", "2", "100", "Nákup"}}),
+                 texty);
+    EXPECT_EQ(
+        odmitnute.value("PK 3"),
+        QStringLiteral("- Kód 2 může v seznamu %1 označovat záznamy 2, 02. Zapište v souboru kód celý, i s "
+                       "úvodními nulami.")
+            .arg(GetDataSetCaption(l->taSloupce)))
+        << texty.join(u'\n').toStdString();
+    EXPECT_EQ(Ulozene("CPOKL.DB", {"Doklad"}), (QStringList{"PK0001", "PK0002"}));
 }
 
 class CsvWarningsTest : public CsvRecordCheckTest {};

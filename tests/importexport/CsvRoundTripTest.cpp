@@ -2095,11 +2095,14 @@ class CsvSpreadsheetRoundTripTest : public CsvRoundTripTest,
 
 // Every agenda's export opened and saved by a spreadsheet (codes and numbers without their
 // leading zeros, thousands apart, minimal quoting) and imported back unchanged with "přepsat",
-// without the maintenance: no line is refused or noted, and no table of the unit changes.
+// without the maintenance: no line is refused or noted, and no table of the unit changes, also
+// where a user typed the cash desk's next number short since (its documents are numbered wider).
 TEST_P(CsvSpreadsheetRoundTripTest, AnUnchangedFileChangesNothing) {
     const QString kind = QLatin1String(GetParam());
     Jednotka(kind);
     ASSERT_FALSE(HasFatalFailure());
+    Zapis("LDOKLADY.DB", {{"Rada", "PK"}, {"PristiCislo", "4"}});
+    l->taDoklRady->Refresh();
     for (const Agenda &a : Agendy(kind)) {
         if (std::string_view(a.okno) == "TfmLSloupce" && TdmL::JePodvojne())
             continue;

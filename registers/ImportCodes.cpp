@@ -4,7 +4,6 @@
 // identification number, a constant symbol) is padded to it, and a code that may name two rows is
 // refused rather than guessed.
 
-#include "lib/ControlHelpers.h"
 #include "lib/DataSetUtils.h"
 #include "lib/TextUtils.h"
 #include "platform/db/TField.h"
@@ -89,7 +88,7 @@ QString TdmL::KodZeSouboru(TTable *registr, const QString &klic, qsizetype sirka
     if (ulozene.size() > 1)
         return QStringLiteral("Kód %1 může v seznamu %2 označovat záznamy %3. Zapište v souboru kód celý, "
                               "i s úvodními nulami.")
-            .arg(kod, GetDataSetCaption(registr), ulozene.join(QStringLiteral(", ")));
+            .arg(kod, NazevProZpravu(registr), ulozene.join(QStringLiteral(", ")));
     if (!ulozene.isEmpty())
         kod = ulozene.front();
     if (nalezen)

@@ -11,7 +11,7 @@
 #include "agendas/FormCPZ.h"
 #include "agendas/FormCPokladna.h"
 #include "agendas/FormCPrevPrik.h"
-#include "lib/ControlHelpers.h"
+#include "lib/DataSetUtils.h"
 #include "registers/FormLAdresy.h"
 #include "registers/FormLDoklRady.h"
 #include "system/RightsCatalogue.h"
@@ -238,7 +238,7 @@ TEST_F(CsvRecordCheckTest, ANewLinesCodesWithoutTheirZerosAreTheStoredCodes) {
         odmitnute.value("PK 3"),
         QStringLiteral("- Kód 2 může v seznamu %1 označovat záznamy 2, 02. Zapište v souboru kód celý, i s "
                        "úvodními nulami.")
-            .arg(GetDataSetCaption(l->taSloupce)))
+            .arg(NazevProZpravu(l->taSloupce)))
         << texty.join(u'\n').toStdString();
     EXPECT_EQ(Ulozene("CPOKL.DB", {"Doklad"}), (QStringList{"PK0001", "PK0002"}));
 }

@@ -16,7 +16,6 @@
 #include "agendas/FormCPokladna.h"
 #include "agendas/FormCPrevPrik.h"
 #include "forms/MsgList.h"
-#include "importexport/CsvSoubor.h"
 #include "lib/DataControl.h"
 #include "lib/RecordKeys.h"
 #include "system/RightsCatalogue.h"
@@ -424,12 +423,7 @@ protected:
                 radek << ulozena->AsString();
         }
         const QString path = unit + QStringLiteral("/sloupec.csv");
-        {
-            QFile soubor(path);
-            EXPECT_TRUE(soubor.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            soubor.write(cp1250::encode(zahlavi.join(u';') + QStringLiteral("\r\n") + radek.join(u';') +
-                                        QStringLiteral("\r\n")));
-        }
+        EXPECT_TRUE(ZapisZaznamy(path, {zahlavi, radek}));
         if (m_tabulkovy) {
             EXPECT_TRUE(UlozJakoTabulka(path));
         }
@@ -858,17 +852,12 @@ TEST_F(CsvOverwriteSpreadsheetTest, ThePaidDocumentsColumnsAreOneValue) {
                     f->RecordCommand(QStringLiteral("miDataExport"));
                 ZavriOkna();
             }
-            QFile f(path);
-            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-            const QString text = cp1250::decode(f.readAll());
-            f.close();
-            const std::vector<QStringView> zaznamy = csv::RozdelZaznamy(text, u';', u'"');
-            const QStringList zahlavi = csv::RozdelRadek(zaznamy.front(), u';', u'"');
+            const QList<QStringList> zaznamy = ZaznamySouboru(path);
+            const QStringList zahlavi = zaznamy.value(0);
             const int klic = zahlavi.indexOf(t->FieldByName(QLatin1String(d.pole))->DisplayLabel());
             QStringList radek;
-            for (const QStringView zaznam : zaznamy)
-                if (const QStringList hodnoty = csv::RozdelRadek(zaznam, u';', u'"');
-                    hodnoty.value(klic) == QLatin1String(d.prvni))
+            for (const QStringList &hodnoty : zaznamy)
+                if (hodnoty.value(klic) == QLatin1String(d.prvni))
                     radek = hodnoty;
             EXPECT_EQ(radek.size(), zahlavi.size());
             QList<QStringList> radky{zahlavi, radek};
@@ -879,14 +868,7 @@ TEST_F(CsvOverwriteSpreadsheetTest, ThePaidDocumentsColumnsAreOneValue) {
             if (kopie)
                 for (const auto &[titulek, hodnota] : *kopie)
                     radky[2][zahlavi.indexOf(titulek)] = hodnota;
-            EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            for (QStringList &hodnoty : radky) {
-                for (QString &hodnota : hodnoty)
-                    if (hodnota.contains(u';') || hodnota.contains(u'"') || hodnota.contains(u'\n'))
-                        hodnota = u'"' + hodnota.replace(u'"', QStringLiteral("\"\"")) + u'"';
-                f.write(cp1250::encode(hodnoty.join(u';') + QStringLiteral("\r\n")));
-            }
-            f.close();
+            EXPECT_TRUE(ZapisZaznamy(path, radky));
             EXPECT_TRUE(UlozJakoTabulka(path));
             return path;
         };

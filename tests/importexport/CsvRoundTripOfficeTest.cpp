@@ -10,7 +10,6 @@
 // vehicle or type takes them from its stored trips or readings.
 
 #include "CsvUnitFixture.h"
-#include "SpreadsheetSave.h"
 
 #include "agendas/AgendasSetup.h"
 #include "forms/FormAbsDbNvg.h"
@@ -344,21 +343,9 @@ TEST_P(CsvSpreadsheetOfficeTest, AnUnchangedFileChangesNothing) {
     for (const Tabulka &t : KancelarskeTabulky(kind == u"H")) {
         SCOPED_TRACE(t.nazev);
         const QMap<QString, QStringList> pred = Stav();
-        const QString path = unit + QStringLiteral("/%1.csv").arg(QLatin1String(t.soubor));
-        {
-            TfmAbsDb *f = Okno(t);
-            ASSERT_NE(f, nullptr);
-            DialogDriver driver = PruvodceSNavrhem(path);
-            f->RecordCommand(QStringLiteral("miDataExport"));
-        }
-        ZavriOkna();
-        ASSERT_TRUE(UlozJakoTabulka(path));
-        TfmAbsDb *f = Okno(t);
-        ASSERT_NE(f, nullptr);
-        QStringList chyby, texty;
-        ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVOverwrite, {IDOK}, chyby, texty);
-        ZavriOkna();
-        EXPECT_EQ(chyby, QStringList());
+        EXPECT_EQ(PrepisPresTabulku([&] { return Okno(t); },
+                                    unit + QStringLiteral("/%1.csv").arg(QLatin1String(t.soubor))),
+                  QStringList());
         EXPECT_EQ(Stav(), pred);
     }
 }

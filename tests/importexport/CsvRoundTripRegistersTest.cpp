@@ -9,7 +9,6 @@
 // come back is named where the rows are read (Stav).
 
 #include "CsvUnitFixture.h"
-#include "SpreadsheetSave.h"
 
 #include "agendas/AgendasSetup.h"
 #include "forms/FormShowRTF.h"
@@ -424,20 +423,9 @@ TEST_P(CsvSpreadsheetRegistersTest, AnUnchangedFileChangesNothing) {
     for (const Registr &r : Registry(kind)) {
         SCOPED_TRACE(r.soubor);
         const QMap<QString, QStringList> pred = Stav();
-        const QString path = unit + QStringLiteral("/%1.csv").arg(QLatin1String(r.soubor));
-        {
-            TfmAbsDb *f = Okno(r);
-            ASSERT_NE(f, nullptr);
-            Spust(*f, "miDataExport", path);
-        }
-        ZavriOkna();
-        ASSERT_TRUE(UlozJakoTabulka(path));
-        TfmAbsDb *f = Okno(r);
-        ASSERT_NE(f, nullptr);
-        QStringList chyby, texty;
-        ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVOverwrite, {IDOK}, chyby, texty);
-        ZavriOkna();
-        EXPECT_EQ(chyby, QStringList());
+        EXPECT_EQ(PrepisPresTabulku([&] { return Okno(r); },
+                                    unit + QStringLiteral("/%1.csv").arg(QLatin1String(r.soubor))),
+                  QStringList());
         const QMap<QString, QStringList> po = Stav();
         for (auto it = pred.cbegin(); it != pred.cend(); ++it)
             EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();

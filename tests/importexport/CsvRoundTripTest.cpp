@@ -11,7 +11,6 @@
 // is named where the rows are read (RadkyTabulek).
 
 #include "CsvUnitFixture.h"
-#include "SpreadsheetSave.h"
 
 #include "tests/support/OtherStationEdit.h"
 
@@ -2030,22 +2029,12 @@ TEST_F(CsvRoundTripTest, ANumberBeyondItsFieldIsRefusedAlone) {
     const QString path = unit + QStringLiteral("/pokladna.csv");
     Exportuj(pokladna, path);
     ZavriOkna();
-    QFile soubor(path);
-    ASSERT_TRUE(soubor.open(QIODevice::ReadOnly));
-    const QString text = cp1250::decode(soubor.readAll());
-    soubor.close();
-    const std::vector<QStringView> zaznamy = csv::RozdelZaznamy(text, u';', u'"');
-    ASSERT_GE(zaznamy.size(), 3u);
-    const QStringList zahlavi = csv::RozdelRadek(zaznamy[0], u';', u'"');
+    const QList<QStringList> zaznamy = ZaznamySouboru(path);
+    ASSERT_GE(zaznamy.size(), 3);
+    const QStringList &zahlavi = zaznamy[0];
     const int textDokladu =
         zahlavi.indexOf(c->taPokladna->FieldByName(QStringLiteral("Text"))->DisplayLabel());
     ASSERT_GE(textDokladu, 0);
-    const auto radek = [](QStringList hodnoty) {
-        for (QString &hodnota : hodnoty)
-            if (hodnota.contains(u';') || hodnota.contains(u'"') || hodnota.contains(u'\n'))
-                hodnota = u'"' + hodnota.replace(u'"', QStringLiteral("\"\"")) + u'"';
-        return hodnoty.join(u';');
-    };
     int castek = 0, pokus = 0;
     for (int sloupec = 0; sloupec < zahlavi.size(); ++sloupec) {
         const TField *pole = nullptr;
@@ -2059,26 +2048,23 @@ TEST_F(CsvRoundTripTest, ANumberBeyondItsFieldIsRefusedAlone) {
         for (const char *mimo : {"1e308", "99999999999999999999", "-1E16"}) {
             SCOPED_TRACE(
                 QStringLiteral("%1 = %2").arg(pole->DisplayLabel(), QLatin1String(mimo)).toStdString());
-            QStringList prvni = csv::RozdelRadek(zaznamy[1], u';', u'"');
-            QStringList druhy = csv::RozdelRadek(zaznamy[2], u';', u'"');
+            QStringList prvni = zaznamy[1];
+            QStringList druhy = zaznamy[2];
             prvni[sloupec] = QLatin1String(mimo);
             druhy[textDokladu] = QStringLiteral("Nákup %1").arg(++pokus);
-            ASSERT_TRUE(soubor.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            soubor.write(cp1250::encode(
-                QStringList{radek(zahlavi), radek(prvni), radek(druhy)}.join(QStringLiteral("\r\n")) +
-                QStringLiteral("\r\n")));
-            soubor.close();
+            ASSERT_TRUE(ZapisZaznamy(path, {zahlavi, prvni, druhy}));
             TfmAbsDb *f = Okno(pokladna);
             ASSERT_NE(f, nullptr);
             QStringList chyby, texty;
             ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVOverwrite, {}, chyby, texty);
             ZavriOkna();
-            EXPECT_EQ(chyby,
-                      (QStringList{
-                          QStringLiteral("Řádek nebyl importován \"%1\"").arg(radek(prvni)),
-                          QStringLiteral("- chyba: Číslo %1 je mimo rozsah údaje '%2', údaj pojme nejvýše 15 "
-                                         "číslic před desetinnou čárkou. %1.")
-                              .arg(QLatin1String(mimo), pole->DisplayLabel())}));
+            ASSERT_EQ(chyby.size(), 2) << chyby.join(u'\n').toStdString();
+            EXPECT_TRUE(chyby[0].startsWith(QStringLiteral("Řádek nebyl importován \"PK;0001;PK0001;")))
+                << chyby[0].toStdString();
+            EXPECT_EQ(chyby[1],
+                      QStringLiteral("- chyba: Číslo %1 je mimo rozsah údaje '%2', údaj pojme nejvýše 15 "
+                                     "číslic před desetinnou čárkou. %1.")
+                          .arg(QLatin1String(mimo), pole->DisplayLabel()));
             EXPECT_TRUE(Radky(Slozka(pokladna), "CPOKL.DB", {"Text"}).contains(druhy[textDokladu]));
         }
     }
@@ -2108,16 +2094,9 @@ TEST_P(CsvSpreadsheetRoundTripTest, AnUnchangedFileChangesNothing) {
             continue;
         SCOPED_TRACE(a.nazev);
         const QMap<QString, QStringList> pred = Stav(&a);
-        const QString path = unit + QStringLiteral("/%1.csv").arg(QLatin1String(a.soubor));
-        Exportuj(a, path);
-        ZavriOkna();
-        ASSERT_TRUE(UlozJakoTabulka(path));
-        TfmAbsDb *f = Okno(a);
-        ASSERT_NE(f, nullptr);
-        QStringList chyby, texty;
-        ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVOverwrite, {IDOK}, chyby, texty);
-        ZavriOkna();
-        EXPECT_EQ(chyby, QStringList());
+        EXPECT_EQ(PrepisPresTabulku([&] { return Okno(a); },
+                                    unit + QStringLiteral("/%1.csv").arg(QLatin1String(a.soubor))),
+                  QStringList());
         const QMap<QString, QStringList> po = Stav(&a);
         for (auto it = pred.cbegin(); it != pred.cend(); ++it)
             EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();

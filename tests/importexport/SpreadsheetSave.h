@@ -47,33 +47,45 @@ inline QString BunkaTabulky(const QString &hodnota) {
     return hodnota;
 }
 
-// The file of the path rewritten in place; `zmen` may change a record's values (the caption
-// record first) before they are written, as the user edits the sheet. False when the file cannot
-// be read or written.
-template <typename Zmena>
-bool UlozJakoTabulka(const QString &path, Zmena zmen, QChar separator = u';', QChar delimiter = u'"') {
+// The records of a file of separated values in Windows-1250, each split into its values (the
+// caption record first); none when the file cannot be read.
+inline QList<QStringList> ZaznamySouboru(const QString &path, QChar separator = u';',
+                                         QChar delimiter = u'"') {
     QFile soubor(path);
     if (!soubor.open(QIODevice::ReadOnly))
-        return false;
+        return {};
     const QString text = cp1250::decode(soubor.readAll());
-    soubor.close();
-    QStringList zaznamy;
-    int index = 0;
-    for (const QStringView zaznam : csv::RozdelZaznamy(text, separator, delimiter)) {
-        QStringList hodnoty = csv::RozdelRadek(zaznam, separator, delimiter);
-        zmen(index++, hodnoty);
-        for (QString &hodnota : hodnoty) {
-            hodnota = BunkaTabulky(hodnota);
+    QList<QStringList> zaznamy;
+    for (const QStringView zaznam : csv::RozdelZaznamy(text, separator, delimiter))
+        zaznamy << csv::RozdelRadek(zaznam, separator, delimiter);
+    return zaznamy;
+}
+
+// The records written as the file of the path in Windows-1250 with CR LF line ends, a value
+// enclosed in the delimiter only when it holds the separator, the delimiter or a line break.
+inline bool ZapisZaznamy(const QString &path, const QList<QStringList> &zaznamy, QChar separator = u';',
+                         QChar delimiter = u'"') {
+    QStringList radky;
+    for (QStringList hodnoty : zaznamy) {
+        for (QString &hodnota : hodnoty)
             if (hodnota.contains(separator) || hodnota.contains(delimiter) || hodnota.contains(u'\n') ||
                 hodnota.contains(u'\r'))
                 hodnota = delimiter + QString(hodnota).replace(delimiter, QString(2, delimiter)) + delimiter;
-        }
-        zaznamy << hodnoty.join(separator);
+        radky << hodnoty.join(separator);
     }
-    if (!soubor.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return soubor.write(cp1250::encode(zaznamy.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))) >= 0;
+    QFile soubor(path);
+    return soubor.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           soubor.write(cp1250::encode(radky.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))) >= 0;
 }
-inline bool UlozJakoTabulka(const QString &path) {
-    return UlozJakoTabulka(path, [](int, QStringList &) {});
+
+// The file of the path rewritten in place as the spreadsheet saves it; false when it cannot be
+// read or written.
+inline bool UlozJakoTabulka(const QString &path, QChar separator = u';', QChar delimiter = u'"') {
+    if (!QFile::exists(path))
+        return false;
+    QList<QStringList> zaznamy = ZaznamySouboru(path, separator, delimiter);
+    for (QStringList &hodnoty : zaznamy)
+        for (QString &hodnota : hodnoty)
+            hodnota = BunkaTabulky(hodnota);
+    return ZapisZaznamy(path, zaznamy, separator, delimiter);
 }

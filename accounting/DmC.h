@@ -608,8 +608,8 @@ private:
     // The number of a document of the series as a line of a file gives it (`cislo`), as the
     // documents' table stores it: digits without the leading zeros name the one document stored
     // with them (up to the width of the number's field), or a new one at the width of the
-    // series' next number. Why the number names no
-    // one document surely (two are stored that it may name), else empty.
+    // series' next number. Why the number names no one document surely (two are stored that it
+    // may name), else empty.
     QString CisloDokladuZeSouboru(TTable *doklady, const char *radaPole, const char *cisloPole,
                                   const QString &rada, QString &cislo);
     // The paid planned payment's number of an imported cash document, bank item or internal

@@ -57,6 +57,17 @@ bool BezNul(const QString &kod) {
     return !kod.isEmpty() && kod.front() != u'0' && IsDigitsOnly(kod);
 }
 
+// A code of digits of the field's fixed width padded to it; false for a field of no fixed width.
+bool PevnaSirka(const TField *field, QString &value) {
+    for (const TPevnaSirka &p : kPevneSirky)
+        if (Jmenem(field, p.pole)) {
+            if (!value.isEmpty() && IsDigitsOnly(value) && value.size() < p.sirka)
+                value = value.rightJustified(p.sirka, u'0');
+            return true;
+        }
+    return false;
+}
+
 // The width of a register's codes of digits: that of its code that begins with a zero and comes
 // first in the order of its key; none when no code of digits begins with a zero (the register's
 // codes are written without them).
@@ -95,21 +106,6 @@ QString TdmL::KodZeSouboru(TTable *registr, const QString &klic, qsizetype sirka
         *nalezen = !ulozene.isEmpty();
     return {};
 }
-
-namespace {
-
-// A code of digits of the field's fixed width padded to it; false for a field of no fixed width.
-bool PevnaSirka(const TField *field, QString &value) {
-    for (const TPevnaSirka &p : kPevneSirky)
-        if (Jmenem(field, p.pole)) {
-            if (!value.isEmpty() && IsDigitsOnly(value) && value.size() < p.sirka)
-                value = value.rightJustified(p.sirka, u'0');
-            return true;
-        }
-    return false;
-}
-
-} // namespace
 
 QString TdmL::ImportedValue(TTable *table, TField *field, QString &value) {
     if (PevnaSirka(field, value))

@@ -495,17 +495,12 @@ void TTabulkaBanky::taBankaPDokladSChange() {
                                    .arg(text("DokladS")));
                 return;
             }
-            if (m_dm->UpozorneniUhrad && hodnota("Stornovano").toBool())
-                MsgWarning(
-                    caption,
-                    QStringLiteral("Upozornění: uhrazovaný doklad %1 je stornován.").arg(text("DokladS")));
+            if (m_dm->UpozorneniUhrad)
+                for (const QString &upozorneni : m_dm->UpozorneniUhrazovanehoDokladu())
+                    MsgWarning(caption, upozorneni);
             const double kUhrade = hodnota("CaKUhrade").toDouble();
             const double kUhradeVlastni = hodnota("CaKUhradeVlastni").toDouble();
             const bool uhrazen = dobropis ? RoundEx(-2, kUhrade) >= 0 : RoundEx(-2, kUhrade) <= 0;
-            if (m_dm->UpozorneniUhrad && uhrazen)
-                MsgWarning(
-                    caption,
-                    QStringLiteral("Upozornění: uhrazovaný doklad %1 je již uhrazen.").arg(text("DokladS")));
             Pole(d, "TypDokladuS")->SetAsString(typ);
             if (TdmL::JePodvojne()) {
                 const QString agenda = HodnotaRegistru(l->taDoklRady, "Rada", doklSRada, "Agenda").toString();

@@ -117,12 +117,9 @@ TdmC::TUhrazovanyDoklad TdmC::UhrazovanyDoklad(TDataSet *d, const QString &capti
         Odecti(castka("CelkemVlastni"),
                SectiTri(castka("UhrazVlastni"), castka("ZalohyVlastni"), castka("UhrazenoDriveVlastni")));
     pz.uhrazen = pz.dobropis ? RoundEx(-2, pz.kUhrade) >= 0 : RoundEx(-2, pz.kUhrade) <= 0;
-    if (UpozorneniUhrad && Pole(taPZ, "Stornovano")->AsBoolean())
-        MsgWarning(caption,
-                   QStringLiteral("Upozornění: uhrazovaný doklad %1 je stornován.").arg(text("DokladS")));
-    if (UpozorneniUhrad && pz.uhrazen)
-        MsgWarning(caption,
-                   QStringLiteral("Upozornění: uhrazovaný doklad %1 je již uhrazen.").arg(text("DokladS")));
+    if (UpozorneniUhrad)
+        for (const QString &upozorneni : UpozorneniUhrazovanehoDokladu())
+            MsgWarning(caption, upozorneni);
     const QString druh = text("Druh"), parZnak = text("ParZnak"), doklSRada = text("DoklSRada");
     Pole(d, "TypDokladuS")->SetAsString(typ);
     if (TdmL::JePodvojne()) {
@@ -144,6 +141,21 @@ TdmC::TUhrazovanyDoklad TdmC::UhrazovanyDoklad(TDataSet *d, const QString &capti
                      PrevzitUdajeUhrDokl;
     }
     return pz;
+}
+
+QStringList TdmC::UpozorneniUhrazovanehoDokladu() {
+    const auto castka = [this](const char *name) { return Pole(taPZ, name)->AsFloat(); };
+    const QString dokladS = Pole(taPZ, "DokladS")->AsString();
+    const double kUhrade =
+        Odecti(castka("Celkem"), SectiTri(castka("Uhrazeno"), castka("Zalohy"), castka("UhrazenoDrive")));
+    const bool uhrazen =
+        Pole(taPZ, "TypDokladu")->AsString() == u"D" ? RoundEx(-2, kUhrade) >= 0 : RoundEx(-2, kUhrade) <= 0;
+    QStringList upozorneni;
+    if (Pole(taPZ, "Stornovano")->AsBoolean())
+        upozorneni << QStringLiteral("Upozornění: uhrazovaný doklad %1 je stornován.").arg(dokladS);
+    if (uhrazen)
+        upozorneni << QStringLiteral("Upozornění: uhrazovaný doklad %1 je již uhrazen.").arg(dokladS);
+    return upozorneni;
 }
 
 void TTabulkaPokladny::PokladnaDokladSChange() {

@@ -664,10 +664,6 @@ void TdmC::EditImportedRecord(TTable *table) {
         PredEditaciZaznamu(table);
 }
 
-QStringList TdmC::TakeImportAnswers() {
-    return std::exchange(m_odpovediImportu, {});
-}
-
 QString TdmC::RightsRefusal(const TDataSet *table, bool novy) const {
     QString odmitnuti = TdmAbsSL::RightsRefusal(table, novy);
     if (odmitnuti.isEmpty() && table == taDenik && PravidlaDenikuZapnuta)
@@ -678,9 +674,8 @@ QString TdmC::RightsRefusal(const TDataSet *table, bool novy) const {
 bool TdmC::PotvrzeniUlozeni(const QString &titulek, const QString &otazka, bool dotaz) {
     if (dotaz)
         return MsgWarning(titulek, otazka, mb::YESNO) == IDYES;
-    m_odpovediImportu << QStringLiteral(
-                             "- otázka „%1“: odpověď „Ne“, účtování změněné ručně zůstalo v deníku.")
-                             .arg(otazka);
+    PoznamkaImportu(
+        QStringLiteral("- otázka „%1“: odpověď „Ne“, účtování změněné ručně zůstalo v deníku.").arg(otazka));
     return false;
 }
 

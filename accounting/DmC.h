@@ -90,10 +90,12 @@ public:
     // taken from the kind when the file has none.
     QStringList ImportRequiredFields(const TTable *table) const override;
     QString CompleteImportedRecord(TTable *table) override;
-    // A document's or an item's series and number: a number a spreadsheet wrote without its
-    // leading zeros names the document of its series stored with them (a new one: the number at
-    // the series' width); refused when it may name more than one.
+    // A document's, an item's or a journal row's series and number: a number a spreadsheet wrote
+    // without its leading zeros names the document of its series stored with them (a new one: the
+    // number at the series' width); refused when it may name more than one.
     QString ImportedKey(TTable *table, const std::vector<TField *> &fields, QVariantList &key) override;
+    // The codes of registers and of fixed widths as module L puts them (TdmL::ImportedValue).
+    QString ImportedValue(TTable *table, TField *field, QString &value) override;
     // Over a stored record, each field the line changed runs the rules typing it runs (a date its
     // day of payment, a partner its address, a paid document its series and number), a kind the
     // line changed brings its direction, group or accounts, and an amount of the pair the other
@@ -131,16 +133,12 @@ public:
     // The item's row before edit is taken as ever. A journal row's edit asks no question whether
     // to change its posting alone: the file's line is that change.
     void EditImportedRecord(TTable *table) override;
-    QStringList TakeImportAnswers() override;
     // The rights, and for the journal a household's refusal of any row written by hand.
     QString RightsRefusal(const TDataSet *table, bool novy) const override;
     // A save's question about journal rows changed by hand (repost them, or take them away):
     // asked when `dotaz`, true for Yes. An imported record's save (`dotaz` false) answers No,
     // which keeps the rows as the user left them, and the answer is noted for the import's list.
     bool PotvrzeniUlozeni(const QString &titulek, const QString &otazka, bool dotaz);
-    // A warning a typed save shows about the record (the box has only OK), given by an imported
-    // record's save: noted for the import's list, with the record's line.
-    void UpozorneniImportu(const QString &text);
     // Whether an import's save transaction runs: a rule that warns about a new record as it is
     // inserted leaves the warning to the save of an imported one, which knows its document.
     bool ImportBezi() const { return m_importBezi; }
@@ -203,6 +201,9 @@ public:
         double kUhrade = 0, kUhradeVlastni = 0;
     };
     TUhrazovanyDoklad UhrazovanyDoklad(TDataSet *d, const QString &caption);
+    // The warnings typing a payment of the planned payment CPZ is on shows: the plan is cancelled,
+    // or it is paid already (nothing is left to pay).
+    QStringList UpozorneniUhrazovanehoDokladu();
     // A variable symbol entered in a paying document d: the choice among the receivables and
     // payables that carry it (the chosen one becomes DokladS), else the note that there is none.
     // zaostri: the focus move of the window, moving on to the next control or not.
@@ -597,7 +598,7 @@ private:
     std::pair<const char *, const char *> PoleRadyACisla(const TTable *table) const;
     // The record checks of the table's typed save, run on a record an import filled: the text of
     // the first error that refuses it, or empty. Its warnings pass, as a typed save's do when no
-    // one picks one to correct.
+    // one picks one to correct, and are noted for the import's list.
     QString KontrolaImportovaneho(TTable *table);
     // An imported item's own document and key: why an item cannot be stored under the document
     // its line names (a series not of the item's agenda, a document not stored), or empty; an
@@ -609,14 +610,24 @@ private:
     QString RadaDokladuImportu(TTable *table);
     // The number of a document of the series as a line of a file gives it (`cislo`), as the
     // documents' table stores it: digits without the leading zeros name the one document stored
-    // with them, or a new one at the width of the series' next number. Why the number names no
-    // one document surely (two are stored that it may name), else empty.
+    // with them (up to the width of the number's field), or a new one at the width of the
+    // series' next number. Why the number names no one document surely (two are stored that it
+    // may name), else empty.
     QString CisloDokladuZeSouboru(TTable *doklady, const char *radaPole, const char *cisloPole,
                                   const QString &rada, QString &cislo);
     // The paid planned payment's number of an imported cash document, bank item or internal
     // document, as CisloDokladuZeSouboru finds it among the planned payments; why it names no one
     // surely, or empty.
     QString UhrazenyDokladImportu(TTable *table);
+    // An imported payment's paid document is one value in three columns (its designation, series
+    // and number): the one of them the line gives or changes decides, the designation following
+    // the series and number (added to `zadana` over a stored record, so that it brings what typing
+    // it brings). A line that gives or changes both, naming two documents, is refused naming both.
+    QString JedenUhrazenyDoklad(TTable *table, std::vector<TField *> &zadana);
+    // The completion's refusal of an imported line (chyba), or for a payment whose line gives or
+    // changes its paid plan (novyUhrazeny) the warnings typing that plan shows noted for the
+    // import's list: the plan is cancelled or paid already.
+    QString UhradaImportu(TTable *table, const QString &chyba, bool novyUhrazeny);
     void DokladPostError(TDataSet *dataSet, const QString &caption, TDataAction &action,
                          const std::exception &error);
     QString Caption(const TDataSet *table) const;
@@ -685,8 +696,6 @@ public:
 private:
     std::unique_ptr<TUdrzbaUcetnictvi> m_udrzba;
 
-    // The questions the imported records' saves answered, until the import takes them.
-    QStringList m_odpovediImportu;
     // The next number an import generates in each series it has numbered a document of.
     QHash<QString, QString> m_cislaImportu;
     bool m_importBezi = false;

@@ -154,49 +154,53 @@ QString TdmC::DoplnPolozkuImportu(TTable *table) {
     return {};
 }
 
-void TdmC::UpozorneniImportu(const QString &text) {
-    m_odpovediImportu << QStringLiteral("- upozornění „%1“").arg(text);
-}
-
 QString TdmC::KontrolaImportovaneho(TTable *table) {
-    TCheckList chyby;
+    TCheckList chyby, varovani;
     const auto vObdobi = [table] {
         auto *ftable = qobject_cast<TFTable *>(table);
         return !ftable || ftable->DoIsInDTInterval();
     };
-    // The errors of each table's check as its save runs it: a record of the tracked period, a
-    // cash item always, an order's item while its order is in the period. Their warnings let a
-    // typed save pass unless the user picks one to correct, and so they let the import pass.
+    // Each table's check as its save runs it: a record of the tracked period, a cash item always,
+    // an order's item while its order is in the period. Its errors refuse the line; its warnings
+    // let a typed save pass unless the user picks one to correct, and so they let the import pass
+    // and are listed with the line.
+    TCheckList tipy;
     if (table == taPokladna) {
         if (vObdobi())
-            ChybyPokladny(chyby, nullptr, true);
+            KontrolyPokladny(chyby, varovani, nullptr);
     } else if (table == taPokladnaSD) {
-        ChybyPolozkyPokladny(chyby, nullptr, true);
+        KontrolyPolozkyPokladny(chyby, varovani, nullptr);
     } else if (table == taBanka) {
         if (vObdobi())
-            ChybyBanky(chyby, nullptr);
+            KontrolyBanky(chyby, varovani, nullptr);
     } else if (table == taBankaP) {
         if (vObdobi())
-            ChybyBankyP(chyby, nullptr, true);
+            KontrolyBankyP(chyby, varovani, nullptr);
     } else if (table == taIntDokl) {
         if (vObdobi())
-            ChybyIntDokl(chyby, nullptr, true);
+            KontrolyIntDokl(chyby, varovani, nullptr);
     } else if (table == taPZ) {
         if (vObdobi())
-            CheckPZ(chyby, nullptr, true);
+            RunCheckPZ(chyby, varovani, nullptr, tipy);
     } else if (table == taPrevPrik) {
         if (vObdobi())
-            CheckPrevPrik(chyby, nullptr);
+            RunPrevPrikChecks(chyby, varovani, tipy, nullptr);
     } else if (table == taPrevPrikP) {
         if (taPrevPrik->DoIsInDTInterval())
-            CheckPrevPrikItem(chyby, nullptr);
+            RunPrevPrikItemChecks(chyby, varovani, tipy, nullptr);
     } else if (table == taDenik) {
-        if (vObdobi())
+        if (vObdobi()) {
             CheckJournalRow(chyby, nullptr);
+            CheckJournalRowWarnings(varovani, nullptr);
+        }
     } else if (table == taUzavOp) {
-        if (vObdobi())
+        if (vObdobi()) {
             CheckUzavOp(chyby, nullptr);
+            CheckUzavOpWarnings(varovani, nullptr);
+        }
     }
+    if (!chyby.empty())
+        return chyby.front().Text.mid(5);
     // A posted document of a single-entry unit counts into its column of the money journal: one
     // without a column (its kind gave none) cannot be saved.
     if (chyby.empty() && !TdmL::JePodvojne() && TdmL::JeFirmaOtevrena() &&
@@ -216,7 +220,11 @@ QString TdmC::KontrolaImportovaneho(TTable *table) {
                     .arg(sloupec);
         }
     }
-    return chyby.empty() ? QString() : chyby.front().Text.mid(5);
+    if (!chyby.empty())
+        return chyby.front().Text.mid(5);
+    for (const TCheckLine &radek : varovani)
+        UpozorneniImportu(radek.Text.mid(5));
+    return {};
 }
 
 void TdmC::PodleDruhuImportu(TTable *table, const std::vector<TField *> &dane) {
@@ -331,7 +339,11 @@ QString TdmC::PravidlaZmenenychPoli(TTable *table, const std::vector<TField *> &
     return chyba;
 }
 
-QString TdmC::CompleteImportedLine(TTable *table, const std::vector<TField *> &zadana) {
+QString TdmC::CompleteImportedLine(TTable *table, const std::vector<TField *> &dana) {
+    // The paid document's designation, series and number are one value.
+    std::vector<TField *> zadana = dana;
+    if (QString chyba = JedenUhrazenyDoklad(table, zadana); !chyba.isEmpty())
+        return chyba;
     const auto zadano = [&](const char *name) {
         const TField *field = table->FindField(QLatin1String(name));
         return field && std::find(zadana.begin(), zadana.end(), field) != zadana.end();
@@ -344,7 +356,7 @@ QString TdmC::CompleteImportedLine(TTable *table, const std::vector<TField *> &z
         // A new payment's paid document, which the line names by its designation alone, is split
         // into its series and number as typing it does, so that the save pays it.
         if ((table == taPokladna || table == taBankaP || table == taPrevPrikP) && zadano("DokladS") &&
-            !prazdne("DokladS") && prazdne("DoklSRada") && !zadano("DoklSRada"))
+            !prazdne("DokladS") && prazdne("DoklSRada") && prazdne("DoklSCislo"))
             if (QString chyba = PravidlaZmenenychPoli(table, zadana, {Pole(table, "DokladS")});
                 !chyba.isEmpty())
                 return chyba;
@@ -359,7 +371,7 @@ QString TdmC::CompleteImportedLine(TTable *table, const std::vector<TField *> &z
                     dane.push_back(field);
             PodleDruhuImportu(table, dane);
         }
-        return CompleteImportedRecord(table);
+        return UhradaImportu(table, CompleteImportedRecord(table), zadano("DokladS"));
     }
     if (QString chyba = PravidlaZmenenychPoli(table, zadana, zadana); !chyba.isEmpty())
         return chyba;
@@ -378,5 +390,19 @@ QString TdmC::CompleteImportedLine(TTable *table, const std::vector<TField *> &z
         else if (zadano(vlastni) && !zadano(vMene) && (mena.isEmpty() || mena == DomaciMena()))
             Pole(table, vMene)->Clear();
     }
-    return CompleteImportedRecord(table);
+    return UhradaImportu(table, CompleteImportedRecord(table), zadano("DokladS"));
+}
+
+QString TdmC::UhradaImportu(TTable *table, const QString &chyba, bool novyUhrazeny) {
+    // A payment of the plan the line gives it or changes to: what typing that plan warns of.
+    if (!chyba.isEmpty() || !novyUhrazeny ||
+        (table != taPokladna && table != taBankaP && table != taIntDokl && table != taPrevPrikP))
+        return chyba;
+    const QString rada = Pole(table, "DoklSRada")->AsString(), cislo = Pole(table, "DoklSCislo")->AsString();
+    if (!rada.isEmpty())
+        NaPZ(rada, cislo, [this] {
+            for (const QString &upozorneni : UpozorneniUhrazovanehoDokladu())
+                UpozorneniImportu(upozorneni);
+        });
+    return {};
 }

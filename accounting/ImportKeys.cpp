@@ -14,6 +14,8 @@
 #include "registers/DocumentNumbers.h"
 #include "system/DataModules.h"
 
+#include <algorithm>
+
 namespace {
 
 // Whether the table stores a document of the series and number.
@@ -44,10 +46,13 @@ QString TdmC::CisloDokladuZeSouboru(TTable *doklady, const char *radaPole, const
         return {};
     }
     // A series the list lacks has no width; its line is refused by its series.
-    if (!pristi || !JenCislice(*pristi) || pristi->size() <= cislo.size())
+    if (!pristi || !JenCislice(*pristi))
         return {};
+    // The stored documents are sought up to the field's width: a next number typed short since
+    // (which typing lets through with a warning) does not hide those numbered wider before.
     QStringList ulozena;
-    for (qsizetype delka = cislo.size(); delka <= pristi->size(); ++delka)
+    const qsizetype nejdelsi = std::max(pristi->size(), qsizetype(Pole(doklady, cisloPole)->Size()));
+    for (qsizetype delka = cislo.size(); delka <= nejdelsi; ++delka)
         if (const QString moznost = cislo.rightJustified(delka, u'0');
             Ulozen(doklady, radaPole, cisloPole, rada, moznost))
             ulozena << moznost;
@@ -59,7 +64,10 @@ QString TdmC::CisloDokladuZeSouboru(TTable *doklady, const char *radaPole, const
                               "dokladu celé, i s úvodními nulami.")
             .arg(cislo, rada, oznaceni.join(QStringLiteral(", ")));
     }
-    cislo = ulozena.isEmpty() ? cislo.rightJustified(pristi->size(), u'0') : ulozena.front();
+    if (!ulozena.isEmpty())
+        cislo = ulozena.front();
+    else if (pristi->size() > cislo.size())
+        cislo = cislo.rightJustified(pristi->size(), u'0');
     return {};
 }
 
@@ -75,6 +83,8 @@ QString TdmC::ImportedKey(TTable *table, const std::vector<TField *> &fields, QV
             doklady = taBanka;
         else if (table == taPrevPrikP)
             doklady = taPrevPrik;
+        else if (table == taDenik)
+            doklady = taDenik; // a journal row names the rows of its document
         else
             return {};
         radaPole = "DoklRada";
@@ -96,6 +106,56 @@ QString TdmC::ImportedKey(TTable *table, const std::vector<TField *> &fields, QV
         return chyba;
     key[cislo] = cisloDokladu;
     return {};
+}
+
+QString TdmC::ImportedValue(TTable *table, TField *field, QString &value) {
+    TdmL *l = dmL();
+    return l ? l->ImportedValue(table, field, value) : QString();
+}
+
+QString TdmC::JedenUhrazenyDoklad(TTable *table, std::vector<TField *> &zadana) {
+    // The payments; a journal row's series and number name the open item it belongs to, which no
+    // designation need name.
+    if (table != taPokladna && table != taBankaP && table != taIntDokl && table != taPrevPrikP)
+        return {};
+    TField *oznaceni = Pole(table, "DokladS");
+    TField *rada = Pole(table, "DoklSRada");
+    TField *cislo = Pole(table, "DoklSCislo");
+    const auto zadano = [&zadana](const TField *field) {
+        return std::find(zadana.begin(), zadana.end(), field) != zadana.end();
+    };
+    // What the line says of the paid document: a new line what its columns hold, an overwrite
+    // what it changed in the stored record.
+    const bool novy = table->State() != dsEdit;
+    const bool daneOznaceni = novy ? !oznaceni->AsString().isEmpty() : zadano(oznaceni);
+    const bool danaRadaACislo =
+        novy ? !rada->AsString().isEmpty() || !cislo->AsString().isEmpty() : zadano(rada) || zadano(cislo);
+    // The designation alone: its rule splits it into the series and number, as typing it does.
+    if (!danaRadaACislo)
+        return {};
+    // A number written without its zeros names the plan stored with them.
+    if (QString chyba = UhrazenyDokladImportu(table); !chyba.isEmpty())
+        return chyba;
+    const QString slozene = rada->AsString().isEmpty() && cislo->AsString().isEmpty()
+                                ? QString()
+                                : SlozOznaceni(rada->AsString(), cislo->AsString());
+    if (slozene == oznaceni->AsString())
+        return {};
+    // The series and number alone: the designation follows them, and brings what typing it
+    // brings.
+    if (!daneOznaceni) {
+        if (slozene.isEmpty())
+            oznaceni->Clear();
+        else
+            oznaceni->SetAsString(slozene);
+        if (!novy)
+            zadana.push_back(oznaceni);
+        return {};
+    }
+    return QStringLiteral("Uhrazovaný doklad %1 (údaj %2) není doklad řady %3 s číslem %4 (údaje %5 a %6). "
+                          "Opravte v souboru jeden z údajů tak, aby označovaly týž doklad.")
+        .arg(oznaceni->AsString(), oznaceni->DisplayLabel(), rada->AsString(), cislo->AsString(),
+             rada->DisplayLabel(), cislo->DisplayLabel());
 }
 
 QString TdmC::UhrazenyDokladImportu(TTable *table) {

@@ -9,6 +9,7 @@
 #include "lib/RecordKeys.h"
 #include "lib/StoreEvents.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/FieldConvert.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TRowWriter.h"
@@ -65,6 +66,18 @@ QString DuvodZastaveni(const std::exception &e) {
 void PridejPole(std::vector<TField *> &seznam, TField *field) {
     if (field && std::find(seznam.begin(), seznam.end(), field) == seznam.end())
         seznam.push_back(field);
+}
+
+// A text of digits alone (at least one).
+bool JenCislice(QStringView text) {
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// Whether a code of digits is the stored one that a spreadsheet wrote without its leading zeros.
+bool TenyzKod(QStringView kod, const QString &ulozeny) {
+    return ulozeny.size() > kod.size() && ulozeny.endsWith(kod) && JenCislice(ulozeny) &&
+           std::all_of(ulozeny.begin(), ulozeny.end() - kod.size(), [](QChar c) { return c == u'0'; });
 }
 
 // Whether a field holds the same value as before: no value and an empty one are the same.
@@ -354,8 +367,8 @@ bool TCsvImport::VazbaZMastera(const TField *field) const {
     return false;
 }
 
-bool TCsvImport::Napln(const std::vector<QStringView> &values, QString &reason, TRowWriter *radek,
-                       bool prvniPolem) {
+bool TCsvImport::Napln(TdmAbs &module, const std::vector<QStringView> &values, QString &reason,
+                       TRowWriter *radek, bool prvniPolem) {
     // The fields the line sets are noted (over a stored record, those whose values it changes):
     // the module derives from them what typing them derives.
     const bool prepis = !radek && m_table->State() == dsEdit;
@@ -367,8 +380,27 @@ bool TCsvImport::Napln(const std::vector<QStringView> &values, QString &reason, 
             continue;
         TRowWriter *zapis = prvni && prvniPolem ? nullptr : radek;
         prvni = false;
-        const QStringView value = values.at(i);
+        QStringView value = values.at(i);
         const QVariant ulozena = prepis ? pair.Pole->AsVariant() : QVariant();
+        // A text of digits alone, which the spreadsheet that saved the file may have shortened: the
+        // stored value is no change when the line's equals it once padded to its width, and a new
+        // or changed value is the one the module stores (the key's the module gave already).
+        QString kod;
+        if (pair.Pole->DataType() == ftString && JenCislice(value) &&
+            std::find(m_klic.begin(), m_klic.end(), pair.Pole) == m_klic.end()) {
+            const QString ulozeny = prepis ? ulozena.toString() : QString();
+            if (prepis && TenyzKod(value, ulozeny)) {
+                kod = ulozeny;
+            } else if (ulozeny != value) {
+                kod = value.toString();
+                if (QString chyba = module.ImportedValue(m_table, pair.Pole, kod); !chyba.isEmpty()) {
+                    reason = QStringLiteral("- ") + chyba;
+                    return false;
+                }
+            }
+            if (!kod.isNull())
+                value = kod;
+        }
         try {
             if (pair.Pole->DataType() == ftBoolean && value.isEmpty()) {
                 // An empty value is no value: a field exported without one comes back without one.
@@ -405,6 +437,36 @@ bool TCsvImport::Napln(const std::vector<QStringView> &values, QString &reason, 
                 field->SetAsBoolean(false);
         }
     return true;
+}
+
+bool TCsvImport::MeniUlozeny(const std::vector<QStringView> &values) const {
+    for (std::size_t i = 0; i < m_pary.size(); ++i) {
+        const TImportPair &pair = m_pary[i];
+        if (!pair.Importovan() || VazbaZMastera(pair.Pole))
+            continue;
+        const QStringView value = values.at(i);
+        const QVariant ulozena = pair.Pole->AsVariant();
+        switch (pair.Pole->DataType()) {
+        case ftBoolean:
+            if (value.isEmpty()
+                    ? !VarIsNullOrEmpty(ulozena)
+                    : VarIsNullOrEmpty(ulozena) ||
+                          ulozena.toBool() != (value.compare(u"PRAVDA", Qt::CaseInsensitive) == 0))
+                return true;
+            break;
+        case ftString:
+            if (JenCislice(value) && TenyzKod(value, ulozena.toString()))
+                break;
+            [[fallthrough]];
+        default:
+            // Read as the field reads the text: a number with its thousands apart or without its
+            // decimals, a date without its zeros are the stored value.
+            if (!fieldconv::SameValue(ulozena, value.isEmpty() ? QVariant() : QVariant(value.toString()),
+                                      pair.Pole->DataType(), Qt::CaseSensitive))
+                return true;
+        }
+    }
+    return false;
 }
 
 bool TCsvImport::LzeZapisovatPrimo() const {
@@ -540,8 +602,20 @@ QString TCsvImport::Kolize(TdmAbs &module, const std::vector<QStringView> &value
         // whether it is the user's.
         if (const QString odmitnuti = module.RightsRefusal(m_table, false); !odmitnuti.isEmpty())
             return QStringLiteral("- ") + odmitnuti;
+        // A line that changes no stored value has nothing to save: the record stays as it is, with
+        // its author and its time of writing, and is not even edited (typing would not touch it).
+        if (!MeniUlozeny(values))
+            return {};
         module.EditImportedRecord(m_table);
-        if (!Napln(values, reason) || !(reason = Dopln(module, false)).isEmpty()) {
+        if (!Napln(module, values, reason)) {
+            m_table->Cancel();
+            return reason;
+        }
+        if (m_zadana.empty()) {
+            m_table->Cancel();
+            return {};
+        }
+        if (!(reason = Dopln(module, false)).isEmpty()) {
             m_table->Cancel();
             return reason;
         }
@@ -563,7 +637,7 @@ QString TCsvImport::Kolize(TdmAbs &module, const std::vector<QStringView> &value
     }
     case TKolize::VytvoritNovy:
         m_table->Insert();
-        if (!Napln(values, reason) || !(reason = Dopln(module, true)).isEmpty()) {
+        if (!Napln(module, values, reason) || !(reason = Dopln(module, true)).isEmpty()) {
             m_table->Cancel();
             return reason;
         }
@@ -651,7 +725,7 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
                 // The line names no one stored record surely: nothing of it is written.
             } else if (zapis) {
                 zapis->Begin();
-                if (Napln(values, reason, &*zapis)) {
+                if (Napln(module, values, reason, &*zapis)) {
                     try {
                         zapis->Post();
                         module.NextUniqueValues(m_table, m_generator, false);
@@ -681,7 +755,7 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
                     m_table->Insert();
                     if (vypln)
                         vypln->BeginInsert();
-                    if (!Napln(values, reason, vypln ? &*vypln : nullptr, true) ||
+                    if (!Napln(module, values, reason, vypln ? &*vypln : nullptr, true) ||
                         !(reason = Dopln(module, false)).isEmpty()) {
                         m_table->Cancel();
                     } else {
@@ -704,6 +778,8 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
                         }
                         if (kolizni) {
                             m_table->Cancel();
+                            // What the cancelled record's completion noted is not the line's.
+                            module.TakeImportAnswers();
                             reason = Kolize(module, values, kolize);
                             if (reason.isEmpty())
                                 ++vysledek.Importovano;

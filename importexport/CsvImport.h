@@ -131,8 +131,15 @@ private:
     // stored record, those whose values it changes).
     // `zapis` fills the record past its fields; `prvniPolem`: the first value still goes through its
     // field, which marks the dataset's record modified as the dataset expects.
-    bool Napln(const std::vector<QStringView> &values, QString &reason, TRowWriter *zapis = nullptr,
-               bool prvniPolem = false);
+    // A value of digits alone outside the key (which a spreadsheet may have shortened) is the
+    // stored value when it equals it once padded, else the value the module stores (`module`'s
+    // ImportedValue).
+    bool Napln(TdmAbs &module, const std::vector<QStringView> &values, QString &reason,
+               TRowWriter *zapis = nullptr, bool prvniPolem = false);
+    // Whether the line changes the stored record the table is on: a value of an imported column,
+    // read as its field reads it, differs from the stored one (a code of digits equal to it once
+    // padded, a number with its thousands apart, a date without its zeros are no change).
+    bool MeniUlozeny(const std::vector<QStringView> &values) const;
     // Whether the run's new records may go through a TRowWriter: the table adds nothing to an
     // insert that the writer skips and no unique value has to be generated for a line.
     bool LzeZapisovatPrimo() const;

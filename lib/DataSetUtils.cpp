@@ -28,14 +28,6 @@ const char16_t *const ClosedTableMsg = u"Nelze provést hledání nad zavřenou 
 const char16_t *const EditedTableMsg = u"Nelze provést hledání nad rozeditovanou tabulkou (%1).";
 const char16_t *const EditedLookupMsg = u"Nelze provést hledání %1 nad tabulkou (%2) se změněným záznamem.";
 
-// A table in a message: its words once the dictionary labelled it, else its name.
-QString NazevProZpravu(const TTable *table) {
-    const auto *ftable = qobject_cast<const TFTable *>(table);
-    if (ftable && !ftable->DisplayLabel().isEmpty() && ftable->DisplayLabel() != ftable->TableName())
-        return ftable->DisplayLabel();
-    return table->Name();
-}
-
 QString Msg(const char16_t *text) {
     return QString::fromUtf16(text);
 }
@@ -142,6 +134,13 @@ bool IsNullValue(const QVariant &value) {
 }
 
 } // namespace
+
+QString NazevProZpravu(const TTable *table) {
+    const auto *ftable = qobject_cast<const TFTable *>(table);
+    if (ftable && !ftable->DisplayLabel().isEmpty() && ftable->DisplayLabel() != ftable->TableName())
+        return ftable->DisplayLabel();
+    return table->Name();
+}
 
 // --- extended locate and lookup --------------------------------------------------------------------
 

@@ -99,6 +99,8 @@ bool CreatePersistentFields(TDataSet *dataSet);
 // A calculated field appended to the closed dataset (size for texts, 0 otherwise).
 TField *AddCalcField(TDataSet *dataSet, TFieldType type, const QString &name, int size);
 
+// A table in a message: its words once the dictionary labelled it, else its name.
+QString NazevProZpravu(const TTable *table);
 // A closed table on the same table file (DatabaseName: the given one, or the source's when
 // empty), owned by the caller.
 std::unique_ptr<TTable> CreateTableLike(const TTable *table, const QString &databaseName = QString());

@@ -325,8 +325,12 @@ QString TdmL::KontrolaImportovaneho(TTable *table) {
             continue;
         (this->*kontrola)(nullptr);
         TDataModules &modules = SystemApp().DataModules();
-        // The list's line is the check's code, a blank and its text.
+        // The list's line is the check's code, a blank and its text. The warnings, which let a
+        // typed save pass, let the row pass and are listed with its line.
         const QString chyba = modules.Errors.empty() ? QString() : modules.Errors.front().Text.mid(5);
+        if (chyba.isEmpty())
+            for (const TCheckLine &radek : modules.Warnings)
+                UpozorneniImportu(radek.Text.mid(5));
         ZacniKontroly(); // nothing of the import's checks is left for the next typed save
         return chyba;
     }

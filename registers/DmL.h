@@ -117,6 +117,20 @@ public:
     // A partner's code, which a new address takes from the unit's next number, besides the
     // counter keys.
     bool NumberedField(const TTable *table, const TField *field) const override;
+    // A code of a fixed width padded to it (a bank's 4 digits, an identification number's 8, a
+    // constant symbol's 4), a code naming a register's row (a group, a kind, an account, a partner,
+    // a series, ...) put as the row stores it, a series' next number as wide as the stored one
+    // (ImportCodes.cpp).
+    QString ImportedValue(TTable *table, TField *field, QString &value) override;
+    // A register's code of digits without its leading zeros names the row stored with them; a new
+    // row's code takes the width of the register's codes.
+    QString ImportedKey(TTable *table, const std::vector<TField *> &fields, QVariantList &key) override;
+    // The code of the register's row that a file's code of digits names (`kod` written without
+    // the zeros a spreadsheet drops): put as the row stores it when one row, with zeros added up
+    // to the field's width (`sirkaPole`), holds it, as written when none does (`nalezen` says
+    // which); the refusal of the line when two rows may be meant, else empty.
+    QString KodZeSouboru(TTable *registr, const QString &klic, qsizetype sirkaPole, QString &kod,
+                         bool *nalezen = nullptr);
     void PocetKrokuImportuZorv(int number, const TImportStepCount &announce) override;
     void PocetKrokuImportuDos(int number, const TImportStepCount &announce) override;
 
@@ -392,7 +406,8 @@ private:
     // row may be saved).
     QString UpravRadekAlgoritmu();
     // The first error of the check the typed save of the register's row runs, empty when there
-    // is none; its warnings let the row through as they let a typed save through.
+    // is none; its warnings let the row through as they let a typed save through, and are noted
+    // for the import's list.
     QString KontrolaImportovaneho(TTable *table);
     void PrepareRozvrhFields();
     void RozvrhCalcFields(TDataSet *dataSet);

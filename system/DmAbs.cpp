@@ -268,6 +268,14 @@ QString TdmAbs::ImportedKey(TTable *, const std::vector<TField *> &, QVariantLis
     return {};
 }
 
+void TdmAbs::UpozorneniImportu(const QString &text) {
+    PoznamkaImportu(QStringLiteral("- upozornění „%1“").arg(text));
+}
+
+QString TdmAbs::ImportedValue(TTable *, TField *, QString &) {
+    return {};
+}
+
 QString TdmAbs::CompleteImportedLine(TTable *table, const std::vector<TField *> &) {
     return CompleteImportedRecord(table);
 }

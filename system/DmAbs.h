@@ -48,6 +48,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class EDatabaseError;
@@ -155,6 +156,13 @@ public:
     // names; it answers why the line names no one record surely, else empty. In the base the key
     // stays as written.
     virtual QString ImportedKey(TTable *table, const std::vector<TField *> &fields, QVariantList &key);
+    // The value a line gives a field outside the primary key, where a file writes it otherwise
+    // than the record stores it: a value of digits alone that is new, or differs from the stored
+    // one, as the spreadsheet that saved the file may have shortened it (a code without its
+    // leading zeros). A module puts in the value the unit stores (a code padded to its field's
+    // fixed width, a register's code as the register holds it) and answers why the value names no
+    // one row surely, else empty. In the base the value stays as written.
+    virtual QString ImportedValue(TTable *table, TField *field, QString &value);
     // Why the period guard of the module's tables refuses to save the dataset's current record
     // (the text its box shows), or empty: an import refuses such a line before its save writes.
     QString PeriodRefusal(TDataSet *dataSet) const;
@@ -201,9 +209,14 @@ public:
                                  const QVariantList &hodnoty) const;
     // The guard of a typed insert or edit: the refusal shown in a box and the step stopped.
     void CheckRights(TDataSet *table, bool novy) const;
-    // The questions the saves of imported records answered by their default since the last call,
-    // each as a line of the import's list (none in the base); the list is emptied.
-    virtual QStringList TakeImportAnswers() { return {}; }
+    // The questions the saves of imported records answered by their default and the warnings their
+    // checks and rules gave since the last call, each as a line of the import's list; the list is
+    // emptied.
+    QStringList TakeImportAnswers() { return std::exchange(m_poznamkyImportu, {}); }
+    // A warning the typed save or a field's rule shows about the record (a box with OK alone, a
+    // line of the save's list of warnings), given while an imported record is completed and
+    // saved: noted for the import's list, with the record's line.
+    void UpozorneniImportu(const QString &text);
 
     virtual void SetDatabasePath(TDatabase *, const QString &) {}
     virtual void InstallPostErrorHandlers();
@@ -288,6 +301,8 @@ protected:
     static void PodleZmenenych(const std::vector<TField *> &zadana, const std::function<void()> &pravidla);
     // Whether the line set the table's field of the name.
     static bool Zadano(const TDataSet *table, const std::vector<TField *> &zadana, const char *name);
+    // A line of the import's list about the record being saved (TakeImportAnswers).
+    void PoznamkaImportu(const QString &line) { m_poznamkyImportu << line; }
 
 private:
     TDateTime m_periodFrom;
@@ -296,6 +311,8 @@ private:
     // The module whose DoSys... operations the tables call (null: none bound).
     QPointer<TdmAbs> m_systemEvents;
     std::unordered_map<const TDataSet *, qint32> m_rightsEntities;
+    // The notes of the imported records' saves, until the import takes them.
+    QStringList m_poznamkyImportu;
     bool m_thousandSeparator = false;
     bool m_initialized = false;
 };

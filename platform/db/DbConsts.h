@@ -23,6 +23,8 @@ inline constexpr const char16_t *InvalidBool = u"'%1' není platná logická hod
 inline constexpr const char16_t *ValueTooLong = u"Text je pro údaj '%1' příliš dlouhý (nejvýše %2 znaků).";
 inline constexpr const char16_t *ValueRejected = u"Hodnotu nelze uložit do údaje '%1': %2";
 inline constexpr const char16_t *OutOfRange = u"Hodnota %1 je mimo rozsah údaje '%2' (%3 až %4).";
+inline constexpr const char16_t *FloatOutOfRange =
+    u"Číslo %1 je mimo rozsah údaje '%2', údaj pojme nejvýše %3 číslic před desetinnou čárkou.";
 inline constexpr const char16_t *NotIndexField =
     u"Údaj '%1' není údajem indexu a v tomto režimu ho nelze měnit.";
 inline constexpr const char16_t *FieldTypeMismatch =

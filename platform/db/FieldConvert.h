@@ -19,6 +19,14 @@ namespace fieldconv {
 // point, blanks between digit groups: "12,5", "12.5", "-1 234,50", "1E3").
 bool ParseInteger(QStringView text, qint64 &value);
 bool ParseFloat(QStringView text, double &value);
+// Whether a number read from text fits a number field: a field holds 15 significant digits, and
+// a number of more whole digits ("1e308", "99999999999999999999") would be stored as another
+// number and break every sum it enters, so it is refused rather than stored rounded.
+inline constexpr int FloatFieldWholeDigits = 15;
+inline constexpr double FloatFieldLimit = 1e15; // 10 to the power of FloatFieldWholeDigits
+inline bool FloatFitsField(double value) {
+    return value > -FloatFieldLimit && value < FloatFieldLimit;
+}
 // Date day.month.year, or day.month of the current year, a two-digit year by the window
 // (ProgramDates); filter literals pass FilterDates.
 bool ParseDate(QStringView text, QDate &value, const DateSyntax &syntax = ProgramDates);

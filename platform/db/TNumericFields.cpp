@@ -172,6 +172,9 @@ void TFloatField::SetAsString(const QString &value) {
     double v = 0;
     if (!fieldconv::ParseFloat(value, v))
         ConvertError(dbmsg::InvalidFloat, value);
+    if (!fieldconv::FloatFitsField(v))
+        DatabaseError(dbmsg::FloatOutOfRange, value.trimmed(), DisplayName(),
+                      QString::number(fieldconv::FloatFieldWholeDigits));
     SetAsFloat(v);
 }
 

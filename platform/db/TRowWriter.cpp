@@ -245,6 +245,9 @@ void TRowWriter::SetText(TField *field, QStringView text) {
             DatabaseError(dbmsg::InvalidFloat, text.toString(), field->DisplayName());
         if (!std::isfinite(v))
             DatabaseError(dbmsg::InvalidFloat, FloatToStr(v), field->DisplayName());
+        if (!fieldconv::FloatFitsField(v))
+            DatabaseError(dbmsg::FloatOutOfRange, text.trimmed().toString(), field->DisplayName(),
+                          QString::number(fieldconv::FloatFieldWholeDigits));
         if (c.engineType == 'N' || c.engineType == '$') {
             px::codec::putNumber(m_record->fieldBytes(field->FieldNo()), v);
             return;

@@ -257,13 +257,25 @@ TEST_F(CsvCollisionTest, ADoubleEntryUnitsDocumentsAreOverwrittenByTheirSaves) {
     OverwritesTheRecords();
 }
 
-// A document whose journal rows the user changed by hand, overwritten from the file: its save's
-// question takes its default "Ne", the rows stay as the user left them, and the question is listed
-// with the line; the other documents are reposted as before.
+// A document whose journal rows the user changed by hand, overwritten from the file with a new
+// text: its save's question takes its default "Ne", the rows stay as the user left them, and the
+// question is listed with the line; the other documents, which the file leaves as they are, are
+// not saved again.
 TEST_F(CsvCollisionTest, AnOverwrittenDocumentPostedByHandKeepsItsRowsAndListsTheQuestion) {
     Jednotka(QStringLiteral("P"));
     ASSERT_FALSE(HasFatalFailure());
     const QString path = Export();
+    {
+        QFile soubor(path);
+        ASSERT_TRUE(soubor.open(QIODevice::ReadOnly));
+        QByteArray obsah = soubor.readAll();
+        soubor.close();
+        const QByteArray stary = cp1250::encode(QStringLiteral(";Nákup;"));
+        ASSERT_EQ(obsah.count(stary), 1) << obsah.toStdString();
+        obsah.replace(stary, ";Potraviny;");
+        ASSERT_TRUE(soubor.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        soubor.write(obsah);
+    }
     {
         TTable t;
         t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
@@ -274,7 +286,9 @@ TEST_F(CsvCollisionTest, AnOverwrittenDocumentPostedByHandKeepsItsRowsAndListsTh
         t.FieldByName(QStringLiteral("Uctovano"))->SetAsString(QStringLiteral("R"));
         t.Post();
     }
-    const QMap<QString, QStringList> pred = Stav();
+    QMap<QString, QStringList> pred = Stav();
+    for (QString &radek : pred[QStringLiteral("CPOKL.DB")])
+        radek.replace(QStringLiteral("|Nákup|"), QStringLiteral("|Potraviny|"));
     QStringList chyby, texty;
     Import(path, &Ui::fmImportCSVPruv::rbKVOverwrite, {}, chyby, texty);
     ASSERT_EQ(chyby.size(), 2) << chyby.join(u'\n').toStdString();

@@ -126,11 +126,12 @@ TEST_F(CsvDirectionTest, AnImportWithoutTheDirectionTakesTheKindsOrRefusesTheLin
     if (!t->Active())
         t->Open();
     csv::TCsvImport import(t);
-    import.SetRadky(
-        {QStringLiteral("Řada;Číslo;Doklad;Datum;Druh;Typ uhraz. dokladu;Částka"),
-         QStringLiteral("P;0001;P0001;2.1.2025;PRI;;100"), QStringLiteral("P;0002;P0002;3.1.2025;VYD;;200"),
-         QStringLiteral("P;0003;P0003;4.1.2025;VYD;D;300"), QStringLiteral("P;0004;P0004;5.1.2025;BEZ;;400"),
-         QStringLiteral("P;0005;P0005;6.1.2025;;;500")});
+    import.SetRadky({QStringLiteral("Řada;Číslo;Doklad;Datum;Druh;Typ uhraz. dokladu;Částka;Částka v měně"),
+                     QStringLiteral("P;0001;P0001;2.1.2025;PRI;;100;100"),
+                     QStringLiteral("P;0002;P0002;3.1.2025;VYD;;200;200"),
+                     QStringLiteral("P;0003;P0003;4.1.2025;VYD;D;300;300"),
+                     QStringLiteral("P;0004;P0004;5.1.2025;BEZ;;400;400"),
+                     QStringLiteral("P;0005;P0005;6.1.2025;;;500;500")});
     import.SetFormat(u';', u'"');
     for (const csv::TImportPair &pair : import.Pary())
         ASSERT_NE(pair.Pole, nullptr) << pair.Titulek.toStdString();
@@ -140,10 +141,10 @@ TEST_F(CsvDirectionTest, AnImportWithoutTheDirectionTakesTheKindsOrRefusesTheLin
     // A kind without a direction leaves the direction missing; a line without a kind lacks the kind.
     EXPECT_EQ(
         vysledek.Chyby,
-        (QStringList{QStringLiteral("Řádek nebyl importován \"P;0004;P0004;5.1.2025;BEZ;;400\""),
+        (QStringList{QStringLiteral("Řádek nebyl importován \"P;0004;P0004;5.1.2025;BEZ;;400;400\""),
                      QStringLiteral("- Nezadaná hodnota údaje Směr platby. Údaj musí obsahovat nějakou "
                                     "hodnotu, zadejte ji."),
-                     QStringLiteral("Řádek nebyl importován \"P;0005;P0005;6.1.2025;;;500\""),
+                     QStringLiteral("Řádek nebyl importován \"P;0005;P0005;6.1.2025;;;500;500\""),
                      QStringLiteral("- Nezadaná hodnota údaje Druh. Údaj musí obsahovat nějakou hodnotu, "
                                     "zadejte ji.")}));
     EXPECT_EQ(Doklady(), (QStringList{QStringLiteral("P0001|P|PRI|100|"), QStringLiteral("P0002|V|VYD|200|"),

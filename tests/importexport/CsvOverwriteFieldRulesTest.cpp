@@ -7,6 +7,7 @@
 // postcode its place) comes with the file as with typing.
 
 #include "CsvUnitFixture.h"
+#include "SpreadsheetSave.h"
 
 #include "lib/RecordKeys.h"
 #include "office/DmK.h"
@@ -73,7 +74,7 @@ protected:
         RegisterOfficeForms(FormsHost());
         for (auto registruj : {&RegisterLAdresyForm, &RegisterLDruhyForm, &RegisterLRegistrForms})
             registruj(FormsHost());
-        for (const char *kod : {"0100", "0300"})
+        for (const char *kod : {"0100", "0300", "0800"})
             Banka(kod);
         {
             // The bank whose home banking format a new user of it takes.
@@ -96,11 +97,11 @@ protected:
               "Splatnost", "UrokZProdleni", "Dodavatel", "OznamPovin", "PlatDPH",      "Poznamka"},
              {{"ZETA1",    "Zeta",       "Nákup",      "Ing.",  "Jan",         "Novák",
                "Dlouhá 5", "602 00",     "Brno",       "CZ",    "541 000 111", "zeta@example.cz",
-               "12345678", "CZ12345678", "2000145399", "0800",  "1",           "True",
+               "00027383", "CZ00027383", "2000145399", "0800",  "1",           "True",
                "14",       "0,05",       "False",      "False", "True",        "Stálý"},
               {"ZETA2",    "Zeta",       "Nákup",      "Ing.",  "Jan",         "Novák",
                "Dlouhá 5", "602 00",     "Brno",       "CZ",    "541 000 111", "zeta@example.cz",
-               "12345678", "CZ12345678", "2000145399", "0800",  "1",           "True",
+               "00027383", "CZ00027383", "2000145399", "0800",  "1",           "True",
                "14",       "0,05",       "False",      "False", "True",        "Stálý"}});
         Rows(ld, QStringLiteral("LADRESY.DB"), {"Firma", "Nazev"}, {{"NOV", "Novák"}, {"NOV2", "Nováková"}});
         Rows(ld, QStringLiteral("LADROS.DB"),
@@ -420,13 +421,19 @@ protected:
                 soubor.write(cp1250::encode(zahlavi.join(u';') + QStringLiteral("\r\n") + radek.join(u';') +
                                             QStringLiteral("\r\n")));
             }
+            if (m_tabulkovy) {
+                ASSERT_TRUE(UlozJakoTabulka(path));
+            }
             {
                 TfmAbsDb *f = Okno(a);
                 ASSERT_NE(f, nullptr);
                 QStringList chyby, texty;
-                ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVOverwrite, {IDOK}, chyby, texty);
-                EXPECT_EQ(chyby, QStringList());
-                EXPECT_EQ(texty.value(0), QStringLiteral("Import dat byl proveden."));
+                ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVOverwrite, {}, chyby, texty, false, true);
+                // The line is stored; what typing the value warns of is listed with it.
+                EXPECT_EQ(chyby.filter(QStringLiteral("Řádek nebyl importován")), QStringList());
+                if (chyby.isEmpty()) {
+                    EXPECT_EQ(texty.value(0), QStringLiteral("Import dat byl proveden."));
+                }
                 ZavriOkna();
             }
             {
@@ -455,9 +462,25 @@ protected:
             }
         }
     }
+
+    // The files of the changes are opened and saved by a spreadsheet before the import.
+    bool m_tabulkovy = false;
 };
 
 TEST_F(CsvOverwriteFieldRulesTest, EveryColumnOverwrittenEndsAsTheSameChangeTyped) {
+    Jednotka();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const Agenda &a : Agendy())
+        Projdi(a);
+}
+
+// The same with each file opened and saved by a spreadsheet, which writes the codes without their
+// leading zeros (a bank code, an identification number, a group's code) and the numbers with
+// their thousands apart: no column the user left counts as changed.
+class CsvOverwriteFieldRulesSpreadsheetTest : public CsvOverwriteFieldRulesTest {};
+
+TEST_F(CsvOverwriteFieldRulesSpreadsheetTest, EveryColumnOverwrittenEndsAsTheSameChangeTyped) {
+    m_tabulkovy = true;
     Jednotka();
     ASSERT_FALSE(HasFatalFailure());
     for (const Agenda &a : Agendy())

@@ -7,6 +7,7 @@
 // be saved is refused with the reason of what its user did.
 
 #include "CsvUnitFixture.h"
+#include "SpreadsheetSave.h"
 
 #include "agendas/FormCBanka.h"
 #include "agendas/FormCDoklad.h"
@@ -23,6 +24,9 @@
 #include <QtCore/QScopedValueRollback>
 
 #include <functional>
+#include <map>
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -419,12 +423,14 @@ protected:
                 radek << ulozena->AsString();
         }
         const QString path = unit + QStringLiteral("/sloupec.csv");
-        QFile soubor(path);
-        EXPECT_TRUE(soubor.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        soubor.write(cp1250::encode(zahlavi.join(u';') + QStringLiteral("\r\n") + radek.join(u';') +
-                                    QStringLiteral("\r\n")));
+        EXPECT_TRUE(ZapisZaznamy(path, {zahlavi, radek}));
+        if (m_tabulkovy) {
+            EXPECT_TRUE(UlozJakoTabulka(path));
+        }
         return path;
     }
+    // The files of the column tables are opened and saved by a spreadsheet before the import.
+    bool m_tabulkovy = false;
 
     // The file imported with "overwrite" through the window on the first twin's document, every
     // box answered (the maintenance it offers not run); the list of the lines refused or noted.
@@ -512,6 +518,11 @@ protected:
             EXPECT_EQ(Posun(pred, poImportu), Posun(poImportu, Souhrny()));
         }
     }
+
+    // Each column of a household's cash documents, planned payments, statements and their items
+    // and payment orders and their items; of a double-entry firm's internal documents.
+    void KazdySloupecDomacnosti();
+    void KazdySloupecInternichDokladu();
 };
 
 // A household's own files, each with the key and what it changes: a new amount without the amount
@@ -652,6 +663,35 @@ TEST_F(CsvOverwriteTest, ARefusedLineSaysWhatItsUserDid) {
 // the other one. A household's cash documents, planned payments, statements and their items and
 // payment orders and their items.
 TEST_F(CsvOverwriteTest, EachColumnOfAHouseholdsAgendasEndsAsTheSameValueTyped) {
+    KazdySloupecDomacnosti();
+}
+
+// The same in a double-entry firm's internal documents.
+TEST_F(CsvOverwriteTest, EachColumnOfAFirmsInternalDocumentsEndsAsTheSameValueTyped) {
+    KazdySloupecInternichDokladu();
+}
+
+// The files of both through a spreadsheet, which writes the codes and numbers without their
+// leading zeros (a bank code, a constant symbol, a group, the documents' and the paid documents'
+// numbers), the amounts with their thousands apart: each changed column still ends as the same
+// value typed, and no column the user left counts as changed.
+class CsvOverwriteSpreadsheetTest : public CsvOverwriteTest {
+protected:
+    void SetUp() override {
+        CsvOverwriteTest::SetUp();
+        m_tabulkovy = true;
+    }
+};
+
+TEST_F(CsvOverwriteSpreadsheetTest, EachColumnOfAHouseholdsAgendasEndsAsTheSameValueTyped) {
+    KazdySloupecDomacnosti();
+}
+
+TEST_F(CsvOverwriteSpreadsheetTest, EachColumnOfAFirmsInternalDocumentsEndsAsTheSameValueTyped) {
+    KazdySloupecInternichDokladu();
+}
+
+void CsvOverwriteTest::KazdySloupecDomacnosti() {
     Jednotka(QStringLiteral("H"), [this] { Dvojce(); });
     ASSERT_FALSE(HasFatalFailure());
     UlozVse(c->taBanka);
@@ -673,8 +713,7 @@ TEST_F(CsvOverwriteTest, EachColumnOfAHouseholdsAgendasEndsAsTheSameValueTyped) 
         KazdySloupec(d);
 }
 
-// The same in a double-entry firm's internal documents.
-TEST_F(CsvOverwriteTest, EachColumnOfAFirmsInternalDocumentsEndsAsTheSameValueTyped) {
+void CsvOverwriteTest::KazdySloupecInternichDokladu() {
     Jednotka(QStringLiteral("P"), [this] {
         Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
              {"Rada", "Agenda", "PristiCislo", "Mena"}, {{"IN", "ID", "0003", "CZK"}});
@@ -720,6 +759,209 @@ TEST_F(CsvOverwriteTest, ANewPaymentFromAFilePaysItsDocument) {
     EXPECT_TRUE(chyby.filter(QStringLiteral("Řádek nebyl importován")).isEmpty())
         << chyby.join(u'\n').toStdString();
     EXPECT_EQ(uhrazeno(), QStringList{"PZ0003|700"});
+}
+
+// The paid document of a cash document and of a bank item is one value in three columns: its
+// designation ("Uhraz. doklad"), series and number, which a spreadsheet writes without its
+// zeros. Over a stored payment the one the user changed decides, and every plan's paid amount
+// and state end as the same change of the paid document typed into the twin payment leaves its
+// twin plans: the designation changed, the number changed, both changed alike. Both changed to
+// two documents, or a copied line given another plan in the designation alone, are refused naming
+// both, and no plan changes; a copied line given another plan in all three is a new payment of
+// it, as a new payment typed.
+TEST_F(CsvOverwriteSpreadsheetTest, ThePaidDocumentsColumnsAreOneValue) {
+    Jednotka(QStringLiteral("H"), [this] {
+        Dvojce();
+        for (const char *cislo : {"0004", "0005", "0006", "0007", "0008", "0009"})
+            RowsC(QStringLiteral("CPZ.DB"),
+                  {"DoklSRada", "DoklSCislo", "DokladS", "Agenda", "KdyVystaveno", "KdyUcPripad", "DatumSpl",
+                   "Druh", "SmerPlatby", "Mena", "Kurz", "KurzMn", "Celkem", "CelkemVlastni", "Text",
+                   "ZpusobUctovani"},
+                  {{"PZ", cislo, (QByteArray("PZ") + cislo).constData(), "PZ", "10.1.2025", "10.1.2025",
+                    "24.1.2025", "VYD", "V", "CZK", "1", "1", "1000", "1000", "Elektřina", "P"}});
+        // The twins pay twin plans: the cash documents PZ0001 and PZ0002, the bank items PZ0006
+        // and PZ0007.
+        for (const auto &[soubor, pole, hodnota, cislo] :
+             {std::tuple{"CPOKL.DB", "Doklad", "PK0007", "0001"},
+              std::tuple{"CPOKL.DB", "Doklad", "PK0008", "0002"},
+              std::tuple{"CBANKAP.DB", "Klic", "1", "0006"}, std::tuple{"CBANKAP.DB", "Klic", "2", "0007"}}) {
+            TTable t;
+            t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+            t.SetTableName(QLatin1String(soubor));
+            t.Open();
+            ASSERT_TRUE(t.Locate(QLatin1String(pole), QLatin1String(hodnota)));
+            t.Edit();
+            t.FieldByName(QStringLiteral("DokladS"))
+                ->SetAsString(QStringLiteral("PZ") + QLatin1String(cislo));
+            t.FieldByName(QStringLiteral("DoklSRada"))->SetAsString(QStringLiteral("PZ"));
+            t.FieldByName(QStringLiteral("DoklSCislo"))->SetAsString(QLatin1String(cislo));
+            t.Post();
+        }
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    UlozVse(c->taBanka);
+    SpustUdrzbu();
+    const auto plan = [this](const char *cislo) {
+        return Doklad("CPZ.DB", "DokladS",
+                      (QStringLiteral("PZ") + QLatin1String(cislo)).toLatin1().constData());
+    };
+    const auto plany = [this] {
+        return Radky(unit + QStringLiteral("/CDATA/S"), "CPZ.DB", {"DokladS", "Uhrazeno"});
+    };
+    ASSERT_TRUE(plany().contains(QStringLiteral("PZ0001|300")) &&
+                plany().contains(QStringLiteral("PZ0007|300")))
+        << plany().join(u' ').toStdString();
+
+    struct TPripad {
+        TDvojce d;
+        const char *a1, *b1, *a2, *b2; // the twin plans paid now and those paid next
+        const char *novy;              // the designation of a new payment copied from the first twin
+    };
+    const TPripad pripady[] = {
+        {{"cash", "TfmCPokladna", &TdmC::dsPokladna, "PK", "CPOKL.DB", "Doklad", "PK0007", "PK0008", "PK0007",
+          "PK0008"},
+         "0001",
+         "0002",
+         "0004",
+         "0005",
+         "PK0009"},
+        {{"bank items", "TfmCBanka", &TdmC::dsBankaP, "BU", "CBANKAP.DB", "Klic", "1", "2", "BU0001",
+          "BU0002", true, &TdmC::dsBanka},
+         "0006",
+         "0007",
+         "0008",
+         "0009",
+         nullptr},
+    };
+    for (const TPripad &p : pripady) {
+        const TDvojce &d = p.d;
+        SCOPED_TRACE(d.nazev);
+        TDataSet *t = (c->*d.zdroj)->DataSet();
+        const QString oznaceni = t->FieldByName(QStringLiteral("DokladS"))->DisplayLabel();
+        const QString cislo = t->FieldByName(QStringLiteral("DoklSCislo"))->DisplayLabel();
+        // The window's export of the first twin's line, its values changed (by their columns'
+        // captions), a copy of it added when given, saved by the spreadsheet.
+        const auto soubor = [&](const std::map<QString, QString> &zmeny,
+                                const std::optional<std::map<QString, QString>> &kopie = {}) {
+            const QString path = unit + QStringLiteral("/uhrada.csv");
+            {
+                TfmAbsDb *f = Okno(d, d.doklad1);
+                EXPECT_NE(f, nullptr);
+                DialogDriver driver = PruvodceSNavrhem(path);
+                if (f)
+                    f->RecordCommand(QStringLiteral("miDataExport"));
+                ZavriOkna();
+            }
+            const QList<QStringList> zaznamy = ZaznamySouboru(path);
+            const QStringList zahlavi = zaznamy.value(0);
+            const int klic = zahlavi.indexOf(t->FieldByName(QLatin1String(d.pole))->DisplayLabel());
+            QStringList radek;
+            for (const QStringList &hodnoty : zaznamy)
+                if (hodnoty.value(klic) == QLatin1String(d.prvni))
+                    radek = hodnoty;
+            EXPECT_EQ(radek.size(), zahlavi.size());
+            QList<QStringList> radky{zahlavi, radek};
+            if (kopie)
+                radky << radek;
+            for (const auto &[titulek, hodnota] : zmeny)
+                radky[1][zahlavi.indexOf(titulek)] = hodnota;
+            if (kopie)
+                for (const auto &[titulek, hodnota] : *kopie)
+                    radky[2][zahlavi.indexOf(titulek)] = hodnota;
+            EXPECT_TRUE(ZapisZaznamy(path, radky));
+            EXPECT_TRUE(UlozJakoTabulka(path));
+            return path;
+        };
+        const auto pz = [](const char *c) { return QStringLiteral("PZ") + QLatin1String(c); };
+        const TField *pole = t->FieldByName(QStringLiteral("DokladS"));
+        // The file's change over the first twin, the designation typed into the second; the twins
+        // and their twin plans alike.
+        const auto porovnej = [&](const char *nazev, const std::map<QString, QString> &zmeny,
+                                  const char *napsany, const char *placeny) {
+            SCOPED_TRACE(nazev);
+            const QStringList chyby = PrepisDvojce(d, soubor(zmeny));
+            EXPECT_TRUE(chyby.filter(QStringLiteral("Řádek nebyl importován")).isEmpty())
+                << chyby.join(u'\n').toStdString();
+            // The payment names the plan it pays, which has it.
+            EXPECT_TRUE(Radky(unit + QStringLiteral("/CDATA/S"), d.soubor,
+                              {d.pole, "DokladS", "DoklSRada", "DoklSCislo"})
+                            .contains(QStringLiteral("%1|%2|PZ|%3")
+                                          .arg(QLatin1String(d.prvni), pz(placeny), QLatin1String(placeny))));
+            EXPECT_TRUE(plany().contains(pz(placeny) + QStringLiteral("|300")))
+                << plany().join(u' ').toStdString();
+            EXPECT_TRUE(NapisDvojce(d, const_cast<TField *>(pole), pz(napsany)));
+            EXPECT_EQ(Doklad(d.soubor, d.pole, d.prvni), Doklad(d.soubor, d.pole, d.druhy));
+            for (const auto &[a, b] : {std::pair{p.a1, p.b1}, std::pair{p.a2, p.b2}})
+                EXPECT_EQ(plan(a), plan(b)) << a << " " << b;
+        };
+        porovnej("the designation changed", {{oznaceni, pz(p.a2)}}, p.b2, p.a2);
+        porovnej("the number changed", {{cislo, QLatin1String(p.a1)}}, p.b1, p.a1);
+        porovnej("both changed alike", {{oznaceni, pz(p.a2)}, {cislo, QLatin1String(p.a2)}}, p.b2, p.a2);
+        const QStringList pred = plany();
+        const QString nesouhlasi =
+            QStringLiteral(
+                "- Uhrazovaný doklad %1 (údaj %2) není doklad řady PZ s číslem %3 (údaje %4 a %5). "
+                "Opravte v souboru jeden z údajů tak, aby označovaly týž doklad.")
+                .arg(pz(p.a1), oznaceni, QLatin1String(p.b1),
+                     t->FieldByName(QStringLiteral("DoklSRada"))->DisplayLabel(), cislo);
+        {
+            SCOPED_TRACE("both changed to two documents");
+            const QStringList chyby =
+                PrepisDvojce(d, soubor({{oznaceni, pz(p.a1)}, {cislo, QLatin1String(p.b1)}}));
+            ASSERT_EQ(chyby.size(), 2) << chyby.join(u'\n').toStdString();
+            EXPECT_EQ(chyby[1], nesouhlasi);
+            EXPECT_EQ(plany(), pred);
+        }
+        // A copy of the line as a new payment: a new document of its own number, or a new item of
+        // the statement without its key.
+        std::map<QString, QString> novy;
+        if (p.novy) {
+            novy[t->FieldByName(QStringLiteral("Doklad"))->DisplayLabel()] = QLatin1String(p.novy);
+            novy[t->FieldByName(QStringLiteral("DoklCislo"))->DisplayLabel()] = QLatin1String(p.novy).mid(2);
+        } else {
+            novy[t->FieldByName(QStringLiteral("Klic"))->DisplayLabel()] = QString();
+        }
+        {
+            SCOPED_TRACE("a copied line given another plan in its designation alone");
+            std::map<QString, QString> kopie = novy;
+            kopie[oznaceni] = pz(p.a1);
+            kopie[cislo] = QLatin1String(p.b1);
+            const QStringList chyby = PrepisDvojce(d, soubor({}, kopie));
+            ASSERT_EQ(chyby.size(), 2) << chyby.join(u'\n').toStdString();
+            EXPECT_EQ(chyby[1], nesouhlasi);
+            EXPECT_EQ(plany(), pred);
+        }
+        {
+            SCOPED_TRACE("a copied line given another plan in all three");
+            std::map<QString, QString> kopie = novy;
+            kopie[oznaceni] = pz(p.a1);
+            kopie[cislo] = QLatin1String(p.a1);
+            const QStringList chyby = PrepisDvojce(d, soubor({}, kopie));
+            EXPECT_TRUE(chyby.filter(QStringLiteral("Řádek nebyl importován")).isEmpty())
+                << chyby.join(u'\n').toStdString();
+            // The same payment typed as a new record beside the second twin.
+            TfmAbsDb *f = Okno(d, d.doklad2);
+            ASSERT_NE(f, nullptr);
+            {
+                TOdpovedi odpovedi(IDYES);
+                const QScopedValueRollback bezVyberu(c->UpozorneniUhrad, false);
+                TTable ulozene;
+                ulozene.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+                ulozene.SetTableName(QLatin1String(d.soubor));
+                ulozene.Open();
+                ASSERT_TRUE(ulozene.Locate(QLatin1String(d.pole), QLatin1String(d.druhy)));
+                t->Insert();
+                for (const char *name : {"KdyVystaveno", "Druh", "Castka", "CastkaVlastni", "Text"})
+                    if (TField *field = t->FindField(QLatin1String(name)))
+                        field->SetText(ulozene.FieldByName(QLatin1String(name))->AsString());
+                t->FieldByName(QStringLiteral("DokladS"))->SetText(pz(p.b1));
+                t->Post();
+            }
+            ZavriOkna();
+            EXPECT_EQ(plan(p.a1), plan(p.b1));
+            EXPECT_NE(plany(), pred);
+        }
+    }
 }
 
 } // namespace

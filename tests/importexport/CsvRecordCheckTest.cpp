@@ -10,7 +10,14 @@
 #include "agendas/FormCDoklad.h"
 #include "agendas/FormCPZ.h"
 #include "agendas/FormCPokladna.h"
+#include "agendas/FormCPrevPrik.h"
+#include "lib/DataSetUtils.h"
+#include "registers/FormLAdresy.h"
+#include "registers/FormLDoklRady.h"
 #include "system/RightsCatalogue.h"
+#include "system/WindowNames.h"
+
+#include <QtCore/QScopedValueRollback>
 
 namespace {
 
@@ -172,6 +179,204 @@ TEST_F(CsvRecordCheckTest, AForeignRecordTakesTheRateOfItsCurrency) {
                              "měn."));
     EXPECT_EQ(Ulozene("CPZ.DB", {"DokladS", "Mena", "Kurz", "KurzMn", "Celkem", "CelkemVlastni"}),
               QStringList{"PZ0001|EUR|25|1|100|2500"});
+}
+
+// New lines of a file a spreadsheet saved, which writes codes without their leading zeros: a
+// group's code names the group stored with them, a bank code and a constant symbol take their
+// four digits, a partner's identification number its eight; a code that may name two groups (a
+// group "2" beside "02") is refused alone, naming both.
+TEST_F(CsvRecordCheckTest, ANewLinesCodesWithoutTheirZerosAreTheStoredCodes) {
+    for (qint32 entita : {EntitaAdresar, EntitaPrikazyKUhrade})
+        for (qint32 pravo : {12, 13, 14, 15, 16, 17})
+            SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, true, pravo);
+    for (auto registruj : {&RegisterLAdresyForm, &RegisterCPrevPrikForm})
+        registruj(FormsHost());
+    Banka("0800");
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"), {"Rada", "Agenda", "PristiCislo", "Mena"},
+         {{"PP", "PP", "0001", "CZK"}});
+    l->taDoklRady->Refresh();
+    QStringList texty;
+    EXPECT_TRUE(
+        Importuj("TfmCPokladna", c->dsPokladna, "PK", -1,
+                 Soubor(c->taPokladna,
+                        {"DoklRada", "DoklCislo", "KdyVystaveno", "Druh", "Sloupec", "CastkaVlastni", "Text"},
+                        {{"PK", "2", "3.1.2025", "VYD", "2", "100", "Nákup"}}),
+                 texty, {IDOK})
+            .isEmpty())
+        << texty.join(u'\n').toStdString();
+    EXPECT_EQ(Ulozene("CPOKL.DB", {"Doklad", "Sloupec"}), (QStringList{"PK0001|01", "PK0002|02"}));
+    {
+        TfmAbsDb *f = OknoSMrizkou(kOknoLAdresy, l->dsAdresy);
+        ASSERT_NE(f, nullptr);
+        QStringList chyby;
+        ImportujSoubor(f, Soubor(l->taAdresy, {"Firma", "Nazev", "ICO"}, {{"CEZ", "Energie", "27383"}}),
+                       &Ui::fmImportCSVPruv::rbKVKeepOld, {IDOK}, chyby, texty);
+        ZavriOkna();
+        EXPECT_EQ(chyby, QStringList());
+    }
+    EXPECT_TRUE(
+        Radky(unit + QStringLiteral("/LDATA/S"), "LADRESY.DB", {"Firma", "ICO"}).contains("CEZ|00027383"));
+    EXPECT_TRUE(
+        Importuj("TfmCPrevPrik", c->dsPrevPrik, "PP", -1,
+                 Soubor(c->taPrevPrik,
+                        {"DoklRada", "DoklCislo", "Datum", "DatumSpl", "BaUcet", "KodBanky", "KonSym"},
+                        {{"PP", "1", "3.1.2025", "6.1.2099", "2000145399", "800", "308"}}),
+                 texty, {IDOK})
+            .isEmpty())
+        << texty.join(u'\n').toStdString();
+    EXPECT_EQ(Ulozene("CPREPR.DB", {"Doklad", "KodBanky", "KonSym"}), QStringList{"PP0001|0800|0308"});
+    // A group "2" beside "02".
+    Zapis("LSLOUPCE.DB", {{"Sloupec", "2"}, {"Nazev", "Jiné"}, {"Typ", "V"}});
+    l->taSloupce->Refresh();
+    const QMap<QString, QString> odmitnute =
+        Importuj("TfmCPokladna", c->dsPokladna, "PK", -1,
+                 Soubor(c->taPokladna,
+                        {"DoklRada", "DoklCislo", "KdyVystaveno", "Druh", "Sloupec", "CastkaVlastni", "Text"},
+                        {{"PK", "3", "4.1.2025", "VYD", "2", "100", "Nákup"}}),
+                 texty);
+    EXPECT_EQ(
+        odmitnute.value("PK 3"),
+        QStringLiteral("- Kód 2 může v seznamu %1 označovat záznamy 2, 02. Zapište v souboru kód celý, i s "
+                       "úvodními nulami.")
+            .arg(NazevProZpravu(l->taSloupce)))
+        << texty.join(u'\n').toStdString();
+    EXPECT_EQ(Ulozene("CPOKL.DB", {"Doklad"}), (QStringList{"PK0001", "PK0002"}));
+}
+
+class CsvWarningsTest : public CsvRecordCheckTest {};
+
+// What typing a record warns of, a file's line of that record lists with the line, and the line
+// is stored as typing stores it after the warning: a partner's bank code the bank register lacks
+// and his identification number failing its check, a series' short next number, a payment of a
+// plan paid already, a new payment order due in the past. Each line is stored as written and the
+// plan takes the payment.
+TEST_F(CsvWarningsTest, EveryWarningOfTypingIsListedWithItsLine) {
+    for (qint32 entita : {EntitaAdresar, EntitaDokladoveRady, EntitaPrikazyKUhrade})
+        for (qint32 pravo : {12, 13, 14, 15, 16, 17})
+            SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, true, pravo);
+    for (auto registruj : {&RegisterLAdresyForm, &RegisterLDoklRadyForm, &RegisterCPrevPrikForm})
+        registruj(FormsHost());
+    Banka("0800");
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"), {"Rada", "Agenda", "PristiCislo", "Mena"},
+         {{"PP", "PP", "0001", "CZK"}});
+    // PZ0003, paid whole.
+    RowsC(QStringLiteral("CPZ.DB"),
+          {"DoklSRada", "DoklSCislo", "DokladS", "Agenda", "KdyVystaveno", "KdyUcPripad", "DatumSpl", "Druh",
+           "SmerPlatby", "Mena", "Kurz", "KurzMn", "Celkem", "CelkemVlastni", "Uhrazeno", "UhrazVlastni",
+           "Text", "ZpusobUctovani", "StavUhrad"},
+          {{"PZ", "0003", "PZ0003", "PZ", "10.1.2025", "10.1.2025", "24.1.2025", "VYD", "V", "CZK", "1", "1",
+            "900", "900", "900", "900", "Plyn", "P", "U"}});
+    // Opened again as a user finds it, the plan saved as typed.
+    CloseFirma();
+    ASSERT_TRUE(SwitchFirmaByIdMsg(firmaId, false));
+    c->NastavPotvrzovani(false, false);
+    l->NastavPotvrzovani(false, false);
+    c->taPZ->Open();
+    UlozVse(c->taPZ);
+    struct TVarovani {
+        const char *nazev;
+        const char *okno;
+        TDataSource *zdroj;
+        const char *rada;
+        std::vector<const char *> pole;
+        std::vector<const char *> radek;
+        const char *upozorneni;
+        const char *soubor, *slozka;
+        std::initializer_list<const char *> ulozene;
+        const char *ulozeno; // the stored row's fields, as typing stores them
+    };
+    const TVarovani pripady[] = {
+        {"a bank code the bank register lacks",
+         kOknoLAdresy,
+         l->dsAdresy,
+         nullptr,
+         {"Firma", "Nazev", "BaUcet", "KodBanky"},
+         {"NOVA", "Nová s.r.o.", "2000145399", "0999"},
+         "Neznámý kód banky 0999. Opravte kód banky, nebo jej doplňte do seznamu bank.",
+         "LADRESY.DB",
+         "/LDATA/S",
+         {"Firma", "KodBanky"},
+         "NOVA|0999"},
+        {"an identification number failing its check",
+         kOknoLAdresy,
+         l->dsAdresy,
+         nullptr,
+         {"Firma", "Nazev", "ICO"},
+         {"ICO", "Chybné IČO", "12345678"},
+         "Chybné IČO. Není splněna kontrola na modulo 11. Prověřte jej.",
+         "LADRESY.DB",
+         "/LDATA/S",
+         {"Firma", "ICO"},
+         "ICO|12345678"},
+        {"a short next number of a series",
+         kOknoLDoklRady,
+         l->dsDoklRady,
+         nullptr,
+         {"Rada", "Nazev", "PristiCislo", "Agenda", "Mena"},
+         {"XP", "Pokladna 2", "7", "P", "CZK"},
+         "Krátké číslo dokladu 7. Pro srávné třídění používejte alespoň 4 místná čísla s "
+         "levostrannými nulami nebo 6 místná s předčíslím roku.",
+         "LDOKLADY.DB",
+         "/LDATA/S",
+         {"Rada", "PristiCislo"},
+         "XP|7"},
+        {"a payment of a plan paid already",
+         "TfmCPokladna",
+         c->dsPokladna,
+         "PK",
+         {"DoklRada", "DoklCislo", "KdyVystaveno", "Druh", "CastkaVlastni", "Text", "DokladS"},
+         {"PK", "0009", "14.1.2025", "VYD", "500", "Plyn", "PZ0003"},
+         "Upozornění: uhrazovaný doklad PZ0003 je již uhrazen.",
+         "CPOKL.DB",
+         "/CDATA/S",
+         {"Doklad", "DoklSRada", "DoklSCislo", "CastkaVlastni"},
+         "PK0009|PZ|0003|500"},
+        {"a new payment order due in the past",
+         "TfmCPrevPrik",
+         c->dsPrevPrik,
+         "PP",
+         {"DoklRada", "DoklCislo", "Datum", "DatumSpl", "BaUcet", "KodBanky", "KonSym"},
+         {"PP", "0001", "3.1.2025", "6.1.2025", "2000145399", "0800", "0308"},
+         "Prošlé datum splatnosti.",
+         "CPREPR.DB",
+         "/CDATA/S",
+         {"Doklad", "DatumSpl"},
+         "PP0001|6.1.2025"},
+    };
+    for (const TVarovani &p : pripady) {
+        SCOPED_TRACE(p.nazev);
+        TfmAbsDb *f = OknoSMrizkou(p.okno, p.zdroj, p.rada);
+        ASSERT_NE(f, nullptr);
+        QStringList chyby, texty;
+        ImportujSoubor(f, Soubor(p.zdroj->DataSet(), p.pole, {p.radek}), &Ui::fmImportCSVPruv::rbKVKeepOld,
+                       {}, chyby, texty);
+        ZavriOkna();
+        QStringList radek;
+        for (const char *hodnota : p.radek)
+            radek << QString::fromUtf8(hodnota);
+        EXPECT_EQ(chyby,
+                  (QStringList{QStringLiteral("Řádek byl importován \"%1\"").arg(radek.join(u';')),
+                               QStringLiteral("- upozornění „%1“").arg(QString::fromUtf8(p.upozorneni))}));
+        EXPECT_TRUE(
+            Radky(unit + QLatin1String(p.slozka), p.soubor, p.ulozene).contains(QString::fromUtf8(p.ulozeno)))
+            << Radky(unit + QLatin1String(p.slozka), p.soubor, p.ulozene).join(u' ').toStdString();
+    }
+    // The plan has the payment, as it has the same payment typed.
+    EXPECT_EQ(Ulozene("CPZ.DB", {"DokladS", "Uhrazeno"}), QStringList{"PZ0003|1400"});
+    TfmAbsDb *f = OknoSMrizkou("TfmCPokladna", c->dsPokladna, "PK");
+    ASSERT_NE(f, nullptr);
+    {
+        const QScopedValueRollback bezVyberu(c->UpozorneniUhrad, false);
+        TDataSet *t = c->dsPokladna->DataSet();
+        t->Insert();
+        for (const auto &[pole, hodnota] :
+             {std::pair{"KdyVystaveno", "14.1.2025"}, std::pair{"Druh", "VYD"},
+              std::pair{"CastkaVlastni", "500"}, std::pair{"Text", "Plyn"}, std::pair{"DokladS", "PZ0003"}})
+            t->FieldByName(QLatin1String(pole))->SetText(QString::fromUtf8(hodnota));
+        t->Post();
+    }
+    ZavriOkna();
+    EXPECT_EQ(Ulozene("CPZ.DB", {"DokladS", "Uhrazeno"}), QStringList{"PZ0003|1900"});
 }
 
 } // namespace

@@ -426,4 +426,29 @@ TEST_F(CsvRoundTripOfficeTest, ARecordMovedToAnotherVehicleOrTypeInTheFileIsRefu
     }
 }
 
+class CsvSpreadsheetOfficeTest : public CsvRoundTripOfficeTest,
+                                 public testing::WithParamInterface<const char *> {};
+
+// Every office table's export opened and saved by a spreadsheet (times and dates without their
+// zeros, numbers with their thousands apart) and imported back unchanged with "přepsat": no line
+// is refused or noted and no row of the office module changes.
+TEST_P(CsvSpreadsheetOfficeTest, AnUnchangedFileChangesNothing) {
+    const QString kind = QLatin1String(GetParam());
+    Jednotka(kind);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const Tabulka &t : KancelarskeTabulky(kind == u"H")) {
+        SCOPED_TRACE(t.nazev);
+        const QMap<QString, QStringList> pred = Stav();
+        EXPECT_EQ(PrepisPresTabulku([&] { return Okno(t); },
+                                    unit + QStringLiteral("/%1.csv").arg(QLatin1String(t.soubor))),
+                  QStringList());
+        EXPECT_EQ(Stav(), pred);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, CsvSpreadsheetOfficeTest, testing::Values("H", "J", "P"),
+                         [](const testing::TestParamInfo<const char *> &kind) {
+                             return std::string(kind.param);
+                         });
+
 } // namespace

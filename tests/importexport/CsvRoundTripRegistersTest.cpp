@@ -398,6 +398,45 @@ INSTANTIATE_TEST_SUITE_P(Units, CsvRoundTripRegistersTest, testing::Values("H", 
                              return std::string(kind.param);
                          });
 
+class CsvSpreadsheetRegistersTest : public CsvRoundTripRegistersTest {};
+
+// Every register's export opened and saved by a spreadsheet, which writes a code of digits without
+// its leading zeros (a bank's "0800", a Slovak postcode "01001", an identification number
+// "00027383", a group's "01", a series' next number "0024"), and imported back unchanged with
+// "přepsat": no line is refused or noted and no register changes (a partner keeps his town).
+TEST_P(CsvSpreadsheetRegistersTest, AnUnchangedFileChangesNothing) {
+    const QString kind = QLatin1String(GetParam());
+    Jednotka(kind);
+    ASSERT_FALSE(HasFatalFailure());
+    Zapis("LADRESY.DB", {{"Firma", "SK"},
+                         {"Nazev", "Slovenská s.r.o."},
+                         {"PSC", "01001"},
+                         {"Misto", "Žilina"},
+                         {"Stat", "SK"},
+                         {"ICO", "00027383"},
+                         {"BaUcet", "2000145399"},
+                         {"KodBanky", "0300"}});
+    Zapis("LDOKLADY.DB", {{"Rada", "HOT"}, {"Nazev", "Hotovost"}, {"PristiCislo", "0024"}, {"Agenda", "P"}});
+    for (TFTable *t : {l->taAdresy, l->taDoklRady})
+        if (t->Active())
+            t->Refresh();
+    for (const Registr &r : Registry(kind)) {
+        SCOPED_TRACE(r.soubor);
+        const QMap<QString, QStringList> pred = Stav();
+        EXPECT_EQ(PrepisPresTabulku([&] { return Okno(r); },
+                                    unit + QStringLiteral("/%1.csv").arg(QLatin1String(r.soubor))),
+                  QStringList());
+        const QMap<QString, QStringList> po = Stav();
+        for (auto it = pred.cbegin(); it != pred.cend(); ++it)
+            EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, CsvSpreadsheetRegistersTest, testing::Values("H", "J", "P"),
+                         [](const testing::TestParamInfo<const char *> &kind) {
+                             return std::string(kind.param);
+                         });
+
 class CsvRegisterRightsTest : public CsvRoundTripRegistersTest {};
 
 // A user who may read a household's registers but neither enter nor change their records

@@ -215,8 +215,8 @@ protected:
             {{"PP", "0001", "PP0001", "3.1.2025", "5.1.2025", "CZK", "19-2000145399", "0800", "0308"}});
         RowsC(QStringLiteral("CPREPRP.DB"),
               {"DoklRada", "DoklCislo", "Klic", "BaUcet", "KodBanky", "VarSym", "KonSym", "Castka", "Zprava"},
-              {{"PP", "0001", "1", "123456789", "0100", "2025001", "0308", "2000", "Pojistka \"auto\""},
-               {"PP", "0001", "2", "987654321", "0300", "2025002", "0308", "500", "Podnájem; pokoj"}});
+              {{"PP", "0001", "1", "123456788", "0100", "2025001", "0308", "2000", "Pojistka \"auto\""},
+               {"PP", "0001", "2", "987654327", "0300", "2025002", "0308", "500", "Podnájem; pokoj"}});
         RowsC(QStringLiteral("CINTDOKL.DB"),
               {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby",
                "Sloupec", "Castka", "Text", "ZpusobUctovani", "Uctovano", "UcetMD", "UcetD"},
@@ -723,7 +723,7 @@ protected:
             RowsC(QStringLiteral("CPREPRP.DB"),
                   {"DoklRada", "DoklCislo", "Klic", "BaUcet", "KodBanky", "VarSym", "KonSym", "Castka",
                    "Zprava"},
-                  {{"PP", "0002", klic, "123456789", "0100", "2025010", "0308", "7", "Drobné"}});
+                  {{"PP", "0002", klic, "123456788", "0100", "2025010", "0308", "7", "Drobné"}});
         SpustUdrzbu();
     }
 
@@ -1160,7 +1160,7 @@ TEST_F(CsvRoundTripTest, AnItemLineGetsAKeyAndNeedsItsStoredDocument) {
     for (const QByteArray klic : {"3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15"})
         RowsC(QStringLiteral("CPREPRP.DB"),
               {"DoklRada", "DoklCislo", "Klic", "BaUcet", "KodBanky", "VarSym", "KonSym", "Castka", "Zprava"},
-              {{"PP", "0001", klic.constData(), "123456789", "0100", "2025020", "0308", "1", "Drobná"}});
+              {{"PP", "0001", klic.constData(), "123456788", "0100", "2025020", "0308", "1", "Drobná"}});
     // ZZ0003, a summary cash document of a series the list lacks, as an older import stored it.
     RowsC(QStringLiteral("CPOKL.DB"),
           {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby", "Castka",
@@ -1219,13 +1219,13 @@ TEST_F(CsvRoundTripTest, AnItemLineGetsAKeyAndNeedsItsStoredDocument) {
         {{"payment order items", "TfmCPrevPrik", &TdmC::dsPrevPrikP, "PP", "CPREPRP.DB", 1, &TdmC::dsPrevPrik,
           "PP0001"},
          {"DoklRada", "DoklCislo", "Klic", "BaUcet", "KodBanky", "VarSym", "KonSym", "Castka", "Zprava"},
-         {{"PP", "0001", "", "123456789", "0100", "2025016", "0308", "16", "Šestnáctá"},
-          {"ZZ", "0001", "51", "123456789", "0100", "2025017", "0308", "17", "Neznámá řada"},
-          {"PP", "0009", "52", "123456789", "0100", "2025018", "0308", "18", "Neuložený příkaz"}},
+         {{"PP", "0001", "", "123456788", "0100", "2025016", "0308", "16", "Šestnáctá"},
+          {"ZZ", "0001", "51", "123456788", "0100", "2025017", "0308", "17", "Neznámá řada"},
+          {"PP", "0009", "52", "123456788", "0100", "2025018", "0308", "18", "Neuložený příkaz"}},
          {{"ZZ 0001", rada},
           {"PP 0009",
            "- Doklad PP0009 není uložen, importujte nejprve doklady a teprve potom jejich položky."}},
-         {QStringLiteral("PP;0001;;123456789;0100;2025016;0308;16;Šestnáctá"), QString::fromUtf8(varovani)}},
+         {QStringLiteral("PP;0001;;123456788;0100;2025016;0308;16;Šestnáctá"), QString::fromUtf8(varovani)}},
     };
     const QString uvod = QStringLiteral("Řádek nebyl importován \"");
     const QString importovan = QStringLiteral("Řádek byl importován \"");
@@ -1372,8 +1372,8 @@ TEST_F(CsvRoundTripTest, ALineOutsideTheProcessedPeriodIsRefusedAlone) {
           {{"PP", "0003", "PP0003", "20.1.2025", "22.1.2025", "CZK", "19-2000145399", "0800", "0308"}}}},
         {{"payment order items", "TfmCPrevPrik", &TdmC::dsPrevPrikP, "PP", "CPREPRP.DB", 1},
          {"DoklRada", "DoklCislo", "Klic", "BaUcet", "KodBanky", "VarSym", "KonSym", "Castka", "Zprava"},
-         {{{"PP", "0009", "51", "123456789", "0100", "2024051", "0308", "16", "Loňský příkaz"}, poridit},
-          {{"PP", "0001", "52", "123456789", "0100", "2025052", "0308", "17", "Letos"}}}},
+         {{{"PP", "0009", "51", "123456788", "0100", "2024051", "0308", "16", "Loňský příkaz"}, poridit},
+          {{"PP", "0001", "52", "123456788", "0100", "2025052", "0308", "17", "Letos"}}}},
         {{"journal", "TfmCDenik", &TdmC::dsDenik, "", "CDENIK.DB"},
          {"DoklRada", "DoklCislo", "Doklad", "Klic", "Poradi", "KdyUcPripad", "Text", "UcetMD", "UcetD",
           "Celkem", "SmerPlatby"},
@@ -1612,8 +1612,13 @@ TEST_F(CsvRoundTripTest, ASpreadsheetsNumbersWithoutLeadingZerosNameTheirDocumen
     }
     {
         SCOPED_TRACE("vytvořit nový");
-        EXPECT_EQ(importuj(pokladna, pathPokladny, &Ui::fmImportCSVPruv::rbKVCreateNew, {IDOK}),
-                  QStringList());
+        // The new copy of PK0001 pays PZ0002 again, which PK0001 paid already: typing it warns.
+        const QStringList chyby = importuj(pokladna, pathPokladny, &Ui::fmImportCSVPruv::rbKVCreateNew, {});
+        ASSERT_EQ(chyby.size(), 2) << chyby.join(u'\n').toStdString();
+        EXPECT_TRUE(chyby[0].startsWith(QStringLiteral("Řádek byl importován \"PK;1;PK0001;PZ0002;")))
+            << chyby[0].toStdString();
+        EXPECT_EQ(chyby[1],
+                  QStringLiteral("- upozornění „Upozornění: uhrazovaný doklad PZ0002 je již uhrazen.“"));
         EXPECT_EQ(Radky(slozka, "CPOKL.DB", {"Doklad", "DoklCislo"}),
                   (QStringList{"PK0001|0001", "PK0002|0002", "PK0003|0003", "PK0004|0004", "PK0005|0005",
                                "PK0006|0006"}));
@@ -1979,14 +1984,14 @@ TEST_F(CsvRoundTripTest, EveryImportedLineNeedsTheRightsOfItsTypedSave) {
             QStringList chyby, texty;
             TfmAbsDb *f = Okno(a);
             ASSERT_NE(f, nullptr);
+            // A new order due in the past, as typing it, is listed with its warning.
             ImportujSoubor(f, path,
                            k.nove ? &Ui::fmImportCSVPruv::rbKVKeepOld : &Ui::fmImportCSVPruv::rbKVOverwrite,
-                           pravo.isEmpty() ? std::initializer_list<int>{IDOK} : std::initializer_list<int>{},
-                           chyby, texty);
+                           {}, chyby, texty, false, true);
             ZavriOkna();
             prava(entita, {RightRead, RightInsert, RightEditOwn, RightEditAll, RightFull});
             if (pravo.isEmpty()) {
-                EXPECT_EQ(chyby, QStringList());
+                EXPECT_EQ(chyby.filter(QStringLiteral("Řádek nebyl importován")), QStringList());
                 if (k.nove) {
                     EXPECT_EQ(ulozene(), predKlice);
                 } else {
@@ -2001,7 +2006,7 @@ TEST_F(CsvRoundTripTest, EveryImportedLineNeedsTheRightsOfItsTypedSave) {
             if (k.nove) {
                 f = Okno(a);
                 ASSERT_NE(f, nullptr);
-                ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVKeepOld, {IDOK}, chyby, texty);
+                ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVKeepOld, {}, chyby, texty, false, true);
                 ZavriOkna();
                 ASSERT_EQ(ulozene(), predKlice);
             }
@@ -2222,6 +2227,95 @@ TEST_P(CsvJournalRightsTest, EveryWriteOfTheJournalNeedsTheJournalsRights) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, CsvJournalRightsTest, testing::Values("H", "J", "P"),
+                         [](const testing::TestParamInfo<const char *> &kind) {
+                             return std::string(kind.param);
+                         });
+
+// A number beyond what its field holds, in any amount column of a double-entry unit's cash file
+// overwriting a document, refuses that line alone with the words typing it shows, the value named;
+// the file's other line is stored, and the books are what the maintenance recounts from them.
+TEST_F(CsvRoundTripTest, ANumberBeyondItsFieldIsRefusedAlone) {
+    Jednotka(QStringLiteral("P"));
+    ASSERT_FALSE(HasFatalFailure());
+    const Agenda pokladna = Agendy(QStringLiteral("P")).front();
+    const QString path = unit + QStringLiteral("/pokladna.csv");
+    Exportuj(pokladna, path);
+    ZavriOkna();
+    const QList<QStringList> zaznamy = ZaznamySouboru(path);
+    ASSERT_GE(zaznamy.size(), 3);
+    const QStringList &zahlavi = zaznamy[0];
+    const int textDokladu =
+        zahlavi.indexOf(c->taPokladna->FieldByName(QStringLiteral("Text"))->DisplayLabel());
+    ASSERT_GE(textDokladu, 0);
+    int castek = 0, pokus = 0;
+    for (int sloupec = 0; sloupec < zahlavi.size(); ++sloupec) {
+        const TField *pole = nullptr;
+        for (const TField *field : c->taPokladna->Fields())
+            if (field->DisplayLabel() == zahlavi[sloupec] && field->FieldKind() == fkData &&
+                (field->DataType() == ftFloat || field->DataType() == ftCurrency))
+                pole = field;
+        if (!pole)
+            continue;
+        ++castek;
+        for (const char *mimo : {"1e308", "99999999999999999999", "-1E16"}) {
+            SCOPED_TRACE(
+                QStringLiteral("%1 = %2").arg(pole->DisplayLabel(), QLatin1String(mimo)).toStdString());
+            QStringList prvni = zaznamy[1];
+            QStringList druhy = zaznamy[2];
+            prvni[sloupec] = QLatin1String(mimo);
+            druhy[textDokladu] = QStringLiteral("Nákup %1").arg(++pokus);
+            ASSERT_TRUE(ZapisZaznamy(path, {zahlavi, prvni, druhy}));
+            TfmAbsDb *f = Okno(pokladna);
+            ASSERT_NE(f, nullptr);
+            QStringList chyby, texty;
+            ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVOverwrite, {}, chyby, texty);
+            ZavriOkna();
+            ASSERT_EQ(chyby.size(), 2) << chyby.join(u'\n').toStdString();
+            EXPECT_TRUE(chyby[0].startsWith(QStringLiteral("Řádek nebyl importován \"PK;0001;PK0001;")))
+                << chyby[0].toStdString();
+            EXPECT_EQ(chyby[1],
+                      QStringLiteral("- chyba: Číslo %1 je mimo rozsah údaje '%2', údaj pojme nejvýše 15 "
+                                     "číslic před desetinnou čárkou. %1.")
+                          .arg(QLatin1String(mimo), pole->DisplayLabel()));
+            EXPECT_TRUE(Radky(Slozka(pokladna), "CPOKL.DB", {"Text"}).contains(druhy[textDokladu]));
+        }
+    }
+    EXPECT_GE(castek, 5);
+    const QMap<QString, QStringList> pred = Stav();
+    SpustUdrzbu();
+    const QMap<QString, QStringList> po = Stav();
+    for (auto it = pred.cbegin(); it != pred.cend(); ++it)
+        EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+}
+
+class CsvSpreadsheetRoundTripTest : public CsvRoundTripTest,
+                                    public testing::WithParamInterface<const char *> {};
+
+// Every agenda's export opened and saved by a spreadsheet (codes and numbers without their
+// leading zeros, thousands apart, minimal quoting) and imported back unchanged with "přepsat",
+// without the maintenance: no line is refused or noted, and no table of the unit changes, also
+// where a user typed the cash desk's next number short since (its documents are numbered wider).
+TEST_P(CsvSpreadsheetRoundTripTest, AnUnchangedFileChangesNothing) {
+    const QString kind = QLatin1String(GetParam());
+    Jednotka(kind);
+    ASSERT_FALSE(HasFatalFailure());
+    Zapis("LDOKLADY.DB", {{"Rada", "PK"}, {"PristiCislo", "4"}});
+    l->taDoklRady->Refresh();
+    for (const Agenda &a : Agendy(kind)) {
+        if (std::string_view(a.okno) == "TfmLSloupce" && TdmL::JePodvojne())
+            continue;
+        SCOPED_TRACE(a.nazev);
+        const QMap<QString, QStringList> pred = Stav(&a);
+        EXPECT_EQ(PrepisPresTabulku([&] { return Okno(a); },
+                                    unit + QStringLiteral("/%1.csv").arg(QLatin1String(a.soubor))),
+                  QStringList());
+        const QMap<QString, QStringList> po = Stav(&a);
+        for (auto it = pred.cbegin(); it != pred.cend(); ++it)
+            EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, CsvSpreadsheetRoundTripTest, testing::Values("H", "J", "P"),
                          [](const testing::TestParamInfo<const char *> &kind) {
                              return std::string(kind.param);
                          });

@@ -5,6 +5,7 @@
 // offers, answered as a user answers it.
 
 #include "CsvWizardDriver.h"
+#include "SpreadsheetSave.h"
 
 #include "tests/agendas/DataClosingFixture.h"
 #include "tests/support/ScopedProvider.h"
@@ -32,6 +33,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTreeWidget>
 
+#include <functional>
 #include <optional>
 
 class CsvJednotkaTest : public DataClosingTest {
@@ -308,6 +310,29 @@ protected:
         ScriptedResponder udrzba{sUdrzbou ? IDYES : IDNO};
         f->RecordCommand(QStringLiteral("miDataImport"));
         texty << udrzba.texts();
+    }
+
+    // The table the window opened by `okno` shows, exported with the fields the wizard proposes,
+    // opened and saved by a spreadsheet (SpreadsheetSave.h) and imported back with "přepsat"
+    // through the window opened again: the list of the lines refused or noted (none when the
+    // closing box was shown).
+    static QStringList PrepisPresTabulku(const std::function<TfmAbsDb *()> &okno, const QString &path) {
+        {
+            TfmAbsDb *f = okno();
+            if (!f)
+                return {QStringLiteral("no window")};
+            DialogDriver driver = PruvodceSNavrhem(path);
+            f->RecordCommand(QStringLiteral("miDataExport"));
+        }
+        ZavriOkna();
+        EXPECT_TRUE(UlozJakoTabulka(path));
+        TfmAbsDb *f = okno();
+        if (!f)
+            return {QStringLiteral("no window")};
+        QStringList chyby, texty;
+        ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVOverwrite, {IDOK}, chyby, texty);
+        ZavriOkna();
+        return chyby;
     }
 
     // Every record of the document table saved once more as it stands, in every series, as a

@@ -99,7 +99,11 @@ TEST_F(RowWriterTest, GivesTheFieldsBytesAndMessages) {
         {"Castka", "-,5", true},
         {"Castka", "1.5", true},
         {"Castka", "0,300000000000000004", true},
-        {"Castka", "123456789012345678", true},
+        {"Castka", "-999999999999999", true},    // fifteen whole digits, what a number field holds
+        {"Castka", "123456789012345678", false}, // more whole digits than it holds
+        {"Castka", "99999999999999999999", false},
+        {"Castka", "1e308", false},
+        {"Castka", "-1E15", false},
         {"Castka", "9876543210,123456789", true}, // more digits than the plain reading takes
         {"Castka", "1 234,5", true},
         {"Castka", "1,2,3", false},

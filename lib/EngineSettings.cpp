@@ -220,6 +220,13 @@ void TDirTreeHold::Release() {
     m_roots.clear();
 }
 
+bool TDirTreeHold::RecoverTables(QString &table, QString &reason) {
+    for (const auto &hold : m_files)
+        if (!hold->RecoverTables(table, reason))
+            return false;
+    return true;
+}
+
 void GetBdeList(QStringList &list) {
     list.clear();
     for (const QString &user : Session().GetNetUserList())

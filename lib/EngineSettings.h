@@ -87,6 +87,11 @@ public:
     bool Take(const QString &dir, QString &busy, TFolderHoldKind kind = TFolderHoldKind::Replace);
     void Release();
     bool Holds() const { return !m_files.empty(); }
+    // Finishes or undoes every commit that a writer killed in its middle left in the held folders
+    // (TFolderHold::RecoverTables), so that each of their tables is its last committed state on
+    // the disk. False at the first table that cannot be brought back so, with its path and the
+    // engine's reason; the folders stay held.
+    bool RecoverTables(QString &table, QString &reason);
 
 private:
     std::vector<std::unique_ptr<TFolderHold>> m_files;

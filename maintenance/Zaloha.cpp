@@ -305,6 +305,15 @@ QString HoldUnitFolders(TArchivaceItem &item) {
     for (const QString &folder : {firma->GetLocalDataDir(), firma->GetDataDir()})
         if (!folder.isEmpty() && !hold->Take(folder, busy, TFolderHoldKind::Copy))
             return busy;
+    // A commit that a station killed in its middle left is finished or undone, as the table's
+    // next opening would do it: the archive takes each table's last committed state, never the
+    // torn files.
+    QString table, reason;
+    if (!hold->RecoverTables(table, reason))
+        throw Exception(
+            QStringLiteral("Data %1 nelze zálohovat: tabulka %2 má nedokončený zápis, který nelze "
+                           "dokončit ani vrátit.\n%3")
+                .arg(item.Caption, QDir::toNativeSeparators(table), reason));
     item.Drzeni = std::move(hold);
     return {};
 }

@@ -173,8 +173,10 @@ private:
 // until item.Drzeni goes: no table opens there meanwhile, here or at another station (an opening
 // is refused naming the backup), so the archive takes each table as one committed state and all
 // of them as one moment. What the archive reads through the unit's tables (its main bank account)
-// is read first. The folder in use when a table there is open (nothing held then); empty when
-// held, also when the item holds them already.
+// is read first; once held, every commit that a station killed in its middle left in them is
+// finished or undone as the table's opening would (Exception naming the unit and the table when
+// one cannot be, nothing held then). The folder in use when a table there is open (nothing held
+// then); empty when held, also when the item holds them already.
 QString HoldUnitFolders(TArchivaceItem &item);
 // Raises Exception naming what the unit's data lack of their whole set of tables ("Data %s
 // nejsou úplná, chybí v nich složka CDATA/S."), or "Data %s nebyla nalezena." when none of its

@@ -1,6 +1,11 @@
 #include "platform/db/FolderHold.h"
 
+#include "platform/core/Exceptions.h"
 #include "platform/paradox/LockFile.h"
+#include "platform/paradox/Table.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 
 TFolderHold::TFolderHold() = default;
 
@@ -33,4 +38,20 @@ void TFolderHold::Release() {
         m_file->unlock(px::lock::FolderCopyRes, this);
     m_file.reset();
     m_copy = false;
+}
+
+bool TFolderHold::RecoverTables(QString &table, QString &reason) {
+    if (!m_file)
+        return true;
+    const QDir folder(QFileInfo(m_file->path()).path());
+    for (const QString &name : folder.entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name)) {
+        try {
+            px::Table::recoverInHeldFolder(folder.filePath(name), this);
+        } catch (const Exception &e) {
+            table = folder.filePath(name);
+            reason = e.Message();
+            return false;
+        }
+    }
+    return true;
 }

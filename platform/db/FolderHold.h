@@ -28,6 +28,11 @@ public:
     bool Take(const QString &lockFilePath, TFolderHoldKind kind = TFolderHoldKind::Replace);
     void Release();
     bool Holds() const { return bool(m_file); }
+    // Finishes or undoes, as each table's opening would, every commit that a writer killed in
+    // its middle left in the held folder (px::Table::recoverInHeldFolder), so that each table
+    // of the folder is its last committed state on the disk. False at the first table that
+    // cannot be brought back so, with its path and the engine's reason.
+    bool RecoverTables(QString &table, QString &reason);
 
 private:
     std::shared_ptr<px::lock::LockFile> m_file;

@@ -14,9 +14,12 @@
 #include "registers/RegisterServices.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DocumentTables.h"
+#include "tests/support/FaultyFileSystem.h"
 #include "tests/support/TestTables.h"
 
+#include "platform/db/SharedTable.h"
 #include "platform/db/TSession.h"
+#include "platform/paradox/Journal.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QScopeGuard>
@@ -230,6 +233,52 @@ TArchivedBooks ReadArchivedBooks(const QString &archive, const QString &folder) 
         }
     }
     return books;
+}
+
+// The unit's tables of the posted documents (the series in LDATA/S; the cash documents, their
+// items and journal rows in CDATA/S) made anew as doctest's, with documents 1 to 3 posted.
+void PostDocuments(const TBoFirma &firma, QString &folderL, QString &folderC) {
+    folderL = JoinPath(firma.GetDataDir(), QStringLiteral("LDATA/S"));
+    folderC = JoinPath(firma.GetDataDir(), QStringLiteral("CDATA/S"));
+    // The unit's own tables of these names give way to the posting's.
+    for (const auto &[folder, table] : {std::pair{folderL, "LDOKLADY"}, std::pair{folderC, "CPOKL"},
+                                        std::pair{folderC, "CPOKLSD"}, std::pair{folderC, "CDENIK"}})
+        ASSERT_GE(DeleteFilesByMask(folder, QString::fromLatin1(table) + QStringLiteral(".*")), 0);
+    doctest::createDocumentTables(folderL, folderC);
+    doctest::DocumentPosting here(folderL, folderC, QStringLiteral("Zde"));
+    for (int n = 1; n <= 3; ++n)
+        here.post(n);
+}
+
+// The events of a build that runs `first` at the first report of the archive being written, and
+// then takes its time over the files.
+class TWhileZipping : public TTestEvents {
+public:
+    void Label(const QString &text, const QString &hint) override {
+        TTestEvents::Label(text, hint);
+        zipping = text == QDir::toNativeSeparators(hint);
+    }
+    void SetProgress(int, int) override { During(); }
+    bool StopRequested() override {
+        During();
+        return false;
+    }
+    void During() {
+        if (!zipping)
+            return;
+        if (first)
+            std::exchange(first, nullptr)();
+        else
+            QThread::msleep(3);
+    }
+    bool zipping = false;
+    std::function<void()> first;
+};
+
+// The text a child process left in the file.
+QString Said(const QString &file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 // The company settings as the program reads them: the main account from the unit's own table.
@@ -1079,18 +1128,8 @@ TEST_F(ZalohaTest, NoTableOpensInAUnitWhileItIsRestoredAndNoSavedRowIsLost) {
 // archive is written the station saves again.
 TEST_F(ZalohaTest, AStationSavingDuringABackupIsRefusedAndTheArchiveHoldsOneCommittedState) {
     auto novakovi = unitWithData(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), false);
-    const QString folderL = JoinPath(novakovi->GetDataDir(), QStringLiteral("LDATA/S"));
-    const QString folderC = JoinPath(novakovi->GetDataDir(), QStringLiteral("CDATA/S"));
-    // The unit's own tables of these names give way to the posting's.
-    for (const auto &[folder, table] : {std::pair{folderL, "LDOKLADY"}, std::pair{folderC, "CPOKL"},
-                                        std::pair{folderC, "CPOKLSD"}, std::pair{folderC, "CDENIK"}})
-        ASSERT_GE(DeleteFilesByMask(folder, QString::fromLatin1(table) + QStringLiteral(".*")), 0);
-    doctest::createDocumentTables(folderL, folderC);
-    {
-        doctest::DocumentPosting here(folderL, folderC, QStringLiteral("Zde"));
-        for (int n = 1; n <= 3; ++n)
-            here.post(n);
-    }
+    QString folderL, folderC;
+    ASSERT_NO_FATAL_FAILURE(PostDocuments(*novakovi, folderL, folderC));
     const QString refusal = Root(QStringLiteral("odmitnuti.txt"));
     for (const int pauseMs : {0, 20}) {
         SCOPED_TRACE(pauseMs);
@@ -1123,28 +1162,7 @@ TEST_F(ZalohaTest, AStationSavingDuringABackupIsRefusedAndTheArchiveHoldsOneComm
         });
         // The station comes at the first report of the archive being written; the archive then
         // takes its time over the unit's files.
-        class TWhileZipping : public TTestEvents {
-        public:
-            void Label(const QString &text, const QString &hint) override {
-                TTestEvents::Label(text, hint);
-                zipping = text == QDir::toNativeSeparators(hint);
-            }
-            void SetProgress(int, int) override { During(); }
-            bool StopRequested() override {
-                During();
-                return false;
-            }
-            void During() {
-                if (!zipping)
-                    return;
-                if (first)
-                    std::exchange(first, nullptr)();
-                else
-                    QThread::msleep(3);
-            }
-            bool zipping = false;
-            std::function<void()> first;
-        } zipping;
+        TWhileZipping zipping;
         char during = 0;
         zipping.first = [&] {
             station.tell('g');
@@ -1158,9 +1176,7 @@ TEST_F(ZalohaTest, AStationSavingDuringABackupIsRefusedAndTheArchiveHoldsOneComm
         options.Komprese = 5;
         ASSERT_TRUE(BuildArchive(archive, {&a}, options, zipping, QStringLiteral("Zálohování")));
         EXPECT_EQ(during, 'r');
-        QFile file(refusal);
-        const QString message =
-            file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        const QString message = Said(refusal);
         EXPECT_TRUE(message.contains(QStringLiteral(" právě zálohuje uživatel ")) &&
                     message.contains(QStringLiteral("LDOKLADY")))
             << message.toStdString();
@@ -1174,6 +1190,91 @@ TEST_F(ZalohaTest, AStationSavingDuringABackupIsRefusedAndTheArchiveHoldsOneComm
         EXPECT_TRUE(books.OneCommittedState()) << books.Shown();
         EXPECT_EQ(books.documents, saved) << "the documents saved before the backup, and none while it ran";
     }
+}
+
+// Another station killed in the middle of its commit of a document: after a page of one table
+// was written and before the next table's (its files torn, the group journal beside), or just
+// after the moment of commit (its journals' signs left). The backup finishes or undoes the commit
+// as the tables' next opening would: the archive holds the documents saved before the killed one,
+// or with it. A journal that cannot be brought back refuses the backup, naming the table.
+TEST_F(ZalohaTest, ACommitKilledInItsMiddleIsFinishedOrUndoneBeforeTheUnitIsArchived) {
+    auto novakovi = unitWithData(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), false);
+    QString folderL, folderC;
+    ASSERT_NO_FATAL_FAILURE(PostDocuments(*novakovi, folderL, folderC));
+    const QString archive = Archive(QStringLiteral("novakovi.zip"));
+    const struct {
+        bool torn;
+        int number;    // of the document killed
+        int documents; // in the archive
+    } cases[] = {{false, 4, 4}, {true, 5, 4}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.torn ? "torn" : "committed");
+        // Posts the document and says 'k' where it is to be killed.
+        ChildProcess station([&](const ChildProcess::Link &link) {
+            OtherStation(QStringLiteral("Stanice2"), Root(QStringLiteral("pri2")));
+            FaultyFileSystem disk;
+            QStringList written;
+            bool emptied = false, committed = false;
+            disk.before = [&](const QString &op) {
+                bool kill = committed;
+                if (c.torn && op.startsWith(QLatin1String("write ")) &&
+                    op.endsWith(QLatin1String(".DB"), Qt::CaseInsensitive)) {
+                    if (!written.contains(op))
+                        written << op;
+                    kill = written.size() == 2;
+                }
+                if (!c.torn && op.contains(QLatin1String("-group"))) {
+                    emptied = emptied || op.startsWith(QLatin1String("truncate "));
+                    committed = emptied && op.startsWith(QLatin1String("sync "));
+                }
+                if (kill) {
+                    link.tell('k');
+                    link.await();
+                }
+            };
+            SharedTable::SetFileSystem(&disk);
+            doctest::DocumentPosting there(folderL, folderC, QStringLiteral("Tam"));
+            there.post(c.number);
+            return 0;
+        });
+        ASSERT_EQ(station.await(5000), 'k');
+        station.kill();
+        station.wait();
+        // No table of the unit is opened before the backup: that would finish the commit itself.
+        TArchivaceItem a(novakovi.get());
+        QFile::remove(archive);
+        ASSERT_TRUE(Build(archive, {&a}));
+        QTemporaryDir read;
+        const TArchivedBooks books = ReadArchivedBooks(archive, read.path());
+        EXPECT_TRUE(books.OneCommittedState()) << books.Shown();
+        EXPECT_EQ(books.documents, c.documents);
+    }
+
+    // A journal of the documents' table whose blob file went: nothing can bring the table back.
+    const QString cpokl = JoinPath(folderC, QStringLiteral("CPOKL.DB"));
+    const QString blobs = JoinPath(folderC, QStringLiteral("CPOKL.MB"));
+    {
+        px::Journal journal(vfs::defaultFileSystem(), cpokl + QStringLiteral("-journal"));
+        journal.begin(QFileInfo(cpokl).size(), QFileInfo(blobs).size());
+        journal.remember(1, 0, 0, QByteArray(4096, '\0'));
+        journal.writePending(true);
+    }
+    ASSERT_TRUE(QFile::rename(blobs, Root(QStringLiteral("CPOKL.MB"))));
+    QFile::remove(archive);
+    TArchivaceItem a(novakovi.get());
+    try {
+        Build(archive, {&a});
+        ADD_FAILURE() << "the unit was backed up";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().startsWith(
+            QStringLiteral(
+                "Data Novákovi nelze zálohovat: tabulka %1 má nedokončený zápis, který nelze dokončit "
+                "ani vrátit.\n")
+                .arg(QDir::toNativeSeparators(cpokl))))
+            << e.Message().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(archive));
+    EXPECT_FALSE(a.Drzeni) << "the folders are given back";
 }
 
 TEST_F(ZalohaTest, NoGlobalTableOpensWhileProgramItemsAreRestoredAndNoSavedRowIsLost) {

@@ -12,6 +12,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/VFile.h"
 #include "platform/core/ZipWriter.h"
+#include "platform/db/SharedTable.h"
 #include "system/DataModules.h"
 #include "system/DmG.h"
 #include "system/Firmy.h"
@@ -461,6 +462,35 @@ QString TooManyFilesMessage(const QString &archive, int count, const TZalohaOpti
     return text;
 }
 
+void CopyTablesStill(std::vector<TZipEntry> &entries, const QString &folder) {
+    // A table's files: those of its name (up to the first dot) in its folder.
+    const auto tableOf = [](const QString &file) {
+        const QFileInfo info(file);
+        return JoinPath(info.absolutePath(), info.baseName()).toUpper();
+    };
+    QStringList tables;
+    std::set<QString> names;
+    for (const TZipEntry &entry : entries)
+        if (ZalohaTableFile(entry.file)) {
+            tables << entry.file;
+            names.insert(tableOf(entry.file));
+        }
+    if (tables.isEmpty())
+        return;
+    SharedTable::withFilesStill(tables, [&] {
+        for (TZipEntry &entry : entries) {
+            if (!names.count(tableOf(entry.file)))
+                continue;
+            const QString copy = JoinPath(folder, entry.name);
+            if (!QDir().mkpath(QFileInfo(copy).path()) || !QFile::copy(entry.file, copy))
+                throw EInOutError(QStringLiteral("Soubor %1 nelze zkopírovat do složky %2.")
+                                      .arg(QDir::toNativeSeparators(entry.file),
+                                           QDir::toNativeSeparators(QFileInfo(copy).path())));
+            entry.file = copy;
+        }
+    });
+}
+
 namespace {
 
 // A folder of its own in the private work folder (the system's temporary folder without one).
@@ -540,9 +570,15 @@ bool BuildArchive(const QString &archive, const TZalohaList &items, const TZaloh
                 CheckUnitTables(*zalohaItem);
             QStringList files;
             ItemFiles(*zalohaItem, options.VcetneIndexu, files);
+            std::vector<TZipEntry> itemEntries;
             for (const QString &file : std::as_const(files))
                 if (!ZalohaExcluded(QFileInfo(file).fileName()))
-                    entries.push_back({file, ZalohaStoredPath(file)});
+                    itemEntries.push_back({file, ZalohaStoredPath(file)});
+            // The program's tables stay open to other stations: the archive takes copies made at
+            // one moment while none of them writes (a unit's tables are held whole instead).
+            if (!zalohaItem->IsFirma())
+                CopyTablesStill(itemEntries, JoinPath(contents.path(), QStringLiteral("tabulky")));
+            entries.insert(entries.end(), itemEntries.begin(), itemEntries.end());
             if (entries.size() > size_t(kMaxZipFiles))
                 throw ETooManyFilesForZip(TooManyFilesMessage(archive, int(entries.size()), options));
             if (events.Step())

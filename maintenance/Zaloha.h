@@ -25,6 +25,7 @@
 
 class TBoFirma;
 class TDirTreeHold;
+struct TZipEntry;
 namespace vfs {
 class FileSystem;
 }
@@ -195,6 +196,12 @@ QString ArchiveComment(const TZalohaList &items, const QString &poznamka);
 // `written`.
 void WriteContents(const QString &folder, const TZalohaList &items, bool withIndexes, QStringList &written,
                    TZalohaEvents &events);
+// Copies the files of the entries that belong to tables among them (the files of each entry's
+// ".db" of their name and folder) into `folder`, under their stored paths, while each of those
+// tables lies on the disk as one committed state and no other station writes it
+// (SharedTable::withFilesStill): a station saving meanwhile waits for these copies only. The
+// entries then take the copies. EInOutError naming a file that cannot be copied.
+void CopyTablesStill(std::vector<TZipEntry> &entries, const QString &folder);
 // The message of an archive with too many files.
 QString TooManyFilesMessage(const QString &archive, int count, const TZalohaOptions &options);
 
@@ -203,7 +210,9 @@ QString TooManyFilesMessage(const QString &archive, int count, const TZalohaOpti
 // hold too many files (told why). Any other error passes on (a unit whose folders are in use or
 // whose data are not whole among them). On success every item is stamped as backed up now.
 // Each unit's folders are held (HoldUnitFolders, unless the item holds them already) until its
-// archive is written, and given back then, also on a failure.
+// archive is written, and given back then, also on a failure. The tables of a program item, which
+// other stations keep using, are copied aside at one moment while no station writes them
+// (CopyTablesStill), and the archive takes those copies.
 //
 // In parts (blocks, a removable target) the archive is built whole in a folder of the private
 // work folder first and then cut into parts beside the target, spread over removable media or

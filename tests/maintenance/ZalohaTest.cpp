@@ -22,10 +22,13 @@
 #include "platform/paradox/Journal.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtCore/QUrl>
+
+#include <set>
 
 using namespace zaloha_test;
 
@@ -269,10 +272,11 @@ public:
         if (first)
             std::exchange(first, nullptr)();
         else
-            QThread::msleep(3);
+            QThread::msleep(pauseMs);
     }
     bool zipping = false;
     std::function<void()> first;
+    unsigned long pauseMs = 3;
 };
 
 // The text a child process left in the file.
@@ -1275,6 +1279,112 @@ TEST_F(ZalohaTest, ACommitKilledInItsMiddleIsFinishedOrUndoneBeforeTheUnitIsArch
     }
     EXPECT_FALSE(QFile::exists(archive));
     EXPECT_FALSE(a.Drzeni) << "the folders are given back";
+}
+
+// Another station rewrites a program table back to back (each commit marks every twentieth row of
+// the calendar with its number) from before the backup of the program's lists to its end. The
+// archive's table reads whole and holds one committed state: every marked row bears one number.
+TEST_F(ZalohaTest, AProgramTableWrittenDuringItsBackupIsArchivedAsOneCommittedState) {
+    const QString folder = Param().GetGDataSDir();
+    ASSERT_GE(DeleteFilesByMask(folder, QStringLiteral("GKALEND.*")), 0);
+    const QString kalendar = JoinPath(folder, QStringLiteral("GKALEND.DB"));
+    MakeTestTable(kalendar, {{"Cislo", ftInteger, 0}, {"Stav", ftInteger, 0}, {"Akce", ftString, 60}},
+                  QStringLiteral("Cislo"));
+    constexpr int rows = 3000;
+    const auto open = [&](TDatabase &db, TTable &t) {
+        db.SetDatabaseName(QStringLiteral("Kalendar"));
+        db.SetParams({QStringLiteral("PATH=") + folder, QStringLiteral("DEFAULT DRIVER=PARADOX")});
+        t.SetDatabaseName(db.DatabaseName());
+        t.SetTableName(QStringLiteral("GKALEND.DB"));
+        t.Open();
+    };
+    {
+        TDatabase db;
+        TTable t;
+        open(db, t);
+        QRandomGenerator random(155);
+        db.StartTransaction();
+        for (int i = 1; i <= rows; ++i) {
+            t.Append();
+            t.FieldByName(QStringLiteral("Cislo"))->SetAsInteger(i);
+            t.FieldByName(QStringLiteral("Stav"))->SetAsInteger(0);
+            // Text that hardly compresses, so the archive reads the table in many pieces.
+            QString akce(60, u' ');
+            for (QChar &ch : akce)
+                ch = QChar(u'A' + int(random.bounded(26)));
+            t.FieldByName(QStringLiteral("Akce"))->SetAsString(akce);
+            t.Post();
+        }
+        db.Commit();
+    }
+    // The marks of the rows: the numbers they bear (every row read, so a damaged table raises).
+    const auto marks = [&](const QString &path) {
+        std::set<int> found;
+        TTable t;
+        t.SetTableName(path);
+        t.Open();
+        int count = 0;
+        for (t.First(); !t.Eof(); t.Next(), ++count)
+            if (t.FieldByName(QStringLiteral("Cislo"))->AsInteger() % 20 == 1)
+                found.insert(t.FieldByName(QStringLiteral("Stav"))->AsInteger());
+        EXPECT_EQ(count, rows) << path.toStdString();
+        return found;
+    };
+    // Says 's' after its first commit and commits until told.
+    ChildProcess station([&](const ChildProcess::Link &link) {
+        OtherStation(QStringLiteral("Stanice2"), Root(QStringLiteral("pri2")));
+        TDatabase db;
+        TTable t;
+        open(db, t);
+        for (int n = 1;; ++n) {
+            db.StartTransaction();
+            for (int i = 1; i <= rows; i += 20) {
+                if (!t.FindKey({i}))
+                    return 2;
+                t.Edit();
+                t.FieldByName(QStringLiteral("Stav"))->SetAsInteger(n);
+                t.Post();
+            }
+            db.Commit();
+            if (n == 1)
+                link.tell('s');
+            if (link.told())
+                return 0;
+        }
+    });
+    ASSERT_EQ(station.await(5000), 's');
+    // A station that comes after the check: the build alone, which takes its time over the files.
+    TWhileZipping slowly;
+    slowly.pauseMs = 10;
+    TArchivaceItem p20(zcSeznamyProgramu);
+    const QString archive = Archive(QStringLiteral("seznamy.zip"));
+    TZalohaOptions options;
+    options.Komprese = 5;
+    ASSERT_TRUE(BuildArchive(archive, {&p20}, options, slowly, QStringLiteral("Zálohování")));
+    station.tell('q');
+    EXPECT_EQ(station.waitAtMost(5000), 0);
+
+    QTemporaryDir read;
+    const TZipReader zip(archive);
+    QString archived;
+    for (size_t i = 0; i < zip.Entries().size(); ++i)
+        if (const TZipReaderEntry &entry = zip.Entries()[i]; !entry.folder) {
+            const QString file = QDir(read.path()).filePath(entry.name);
+            zip.Extract(int(i), file);
+            if (QFileInfo(file).fileName() == u"GKALEND.DB")
+                archived = file;
+        }
+    ASSERT_FALSE(archived.isEmpty());
+    try {
+        const std::set<int> state = marks(archived);
+        ASSERT_EQ(state.size(), 1u) << "rows of several commits";
+        // The station went on writing while the archive was written.
+        const std::set<int> now = marks(kalendar);
+        ASSERT_EQ(now.size(), 1u);
+        EXPECT_GT(*now.begin(), *state.begin());
+    } catch (const Exception &e) {
+        ADD_FAILURE() << e.Message().toStdString();
+    }
 }
 
 TEST_F(ZalohaTest, NoGlobalTableOpensWhileProgramItemsAreRestoredAndNoSavedRowIsLost) {

@@ -82,9 +82,11 @@ public:
 
     // Holds the folder and each of its subfolders (nothing for a folder that does not exist, or
     // one that lies in a tree this object holds already). False, with `busy` the folder in use
-    // and nothing of this call held, while a table of the tree is open or its lock files are held
+    // (and in `holder`, when given, what keeps it: another hold or an open table) and nothing of
+    // this call held, while a table of the tree is open or its lock files are held
     // (IsDirTreeInUse). EDBEngineError when a lock file cannot be made.
-    bool Take(const QString &dir, QString &busy, TFolderHoldKind kind = TFolderHoldKind::Replace);
+    bool Take(const QString &dir, QString &busy, TFolderHoldKind kind = TFolderHoldKind::Replace,
+              TFolderHolder *holder = nullptr);
     void Release();
     bool Holds() const { return !m_files.empty(); }
     // Finishes or undoes every commit that a writer killed in its middle left in the held folders

@@ -287,15 +287,39 @@ namespace {
     throw Exception(QStringLiteral("Data %1 jsou používána.").arg(QDir::toNativeSeparators(folder)));
 }
 
-// Holds the unit's folders unless they are held already; refuses them in use.
+// Holds the unit's folders unless they are held already; refuses them in use, naming the backup
+// or the restore that holds them and its user.
 void HoldUnit(TArchivaceItem &item) {
-    if (const QString busy = HoldUnitFolders(item); !busy.isEmpty())
+    TFolderHolder holder;
+    const QString busy = HoldUnitFolders(item, &holder);
+    if (busy.isEmpty())
+        return;
+    if (!holder.hold)
         InUse(busy);
+    const QString folder = QDir::toNativeSeparators(busy);
+    const bool named = !holder.user.isEmpty();
+    if (holder.kind == TFolderHoldKind::Copy)
+        throw Exception(
+            named
+                ? QStringLiteral(
+                      "Data ve složce %1 právě zálohuje uživatel %2; data %3 nyní nelze zálohovat. "
+                      "Zkuste to prosím znovu po dokončení jeho zálohy.")
+                      .arg(folder, holder.user, item.Caption)
+                : QStringLiteral("Data ve složce %1 se právě zálohují; data %2 nyní nelze zálohovat. Zkuste "
+                                 "to prosím znovu po dokončení zálohy.")
+                      .arg(folder, item.Caption));
+    throw Exception(
+        named ? QStringLiteral("Data ve složce %1 právě obnovuje ze zálohy uživatel %2; data %3 nyní "
+                               "nelze zálohovat.")
+                    .arg(folder, holder.user, item.Caption)
+              : QStringLiteral("Data ve složce %1 se právě obnovují ze zálohy; data %2 nyní nelze "
+                               "zálohovat.")
+                    .arg(folder, item.Caption));
 }
 
 } // namespace
 
-QString HoldUnitFolders(TArchivaceItem &item) {
+QString HoldUnitFolders(TArchivaceItem &item, TFolderHolder *holder) {
     if (item.Drzeni)
         return {};
     TBoFirma *firma = item.Firma();
@@ -304,7 +328,7 @@ QString HoldUnitFolders(TArchivaceItem &item) {
     auto hold = std::make_shared<TDirTreeHold>();
     QString busy;
     for (const QString &folder : {firma->GetLocalDataDir(), firma->GetDataDir()})
-        if (!folder.isEmpty() && !hold->Take(folder, busy, TFolderHoldKind::Copy))
+        if (!folder.isEmpty() && !hold->Take(folder, busy, TFolderHoldKind::Copy, holder))
             return busy;
     // A commit that a station killed in its middle left is finished or undone, as the table's
     // next opening would do it: the archive takes each table's last committed state, never the

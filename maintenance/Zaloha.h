@@ -26,6 +26,7 @@
 class TBoFirma;
 class TDirTreeHold;
 struct TZipEntry;
+struct TFolderHolder;
 namespace vfs {
 class FileSystem;
 }
@@ -176,18 +177,21 @@ private:
 // of them as one moment. What the archive reads through the unit's tables (its main bank account)
 // is read first; once held, every commit that a station killed in its middle left in them is
 // finished or undone as the table's opening would (Exception naming the unit and the table when
-// one cannot be, nothing held then). The folder in use when a table there is open (nothing held
-// then); empty when held, also when the item holds them already.
-QString HoldUnitFolders(TArchivaceItem &item);
+// one cannot be, nothing held then). The folder in use when a table there is open or another
+// backup or restore holds it (nothing held then; what keeps it in `holder`, when given); empty
+// when held, also when the item holds them already.
+QString HoldUnitFolders(TArchivaceItem &item, TFolderHolder *holder = nullptr);
 // Raises Exception naming what the unit's data lack of their whole set of tables ("Data %s
 // nejsou úplná, chybí v nich složka CDATA/S."), or "Data %s nebyla nalezena." when none of its
 // table folders is there: such a backup would not bring the unit back whole.
 void CheckUnitTables(const TArchivaceItem &item);
 
 // The folders of the program data and of the ticked items checked before a backup: raises
-// Exception "Data %s jsou používána." for a folder another program uses and, for a unit whose
-// data are not whole, what CheckUnitTables raises. Each unit's folders are held from their check
-// on (HoldUnitFolders); the caller gives them back when its archive is done.
+// Exception "Data %s jsou používána." for a folder another program uses, naming the backup or the
+// restore and its user for a unit's folder another one holds ("Data ve složce %s právě zálohuje
+// uživatel %s; ..."), and, for a unit whose data are not whole, what CheckUnitTables raises. Each
+// unit's folders are held from their check on (HoldUnitFolders); the caller gives them back when
+// its archive is done.
 void CheckBackupData(const TZalohaList &items, TZalohaEvents &events);
 
 // The zip comment of the items.

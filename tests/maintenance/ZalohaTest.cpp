@@ -20,6 +20,7 @@
 #include "platform/db/SharedTable.h"
 #include "platform/db/TSession.h"
 #include "platform/paradox/Journal.h"
+#include "platform/paradox/LockFile.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QRandomGenerator>
@@ -1384,6 +1385,84 @@ TEST_F(ZalohaTest, AProgramTableWrittenDuringItsBackupIsArchivedAsOneCommittedSt
         EXPECT_GT(*now.begin(), *state.begin());
     } catch (const Exception &e) {
         ADD_FAILURE() << e.Message().toStdString();
+    }
+}
+
+// A second station backing up a unit while this station's backup holds it, or a restore does, is
+// refused in words naming the backup or the restore and its user; the first backup's archive is
+// whole.
+TEST_F(ZalohaTest, ASecondBackupOfAHeldUnitIsRefusedNamingTheHolder) {
+    auto novakovi = unitWithData(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), false);
+    QString folderL, folderC;
+    ASSERT_NO_FATAL_FAILURE(PostDocuments(*novakovi, folderL, folderC));
+    const QString refusal = Root(QStringLiteral("odmitnuti.txt"));
+    // Told 'g', the other station checks the unit before its backup: 'r' with the refusal in the
+    // file, or 'h' when it holds the unit.
+    const auto otherStation = [&] {
+        QFile::remove(refusal);
+        return std::make_unique<ChildProcess>([&](const ChildProcess::Link &link) {
+            if (link.await() != 'g')
+                return 1;
+            OtherStation(QStringLiteral("Stanice2"), Root(QStringLiteral("pri2")));
+            TArchivaceItem b(novakovi.get());
+            TTestEvents checking;
+            try {
+                CheckBackupData({&b}, checking);
+                link.tell('h');
+            } catch (const Exception &e) {
+                {
+                    QFile file(refusal);
+                    if (file.open(QIODevice::WriteOnly))
+                        file.write(e.Message().toUtf8());
+                }
+                link.tell('r');
+            }
+            link.await();
+            return 0;
+        });
+    };
+    // What the other station was told (the holder's folder and user in place of %1 and %2), and
+    // its end.
+    const auto expectRefused = [&](ChildProcess &station, const QString &text) {
+        EXPECT_EQ(Said(refusal),
+                  text.arg(QDir::toNativeSeparators(novakovi->GetLocalDataDir()), px::lock::userName()));
+        station.tell('q');
+        EXPECT_EQ(station.waitAtMost(5000), 0);
+    };
+
+    // It comes while this station's archive is written.
+    {
+        auto station = otherStation();
+        TWhileZipping zipping;
+        char answer = 0;
+        zipping.first = [&] {
+            station->tell('g');
+            answer = station->await(5000);
+        };
+        TArchivaceItem a(novakovi.get());
+        const QString archive = Archive(QStringLiteral("novakovi.zip"));
+        TZalohaOptions options;
+        options.Komprese = 5;
+        ASSERT_TRUE(BuildArchive(archive, {&a}, options, zipping, QStringLiteral("Zálohování")));
+        EXPECT_EQ(answer, 'r');
+        expectRefused(*station, QStringLiteral("Data ve složce %1 právě zálohuje uživatel %2; data Novákovi "
+                                               "nyní nelze zálohovat. Zkuste to prosím znovu po dokončení "
+                                               "jeho zálohy."));
+        QTemporaryDir read;
+        const TArchivedBooks books = ReadArchivedBooks(archive, read.path());
+        EXPECT_TRUE(books.OneCommittedState()) << books.Shown();
+        EXPECT_EQ(books.documents, 3);
+    }
+    // It comes while a restore holds the unit.
+    {
+        auto station = otherStation();
+        TDirTreeHold restore;
+        QString busy;
+        ASSERT_TRUE(restore.Take(novakovi->GetDataDir(), busy));
+        station->tell('g');
+        EXPECT_EQ(station->await(5000), 'r');
+        expectRefused(*station, QStringLiteral("Data ve složce %1 právě obnovuje ze zálohy uživatel %2; data "
+                                               "Novákovi nyní nelze zálohovat."));
     }
 }
 

@@ -179,7 +179,7 @@ TDirTreeHold::~TDirTreeHold() {
     Release();
 }
 
-bool TDirTreeHold::Take(const QString &dir, QString &busy, TFolderHoldKind kind) {
+bool TDirTreeHold::Take(const QString &dir, QString &busy, TFolderHoldKind kind, TFolderHolder *holder) {
     if (!QFileInfo(dir).isDir())
         return true;
     // A second hold of a folder this object holds would be refused by the first one.
@@ -188,12 +188,16 @@ bool TDirTreeHold::Take(const QString &dir, QString &busy, TFolderHoldKind kind)
             return true;
     QStringList folders{dir};
     ListSubdirs(dir, folders, true);
+    const auto refused = [&](const QString &folder) {
+        busy = folder;
+        if (holder)
+            *holder = TFolderHold::HolderOf(QDir(folder).filePath(QStringLiteral("PDOXUSRS.LCK")));
+        return false;
+    };
     // Lock files nobody holds are stale and go first: the tree is free unless a process uses it.
     for (const QString &folder : std::as_const(folders))
-        if (IsDirInUse(folder)) {
-            busy = folder;
-            return false;
-        }
+        if (IsDirInUse(folder))
+            return refused(folder);
     // A table opened since holds its folder's lock shared, which refuses the exclusive one; from
     // here on every opening is refused.
     const size_t before = m_files.size();
@@ -202,8 +206,7 @@ bool TDirTreeHold::Take(const QString &dir, QString &busy, TFolderHoldKind kind)
             auto hold = std::make_unique<TFolderHold>();
             if (!hold->Take(QDir(folder).filePath(QStringLiteral("PDOXUSRS.LCK")), kind)) {
                 m_files.resize(before);
-                busy = folder;
-                return false;
+                return refused(folder);
             }
             m_files.push_back(std::move(hold));
         }
@@ -218,6 +221,13 @@ bool TDirTreeHold::Take(const QString &dir, QString &busy, TFolderHoldKind kind)
 void TDirTreeHold::Release() {
     m_files.clear();
     m_roots.clear();
+}
+
+bool TDirTreeHold::RecoverTables(QString &table, QString &reason) {
+    for (const auto &hold : m_files)
+        if (!hold->RecoverTables(table, reason))
+            return false;
+    return true;
 }
 
 void GetBdeList(QStringList &list) {

@@ -82,11 +82,18 @@ public:
 
     // Holds the folder and each of its subfolders (nothing for a folder that does not exist, or
     // one that lies in a tree this object holds already). False, with `busy` the folder in use
-    // and nothing of this call held, while a table of the tree is open or its lock files are held
+    // (and in `holder`, when given, what keeps it: another hold or an open table) and nothing of
+    // this call held, while a table of the tree is open or its lock files are held
     // (IsDirTreeInUse). EDBEngineError when a lock file cannot be made.
-    bool Take(const QString &dir, QString &busy, TFolderHoldKind kind = TFolderHoldKind::Replace);
+    bool Take(const QString &dir, QString &busy, TFolderHoldKind kind = TFolderHoldKind::Replace,
+              TFolderHolder *holder = nullptr);
     void Release();
     bool Holds() const { return !m_files.empty(); }
+    // Finishes or undoes every commit that a writer killed in its middle left in the held folders
+    // (TFolderHold::RecoverTables), so that each of their tables is its last committed state on
+    // the disk. False at the first table that cannot be brought back so, with its path and the
+    // engine's reason; the folders stay held.
+    bool RecoverTables(QString &table, QString &reason);
 
 private:
     std::vector<std::unique_ptr<TFolderHold>> m_files;

@@ -12,6 +12,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/VFile.h"
 #include "platform/core/ZipWriter.h"
+#include "platform/db/SharedTable.h"
 #include "system/DataModules.h"
 #include "system/DmG.h"
 #include "system/Firmy.h"
@@ -286,15 +287,39 @@ namespace {
     throw Exception(QStringLiteral("Data %1 jsou používána.").arg(QDir::toNativeSeparators(folder)));
 }
 
-// Holds the unit's folders unless they are held already; refuses them in use.
+// Holds the unit's folders unless they are held already; refuses them in use, naming the backup
+// or the restore that holds them and its user.
 void HoldUnit(TArchivaceItem &item) {
-    if (const QString busy = HoldUnitFolders(item); !busy.isEmpty())
+    TFolderHolder holder;
+    const QString busy = HoldUnitFolders(item, &holder);
+    if (busy.isEmpty())
+        return;
+    if (!holder.hold)
         InUse(busy);
+    const QString folder = QDir::toNativeSeparators(busy);
+    const bool named = !holder.user.isEmpty();
+    if (holder.kind == TFolderHoldKind::Copy)
+        throw Exception(
+            named
+                ? QStringLiteral(
+                      "Data ve složce %1 právě zálohuje uživatel %2; data %3 nyní nelze zálohovat. "
+                      "Zkuste to prosím znovu po dokončení jeho zálohy.")
+                      .arg(folder, holder.user, item.Caption)
+                : QStringLiteral("Data ve složce %1 se právě zálohují; data %2 nyní nelze zálohovat. Zkuste "
+                                 "to prosím znovu po dokončení zálohy.")
+                      .arg(folder, item.Caption));
+    throw Exception(
+        named ? QStringLiteral("Data ve složce %1 právě obnovuje ze zálohy uživatel %2; data %3 nyní "
+                               "nelze zálohovat.")
+                    .arg(folder, holder.user, item.Caption)
+              : QStringLiteral("Data ve složce %1 se právě obnovují ze zálohy; data %2 nyní nelze "
+                               "zálohovat.")
+                    .arg(folder, item.Caption));
 }
 
 } // namespace
 
-QString HoldUnitFolders(TArchivaceItem &item) {
+QString HoldUnitFolders(TArchivaceItem &item, TFolderHolder *holder) {
     if (item.Drzeni)
         return {};
     TBoFirma *firma = item.Firma();
@@ -303,8 +328,17 @@ QString HoldUnitFolders(TArchivaceItem &item) {
     auto hold = std::make_shared<TDirTreeHold>();
     QString busy;
     for (const QString &folder : {firma->GetLocalDataDir(), firma->GetDataDir()})
-        if (!folder.isEmpty() && !hold->Take(folder, busy, TFolderHoldKind::Copy))
+        if (!folder.isEmpty() && !hold->Take(folder, busy, TFolderHoldKind::Copy, holder))
             return busy;
+    // A commit that a station killed in its middle left is finished or undone, as the table's
+    // next opening would do it: the archive takes each table's last committed state, never the
+    // torn files.
+    QString table, reason;
+    if (!hold->RecoverTables(table, reason))
+        throw Exception(
+            QStringLiteral("Data %1 nelze zálohovat: tabulka %2 má nedokončený zápis, který nelze "
+                           "dokončit ani vrátit.\n%3")
+                .arg(item.Caption, QDir::toNativeSeparators(table), reason));
     item.Drzeni = std::move(hold);
     return {};
 }
@@ -452,6 +486,35 @@ QString TooManyFilesMessage(const QString &archive, int count, const TZalohaOpti
     return text;
 }
 
+void CopyTablesStill(std::vector<TZipEntry> &entries, const QString &folder) {
+    // A table's files: those of its name (up to the first dot) in its folder.
+    const auto tableOf = [](const QString &file) {
+        const QFileInfo info(file);
+        return JoinPath(info.absolutePath(), info.baseName()).toUpper();
+    };
+    QStringList tables;
+    std::set<QString> names;
+    for (const TZipEntry &entry : entries)
+        if (ZalohaTableFile(entry.file)) {
+            tables << entry.file;
+            names.insert(tableOf(entry.file));
+        }
+    if (tables.isEmpty())
+        return;
+    SharedTable::withFilesStill(tables, [&] {
+        for (TZipEntry &entry : entries) {
+            if (!names.count(tableOf(entry.file)))
+                continue;
+            const QString copy = JoinPath(folder, entry.name);
+            if (!QDir().mkpath(QFileInfo(copy).path()) || !QFile::copy(entry.file, copy))
+                throw EInOutError(QStringLiteral("Soubor %1 nelze zkopírovat do složky %2.")
+                                      .arg(QDir::toNativeSeparators(entry.file),
+                                           QDir::toNativeSeparators(QFileInfo(copy).path())));
+            entry.file = copy;
+        }
+    });
+}
+
 namespace {
 
 // A folder of its own in the private work folder (the system's temporary folder without one).
@@ -531,9 +594,15 @@ bool BuildArchive(const QString &archive, const TZalohaList &items, const TZaloh
                 CheckUnitTables(*zalohaItem);
             QStringList files;
             ItemFiles(*zalohaItem, options.VcetneIndexu, files);
+            std::vector<TZipEntry> itemEntries;
             for (const QString &file : std::as_const(files))
                 if (!ZalohaExcluded(QFileInfo(file).fileName()))
-                    entries.push_back({file, ZalohaStoredPath(file)});
+                    itemEntries.push_back({file, ZalohaStoredPath(file)});
+            // The program's tables stay open to other stations: the archive takes copies made at
+            // one moment while none of them writes (a unit's tables are held whole instead).
+            if (!zalohaItem->IsFirma())
+                CopyTablesStill(itemEntries, JoinPath(contents.path(), QStringLiteral("tabulky")));
+            entries.insert(entries.end(), itemEntries.begin(), itemEntries.end());
             if (entries.size() > size_t(kMaxZipFiles))
                 throw ETooManyFilesForZip(TooManyFilesMessage(archive, int(entries.size()), options));
             if (events.Step())

@@ -25,6 +25,8 @@
 
 class TBoFirma;
 class TDirTreeHold;
+struct TZipEntry;
+struct TFolderHolder;
 namespace vfs {
 class FileSystem;
 }
@@ -173,18 +175,23 @@ private:
 // until item.Drzeni goes: no table opens there meanwhile, here or at another station (an opening
 // is refused naming the backup), so the archive takes each table as one committed state and all
 // of them as one moment. What the archive reads through the unit's tables (its main bank account)
-// is read first. The folder in use when a table there is open (nothing held then); empty when
-// held, also when the item holds them already.
-QString HoldUnitFolders(TArchivaceItem &item);
+// is read first; once held, every commit that a station killed in its middle left in them is
+// finished or undone as the table's opening would (Exception naming the unit and the table when
+// one cannot be, nothing held then). The folder in use when a table there is open or another
+// backup or restore holds it (nothing held then; what keeps it in `holder`, when given); empty
+// when held, also when the item holds them already.
+QString HoldUnitFolders(TArchivaceItem &item, TFolderHolder *holder = nullptr);
 // Raises Exception naming what the unit's data lack of their whole set of tables ("Data %s
 // nejsou úplná, chybí v nich složka CDATA/S."), or "Data %s nebyla nalezena." when none of its
 // table folders is there: such a backup would not bring the unit back whole.
 void CheckUnitTables(const TArchivaceItem &item);
 
 // The folders of the program data and of the ticked items checked before a backup: raises
-// Exception "Data %s jsou používána." for a folder another program uses and, for a unit whose
-// data are not whole, what CheckUnitTables raises. Each unit's folders are held from their check
-// on (HoldUnitFolders); the caller gives them back when its archive is done.
+// Exception "Data %s jsou používána." for a folder another program uses, naming the backup or the
+// restore and its user for a unit's folder another one holds ("Data ve složce %s právě zálohuje
+// uživatel %s; ..."), and, for a unit whose data are not whole, what CheckUnitTables raises. Each
+// unit's folders are held from their check on (HoldUnitFolders); the caller gives them back when
+// its archive is done.
 void CheckBackupData(const TZalohaList &items, TZalohaEvents &events);
 
 // The zip comment of the items.
@@ -193,6 +200,12 @@ QString ArchiveComment(const TZalohaList &items, const QString &poznamka);
 // `written`.
 void WriteContents(const QString &folder, const TZalohaList &items, bool withIndexes, QStringList &written,
                    TZalohaEvents &events);
+// Copies the files of the entries that belong to tables among them (the files of each entry's
+// ".db" of their name and folder) into `folder`, under their stored paths, while each of those
+// tables lies on the disk as one committed state and no other station writes it
+// (SharedTable::withFilesStill): a station saving meanwhile waits for these copies only. The
+// entries then take the copies. EInOutError naming a file that cannot be copied.
+void CopyTablesStill(std::vector<TZipEntry> &entries, const QString &folder);
 // The message of an archive with too many files.
 QString TooManyFilesMessage(const QString &archive, int count, const TZalohaOptions &options);
 
@@ -201,7 +214,9 @@ QString TooManyFilesMessage(const QString &archive, int count, const TZalohaOpti
 // hold too many files (told why). Any other error passes on (a unit whose folders are in use or
 // whose data are not whole among them). On success every item is stamped as backed up now.
 // Each unit's folders are held (HoldUnitFolders, unless the item holds them already) until its
-// archive is written, and given back then, also on a failure.
+// archive is written, and given back then, also on a failure. The tables of a program item, which
+// other stations keep using, are copied aside at one moment while no station writes them
+// (CopyTablesStill), and the archive takes those copies.
 //
 // In parts (blocks, a removable target) the archive is built whole in a folder of the private
 // work folder first and then cut into parts beside the target, spread over removable media or

@@ -125,6 +125,17 @@ std::vector<std::shared_ptr<SharedTable>> SharedTable::openTables() {
     return out;
 }
 
+void SharedTable::withFilesStill(const QStringList &paths, const std::function<void()> &body) {
+    std::vector<std::shared_ptr<SharedTable>> tables;
+    std::vector<px::Table *> engine;
+    for (const QString &path : paths) {
+        tables.push_back(acquire(path, false));
+        engine.push_back(&tables.back()->table());
+    }
+    const px::Table::ReadHold hold(engine);
+    body();
+}
+
 void SharedTable::SetFileSystem(vfs::FileSystem *fileSystem) {
     CurrentApplication().State<Registry>().fileSystem = fileSystem;
 }

@@ -7,7 +7,9 @@
 #include "platform/paradox/Table.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,6 +30,13 @@ public:
     static bool isOpen(const QString &path);
     // Every table open in this process.
     static std::vector<std::shared_ptr<SharedTable>> openTables();
+    // Runs `body` while each of the tables (paths of their .DB files) lies on the disk as one
+    // committed state that no other program changes: the tables are opened (a commit a writer
+    // killed in its middle left is finished or undone then) and their reads held at once
+    // (px::Table::ReadHold), so a commit of another program waits until `body` ends and one
+    // under way is waited for (EDBEngineError TableBusy naming the writer once the lock wait
+    // is over). Work on the files themselves (a copy) goes in `body`.
+    static void withFilesStill(const QStringList &paths, const std::function<void()> &body);
     // The folder of the table (canonical, as key() names the file).
     const QString &folder() const { return m_folder; }
     // The file system through which the tables opened from now on read and write (null: the

@@ -103,6 +103,10 @@ std::unique_ptr<Table> Table::open(const QString &path, const OpenOptions &optio
                    [&] { return std::unique_ptr<Table>(new Table(TableImpl::open(path, options))); });
 }
 
+void Table::recoverInHeldFolder(const QString &path, const void *folderHolder) {
+    guardIo(err::WriteFailure, [&] { TableImpl::recoverInHeldFolder(path, folderHolder); });
+}
+
 std::unique_ptr<Table> Table::create(const QString &path, const TableDef &def, CreateMode mode,
                                      vfs::FileSystem *fs, bool *created) {
     vfs::FileSystem &f = fileSystem(fs);

@@ -307,6 +307,14 @@ public:
     // kept beside the source (NAME.DB-index) goes.
     static void moveTable(const QString &from, const QString &to, vfs::FileSystem *fs = nullptr);
 
+    // Finishes or undoes what a writer killed in the middle of a commit left of the table (its
+    // journal, a group journal or super-journal naming it, an unfinished restructure), as an
+    // opening for writing does, while this process holds the table's folder whole:
+    // `folderHolder` holds the folder's lock exclusively (FolderRes, LockFile.h), so no table of
+    // the folder is open anywhere and whatever is left is a dead writer's. Nothing else of the
+    // table is read. Raises the engine's error, naming the table, when it cannot be done.
+    static void recoverInHeldFolder(const QString &path, const void *folderHolder);
+
     ~Table(); // an open transaction is rolled back
     Table(const Table &) = delete;
     Table &operator=(const Table &) = delete;

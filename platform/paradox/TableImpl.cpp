@@ -109,15 +109,16 @@ TableImpl::~TableImpl() {
     close();
 }
 
-std::shared_ptr<TableImpl> TableImpl::open(const QString &path, const OpenOptions &options) {
-    vfs::FileSystem &fs = options.fileSystem ? *options.fileSystem : vfs::defaultFileSystem();
+namespace {
+
+// The family of an existing table: its .DB found without regard to letter case, and so its .MB
+// and .IXD when they are not there under the spelling of the table's own name (one listing of
+// the folder for all of them, kept in `listing`).
+FamilyPaths existingFamily(vfs::FileSystem &fs, const QString &path, std::optional<QStringList> &listing) {
     const QString resolved = Table::findTableFile(path, &fs);
     if (resolved.isEmpty())
         raise(err::NoSuchTable, QStringLiteral("Tabulka %1 neexistuje.").arg(shownName(path)));
     FamilyPaths paths = FamilyPaths::of(resolved);
-    // Files not there under the spelling of the table's own name: one listing of the folder
-    // for all of them.
-    std::optional<QStringList> listing;
     for (QString *p : {&paths.mb, &paths.ixd}) {
         if (fs.exists(*p))
             continue;
@@ -127,6 +128,16 @@ std::shared_ptr<TableImpl> TableImpl::open(const QString &path, const OpenOption
         if (!found.isEmpty())
             *p = found;
     }
+    return paths;
+}
+
+} // namespace
+
+std::shared_ptr<TableImpl> TableImpl::open(const QString &path, const OpenOptions &options) {
+    vfs::FileSystem &fs = options.fileSystem ? *options.fileSystem : vfs::defaultFileSystem();
+    std::optional<QStringList> listing;
+    const FamilyPaths paths = existingFamily(fs, path, listing);
+    const QString &resolved = paths.db;
     auto impl =
         std::make_shared<TableImpl>(fs, paths, options.access == AccessMode::ReadOnly, options.cacheBytes);
     if (&fs == &vfs::defaultFileSystem())
@@ -155,6 +166,20 @@ std::shared_ptr<TableImpl> TableImpl::open(const QString &path, const OpenOption
     if (!impl->readOnly)
         impl->removeLeftSupers();
     return impl;
+}
+
+void TableImpl::recoverInHeldFolder(const QString &path, const void *folderHolder) {
+    vfs::FileSystem &fs = vfs::defaultFileSystem();
+    std::optional<QStringList> listing;
+    auto impl =
+        std::make_shared<TableImpl>(fs, existingFamily(fs, path, listing), false, defaultCacheBytes());
+    const lock::TransactionScope opening;
+    impl->m_sharing.attachInHeldFolder(folderHolder);
+    // What an opening for writing finishes or undoes before it reads the files
+    // (withConsistentFiles), and the super-journals it removes after.
+    if (impl->needsRecovery(true))
+        impl->recoverLeftovers();
+    impl->removeLeftSupers();
 }
 
 std::shared_ptr<TableImpl> TableImpl::openStaged(vfs::FileSystem &fs, const FamilyPaths &paths,

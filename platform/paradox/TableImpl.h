@@ -61,6 +61,8 @@ public:
     ~TableImpl() override;
 
     static std::shared_ptr<TableImpl> open(const QString &path, const OpenOptions &options);
+    // Table::recoverInHeldFolder.
+    static void recoverInHeldFolder(const QString &path, const void *folderHolder);
     // Opens files that no other program sees (the staged files of a rewrite, TableRewrite.h):
     // writable, without locks and without recovery.
     static std::shared_ptr<TableImpl> openStaged(vfs::FileSystem &fs, const FamilyPaths &paths,

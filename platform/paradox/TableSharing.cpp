@@ -132,6 +132,19 @@ void TableSharing::attach(bool exclusive, bool &readOnly, const QStringList *fol
     m_exclusiveOpen = exclusive;
 }
 
+void TableSharing::attachInHeldFolder(const void *folderHolder) {
+    m_lockFile = lock::LockFile::open(lockFileOf(m_db));
+    lock::Conflict conflict;
+    if (!m_lockFile->holds(lock::FolderRes, folderHolder) ||
+        !m_lockFile->tryLock(resource(lock::OpenRes), lock::Mode::Exclusive, this, &conflict)) {
+        m_lockFile.reset();
+        raise(dbierr::TableBusy, QStringLiteral("Složku tabulky %1 tento program nedrží celou; tabulku nelze "
+                                                "obnovit po havárii.")
+                                     .arg(shownName(m_db)));
+    }
+    m_exclusiveOpen = true;
+}
+
 void TableSharing::detach() noexcept {
     leaveTransaction();
     m_admitAtEnd = false;

@@ -54,6 +54,11 @@ public:
     // is set, as it is when the lock file can only be read. folderListing: the names in the
     // table's folder when the caller has just listed it.
     void attach(bool exclusive, bool &readOnly, const QStringList *folderListing = nullptr);
+    // Takes the lock file and the open lock exclusively while `folderHolder`, an owner of this
+    // process, holds the table's folder whole (its FolderRes exclusively: no table of the folder
+    // is open anywhere); the folder's own lock stays that hold's. Raises when the folder is not
+    // so held.
+    void attachInHeldFolder(const void *folderHolder);
     // Gives back every lock and the lock file.
     void detach() noexcept;
     // The folder's lock file is held; it is not for files the engine writes for itself and in a

@@ -14,15 +14,22 @@
 #include "registers/RegisterServices.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DocumentTables.h"
+#include "tests/support/FaultyFileSystem.h"
 #include "tests/support/TestTables.h"
 
+#include "platform/db/SharedTable.h"
 #include "platform/db/TSession.h"
+#include "platform/paradox/Journal.h"
+#include "platform/paradox/LockFile.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtCore/QUrl>
+
+#include <set>
 
 using namespace zaloha_test;
 
@@ -230,6 +237,53 @@ TArchivedBooks ReadArchivedBooks(const QString &archive, const QString &folder) 
         }
     }
     return books;
+}
+
+// The unit's tables of the posted documents (the series in LDATA/S; the cash documents, their
+// items and journal rows in CDATA/S) made anew as doctest's, with documents 1 to 3 posted.
+void PostDocuments(const TBoFirma &firma, QString &folderL, QString &folderC) {
+    folderL = JoinPath(firma.GetDataDir(), QStringLiteral("LDATA/S"));
+    folderC = JoinPath(firma.GetDataDir(), QStringLiteral("CDATA/S"));
+    // The unit's own tables of these names give way to the posting's.
+    for (const auto &[folder, table] : {std::pair{folderL, "LDOKLADY"}, std::pair{folderC, "CPOKL"},
+                                        std::pair{folderC, "CPOKLSD"}, std::pair{folderC, "CDENIK"}})
+        ASSERT_GE(DeleteFilesByMask(folder, QString::fromLatin1(table) + QStringLiteral(".*")), 0);
+    doctest::createDocumentTables(folderL, folderC);
+    doctest::DocumentPosting here(folderL, folderC, QStringLiteral("Zde"));
+    for (int n = 1; n <= 3; ++n)
+        here.post(n);
+}
+
+// The events of a build that runs `first` at the first report of the archive being written, and
+// then takes its time over the files.
+class TWhileZipping : public TTestEvents {
+public:
+    void Label(const QString &text, const QString &hint) override {
+        TTestEvents::Label(text, hint);
+        zipping = text == QDir::toNativeSeparators(hint);
+    }
+    void SetProgress(int, int) override { During(); }
+    bool StopRequested() override {
+        During();
+        return false;
+    }
+    void During() {
+        if (!zipping)
+            return;
+        if (first)
+            std::exchange(first, nullptr)();
+        else
+            QThread::msleep(pauseMs);
+    }
+    bool zipping = false;
+    std::function<void()> first;
+    unsigned long pauseMs = 3;
+};
+
+// The text a child process left in the file.
+QString Said(const QString &file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 // The company settings as the program reads them: the main account from the unit's own table.
@@ -1079,18 +1133,8 @@ TEST_F(ZalohaTest, NoTableOpensInAUnitWhileItIsRestoredAndNoSavedRowIsLost) {
 // archive is written the station saves again.
 TEST_F(ZalohaTest, AStationSavingDuringABackupIsRefusedAndTheArchiveHoldsOneCommittedState) {
     auto novakovi = unitWithData(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), false);
-    const QString folderL = JoinPath(novakovi->GetDataDir(), QStringLiteral("LDATA/S"));
-    const QString folderC = JoinPath(novakovi->GetDataDir(), QStringLiteral("CDATA/S"));
-    // The unit's own tables of these names give way to the posting's.
-    for (const auto &[folder, table] : {std::pair{folderL, "LDOKLADY"}, std::pair{folderC, "CPOKL"},
-                                        std::pair{folderC, "CPOKLSD"}, std::pair{folderC, "CDENIK"}})
-        ASSERT_GE(DeleteFilesByMask(folder, QString::fromLatin1(table) + QStringLiteral(".*")), 0);
-    doctest::createDocumentTables(folderL, folderC);
-    {
-        doctest::DocumentPosting here(folderL, folderC, QStringLiteral("Zde"));
-        for (int n = 1; n <= 3; ++n)
-            here.post(n);
-    }
+    QString folderL, folderC;
+    ASSERT_NO_FATAL_FAILURE(PostDocuments(*novakovi, folderL, folderC));
     const QString refusal = Root(QStringLiteral("odmitnuti.txt"));
     for (const int pauseMs : {0, 20}) {
         SCOPED_TRACE(pauseMs);
@@ -1123,28 +1167,7 @@ TEST_F(ZalohaTest, AStationSavingDuringABackupIsRefusedAndTheArchiveHoldsOneComm
         });
         // The station comes at the first report of the archive being written; the archive then
         // takes its time over the unit's files.
-        class TWhileZipping : public TTestEvents {
-        public:
-            void Label(const QString &text, const QString &hint) override {
-                TTestEvents::Label(text, hint);
-                zipping = text == QDir::toNativeSeparators(hint);
-            }
-            void SetProgress(int, int) override { During(); }
-            bool StopRequested() override {
-                During();
-                return false;
-            }
-            void During() {
-                if (!zipping)
-                    return;
-                if (first)
-                    std::exchange(first, nullptr)();
-                else
-                    QThread::msleep(3);
-            }
-            bool zipping = false;
-            std::function<void()> first;
-        } zipping;
+        TWhileZipping zipping;
         char during = 0;
         zipping.first = [&] {
             station.tell('g');
@@ -1158,9 +1181,7 @@ TEST_F(ZalohaTest, AStationSavingDuringABackupIsRefusedAndTheArchiveHoldsOneComm
         options.Komprese = 5;
         ASSERT_TRUE(BuildArchive(archive, {&a}, options, zipping, QStringLiteral("Zálohování")));
         EXPECT_EQ(during, 'r');
-        QFile file(refusal);
-        const QString message =
-            file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        const QString message = Said(refusal);
         EXPECT_TRUE(message.contains(QStringLiteral(" právě zálohuje uživatel ")) &&
                     message.contains(QStringLiteral("LDOKLADY")))
             << message.toStdString();
@@ -1173,6 +1194,275 @@ TEST_F(ZalohaTest, AStationSavingDuringABackupIsRefusedAndTheArchiveHoldsOneComm
         const TArchivedBooks books = ReadArchivedBooks(archive, read.path());
         EXPECT_TRUE(books.OneCommittedState()) << books.Shown();
         EXPECT_EQ(books.documents, saved) << "the documents saved before the backup, and none while it ran";
+    }
+}
+
+// Another station killed in the middle of its commit of a document: after a page of one table
+// was written and before the next table's (its files torn, the group journal beside), or just
+// after the moment of commit (its journals' signs left). The backup finishes or undoes the commit
+// as the tables' next opening would: the archive holds the documents saved before the killed one,
+// or with it. A journal that cannot be brought back refuses the backup, naming the table.
+TEST_F(ZalohaTest, ACommitKilledInItsMiddleIsFinishedOrUndoneBeforeTheUnitIsArchived) {
+    auto novakovi = unitWithData(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), false);
+    QString folderL, folderC;
+    ASSERT_NO_FATAL_FAILURE(PostDocuments(*novakovi, folderL, folderC));
+    const QString archive = Archive(QStringLiteral("novakovi.zip"));
+    const struct {
+        bool torn;
+        int number;    // of the document killed
+        int documents; // in the archive
+    } cases[] = {{false, 4, 4}, {true, 5, 4}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.torn ? "torn" : "committed");
+        // Posts the document and says 'k' where it is to be killed.
+        ChildProcess station([&](const ChildProcess::Link &link) {
+            OtherStation(QStringLiteral("Stanice2"), Root(QStringLiteral("pri2")));
+            FaultyFileSystem disk;
+            QStringList written;
+            bool emptied = false, committed = false;
+            disk.before = [&](const QString &op) {
+                bool kill = committed;
+                if (c.torn && op.startsWith(QLatin1String("write ")) &&
+                    op.endsWith(QLatin1String(".DB"), Qt::CaseInsensitive)) {
+                    if (!written.contains(op))
+                        written << op;
+                    kill = written.size() == 2;
+                }
+                if (!c.torn && op.contains(QLatin1String("-group"))) {
+                    emptied = emptied || op.startsWith(QLatin1String("truncate "));
+                    committed = emptied && op.startsWith(QLatin1String("sync "));
+                }
+                if (kill) {
+                    link.tell('k');
+                    link.await();
+                }
+            };
+            SharedTable::SetFileSystem(&disk);
+            doctest::DocumentPosting there(folderL, folderC, QStringLiteral("Tam"));
+            there.post(c.number);
+            return 0;
+        });
+        ASSERT_EQ(station.await(5000), 'k');
+        station.kill();
+        station.wait();
+        // No table of the unit is opened before the backup: that would finish the commit itself.
+        TArchivaceItem a(novakovi.get());
+        QFile::remove(archive);
+        ASSERT_TRUE(Build(archive, {&a}));
+        QTemporaryDir read;
+        const TArchivedBooks books = ReadArchivedBooks(archive, read.path());
+        EXPECT_TRUE(books.OneCommittedState()) << books.Shown();
+        EXPECT_EQ(books.documents, c.documents);
+    }
+
+    // A journal of the documents' table whose blob file went: nothing can bring the table back.
+    const QString cpokl = JoinPath(folderC, QStringLiteral("CPOKL.DB"));
+    const QString blobs = JoinPath(folderC, QStringLiteral("CPOKL.MB"));
+    {
+        px::Journal journal(vfs::defaultFileSystem(), cpokl + QStringLiteral("-journal"));
+        journal.begin(QFileInfo(cpokl).size(), QFileInfo(blobs).size());
+        journal.remember(1, 0, 0, QByteArray(4096, '\0'));
+        journal.writePending(true);
+    }
+    ASSERT_TRUE(QFile::rename(blobs, Root(QStringLiteral("CPOKL.MB"))));
+    QFile::remove(archive);
+    TArchivaceItem a(novakovi.get());
+    try {
+        Build(archive, {&a});
+        ADD_FAILURE() << "the unit was backed up";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().startsWith(
+            QStringLiteral(
+                "Data Novákovi nelze zálohovat: tabulka %1 má nedokončený zápis, který nelze dokončit "
+                "ani vrátit.\n")
+                .arg(QDir::toNativeSeparators(cpokl))))
+            << e.Message().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(archive));
+    EXPECT_FALSE(a.Drzeni) << "the folders are given back";
+}
+
+// Another station rewrites a program table back to back (each commit marks every twentieth row of
+// the calendar with its number) from before the backup of the program's lists to its end. The
+// archive's table reads whole and holds one committed state: every marked row bears one number.
+TEST_F(ZalohaTest, AProgramTableWrittenDuringItsBackupIsArchivedAsOneCommittedState) {
+    const QString folder = Param().GetGDataSDir();
+    ASSERT_GE(DeleteFilesByMask(folder, QStringLiteral("GKALEND.*")), 0);
+    const QString kalendar = JoinPath(folder, QStringLiteral("GKALEND.DB"));
+    MakeTestTable(kalendar, {{"Cislo", ftInteger, 0}, {"Stav", ftInteger, 0}, {"Akce", ftString, 60}},
+                  QStringLiteral("Cislo"));
+    constexpr int rows = 3000;
+    const auto open = [&](TDatabase &db, TTable &t) {
+        db.SetDatabaseName(QStringLiteral("Kalendar"));
+        db.SetParams({QStringLiteral("PATH=") + folder, QStringLiteral("DEFAULT DRIVER=PARADOX")});
+        t.SetDatabaseName(db.DatabaseName());
+        t.SetTableName(QStringLiteral("GKALEND.DB"));
+        t.Open();
+    };
+    {
+        TDatabase db;
+        TTable t;
+        open(db, t);
+        QRandomGenerator random(155);
+        db.StartTransaction();
+        for (int i = 1; i <= rows; ++i) {
+            t.Append();
+            t.FieldByName(QStringLiteral("Cislo"))->SetAsInteger(i);
+            t.FieldByName(QStringLiteral("Stav"))->SetAsInteger(0);
+            // Text that hardly compresses, so the archive reads the table in many pieces.
+            QString akce(60, u' ');
+            for (QChar &ch : akce)
+                ch = QChar(u'A' + int(random.bounded(26)));
+            t.FieldByName(QStringLiteral("Akce"))->SetAsString(akce);
+            t.Post();
+        }
+        db.Commit();
+    }
+    // The marks of the rows: the numbers they bear (every row read, so a damaged table raises).
+    const auto marks = [&](const QString &path) {
+        std::set<int> found;
+        TTable t;
+        t.SetTableName(path);
+        t.Open();
+        int count = 0;
+        for (t.First(); !t.Eof(); t.Next(), ++count)
+            if (t.FieldByName(QStringLiteral("Cislo"))->AsInteger() % 20 == 1)
+                found.insert(t.FieldByName(QStringLiteral("Stav"))->AsInteger());
+        EXPECT_EQ(count, rows) << path.toStdString();
+        return found;
+    };
+    // Says 's' after its first commit and commits until told.
+    ChildProcess station([&](const ChildProcess::Link &link) {
+        OtherStation(QStringLiteral("Stanice2"), Root(QStringLiteral("pri2")));
+        TDatabase db;
+        TTable t;
+        open(db, t);
+        for (int n = 1;; ++n) {
+            db.StartTransaction();
+            for (int i = 1; i <= rows; i += 20) {
+                if (!t.FindKey({i}))
+                    return 2;
+                t.Edit();
+                t.FieldByName(QStringLiteral("Stav"))->SetAsInteger(n);
+                t.Post();
+            }
+            db.Commit();
+            if (n == 1)
+                link.tell('s');
+            if (link.told())
+                return 0;
+        }
+    });
+    ASSERT_EQ(station.await(5000), 's');
+    // A station that comes after the check: the build alone, which takes its time over the files.
+    TWhileZipping slowly;
+    slowly.pauseMs = 10;
+    TArchivaceItem p20(zcSeznamyProgramu);
+    const QString archive = Archive(QStringLiteral("seznamy.zip"));
+    TZalohaOptions options;
+    options.Komprese = 5;
+    ASSERT_TRUE(BuildArchive(archive, {&p20}, options, slowly, QStringLiteral("Zálohování")));
+    station.tell('q');
+    EXPECT_EQ(station.waitAtMost(5000), 0);
+
+    QTemporaryDir read;
+    const TZipReader zip(archive);
+    QString archived;
+    for (size_t i = 0; i < zip.Entries().size(); ++i)
+        if (const TZipReaderEntry &entry = zip.Entries()[i]; !entry.folder) {
+            const QString file = QDir(read.path()).filePath(entry.name);
+            zip.Extract(int(i), file);
+            if (QFileInfo(file).fileName() == u"GKALEND.DB")
+                archived = file;
+        }
+    ASSERT_FALSE(archived.isEmpty());
+    try {
+        const std::set<int> state = marks(archived);
+        ASSERT_EQ(state.size(), 1u) << "rows of several commits";
+        // The station went on writing while the archive was written.
+        const std::set<int> now = marks(kalendar);
+        ASSERT_EQ(now.size(), 1u);
+        EXPECT_GT(*now.begin(), *state.begin());
+    } catch (const Exception &e) {
+        ADD_FAILURE() << e.Message().toStdString();
+    }
+}
+
+// A second station backing up a unit while this station's backup holds it, or a restore does, is
+// refused in words naming the backup or the restore and its user; the first backup's archive is
+// whole.
+TEST_F(ZalohaTest, ASecondBackupOfAHeldUnitIsRefusedNamingTheHolder) {
+    auto novakovi = unitWithData(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), false);
+    QString folderL, folderC;
+    ASSERT_NO_FATAL_FAILURE(PostDocuments(*novakovi, folderL, folderC));
+    const QString refusal = Root(QStringLiteral("odmitnuti.txt"));
+    // Told 'g', the other station checks the unit before its backup: 'r' with the refusal in the
+    // file, or 'h' when it holds the unit.
+    const auto otherStation = [&] {
+        QFile::remove(refusal);
+        return std::make_unique<ChildProcess>([&](const ChildProcess::Link &link) {
+            if (link.await() != 'g')
+                return 1;
+            OtherStation(QStringLiteral("Stanice2"), Root(QStringLiteral("pri2")));
+            TArchivaceItem b(novakovi.get());
+            TTestEvents checking;
+            try {
+                CheckBackupData({&b}, checking);
+                link.tell('h');
+            } catch (const Exception &e) {
+                {
+                    QFile file(refusal);
+                    if (file.open(QIODevice::WriteOnly))
+                        file.write(e.Message().toUtf8());
+                }
+                link.tell('r');
+            }
+            link.await();
+            return 0;
+        });
+    };
+    // What the other station was told (the holder's folder and user in place of %1 and %2), and
+    // its end.
+    const auto expectRefused = [&](ChildProcess &station, const QString &text) {
+        EXPECT_EQ(Said(refusal),
+                  text.arg(QDir::toNativeSeparators(novakovi->GetLocalDataDir()), px::lock::userName()));
+        station.tell('q');
+        EXPECT_EQ(station.waitAtMost(5000), 0);
+    };
+
+    // It comes while this station's archive is written.
+    {
+        auto station = otherStation();
+        TWhileZipping zipping;
+        char answer = 0;
+        zipping.first = [&] {
+            station->tell('g');
+            answer = station->await(5000);
+        };
+        TArchivaceItem a(novakovi.get());
+        const QString archive = Archive(QStringLiteral("novakovi.zip"));
+        TZalohaOptions options;
+        options.Komprese = 5;
+        ASSERT_TRUE(BuildArchive(archive, {&a}, options, zipping, QStringLiteral("Zálohování")));
+        EXPECT_EQ(answer, 'r');
+        expectRefused(*station, QStringLiteral("Data ve složce %1 právě zálohuje uživatel %2; data Novákovi "
+                                               "nyní nelze zálohovat. Zkuste to prosím znovu po dokončení "
+                                               "jeho zálohy."));
+        QTemporaryDir read;
+        const TArchivedBooks books = ReadArchivedBooks(archive, read.path());
+        EXPECT_TRUE(books.OneCommittedState()) << books.Shown();
+        EXPECT_EQ(books.documents, 3);
+    }
+    // It comes while a restore holds the unit.
+    {
+        auto station = otherStation();
+        TDirTreeHold restore;
+        QString busy;
+        ASSERT_TRUE(restore.Take(novakovi->GetDataDir(), busy));
+        station->tell('g');
+        EXPECT_EQ(station->await(5000), 'r');
+        expectRefused(*station, QStringLiteral("Data ve složce %1 právě obnovuje ze zálohy uživatel %2; data "
+                                               "Novákovi nyní nelze zálohovat."));
     }
 }
 

@@ -24,6 +24,7 @@
 #include "platform/sql/TQuery.h"
 #include "platform/ui/DialogService.h"
 #include "registers/FormLAdresy.h"
+#include "registers/FormLDoklRady.h"
 #include "registers/FormLDruhy.h"
 #include "registers/FormLRegistr.h"
 #include "registers/SeriesNavigator.h"
@@ -132,14 +133,30 @@ protected:
         QTest::keyClicks(e, text);
         QTest::keyClick(e, Qt::Key_Return);
     }
-    // A new document typed into the household editors and saved with F9.
-    static void NovyDoklad(TfmCPokladna *f, const char *druh, const char *castka) {
+    // A new document typed into the household editors (without a kind when druh is empty), not
+    // saved.
+    static void NapisDoklad(TfmCPokladna *f, const char *druh, const char *castka) {
         f->FDBGrid1()->setFocus();
         Stiskni(Qt::Key_Insert, Qt::ControlModifier);
         Napis(f, "fedKdyVystavenoH", QStringLiteral("15.3.2024"));
-        Napis(f, "fedDruhH", QString::fromLatin1(druh));
+        if (*druh)
+            Napis(f, "fedDruhH", QString::fromLatin1(druh));
         Napis(f, "fedCastkaVlastniH", QString::fromLatin1(castka));
+    }
+    // The same saved with F9.
+    static void NovyDoklad(TfmCPokladna *f, const char *druh, const char *castka) {
+        NapisDoklad(f, druh, castka);
         Stiskni(Qt::Key_F9);
+    }
+    // The cash window of the test's main window (m_main), opened, active, on the series P.
+    TfmCPokladna *PokladnaVHlavnimOkne() {
+        auto *f = qobject_cast<TfmCPokladna *>(m_main->FindAgendaForm(QStringLiteral("TfmCPokladna"), true));
+        if (!f)
+            return nullptr;
+        f->activateWindow();
+        QApplication::setActiveWindow(f);
+        Vyber(f, "P");
+        return f;
     }
     static QString Stav(TfmCPokladna *f) { return f->StatusPanel(2)->text(); }
     static QString Zustatek(double castka, const char *mena) {
@@ -1020,6 +1037,74 @@ TEST_F(CashDeskTest, TheProgramsEndStopsAtAWindowThatKeepsItsTypedRecord) {
     }
 }
 
+// A document typed in the cash window while a new series typed in the series window is dropped
+// ("Ne" to that window's question): the cash window's record stays as typed, unsaved and
+// unasked, and its tree follows the series once the record is saved. At the program's end each
+// window asks about its own record alone, in turn.
+TEST_F(CashDeskTest, AWindowAsksOnlyAboutItsOwnRecord) {
+    RegisterForms();
+    const QString zmeny = QStringLiteral("Chcete uložit provedené změny?\n\nAno - uložit změny\nNe - zrušit "
+                                         "změny\nStorno - pokračovat v editaci");
+    for (const bool konec : {false, true}) {
+        SCOPED_TRACE(konec ? "the program's end" : "the series window closed");
+        const QStringList doklady = Radky("CPOKL.DB", {"Doklad"});
+        m_main = CreateForm<TfmMainPokladna>(unit + QStringLiteral("/main.ini"));
+        RegisterCPokladnaForm(*m_main);
+        RegisterLDoklRadyForm(*m_main);
+        m_main->show();
+        QPointer<TfmCPokladna> f = PokladnaVHlavnimOkne();
+        ASSERT_TRUE(f);
+        NapisDoklad(f, "PRI", "250");
+        ASSERT_EQ(c->taPokladna->State(), dsInsert);
+        // The cash table asks before it saves, as the program's setting has it.
+        c->taPokladna->SetConfirmUsrPost(true);
+        QPointer<TfmAbs> rady = m_main->FindAgendaForm(QStringLiteral("TfmLDoklRady"), true);
+        ASSERT_TRUE(rady);
+        l->taDoklRady->Append();
+        l->taDoklRady->FieldByName(QStringLiteral("Rada"))->SetAsString(QStringLiteral("Z"));
+        const qsizetype pred = m_boxes.texts().size();
+        if (!konec) {
+            m_boxes.push(IDNO);
+            rady->CloseForm();
+            Usadit();
+            EXPECT_EQ(m_boxes.texts().mid(pred), QStringList{zmeny});
+            EXPECT_FALSE(rady);
+            ASSERT_TRUE(f);
+            EXPECT_EQ(c->taPokladna->State(), dsInsert);
+            EXPECT_DOUBLE_EQ(P("CastkaVlastni")->AsFloat(), 250);
+            // Saved now, its own question answered: the series' change reaches the tree then.
+            m_boxes.push(IDYES);
+            f->FDBGrid1()->setFocus();
+            Stiskni(Qt::Key_F9);
+            Usadit();
+            EXPECT_EQ(c->taPokladna->State(), dsBrowse) << m_boxes.texts().mid(pred).join(u'|').toStdString();
+            EXPECT_EQ(Radky("CPOKL.DB", {"Doklad"}).size(), doklady.size() + 1);
+            EXPECT_EQ(RadaUzlu(f->twNavig()->currentItem()), QStringLiteral("P"));
+            c->taPokladna->SetConfirmUsrPost(false);
+            m_main->close();
+        } else {
+            // The series window, opened last, first: "Ne"; then the cash window: "Storno".
+            m_boxes.push(IDNO);
+            m_boxes.push(IDCANCEL);
+            m_main->close();
+            Usadit();
+            EXPECT_EQ(m_boxes.texts().mid(pred), (QStringList{zmeny, zmeny}));
+            ASSERT_TRUE(m_main);
+            ASSERT_TRUE(f);
+            EXPECT_EQ(c->taPokladna->State(), dsInsert);
+            EXPECT_DOUBLE_EQ(P("CastkaVlastni")->AsFloat(), 250);
+            EXPECT_EQ(Radky("CPOKL.DB", {"Doklad"}), doklady);
+            c->taPokladna->SetConfirmUsrPost(false);
+            c->taPokladna->Cancel();
+            m_main->close();
+        }
+        Usadit();
+        EXPECT_FALSE(m_main);
+        EXPECT_FALSE(StoredRows(unit + QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"), {"Rada"})
+                         .contains(QStringLiteral("Z")));
+    }
+}
+
 // The desktop session ending with a document typed in the cash window: the window is asked as at
 // the program's end. "Storno" cancels the session's end with the record kept; a session that lets
 // nobody be asked cancels it without a word; "Ne" drops the record and writes the StartUp
@@ -1044,16 +1129,9 @@ TEST_F(CashDeskTest, TheDesktopSessionsEndAsksTheWindowsAsTheProgramsEnd) {
         RegisterCPokladnaForm(*m_main);
         m_main->Settings().SetConfPost(false);
         m_main->show();
-        QPointer<TfmCPokladna> f =
-            qobject_cast<TfmCPokladna *>(m_main->FindAgendaForm(QStringLiteral("TfmCPokladna"), true));
+        QPointer<TfmCPokladna> f = PokladnaVHlavnimOkne();
         ASSERT_TRUE(f);
-        f->activateWindow();
-        QApplication::setActiveWindow(f);
-        Vyber(f, "P");
-        f->FDBGrid1()->setFocus();
-        Stiskni(Qt::Key_Insert, Qt::ControlModifier);
-        Napis(f, "fedKdyVystavenoH", QStringLiteral("15.3.2024"));
-        Napis(f, "fedCastkaVlastniH", QStringLiteral("250"));
+        NapisDoklad(f, "", "250");
         ASSERT_EQ(c->taPokladna->State(), dsInsert);
         if (k.slozka) {
             QFile::remove(ini);
@@ -1103,12 +1181,8 @@ TEST_F(CashDeskTest, ACashWindowWhoseCloseFailsIsDestroyedAndTheProgramEnds) {
         RegisterCPokladnaForm(*m_main);
         m_main->Settings().SetConfPost(false);
         m_main->show();
-        QPointer<TfmCPokladna> f =
-            qobject_cast<TfmCPokladna *>(m_main->FindAgendaForm(QStringLiteral("TfmCPokladna"), true));
+        QPointer<TfmCPokladna> f = PokladnaVHlavnimOkne();
         ASSERT_TRUE(f);
-        f->activateWindow();
-        QApplication::setActiveWindow(f);
-        Vyber(f, "P");
         NovyDoklad(f, "PRI", "1000");
         ASSERT_EQ(c->taPokladna->State(), dsBrowse) << m_boxes.texts().join(u'|').toStdString();
         const QString doklad = c->taPokladna->FieldByName(QStringLiteral("Doklad"))->AsString();
@@ -1173,4 +1247,70 @@ TEST_F(CashDeskTest, ADeleteOfADocumentAnotherStationDeletedIsRefusedAndDeletesN
     EXPECT_EQ(Radky("CDENIK.DB", {"Doklad", "Celkem"}), deniky);
     Stiskni(Qt::Key_U, Qt::ControlModifier); // refreshed, the grid shows the document that followed
     EXPECT_EQ(P("Doklad")->AsString(), QStringLiteral("P0003"));
+}
+
+// The document the user stands on, renumbered by another station: once the table has caught up
+// the grid shows no row as current (the user is on no document), and typing into the document's
+// edit is refused with one box, whatever the keys typed; nothing is stored. The user then chooses
+// a document and edits it. A document another station holds: typing into it gives one box too.
+TEST_F(CashDeskTest, TypingIntoADocumentAnotherStationRenumberedOrHoldsGivesOneBoxAndEditsNoOther) {
+    TfmCPokladna *f = Okno();
+    ASSERT_NE(f, nullptr);
+    Vyber(f, "P");
+    for (const char *castka : {"100", "200", "300"})
+        NovyDoklad(f, "PRI", castka);
+    ASSERT_EQ(c->taPokladna->State(), dsBrowse) << m_boxes.texts().join(u'|').toStdString();
+    TFDBGrid *g = f->FDBGrid1();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(1, 1)).center());
+    ASSERT_EQ(P("Doklad")->AsString(), QStringLiteral("P0002"));
+    auto jana = DruhaStanice(QStringLiteral("jana"), [this](const ChildProcess::Link &) {
+        MessageService::setHandler([](const MessageRequest &) { return IDYES; });
+        if (!c->taPokladna->Locate(QStringLiteral("Doklad"), QStringLiteral("P0002")))
+            return false;
+        c->taPokladna->Edit();
+        c->taPokladna->FieldByName(QStringLiteral("Doklad"))->SetAsString(QStringLiteral("P0007"));
+        c->taPokladna->Post();
+        return true;
+    });
+    ASSERT_EQ(Dokonci(*jana), 0);
+    const QStringList ulozene = Radky("CPOKL.DB", {"Doklad", "Text"});
+    CatchUpAndRefocus(c->taPokladna, f->twNavig(), g);
+    EXPECT_FALSE(g->currentIndex().isValid()) << "the user stands on no document";
+    auto *text = f->findChild<TFDBEdit *>(QStringLiteral("fedTextH"));
+    ASSERT_NE(text, nullptr);
+    text->setFocus();
+    qsizetype pred = m_boxes.texts().size();
+    m_boxes.push(IDOK);
+    QTest::keyClicks(text, QStringLiteral("Nakup"));
+    EXPECT_EQ(m_boxes.texts().mid(pred),
+              QStringList{QStringLiteral("Záznam nebyl nalezen (mohl být mezitím smazán).")});
+    EXPECT_EQ(c->taPokladna->State(), dsBrowse);
+    EXPECT_FALSE(g->currentIndex().isValid());
+    EXPECT_EQ(Radky("CPOKL.DB", {"Doklad", "Text"}), ulozene);
+
+    // The user chooses the third document: typing edits it.
+    const int treti = 1; // P0003 stands where P0002 stood
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(treti, 1)).center());
+    ASSERT_EQ(P("Doklad")->AsString(), QStringLiteral("P0003"));
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("x"));
+    EXPECT_EQ(c->taPokladna->State(), dsEdit);
+    EXPECT_EQ(P("Doklad")->AsString(), QStringLiteral("P0003"));
+    c->taPokladna->Cancel();
+
+    // Held by another station: eleven letters, one box.
+    OtherStationEdit petr(QStringLiteral("petr"), Root(QStringLiteral("pri2")), c->taPokladna->DatabaseName(),
+                          QStringLiteral("CPOKL.DB"), QStringLiteral("Doklad"), QStringLiteral("P0003"));
+    ASSERT_TRUE(petr.Held());
+    g->setFocus();
+    text->setFocus();
+    pred = m_boxes.texts().size();
+    m_boxes.push(IDOK);
+    QTest::keyClicks(text, QStringLiteral("Kancelar 11"));
+    ASSERT_EQ(m_boxes.texts().size(), pred + 1) << m_boxes.texts().mid(pred).join(u'|').toStdString();
+    EXPECT_TRUE(m_boxes.texts().last().contains(QStringLiteral("petr")))
+        << m_boxes.texts().last().toStdString();
+    EXPECT_EQ(c->taPokladna->State(), dsBrowse);
+    EXPECT_EQ(petr.Release(), 0);
+    EXPECT_EQ(Radky("CPOKL.DB", {"Doklad", "Text"}), ulozene);
 }

@@ -207,8 +207,10 @@ TEST_F(CashSaveTest, AFailedStageLeavesEveryTableAsItWasAndAsksOnce) {
         {"paid document held", "0002", "P0052", "/CDATA/S", "CPZ.DB", "DoklSCislo", "0001",
          QStringLiteral("Pohledávky a závazky")},
         // Rows the posting writes are named by their own tables, not by the journal.
-        {"kind held", "0004", "P0054", "/LDATA/S", "LDRUHY.DB", "Druh", "PRI", QStringLiteral("Druhy účtování")},
-        {"settings held", "0005", "P0055", "/LDATA/S", "LFIRMA.DB", "", "", QStringLiteral("Nastavení firmy")},
+        {"kind held", "0004", "P0054", "/LDATA/S", "LDRUHY.DB", "Druh", "PRI",
+         QStringLiteral("Druhy účtování")},
+        {"settings held", "0005", "P0055", "/LDATA/S", "LFIRMA.DB", "", "",
+         QStringLiteral("Nastavení firmy")},
         // The last case: the document's journal column is gone from the register.
         {"column missing", "0003", "P0053", nullptr, nullptr, nullptr, nullptr,
          QStringLiteral("Peněžní deník")},

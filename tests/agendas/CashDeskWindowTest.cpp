@@ -148,8 +148,27 @@ protected:
         NapisDoklad(f, druh, castka);
         Stiskni(Qt::Key_F9);
     }
-    // The cash window of the test's main window (m_main), opened, active, on the series P.
-    TfmCPokladna *PokladnaVHlavnimOkne() {
+    // The cash window on the series P with the documents P0001 to P0003 saved, the second one
+    // clicked in the grid.
+    TfmCPokladna *TriDokladyNaDruhem() {
+        TfmCPokladna *f = Okno();
+        if (!f)
+            return nullptr;
+        Vyber(f, "P");
+        for (const char *castka : {"100", "200", "300"})
+            NovyDoklad(f, "PRI", castka);
+        TFDBGrid *g = f->FDBGrid1();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(1, 1)).center());
+        return f;
+    }
+    // The test's main window (m_main) on the settings file ini, records saved without asking,
+    // with its cash window opened, active, on the series P.
+    TfmCPokladna *HlavniOknoSPokladnou(const QString &ini) {
+        m_main = CreateForm<TfmMainPokladna>(ini);
+        RegisterCPokladnaForm(*m_main);
+        RegisterLDoklRadyForm(*m_main);
+        m_main->Settings().SetConfPost(false);
+        m_main->show();
         auto *f = qobject_cast<TfmCPokladna *>(m_main->FindAgendaForm(QStringLiteral("TfmCPokladna"), true));
         if (!f)
             return nullptr;
@@ -1048,11 +1067,7 @@ TEST_F(CashDeskTest, AWindowAsksOnlyAboutItsOwnRecord) {
     for (const bool konec : {false, true}) {
         SCOPED_TRACE(konec ? "the program's end" : "the series window closed");
         const QStringList doklady = Radky("CPOKL.DB", {"Doklad"});
-        m_main = CreateForm<TfmMainPokladna>(unit + QStringLiteral("/main.ini"));
-        RegisterCPokladnaForm(*m_main);
-        RegisterLDoklRadyForm(*m_main);
-        m_main->show();
-        QPointer<TfmCPokladna> f = PokladnaVHlavnimOkne();
+        QPointer<TfmCPokladna> f = HlavniOknoSPokladnou(unit + QStringLiteral("/main.ini"));
         ASSERT_TRUE(f);
         NapisDoklad(f, "PRI", "250");
         ASSERT_EQ(c->taPokladna->State(), dsInsert);
@@ -1125,11 +1140,7 @@ TEST_F(CashDeskTest, TheDesktopSessionsEndAsksTheWindowsAsTheProgramsEnd) {
     for (const auto &k : cases) {
         SCOPED_TRACE(k.what);
         QFile::remove(ini);
-        m_main = CreateForm<TfmMainPokladna>(ini);
-        RegisterCPokladnaForm(*m_main);
-        m_main->Settings().SetConfPost(false);
-        m_main->show();
-        QPointer<TfmCPokladna> f = PokladnaVHlavnimOkne();
+        QPointer<TfmCPokladna> f = HlavniOknoSPokladnou(ini);
         ASSERT_TRUE(f);
         NapisDoklad(f, "", "250");
         ASSERT_EQ(c->taPokladna->State(), dsInsert);
@@ -1177,11 +1188,7 @@ TEST_F(CashDeskTest, ACashWindowWhoseCloseFailsIsDestroyedAndTheProgramEnds) {
     const QString ini = unit + QStringLiteral("/main.ini");
     for (const bool smazany : {false, true}) {
         SCOPED_TRACE(smazany ? "deleted by another station" : "settings file a folder");
-        m_main = CreateForm<TfmMainPokladna>(ini);
-        RegisterCPokladnaForm(*m_main);
-        m_main->Settings().SetConfPost(false);
-        m_main->show();
-        QPointer<TfmCPokladna> f = PokladnaVHlavnimOkne();
+        QPointer<TfmCPokladna> f = HlavniOknoSPokladnou(ini);
         ASSERT_TRUE(f);
         NovyDoklad(f, "PRI", "1000");
         ASSERT_EQ(c->taPokladna->State(), dsBrowse) << m_boxes.texts().join(u'|').toStdString();
@@ -1222,15 +1229,10 @@ TEST_F(CashDeskTest, ACashWindowWhoseCloseFailsIsDestroyedAndTheProgramEnds) {
 // again picks no record of its own, and Ctrl+Del is refused with the edit's text: every other
 // document and journal row stays.
 TEST_F(CashDeskTest, ADeleteOfADocumentAnotherStationDeletedIsRefusedAndDeletesNoOther) {
-    TfmCPokladna *f = Okno();
+    TfmCPokladna *f = TriDokladyNaDruhem();
     ASSERT_NE(f, nullptr);
-    Vyber(f, "P");
-    for (const char *castka : {"100", "200", "300"})
-        NovyDoklad(f, "PRI", castka);
-    ASSERT_EQ(c->taPokladna->State(), dsBrowse) << m_boxes.texts().join(u'|').toStdString();
+    ASSERT_EQ(P("Doklad")->AsString(), QStringLiteral("P0002")) << m_boxes.texts().join(u'|').toStdString();
     TFDBGrid *g = f->FDBGrid1();
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(1, 1)).center());
-    ASSERT_EQ(P("Doklad")->AsString(), QStringLiteral("P0002"));
     const QString folder = c->taPokladna->DatabaseName();
     ASSERT_EQ(OtherStationDelete(QStringLiteral("petr"), Root(QStringLiteral("pri2")), folder,
                                  QStringLiteral("CPOKL.DB"), QStringLiteral("Doklad"),
@@ -1254,15 +1256,10 @@ TEST_F(CashDeskTest, ADeleteOfADocumentAnotherStationDeletedIsRefusedAndDeletesN
 // edit is refused with one box, whatever the keys typed; nothing is stored. The user then chooses
 // a document and edits it. A document another station holds: typing into it gives one box too.
 TEST_F(CashDeskTest, TypingIntoADocumentAnotherStationRenumberedOrHoldsGivesOneBoxAndEditsNoOther) {
-    TfmCPokladna *f = Okno();
+    TfmCPokladna *f = TriDokladyNaDruhem();
     ASSERT_NE(f, nullptr);
-    Vyber(f, "P");
-    for (const char *castka : {"100", "200", "300"})
-        NovyDoklad(f, "PRI", castka);
-    ASSERT_EQ(c->taPokladna->State(), dsBrowse) << m_boxes.texts().join(u'|').toStdString();
+    ASSERT_EQ(P("Doklad")->AsString(), QStringLiteral("P0002")) << m_boxes.texts().join(u'|').toStdString();
     TFDBGrid *g = f->FDBGrid1();
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(1, 1)).center());
-    ASSERT_EQ(P("Doklad")->AsString(), QStringLiteral("P0002"));
     auto jana = DruhaStanice(QStringLiteral("jana"), [this](const ChildProcess::Link &) {
         MessageService::setHandler([](const MessageRequest &) { return IDYES; });
         if (!c->taPokladna->Locate(QStringLiteral("Doklad"), QStringLiteral("P0002")))

@@ -1,8 +1,9 @@
 // The items of a summary cash document (taPokladnaSD, CPOKLSD.DB): their fields, checks and
 // values offered, the lock of their header, and the recount of the header from them. An item's
 // save or delete, the header's recount, totals and posting and the header's save are one
-// transaction; when the header's totals or posting fail, all of it is rolled back and the item
-// is saved again with the header's new amounts alone.
+// transaction, saved whole or refused whole: a failure rolls all of it back, names the record
+// or table that stopped it, and leaves a typed item in its edit. Only the series row another
+// user holds past the lock wait is left out, told, for the data maintenance.
 
 #include "accounting/CashRecordValues.h"
 #include "accounting/CashTable.h"
@@ -304,50 +305,45 @@ void TTabulkaPokladny::ZapisPolozkuPokladny(bool mazani, const std::function<voi
         return;
     }
     TFTable *sd = m_dm->taPokladnaSD;
-    const TZmenaPolozky zmena{mazani, mazani ? m_dm->RadekPredEditaci(sd).toList() : RecordToVariant(sd)};
     const QString polozkyRada = m_polozkyRada, polozkyCislo = m_polozkyCislo;
     const QString uctovano = Pole(m_dm->taPokladna, "Uctovano")->AsString();
     TdmL *l = dmL();
-    {
-        // The row, then the header's recount, totals and posting and the header, in one frame.
-        // The row's own failure ends the frame as failed (rollback, restore) and goes on to the
-        // write's error handler.
-        TUkladaciRamec ramec(*m_dm, {.titulek = TitulekPokladny(),
-                                     .navrat =
-                                         [this, polozkyRada, polozkyCislo, uctovano] {
-                                             m_polozkyRada = polozkyRada;
-                                             m_polozkyCislo = polozkyCislo;
-                                             if (m_dm->taPokladna->State() == dsEdit)
-                                                 Pole(m_dm->taPokladna, "Uctovano")->SetAsString(uctovano);
-                                         },
-                                     .obnovit = {l ? l->taDoklRady : nullptr},
-                                     .poSelhani = TPoSelhani::Nic});
-        zapis();
-        // A delete runs while the items browse: their dataset is read anew after a rollback (its
-        // cursor would keep the delete the rollback undid). A save's own Post reads the item when
-        // it ends.
-        if (mazani)
-            ramec.Popis().obnovit.push_back(sd);
-        // A table another station still holds after the engine's lock wait refuses the whole
-        // save. Any other failure that names no table (a failed commit) names the items; a
-        // refused posting has shown its error already. Either way the item is then written alone.
-        ramec.Etapa(kPolozkyDokladu);
-        try {
-            if (ramec.Proved([&] {
-                    PresunPolozkyPokladny();
-                    SoucetPolozekPokladny();
-                }))
-                return;
-            const TSelhaniUlozeni &selhani = ramec.Selhani();
-            if (selhani.tabulkaDrzena)
-                OdmitniPolozku(zmena, selhani.pricina);
-            HlaseniBezVazeb(TitulekPokladny(), selhani.etapa, selhani.pricina);
-        } catch (const EAbort &) {
-            if (ramec.Selhani().tabulkaDrzena)
-                throw;
-        }
+    // The row, then the header's recount, totals and posting and the header, in one frame: all
+    // of it is saved, or nothing. The row's own failure ends the frame as failed (rollback,
+    // restore) and goes on to the write's error handler.
+    TUkladaciRamec ramec(*m_dm, {.titulek = TitulekPokladny(),
+                                 .navrat =
+                                     [this, polozkyRada, polozkyCislo, uctovano] {
+                                         m_polozkyRada = polozkyRada;
+                                         m_polozkyCislo = polozkyCislo;
+                                         if (m_dm->taPokladna->State() == dsEdit)
+                                             Pole(m_dm->taPokladna, "Uctovano")->SetAsString(uctovano);
+                                     },
+                                 // The header the recount saved shows what is stored again.
+                                 .obnovit = {l ? l->taDoklRady : nullptr, m_dm->taPokladna},
+                                 .poSelhani = TPoSelhani::Nic});
+    zapis();
+    // A delete runs while the items browse: their dataset is read anew after a rollback (its
+    // cursor would keep the delete the rollback undid). A save's own Post reads the item when it
+    // ends.
+    if (mazani)
+        ramec.Popis().obnovit.push_back(sd);
+    // A failure that names no table of its own (a failed commit) names the items.
+    ramec.Etapa(kPolozkyDokladu);
+    bool ulozeno = false;
+    try {
+        ulozeno = ramec.Proved([&] {
+            PresunPolozkyPokladny();
+            SoucetPolozekPokladny();
+        });
+    } catch (const EAbort &) {
+        // A step refused it and told why (a refused posting).
+        OdmitniPolozku(mazani, QString());
     }
-    ZapisPolozkuBezVazeb(zmena, zapis);
+    // A record another user still holds after the lock wait, a table another station writes,
+    // a failed write: nothing was saved, and the message names the record or the table.
+    if (!ulozeno)
+        OdmitniPolozku(mazani, ramec.Selhani().DuvodSTabulkou());
 }
 
 void TTabulkaPokladny::UlozImportovanouPolozkuPokladny() {
@@ -370,75 +366,19 @@ void TTabulkaPokladny::UlozImportovanouPolozkuPokladny() {
     m_dm->taPokladnaSD->Post();
 }
 
-void TTabulkaPokladny::OdmitniPolozku(const TZmenaPolozky &zmena, const QString &duvod) {
+void TTabulkaPokladny::OdmitniPolozku(bool mazani, const QString &duvod) {
     // The header's recount went with the rollback: it shows what is stored.
     if (m_dm->taPokladna->State() == dsEdit)
         m_dm->taPokladna->Cancel();
-    MsgError(kPolozkyDokladu,
-             (zmena.mazani ? QStringLiteral("Položku nelze smazat. %1 Položka ani doklad nebyly změněny.")
-                           : QStringLiteral("Položku nelze uložit. %1 Položka ani doklad nebyly změněny."))
-                 .arg(duvod));
+    if (!duvod.isEmpty())
+        MsgError(kPolozkyDokladu,
+                 (mazani ? QStringLiteral("Položku nelze smazat. %1 Položka ani doklad nebyly změněny.")
+                         : QStringLiteral("Položku nelze uložit. %1 Položka ani doklad nebyly změněny."))
+                     .arg(duvod));
     // The item stays in the edit its write leaves unfinished, as typed, and holds its header
     // again.
-    if (!zmena.mazani)
+    if (!mazani)
         ZamkniHlavickuPokladny();
-    throw EAbort();
-}
-
-void TTabulkaPokladny::ZapisPolozkuBezVazeb(const TZmenaPolozky &zmena, const std::function<void()> &zapis) {
-    TFTable *sd = m_dm->taPokladnaSD;
-    const TDataSet *vzor = sd;
-    const auto hodnota = [&](const char *name) {
-        const int index = vzor->Fields().IndexOf(vzor->FieldByName(QLatin1String(name)));
-        return zmena.hodnoty.value(index);
-    };
-    const QVariantList klic{hodnota("DoklRada"), hodnota("DoklCislo"), hodnota("Klic")};
-    // Neither the item nor the header changes: the header's edit goes (its amounts would be
-    // those of the item rolled back) and both show what is stored. A new header stays.
-    TUkladaciRamec ramec(*m_dm, {.titulek = kPolozkyDokladu,
-                                 .obnovit = {sd, m_dm->taPokladna},
-                                 .zrusit = {{m_dm->taPokladna, {dsEdit}}},
-                                 .poSelhani = TPoSelhani::Nic});
-    const auto polozka = [&] {
-        if (!zmena.mazani) {
-            // The item's own write once more, after the rollback.
-            zapis();
-            return;
-        }
-        // The rolled-back delete moved the items' cursor off the item: found by its key.
-        std::unique_ptr<TTable> polozky = CreateTableLike(sd);
-        polozky->setObjectName(sd->objectName());
-        polozky->Open();
-        if (polozky->Locate(QStringLiteral("DoklRada;DoklCislo;Klic"), klic))
-            polozky->Delete();
-        polozky->Close();
-        if (sd->Active() && sd->State() == dsBrowse)
-            sd->Refresh();
-    };
-    const auto prace = [&] {
-        polozka();
-        // Past the rolled-back transaction: every list of the items reads them after the commit.
-        m_dm->OznamZmenu(sd);
-        // The header's own amounts go with the item, also when the failed save had written the
-        // header already and left its edit (a failed commit): locked anew, or nothing is written.
-        if (!ZamkniHlavickuPokladny())
-            throw EAbort();
-        PresunPolozkyPokladny();
-        SectiPolozkyPokladny();
-        UlozHlavickuPolozek();
-    };
-    QString chyba;
-    try {
-        if (ramec.Proved(prace))
-            return;
-        chyba = ramec.Selhani().pricina;
-    } catch (const EAbort &) {
-        throw;
-    } catch (const std::exception &e) {
-        // A failure inside a caller's transaction, which the caller rolls back.
-        chyba = MessageOf(e);
-    }
-    MsgError(kPolozkyDokladu, chyba);
     throw EAbort();
 }
 
@@ -572,9 +512,18 @@ void TTabulkaPokladny::SoucetPolozekPokladny() {
         return;
     const bool vTransakci = m_dm->BeziUkladaciTransakce();
     SectiPolozkyPokladny();
-    // Inside a save transaction a failure goes up to it; alone, the totals' error is shown and
-    // the recount goes on.
-    AktualizujSouctyPokladny(false, false);
+    // Alone, the totals' error is shown and the recount goes on. Inside a save transaction a
+    // failure goes up to it, and the save is refused whole, but for the document's series row
+    // that another user still holds after the lock wait: its error is shown and the recount goes
+    // on without the series' totals (the data maintenance adds them), with the posting and the
+    // rest of the save.
+    try {
+        AktualizujSouctyPokladny(false, false);
+    } catch (const EChybaUlozeni &e) {
+        if (!vTransakci || e.Etapa() != kRadyDokladu || e.Drzitel().isEmpty())
+            throw;
+        HlaseniBezVazeb(TitulekPokladny(), e.Etapa(), DuvodSelhani(e));
+    }
     if (!PostPokladna(false) && vTransakci)
         throw EAbort();
     UlozHlavickuPolozek();

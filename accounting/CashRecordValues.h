@@ -21,6 +21,10 @@ struct TPodvojnyRadekUctovani;
 class TdmC;
 class TVysledekUctovani;
 
+// The stage of a cash document's save that writes its series' totals (LDOKLADY), as its messages
+// name the table.
+extern const QString kRadyDokladu;
+
 // A module's own table (a subclass of TFTable) named and set on its file in the database.
 TFTable *PojmenujTabulku(TFTable *table, const QString &name, const QString &database, const QString &file);
 // The field of the dataset by name.

@@ -32,6 +32,8 @@
 #include "system/SystemApp.h"
 #include "system/Users.h"
 
+const QString kRadyDokladu = QStringLiteral("Dokladové řady");
+
 namespace {
 
 const QString kDenikRozpracovany = QStringLiteral(
@@ -40,7 +42,6 @@ const QString kDenikRozpracovany = QStringLiteral(
 const QString kNelzeZauctovatPokladnu = QStringLiteral(
     "Nelze provést zaúčtování do deníku, zkontrolujte deník, uložte v deníku provedené změny. Můžete také v "
     "prvotním dokladu nastavit způsob účtování P a zaúčtování provést později.");
-const QString kRadyDokladu = QStringLiteral("Dokladové řady");
 
 bool PokladnaJeNull(const QVariant &value) {
     return !value.isValid() || value.isNull();

@@ -78,9 +78,10 @@ public:
 
     // ---- the item's write (the items' table calls it) ----
     // The item's write (or delete): the row, the header's recount, totals and posting and the
-    // header, in one frame. A table another station holds refuses it whole (the item stays in
-    // its edit as typed; EAbort); any other failure of the related updates is reported and the
-    // item is written alone with its header's amounts.
+    // header, in one frame, saved whole or refused whole: a record another user holds past the
+    // lock wait, a table another station writes or a failed write refuses it, naming the record
+    // or the table (the item stays in its edit as typed; EAbort). Only the document's series row
+    // held so is left out of the save, told, for the data maintenance.
     void ZapisPolozkuPokladny(bool mazani, const std::function<void()> &zapis);
 
 protected:
@@ -92,10 +93,6 @@ protected:
 
 private:
     enum class TUctovaniPokladny { Nic, Zauctovat, Odebrat };
-    struct TZmenaPolozky {
-        bool mazani = false;
-        QVariantList hodnoty;
-    };
 
     // ---- document: field rules (CashFieldRules.cpp) ----
     void PokladnaCalcFields(TDataSet *dataSet);
@@ -154,13 +151,10 @@ private:
     // A summary document of a foreign series: its items' own-currency amounts at the header's
     // rate, written in the header's save (a rate change converts them with the header's total).
     void PrepoctiPolozkyPokladny();
-    // The item alone after its related updates failed: its write once more (a delete: by its
-    // key), with the header's amounts, in a frame of its own; a failure is shown (EAbort).
-    void ZapisPolozkuBezVazeb(const TZmenaPolozky &zmena, const std::function<void()> &zapis);
-    // A table another station holds refused the item's save or delete with its header's totals:
-    // nothing was written; the message names the holder, a saved item stays in its edit as typed
-    // (EAbort).
-    [[noreturn]] void OdmitniPolozku(const TZmenaPolozky &zmena, const QString &duvod);
+    // The item's save or delete with its header's totals failed: nothing was written; the
+    // message (none when a step told its own) gives the reason, a saved item stays in its edit as
+    // typed (EAbort).
+    [[noreturn]] void OdmitniPolozku(bool mazani, const QString &duvod);
 
     TdmC *m_dm;
     QString m_polozkyRada, m_polozkyCislo; // where the items of the document in edit stand

@@ -127,11 +127,21 @@ QStringList TdmC::UvolniZmeny() {
     return std::exchange(m_zmeny, {});
 }
 
+namespace {
+
+// The journal's change stamp in the unit's settings row: a failure (the row another user holds)
+// names the settings.
+void ZapisRazitkoDeniku(TdmL &l) {
+    VEtape(l.TitulekNastaveni(), [&] { l.ZapisZmenuDeniku(); });
+}
+
+} // namespace
+
 void TdmC::RazitkoDeniku() {
     if (m_razitkoOdlozene)
         m_denikZmenen = true;
     else if (TdmL *l = dmL())
-        l->ZapisZmenuDeniku();
+        ZapisRazitkoDeniku(*l);
 }
 
 TdmC::TJednoRazitkoDeniku::TJednoRazitkoDeniku(TdmC &dm) : m_dm(dm), m_vnejsi(!dm.m_razitkoOdlozene) {
@@ -152,7 +162,7 @@ void TdmC::TJednoRazitkoDeniku::Zapis() {
     if (!m_vnejsi || !std::exchange(m_dm.m_denikZmenen, false))
         return;
     if (TdmL *l = dmL())
-        l->ZapisZmenuDeniku();
+        ZapisRazitkoDeniku(*l);
 }
 
 bool TdmC::BeziUkladaciTransakce() const {

@@ -26,8 +26,10 @@ std::vector<DBErrorEntry> Zaznamy(const std::exception &pricina) {
 
 EChybaUlozeni::EChybaUlozeni(QString etapa, const std::exception &pricina)
     : EDBEngineError(Zaznamy(pricina)), m_etapa(std::move(etapa)) {
-    if (const auto *zamek = dynamic_cast<const ERecordLockedBy *>(&pricina))
+    if (const auto *zamek = dynamic_cast<const ERecordLockedBy *>(&pricina)) {
         m_drzitel = zamek->User();
+        m_zaznam = zamek->Record();
+    }
 }
 
 bool ZamekSelhani(const std::exception &e, QString &drzitel) {
@@ -62,6 +64,13 @@ bool TabulkaDrzenaSelhani(const std::exception &e, QString &drzitel) {
 QString DuvodSelhani(const std::exception &e) {
     QString drzitel;
     return ZamekSelhani(e, drzitel) && !drzitel.isEmpty() ? ERecordLockedBy(drzitel).Message() : MessageOf(e);
+}
+
+QString DrzenyZaznam(const QString &tabulka, const QString &zaznam, const QString &drzitel) {
+    return zaznam.isEmpty()
+               ? QStringLiteral("Záznam v tabulce %1 je uzamčen uživatelem %2.").arg(tabulka, drzitel)
+               : QStringLiteral("Záznam „%1“ v tabulce %2 je uzamčen uživatelem %3.")
+                     .arg(zaznam, tabulka, drzitel);
 }
 
 void HlaseniBezVazeb(const QString &titulek, const QString &tabulka, const QString &chyba) {
@@ -180,6 +189,15 @@ QString TSelhaniUlozeni::Duvod() const {
     return zamek && !drzitel.isEmpty() ? ERecordLockedBy(drzitel).Message() : pricina;
 }
 
+QString TSelhaniUlozeni::DuvodSTabulkou() const {
+    if (zamek && !drzitel.isEmpty())
+        return DrzenyZaznam(etapa, zaznam, drzitel);
+    // A table another station writes names itself and its user.
+    if (tabulkaDrzena || etapa.isEmpty())
+        return pricina;
+    return QStringLiteral("Nelze aktualizovat údaje v tabulce %1. %2").arg(etapa, pricina);
+}
+
 TUkladaciRamec::TUkladaciRamec(TdmC &dm, TPopisUlozeni popis)
     : m_dm(&dm), m_popis(std::move(popis)), m_transakce(dm) {
     m_dm->SouctyUlozeni().ZacniRamec(!m_transakce.Vlastni());
@@ -221,6 +239,11 @@ void TUkladaciRamec::ZapamatujPricinu(const std::exception &e) {
     m_selhani.pricina = MessageOf(e);
     m_selhani.duplicita = IsKeyViolation(e);
     m_selhani.zamek = ZamekSelhani(e, m_selhani.drzitel);
+    m_selhani.zaznam.clear();
+    if (const auto *ulozeni = dynamic_cast<const EChybaUlozeni *>(&e))
+        m_selhani.zaznam = ulozeni->Zaznam();
+    else if (const auto *zamek = dynamic_cast<const ERecordLockedBy *>(&e))
+        m_selhani.zaznam = zamek->Record();
     QString drzitel;
     m_selhani.tabulkaDrzena = TabulkaDrzenaSelhani(e, drzitel);
     if (m_selhani.tabulkaDrzena && m_selhani.drzitel.isEmpty())
@@ -269,7 +292,8 @@ void TUkladaciRamec::Ukonci() {
         Vrat();
         if (!m_transakce.Vlastni())
             throw;
-        etapa = m_etapaCela && !zapisVlastnich ? m_popis.etapa : e.Etapa();
+        // A record another user holds is named by its own table, whatever stage holds it.
+        etapa = m_etapaCela && !zapisVlastnich && e.Drzitel().isEmpty() ? m_popis.etapa : e.Etapa();
         ZapamatujPricinu(e);
         if (vyhodit)
             throw;

@@ -49,10 +49,13 @@ public:
     const QString &Etapa() const { return m_etapa; }
     // The holder of the record whose lock stopped the stage; empty for any other cause.
     const QString &Drzitel() const { return m_drzitel; }
+    // That record, named by its key ("211000"); empty when unknown.
+    const QString &Zaznam() const { return m_zaznam; }
 
 private:
     QString m_etapa;
     QString m_drzitel;
+    QString m_zaznam;
 };
 
 // Runs krok as the stage that writes the table labelled tabulka. A failure that names no stage
@@ -77,6 +80,9 @@ bool ZamekSelhani(const std::exception &e, QString &drzitel);
 bool TabulkaDrzenaSelhani(const std::exception &e, QString &drzitel);
 // A failure as the user reads it: a lock whose holder is known names the holder.
 QString DuvodSelhani(const std::exception &e);
+// The record another user holds, as the user reads it: "Záznam „211000“ v tabulce Účtový rozvrh je
+// uzamčen uživatelem petr." (without a known key: "Záznam v tabulce ...").
+QString DrzenyZaznam(const QString &tabulka, const QString &zaznam, const QString &drzitel);
 
 // One transaction per save over module C's and module L's company databases. The outermost
 // scope starts it (C, then L) and ends it with Commit or Rollback (L, then C); a scope made
@@ -159,8 +165,10 @@ struct TPopisUlozeni {
 struct TSelhaniUlozeni {
     QString etapa;
     QString pricina;
-    // The holder of the lock that stopped it (zamek), when known.
+    // The holder of the lock that stopped it (zamek), when known, and the record it holds (its
+    // key; etapa names its table).
     QString drzitel;
+    QString zaznam;
     bool zamek = false;
     // Another record holds the key.
     bool duplicita = false;
@@ -169,6 +177,9 @@ struct TSelhaniUlozeni {
     bool tabulkaDrzena = false;
     // The cause as the user reads it: a lock whose holder is known names the holder.
     QString Duvod() const;
+    // The same naming the held record and its table (DrzenyZaznam); another cause with the table
+    // it stopped: "Nelze aktualizovat údaje v tabulce <etapa>. <the cause>".
+    QString DuvodSTabulkou() const;
 };
 
 class TUkladaciRamec {

@@ -32,6 +32,7 @@
 #include <QtWidgets/QPushButton>
 
 #include <algorithm>
+#include <optional>
 
 QString FormSectionName(const QString &componentName) {
     if (componentName.startsWith(QLatin1String("fm")))
@@ -391,8 +392,16 @@ void TfmAbs::LoadSettings() {
     const QString name = GetUserIniFileName();
     if (name.isEmpty())
         return LoadFromIniDefaults();
-    TExIniFile ini(name);
-    LoadFromIni(ini);
+    std::optional<TExIniFile> ini;
+    try {
+        ini.emplace(name);
+    } catch (const EInOutError &e) {
+        // A settings file that cannot be read (a folder at its name) keeps no window closed:
+        // it opens as without one, and the user is told.
+        TIniFailuresOnce::Tell(name, e.Message());
+        return LoadFromIniDefaults();
+    }
+    LoadFromIni(*ini);
 }
 
 void TfmAbs::LoadFromIniDefaults() {

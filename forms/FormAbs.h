@@ -109,6 +109,10 @@ public:
     virtual bool CalcForActiveField() { return false; }
     virtual bool TextHelperForActiveField() { return false; }
     virtual bool IsEditing() const { return false; }
+    // Whether the window may close now: it asks what its close asks (a data window about its
+    // typed record, which the answer saves or drops) and, refusing (Storno, a refused save),
+    // stays as it is. The program's end asks every window before any of them closes.
+    virtual bool MayClose() { return true; }
 
     // --- state --------------------------------------------------------------------------------
     const TAccessEntity *Entity() const { return m_entity; }

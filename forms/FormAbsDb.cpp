@@ -1467,14 +1467,16 @@ bool TfmAbsDb::FormCloseQuery() {
     return !AnyDataSetInState({dsEdit, dsInsert, dsSetKey});
 }
 
+bool TfmAbsDb::MayClose() {
+    bool mayClose = false;
+    RunGuarded([&] { mayClose = FormCloseQuery(); });
+    return mayClose;
+}
+
 void TfmAbsDb::closeEvent(QCloseEvent *event) {
-    if (!m_released && !IsCreatingOrDestroying()) {
-        bool mayClose = true;
-        RunGuarded([&] { mayClose = FormCloseQuery(); });
-        if (!mayClose) {
-            event->ignore();
-            return;
-        }
+    if (!m_released && !IsCreatingOrDestroying() && !MayClose()) {
+        event->ignore();
+        return;
     }
     TfmAbsMdiData::closeEvent(event);
 }

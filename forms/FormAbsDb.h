@@ -255,6 +255,8 @@ public:
     void GridDuplicateQuery(TField *field, const QVariant &newValue, bool &canRewrite);
     // The close question of a window with unsaved changes; whether the window may close.
     bool FormCloseQuery();
+    // The close question, its failure shown and taken as a refusal.
+    bool MayClose() override;
 
     // --- record templates (forms/RecordTemplates.cpp) ------------------------------------------
     // The record text of the main dataset's current record; a new record filled from a text

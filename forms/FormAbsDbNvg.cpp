@@ -13,6 +13,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSignalBlocker>
+#include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QMenu>
@@ -240,6 +241,26 @@ void TfmAbsDbNvg::CurrentNodeChanged(QTreeWidgetItem *current, QTreeWidgetItem *
 
 void TfmAbsDbNvg::RefreshNavigator(TDataSet *) {}
 
+void TfmAbsDbNvg::NavigatorChanged(TDataSet *table) {
+    if (IsEditing()) {
+        m_zmenaNavigatoru = table;
+        return;
+    }
+    m_zmenaNavigatoru = nullptr;
+    RefreshNavigator(table);
+}
+
+void TfmAbsDbNvg::StateChange(TDataSource *source) {
+    TfmAbsDb::StateChange(source);
+    if (!m_zmenaNavigatoru || IsEditing())
+        return;
+    // After the write or the cancel that ended the edit has run through.
+    QTimer::singleShot(0, this, [this] {
+        if (m_zmenaNavigatoru && !IsDestroying() && !IsEditing())
+            RunGuarded([this] { NavigatorChanged(m_zmenaNavigatoru); });
+    });
+}
+
 // ---- width of the tree panel -----------------------------------------------------------------
 
 int TfmAbsDbNvg::NavigWidth() const {
@@ -381,5 +402,5 @@ bool TfmAbsDbNvg::twNavigKeyDown(QKeyEvent *event) {
 void NotifyNavigatorForms(TDataSet *table) {
     for (TfmAbs *form : FormsHost().OpenForms())
         if (auto *navigator = qobject_cast<TfmAbsDbNvg *>(form); navigator && !navigator->IsDestroying())
-            RunGuarded([&] { navigator->RefreshNavigator(table); });
+            RunGuarded([&] { navigator->NavigatorChanged(table); });
 }

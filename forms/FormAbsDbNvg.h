@@ -89,6 +89,11 @@ public:
     // A register that navigators show changed: the window rebuilds its tree when the table is the
     // one its tree shows. The base does nothing.
     virtual void RefreshNavigator(TDataSet *table);
+    // A register changed (NotifyNavigatorForms): RefreshNavigator at once, or, while the window
+    // edits a record, once that record is saved or dropped. A rebuilt tree moves the records
+    // with its node, and that would save or drop the typed record with no question of its own
+    // window (or with one asked while another window closes).
+    void NavigatorChanged(TDataSet *table);
     // F12 or the navigator command while the tree has the focus: the register of the tree opens.
     virtual void NavigatorAction() {}
     // Whether the current node may change to node (the previous node is still current).
@@ -106,6 +111,7 @@ public:
     bool OpenListForActiveControl() override;
     void PopupPrepare(QWidget *opener = nullptr) override;
     TDataSource *ActiveDataSource() const override;
+    void StateChange(TDataSource *source) override;
 
     // The width of paNavig now, as designed and as kept for the return to the previous size.
     int NavigWidth() const;
@@ -137,7 +143,9 @@ private:
     // "NvgW" as read; -1 once applied.
     int m_storedWidth = -1;
     bool m_treeOpenedMenu = false;
+    // A register change met while the window edited a record, for after that edit.
+    QPointer<TDataSet> m_zmenaNavigatoru;
 };
 
-// Calls RefreshNavigator of every open navigator window with the changed table.
+// Tells every open navigator window of the changed table (NavigatorChanged).
 void NotifyNavigatorForms(TDataSet *table);

@@ -9,7 +9,9 @@
 #include "forms/MainWorkspace.h"
 #include "forms/RecordCommands.h"
 #include "forms/ReportDesignerDialog.h"
+#include "lib/Cleanup.h"
 #include "lib/DBNav97.h"
+#include "lib/DataSetUtils.h"
 #include "lib/DateUtils.h"
 #include "lib/FMainStatusBar.h"
 #include "lib/IniFiles.h"
@@ -20,6 +22,7 @@
 #include "platform/core/FormatSettings.h"
 #include "platform/core/Formatting.h"
 #include "platform/db/TDataSource.h"
+#include "platform/ui/ControlEvents.h"
 #include "system/AccessRights.h"
 #include "system/DataModules.h"
 #include "system/DmG.h"
@@ -35,11 +38,13 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QStandardPaths>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
+#include <QtGui/QSessionManager>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMainWindow>
@@ -370,6 +375,14 @@ void TfmMain::FormCreate() {
             FormsProviders().CompanyWindow().CloseCompanySettings();
         });
     }
+    // The desktop session's end asks the windows as the program's end does.
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
+            bool konec = false;
+            RunGuarded([&] { konec = KonecRelace(manager.allowsInteraction()); });
+            if (!konec)
+                manager.cancel();
+        });
     UpdateVariantTexts();
     FormsProviders().Reports().FillReportGroups();
     // Without a settings file the defaults apply as they are.
@@ -1086,9 +1099,44 @@ void TfmMain::ZapisStartUpDoSouboru() {
     const QString name = UserIniFileName();
     if (name.isEmpty() || !IsLoggedOn())
         return;
-    TExIniFile ini(name);
-    ZapisStartUp(ini);
-    FlushIniFileCache(name);
+    try {
+        TExIniFile ini(name);
+        ZapisStartUp(ini);
+    } catch (const std::exception &e) {
+        TIniFailuresOnce::Tell(name, MessageOf(e));
+    }
+}
+
+bool TfmMain::ZeptejSeFormularu() {
+    const QList<QMdiSubWindow *> list = m_ui->Workspace->subWindowList();
+    std::vector<QPointer<TfmAbs>> forms;
+    for (QMdiSubWindow *sub : list)
+        forms.emplace_back(qobject_cast<TfmAbs *>(sub->widget()));
+    for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
+        // A window gone meanwhile (closed by another's answer) has nothing left to ask.
+        if (*it && !(*it)->IsDestroying() && !(*it)->MayClose())
+            return false;
+    }
+    return true;
+}
+
+bool TfmMain::KonecRelace(bool interakce) {
+    if (!interakce) {
+        // Nobody can answer for a typed record: it is kept, and the session with it.
+        for (QMdiSubWindow *sub : m_ui->Workspace->subWindowList())
+            if (auto *form = qobject_cast<TfmAbs *>(sub->widget());
+                form && !form->IsDestroying() && form->IsEditing()) {
+                qCWarning(lcForms).noquote() << "the session's end is refused:" << form->objectName()
+                                             << "holds a typed record and nobody may be asked";
+                return false;
+            }
+    } else if (!ZeptejSeFormularu()) {
+        return false;
+    }
+    const TIniFailuresOnce nezapsane;
+    ZapisStartUpDoSouboru();
+    RunLogged([this] { UlozNastaveni(); }, QStringLiteral("the main window's settings"));
+    return true;
 }
 
 bool TfmMain::MuzeSkoncit() {
@@ -1130,16 +1178,27 @@ void TfmMain::closeEvent(QCloseEvent *event) {
         TfmAbs::closeEvent(event);
         return;
     }
-    if (!MuzeSkoncit()) {
-        event->ignore();
+    // The end goes on only past every step that may refuse it, and nothing of it leaves this
+    // handler as an exception: the event is accepted at the end alone.
+    event->ignore();
+    // A settings file that cannot be written is logged at each step that meets it (a window's
+    // answer, the StartUp section, each window's close) and told once, when the end is through
+    // or was refused.
+    const TIniFailuresOnce nezapsane;
+    // The windows are asked first: one that refuses (Storno, a refused save) keeps the program
+    // running with every window and record as they were, and the end writes nothing.
+    bool konec = false;
+    RunGuarded([&] { konec = MuzeSkoncit() && ZeptejSeFormularu(); });
+    if (!konec)
         return;
-    }
+    // Each step below runs whatever failed before it.
     ZapisStartUpDoSouboru();
-    // The windows close while the main window is whole; one that refuses keeps the program
-    // running, with itself and its record as they were.
-    if (!ZavriFormulare(TfmAbs::staticMetaObject)) {
-        event->ignore();
+    // The windows close while the main window is whole (each saves its settings); one that
+    // still refuses keeps the program running.
+    bool zavreno = false;
+    RunGuarded([&] { zavreno = ZavriFormulare(TfmAbs::staticMetaObject); });
+    if (!zavreno)
         return;
-    }
+    event->accept();
     TfmAbs::closeEvent(event);
 }

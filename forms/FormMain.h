@@ -156,8 +156,18 @@ public:
     // remembered (named by its class), "Active" the active child's class, "FirmaId" the open
     // unit (deleted without one); each window saves its settings first.
     void ZapisStartUp(TExIniFile &ini);
-    // The same into the logged-on user's settings file, flushed to disk.
+    // The same into the logged-on user's settings file, flushed to disk. A file that cannot be
+    // written is logged and told (TIniFailuresOnce), never raised.
     void ZapisStartUpDoSouboru();
+    // Asks every window of the workspace, the last opened first, whether it may close
+    // (MayClose); the first that refuses stops the asking. Nothing closes here.
+    bool ZeptejSeFormularu();
+    // The desktop session ends: every window is asked as at the program's end and, when all of
+    // them agree, the StartUp section and the settings are written; false (the session's end
+    // is to be cancelled) when a window refuses, or when a window edits a record and the
+    // session lets nobody be asked (interakce false). The program itself goes on: the session
+    // ends it afterwards, or not at all.
+    bool KonecRelace(bool interakce);
     // The close query: with the right to back up, when the backup interval of a unit of this
     // station has run out, offers the backup (Yes backs up and closes afterwards, No closes,
     // Cancel stays).

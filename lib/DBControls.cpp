@@ -419,6 +419,10 @@ void TFDBEdit::keyPressEvent(QKeyEvent *event) {
 
 void TFDBEdit::focusInEvent(QFocusEvent *event) {
     QLineEdit::focusInEvent(event);
+    // The user comes to the control: typing here is another attempt to edit. The focus coming
+    // back from a box (the window active again) keeps the attempt that showed it.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        m_link.NewAttempt();
     if (!m_entry.Enters())
         return;
     m_focusByClick = event->reason() == Qt::MouseFocusReason;

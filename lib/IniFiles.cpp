@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcIni, "varnel.lib.ini")
 
@@ -132,12 +133,22 @@ QString FormatIniTime(TDateTime value) {
     return QString::asprintf("%02d:%02d:%02d", t.hour(), t.minute(), t.second());
 }
 
-void ReportWriteError(const QString &message) {
+void ShowWriteError(const QString &message) {
     try {
         MessageService::show(message, QString(), mb::OK | mb::ICONERROR);
     } catch (...) {
         qCCritical(lcIni).noquote() << message;
     }
+}
+
+// The failures kept while a TIniFailuresOnce lives, kept by the application object.
+struct WriteFailuresSlot {
+    int depth = 0;
+    std::vector<std::pair<QString, QString>> failures; // file, message
+};
+
+WriteFailuresSlot &WriteFailures() {
+    return CurrentApplication().State<WriteFailuresSlot>();
 }
 
 } // namespace
@@ -365,6 +376,41 @@ void TUniqueIniFile::SetRefCount(int count) {
         self->UpdateFile();
 }
 
+// ---- failures told once ------------------------------------------------------------------
+
+TIniFailuresOnce::TIniFailuresOnce() {
+    ++WriteFailures().depth;
+}
+
+TIniFailuresOnce::~TIniFailuresOnce() {
+    WriteFailuresSlot &slot = WriteFailures();
+    if (--slot.depth > 0)
+        return;
+    const auto failures = std::exchange(slot.failures, {});
+    for (const auto &failure : failures)
+        ShowWriteError(failure.second);
+}
+
+void TIniFailuresOnce::Tell(const QString &fileName, const QString &message) {
+    qCWarning(lcIni).noquote() << "settings file" << fileName << "not written:" << message;
+    WriteFailuresSlot &slot = WriteFailures();
+    if (slot.depth == 0) {
+        ShowWriteError(message);
+        return;
+    }
+    // A file named as its callers name it: the path under which its image is shared.
+    QString path = fileName;
+    try {
+        path = NormalisedIniPath(fileName);
+    } catch (const std::exception &) {
+    }
+    const bool known = std::any_of(slot.failures.begin(), slot.failures.end(), [&](const auto &failure) {
+        return failure.first.compare(path, Qt::CaseInsensitive) == 0;
+    });
+    if (!known)
+        slot.failures.emplace_back(path, message);
+}
+
 // ---- TExIniFile ---------------------------------------------------------------------------
 
 TExIniFile::TExIniFile(const QString &fileName) : m_image(GetUniqueIniFile(fileName)) {
@@ -372,12 +418,13 @@ TExIniFile::TExIniFile(const QString &fileName) : m_image(GetUniqueIniFile(fileN
 }
 
 TExIniFile::~TExIniFile() {
+    const QString fileName = m_image->FileName();
     try {
         m_image->SetRefCount(m_image->RefCount() - 1);
     } catch (const Exception &e) {
-        ReportWriteError(e.Message());
+        TIniFailuresOnce::Tell(fileName, e.Message());
     } catch (const std::exception &e) {
-        ReportWriteError(QString::fromUtf8(e.what()));
+        TIniFailuresOnce::Tell(fileName, QString::fromUtf8(e.what()));
     }
 }
 

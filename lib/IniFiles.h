@@ -107,6 +107,21 @@ private:
     int m_refCount = 0;
 };
 
+// While one lives, a settings file that cannot be read or written is not told at once: the
+// failure is logged and kept, the first one of each file, and the files kept are told when the
+// outermost one ends, each once. A sequence of steps that each meet the same file (the program's
+// end: the StartUp section, every window's settings) tells its user of the file once.
+class TIniFailuresOnce {
+public:
+    TIniFailuresOnce();
+    // Tells what was kept; never throws.
+    ~TIniFailuresOnce();
+    TIniFailuresOnce(const TIniFailuresOnce &) = delete;
+    TIniFailuresOnce &operator=(const TIniFailuresOnce &) = delete;
+    // A failure of the file: logged; kept while one lives, else shown in an error box at once.
+    static void Tell(const QString &fileName, const QString &message);
+};
+
 // A handle on the shared image of one ini file.
 class TExIniFile {
 public:

@@ -432,14 +432,16 @@ bool TfmFirmaNastaveni::FormCloseQuery() {
     return false;
 }
 
+bool TfmFirmaNastaveni::MayClose() {
+    bool mayClose = false;
+    RunGuarded([&] { mayClose = FormCloseQuery(); });
+    return mayClose;
+}
+
 void TfmFirmaNastaveni::closeEvent(QCloseEvent *event) {
-    if (!IsCreatingOrDestroying()) {
-        bool mayClose = true;
-        RunGuarded([&] { mayClose = FormCloseQuery(); });
-        if (!mayClose) {
-            event->ignore();
-            return;
-        }
+    if (!IsCreatingOrDestroying() && !MayClose()) {
+        event->ignore();
+        return;
     }
     TfmAbsMdiData::closeEvent(event);
 }

@@ -72,6 +72,8 @@ public:
     bool SaveCurrentPage();
     // The close question of a modified page; true when the window may close.
     bool FormCloseQuery();
+    // The close question, its failure shown and taken as a refusal.
+    bool MayClose() override;
     // Shows the dictionary hint of the active field (else of the active control) in the status
     // bar.
     void ShowFieldHint();

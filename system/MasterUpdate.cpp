@@ -4,6 +4,7 @@
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
 #include "lib/NumberUtils.h"
+#include "lib/RecordKeys.h"
 #include "lib/StoreEvents.h"
 #include "platform/db/RecordHold.h"
 #include "platform/db/TDataSource.h"
@@ -224,9 +225,27 @@ bool AskSaveWithoutVazby(const QString &caption, const QString &tableLabel, cons
 
 namespace {
 
+// The current record of the table named by its primary key's values; empty when it has none.
+QString RecordNamed(TTable *table) {
+    try {
+        std::vector<TField *> fields;
+        GetPrimaryKeyFields(table, fields);
+        QStringList values;
+        for (TField *field : fields)
+            if (field)
+                values << field->AsString().trimmed();
+        return values.join(QStringLiteral(", "));
+    } catch (const std::exception &e) {
+        qCWarning(lcSystem).noquote() << "the key of a locked record of" << table->Name() << ":" << e.what();
+        return {};
+    }
+}
+
 // Runs lock (an edit or another taking of the record's lock) until it is no longer refused by
-// another station, for up to waitMs; a refusal that stays names the holder.
-template <class Lock> void LockNamingHolder(Lock &&lock, int waitMs) {
+// another station, for up to waitMs; a refusal that stays names the holder and the record.
+template <class Lock> void LockNamingHolder(TTable *table, Lock &&lock, int waitMs) {
+    if (waitMs < 0)
+        waitMs = Session().InTransaction() ? Session().LockWaitMilliseconds() : 0;
     QElapsedTimer waited;
     waited.start();
     TLockWait wait;
@@ -249,7 +268,7 @@ template <class Lock> void LockNamingHolder(Lock &&lock, int waitMs) {
             }
             if (user.isEmpty()) // another window of this program holds it
                 user = Session().NetUserName();
-            throw ERecordLockedBy(user);
+            throw ERecordLockedBy(user, RecordNamed(table));
         }
     }
 }
@@ -257,12 +276,15 @@ template <class Lock> void LockNamingHolder(Lock &&lock, int waitMs) {
 } // namespace
 
 void EditNamingLockHolder(TTable *table, int waitMs) {
-    LockNamingHolder([table] { table->Edit(); }, waitMs);
+    LockNamingHolder(
+        table, [table] { table->Edit(); }, waitMs);
 }
 
 void HoldNamingLockHolder(TTable *table) {
-    LockNamingHolder([table] { HoldRecord(*table); }, 0);
+    LockNamingHolder(
+        table, [table] { HoldRecord(*table); }, kLockWaitOfSave);
 }
 
-ERecordLockedBy::ERecordLockedBy(const QString &user)
-    : EDatabaseError(QStringLiteral("Záznam uzamčen uživatelem %1.").arg(user)), m_user(user) {}
+ERecordLockedBy::ERecordLockedBy(const QString &user, const QString &record)
+    : EDatabaseError(QStringLiteral("Záznam uzamčen uživatelem %1.").arg(user)), m_user(user),
+      m_record(record) {}

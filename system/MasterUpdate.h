@@ -59,20 +59,29 @@ bool AskSaveWithoutVazby(const QString &caption, const QString &tableLabel, cons
 // The decimals stored sums of the field keep.
 int AmountDecimals(const TField *field);
 
-// The refusal of EditNamingLockHolder: "Záznam uzamčen uživatelem %s." and the holder's name.
+// The refusal of EditNamingLockHolder: "Záznam uzamčen uživatelem %s." and the holder's name;
+// the held record named by the values of its primary key ("211000"; empty when unknown).
 class ERecordLockedBy : public EDatabaseError {
 public:
-    explicit ERecordLockedBy(const QString &user);
+    explicit ERecordLockedBy(const QString &user, const QString &record = {});
     const QString &User() const { return m_user; }
+    const QString &Record() const { return m_record; }
 
 private:
     QString m_user;
+    QString m_record;
 };
 
+// How long a record lock another station holds is waited for when the caller names no time:
+// inside a transaction (a save writing its rows) as long as the engine waits for a table
+// another station writes, so that a save waits for a row as it waits for a table; outside one
+// (a record the user starts to edit) not at all.
+constexpr int kLockWaitOfSave = -1;
+
 // Puts the record in edit. A record that another station has locked is tried again for up to
-// waitMs; a lock that stays (or one held by another window of this program) raises
-// ERecordLockedBy naming the holder. Other errors pass on.
-void EditNamingLockHolder(TTable *table, int waitMs = 0);
+// waitMs (kLockWaitOfSave: see above); a lock that stays (or one held by another window of this
+// program) raises ERecordLockedBy naming the holder and the record. Other errors pass on.
+void EditNamingLockHolder(TTable *table, int waitMs = kLockWaitOfSave);
 // Locks the record until the running transaction ends without writing it (HoldRecord),
-// refused as EditNamingLockHolder's edit.
+// waited for and refused as EditNamingLockHolder's edit.
 void HoldNamingLockHolder(TTable *table);

@@ -107,6 +107,11 @@ void TSession::SetNetUserName(const QString &name) {
     px::lock::setUserName(name);
 }
 
+bool TSession::InTransaction() const {
+    return std::any_of(m_databases.begin(), m_databases.end(),
+                       [](const TDatabase *db) { return db->InTransaction(); });
+}
+
 int TSession::LockWaitMilliseconds() const {
     return px::lock::waitMilliseconds();
 }

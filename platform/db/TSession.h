@@ -129,6 +129,8 @@ public:
     int DatabaseCount() const { return int(m_databases.size()); }
     TDatabase *Databases(int index) const { return m_databases.at(std::size_t(index)); }
     TDatabase *FindDatabase(const QString &name) const;
+    // Whether a transaction of one of its databases runs (a save writing its rows).
+    bool InTransaction() const;
     // The database of a name, connected: a TDatabase of the session, else a temporary one made
     // for an alias or a folder.
     TDatabase *OpenDatabase(const QString &name);

@@ -5,6 +5,7 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/paradox/LockWait.h"
+#include "platform/ui/Logging.h"
 #include "platform/ui/MessageService.h"
 
 #include <QtCore/QMetaProperty>
@@ -369,8 +370,20 @@ QString TDBGridModel::CellText(TField *field) {
         if (field->DataType() == ftMemo || field->DataType() == ftFmtMemo)
             return field->AsString().left(512);
         return field->DisplayText();
-    } catch (const Exception &) {
-        return QStringLiteral("(Memo)");
+    } catch (const Exception &e) {
+        // The record another station deleted under the cursor has no value to show: its row
+        // shows empty, and a paint asks nothing.
+        qCDebug(lcUi).noquote() << "a cell without a value:" << e.Message();
+        return {};
+    }
+}
+
+QVariant TDBGridModel::LiveValue(TField *field, bool text) {
+    try {
+        return text ? QVariant(field->Text()) : field->Value();
+    } catch (const Exception &e) {
+        qCDebug(lcUi).noquote() << "a cell without a value:" << e.Message();
+        return {};
     }
 }
 
@@ -385,9 +398,9 @@ QVariant TDBGridModel::data(const QModelIndex &index, int role) const {
     case FieldValueRole:
         if (!IsValueColumn(field))
             return {};
-        return live ? field->Value() : CachedValue(index.row(), index.column());
+        return live ? LiveValue(field, false) : CachedValue(index.row(), index.column());
     case Qt::EditRole:
-        return live ? field->Text() : CachedText(index.row(), index.column());
+        return live ? LiveValue(field, true) : CachedText(index.row(), index.column());
     case Qt::TextAlignmentRole:
         switch (field->Alignment()) {
         case taRightJustify:
@@ -478,7 +491,19 @@ void TCustomDBGrid::SetSelectedIndex(int column) {
 }
 
 void TCustomDBGrid::FollowCurrentRow(int row) {
-    if (row < 0 || row >= m_model->rowCount() || m_following)
+    if (m_following)
+        return;
+    if (row < 0) {
+        // No current record (its record deleted or renumbered by another station): no row is
+        // shown as current until the user chooses one; the column stays for it.
+        if (currentIndex().isValid()) {
+            m_column = currentIndex().column();
+            const QScopedValueRollback following(m_following, true);
+            setCurrentIndex(QModelIndex());
+        }
+        return;
+    }
+    if (row >= m_model->rowCount())
         return;
     m_following = true;
     // A reset of the model (marks, a refresh, a new record) leaves no current cell: the

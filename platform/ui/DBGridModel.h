@@ -88,9 +88,11 @@ public:
     // answers false.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
-    // The text a cell shows: a memo its text, any other field its display text; "(Memo)"
-    // when the field cannot be read.
+    // The text a cell shows: a memo its text, any other field its display text; empty when the
+    // field cannot be read (its record gone).
     static QString CellText(TField *field);
+    // The current record's value (or text) of the field; Null when it cannot be read.
+    static QVariant LiveValue(TField *field, bool text);
     // Whether a column's cells are painted from the value (Boolean, picture).
     static bool IsValueColumn(const TField *field);
 

@@ -14,8 +14,16 @@ bool TFieldDataLink::CanModify() const {
 }
 
 bool TFieldDataLink::Edit() {
-    if (CanModify())
-        TDataLink::Edit();
+    if (CanModify() && !Editing()) {
+        if (m_editRefused)
+            return false;
+        try {
+            TDataLink::Edit();
+        } catch (...) {
+            m_editRefused = true;
+            throw;
+        }
+    }
     return Editing() && CanModify();
 }
 
@@ -25,11 +33,13 @@ void TFieldDataLink::Reset() {
 }
 
 void TFieldDataLink::ActiveChanged() {
+    m_editRefused = false;
     UpdateField();
     Fire(OnActiveChange);
 }
 
 void TFieldDataLink::EditingChanged() {
+    m_editRefused = false;
     Fire(OnEditingChange);
 }
 
@@ -38,6 +48,8 @@ void TFieldDataLink::LayoutChanged() {
 }
 
 void TFieldDataLink::RecordChanged(TField *field) {
+    if (field == nullptr)
+        m_editRefused = false; // another record, or the records read anew
     if (field == nullptr || field == m_field) {
         m_modified = false;
         Fire(OnDataChange);

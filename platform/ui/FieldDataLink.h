@@ -29,8 +29,12 @@ public:
     // Whether typed input can reach the field now or after an automatic Edit.
     bool CanModify() const;
     // Puts the dataset into edit state (AutoEdit of the data source) when input begins;
-    // true when the field can then take the value.
+    // true when the field can then take the value. A refused edit (the record another user
+    // holds, or gone) raises its error once per attempt: until the record, the dataset's state
+    // or the attempt changes (NewAttempt), the keys that follow are refused without it (false).
     bool Edit();
+    // The user starts another attempt to edit (the control took the focus).
+    void NewAttempt() { m_editRefused = false; }
     bool IsModified() const { return m_modified; }
     // The control's input differs from the field.
     void Modified() { m_modified = true; }
@@ -61,6 +65,7 @@ private:
     QString m_fieldName;
     QPointer<TField> m_field;
     bool m_modified = false;
+    bool m_editRefused = false;
 };
 
 // A widget that shows a field: the form's binding (BindDataControls) reaches its link through

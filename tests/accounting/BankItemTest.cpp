@@ -10,6 +10,7 @@
 #include "system/DictionaryRows.h"
 #include "tests/support/OtherStationEdit.h"
 #include "tests/support/OtherStationWrite.h"
+#include "tests/support/ScopedLockWait.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QElapsedTimer>
@@ -434,6 +435,8 @@ TEST_F(BankTest, ItemsOfAStatementAnotherStationHoldsAreRefusedNamingIt) {
 }
 
 TEST_F(BankTest, AFailedSaveRollsBackAndAsksOnceYesSavesTheItemAlone) {
+    // Another station keeps holding what the save needs: the save stops after a short wait.
+    const ScopedLockWait cekani(200);
     Pohledavka("1", "1000");
     Vypis("B1");
     OtherStationEdit jiny(QStringLiteral("Karel"), Root(QStringLiteral("pri2")),
@@ -466,6 +469,8 @@ TEST_F(BankTest, AFailedSaveRollsBackAndAsksOnceYesSavesTheItemAlone) {
 }
 
 TEST_F(BankTest, NoToSavingWithoutTheSeriesTotalsReturnsToTheItemAsTyped) {
+    // Another station keeps holding what the save needs: the save stops after a short wait.
+    const ScopedLockWait cekani(200);
     Vypis("B1");
     Polozka({"UHR", 100});
     const struct {
@@ -766,6 +771,8 @@ TEST_F(BankTest, AnItemAnotherStationAddedIsCountedOnce) {
 }
 
 TEST_F(BankTest, FourStationsSavingIntoOneStatementSeriesAndSummaryDocumentKeepEveryTotal) {
+    // Stations wait for each other a moment, not the program's ten seconds.
+    const ScopedLockWait cekani(1000);
     Pohledavka("1", "100000");
     Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"), {"Rada", "Agenda", "PristiCislo", "Mena"},
          {{"Q", "P", "1", "CZK"}});

@@ -6,6 +6,7 @@
 
 #include "lib/StoreEvents.h"
 #include "tests/support/OtherStationEdit.h"
+#include "tests/support/ScopedLockWait.h"
 
 namespace {
 
@@ -203,6 +204,8 @@ TEST_F(BankTest, AStatementIsDeletedWholeOrNotAtAll) {
 }
 
 TEST_F(BankTest, ANewRateConvertsEveryItemOrNone) {
+    // Another station keeps holding what the save needs: the save stops after a short wait.
+    const ScopedLockWait cekani(200);
     SetFirma("PouzitCiziMeny", true);
     Pohledavka("3", "1000", "EUR");
     Rada("BE");

@@ -7,7 +7,9 @@
 #include "platform/db/SharedTable.h"
 #include "platform/paradox/LockFile.h"
 #include "tests/support/FaultyFileSystem.h"
+#include "tests/support/OtherStationEdit.h"
 #include "tests/support/OtherStationWrite.h"
+#include "tests/support/ScopedLockWait.h"
 
 #include <QtCore/QThread>
 
@@ -290,6 +292,8 @@ TEST_F(CashItemsTest, ARateChangeConvertsTheItemsOfAForeignSummaryDocumentInTheH
 }
 
 TEST_F(CashItemsTest, AFailedTotalOfTheHeaderSavesTheItemWithTheHeadersAmountsAlone) {
+    // Another station keeps holding what the save needs: the save stops after a short wait.
+    const ScopedLockWait cekani(200);
     Uloz("P0001", "PRI", 0);
     Hlavicka("P", "0001");
     Polozka(100);
@@ -310,10 +314,11 @@ TEST_F(CashItemsTest, AFailedTotalOfTheHeaderSavesTheItemWithTheHeadersAmountsAl
     EXPECT_EQ(holder.Release(), 0);
 }
 
-// The same for an edit, written again by the item's own write, and for a delete, by the item's key:
-// the header takes the item's amounts, the series is left for the maintenance, and the item's
-// record is free for the next change.
+// The same for an edit and for a delete: the header takes the item's amounts, the series is left
+// for the maintenance, and the item's record is free for the next change.
 TEST_F(CashItemsTest, AnEditOrADeleteWhoseHeadersTotalFailIsWrittenAloneWithTheHeadersAmounts) {
+    // Another station keeps holding what the save needs: the save stops after a short wait.
+    const ScopedLockWait cekani(200);
     Uloz("P0001", "PRI", 0);
     Hlavicka("P", "0001");
     Polozka(100);
@@ -369,7 +374,7 @@ TEST_F(CashItemsTest, AnEditOrADeleteWhoseHeadersTotalFailIsWrittenAloneWithTheH
 // Another station writing to the journal or to the series holds the table past the engine's lock
 // wait: the item's save, edit or delete is refused whole, naming that station's user; the item,
 // its header, the series and the journal stay as they were, and a saved item is back in edit as
-// typed. (A held record of the series still saves the item alone, above.)
+// typed. (A held record of the series leaves the series' totals alone out of the save, above.)
 TEST_F(CashItemsTest, ATableAnotherStationWritesRefusesTheItemWithItsHeaderNamingTheHolder) {
     Uloz("P0001", "PRI", 0, "", "A");
     Hlavicka("P", "0001");
@@ -651,8 +656,7 @@ TEST_F(CashItemsTest, OnAFullDiskAnItemAndItsHeadersAmountsGoTogetherOrNotAtAll)
         Hlavicka("P", "0001");
         ASSERT_TRUE(c->taPokladnaSD->Locate(QStringLiteral("Castka"), 200.0));
         plny = true;
-        // The failed save's message, then the failed write of the item with its header's amounts.
-        m_boxes.push(IDOK);
+        // The refused save's message; nothing is written.
         m_boxes.push(IDOK);
         try {
             k.krok();
@@ -662,13 +666,13 @@ TEST_F(CashItemsTest, OnAFullDiskAnItemAndItsHeadersAmountsGoTogetherOrNotAtAll)
         for (TDataSet *d : {static_cast<TDataSet *>(c->taPokladnaSD), static_cast<TDataSet *>(c->taPokladna)})
             if (d->State() != dsBrowse)
                 d->Cancel();
-        const QStringList boxy = m_boxes.texts().mid(m_boxes.texts().size() - 2);
-        EXPECT_TRUE(
-            boxy.value(0).startsWith(QStringLiteral("Nelze aktualizovat údaje v tabulce Položky souhrnného "
-                                                    "pokladního dokladu. Chyba při zápisu souboru")))
-            << boxy.value(0).toStdString();
-        EXPECT_TRUE(boxy.value(1).contains(QStringLiteral("na disku není volné místo")))
-            << boxy.value(1).toStdString();
+        const QString box = m_boxes.texts().last();
+        EXPECT_TRUE(box.startsWith(QStringLiteral("Položku nelze ")) &&
+                    box.contains(QStringLiteral("Nelze aktualizovat údaje v tabulce Položky souhrnného "
+                                                "pokladního dokladu. Chyba při zápisu souboru")) &&
+                    box.contains(QStringLiteral("na disku není volné místo")) &&
+                    box.endsWith(QStringLiteral("Položka ani doklad nebyly změněny.")))
+            << box.toStdString();
         EXPECT_DOUBLE_EQ(H("CastkaVlastni").toDouble(), castky()) << "the header is the sum of its items";
         EXPECT_DOUBLE_EQ(castky(), 600) << "nothing of the change stayed";
         EXPECT_DOUBLE_EQ(P("CastkaVlastni")->AsFloat(), 600) << "the header shown as stored";
@@ -677,4 +681,139 @@ TEST_F(CashItemsTest, OnAFullDiskAnItemAndItsHeadersAmountsGoTogetherOrNotAtAll)
     c->OdpojPolozkyPokladny();
     SharedTable::SetFileSystem(nullptr);
     znovuOtevri();
+}
+
+// A record that a summary item's save writes, held in edit by another user: the unit's settings
+// row (the journal's change stamp), the accounts 211000 and 602000 of the chart, the kind PRI,
+// the document's journal row and its series row, for an item added, changed and deleted. The save
+// waits for the record as long as for a table another station writes; held past that, the item is
+// refused whole, the message naming the record, its table and its holder, and a typed item stays
+// in its edit; let go within the wait, the item is saved whole. The series row held past the wait
+// leaves the series' totals alone out of the save, told in their own box, for the maintenance.
+// The series, the kinds, the chart and the journal always agree with the documents.
+TEST_F(CashItemsTest, AnItemsSaveWaitsForARecordAnotherUserHoldsAndIsRefusedWholeWhileItStaysHeld) {
+    Podvojne();
+    SouhrnnySDph("P0001");
+    Polozka(60.5, QDate(2024, 3, 20), 50);
+    const int cekani = Session().LockWaitMilliseconds();
+    Session().SetLockWaitMilliseconds(50);
+    const auto denikOdpovida = [this] {
+        double celkem = 0;
+        for (const QString &radek : RadkyDeniku("0001"))
+            celkem += radek.section(u'|', 3).toDouble();
+        EXPECT_NEAR(celkem, H("CastkaVlastni").toDouble(), 0.005) << "the journal holds the document";
+        OverSouctyPokladny();
+        OverObratyRozvrhu();
+    };
+    denikOdpovida();
+    const struct Radek {
+        const char *slozka, *soubor, *pole, *hodnota;
+        QString tabulka, zaznam; // as the refusal names them
+        bool rada;               // the series row: left out of the save, told
+    } radky[] = {
+        {"/LDATA/S", "LFIRMA.DB", "", "", QStringLiteral("Nastavení firmy"), QString(), false},
+        {"/LDATA/S", "LROZVRH.DB", "Ucet", "211000", QStringLiteral("Účtový rozvrh"),
+         QStringLiteral("211000"), false},
+        {"/LDATA/S", "LROZVRH.DB", "Ucet", "602000", QStringLiteral("Účtový rozvrh"),
+         QStringLiteral("602000"), false},
+        {"/LDATA/S", "LDRUHY.DB", "Druh", "PRI", QStringLiteral("Druhy účtování"), QStringLiteral("PRI"),
+         false},
+        {"/CDATA/S", "CDENIK.DB", "DoklCislo", "0001", QStringLiteral("Účetní deník"),
+         QStringLiteral("P, 0001, 0, 0"), false},
+        {"/LDATA/S", "LDOKLADY.DB", "Rada", "P", QStringLiteral("Dokladové řady"), QStringLiteral("P"), true},
+    };
+    enum class Zmena { Nova, Uprava, Smazani };
+    // The change made to the last item (an amount of its own each time); its write (Post or
+    // Delete) is left to the caller.
+    double castka = 70;
+    const auto zmen = [&](Zmena zmena) {
+        castka += 1;
+        if (zmena == Zmena::Nova) {
+            c->taPokladnaSD->Append();
+            S("Castka")->SetAsFloat(castka);
+            return;
+        }
+        c->taPokladnaSD->Last();
+        if (zmena == Zmena::Uprava) {
+            c->taPokladnaSD->Edit();
+            S("Castka")->SetAsFloat(castka);
+        }
+    };
+    const auto zapis = [this](Zmena zmena) {
+        if (zmena == Zmena::Smazani)
+            c->taPokladnaSD->Delete();
+        else
+            c->taPokladnaSD->Post();
+    };
+    int poradi = 0;
+    for (const Radek &r : radky) {
+        const auto drzitel = [&](int pusti) {
+            return std::make_unique<OtherStationEdit>(QStringLiteral("petr"), Root(QStringLiteral("pri2")),
+                                                      unit + QLatin1String(r.slozka), QLatin1String(r.soubor),
+                                                      QLatin1String(r.pole), QLatin1String(r.hodnota), pusti);
+        };
+        for (Zmena zmena : {Zmena::Nova, Zmena::Uprava, Zmena::Smazani}) {
+            SCOPED_TRACE(std::string(r.soubor) + " " + r.hodnota + " change " + std::to_string(int(zmena)));
+            const int polozky = Polozky("P", "0001");
+            const double hlavicka = H("CastkaVlastni").toDouble(), prijem = Soucet("P", "Prijem");
+            const QStringList denik = RadkyDeniku("0001");
+            auto petr = drzitel(-1);
+            ASSERT_TRUE(petr->Held());
+            zmen(zmena);
+            m_boxes.push(IDOK);
+            if (r.rada) {
+                // The maintenance's case: saved without the series' totals.
+                EXPECT_NO_THROW(zapis(zmena));
+                EXPECT_EQ(m_boxes.texts().last(),
+                          QStringLiteral("Nelze aktualizovat údaje v tabulce Dokladové řady. Záznam uzamčen "
+                                         "uživatelem petr.\r\nPro opravu součtovaných údajů a vazeb spusťte "
+                                         "údržbu dat."));
+                EXPECT_EQ(c->taPokladnaSD->State(), dsBrowse);
+                EXPECT_NE(H("CastkaVlastni").toDouble(), hlavicka);
+                EXPECT_DOUBLE_EQ(Soucet("P", "Prijem"), prijem) << "left for the maintenance";
+                EXPECT_NE(RadkyDeniku("0001"), denik) << "the journal follows the document";
+                EXPECT_EQ(petr->Release(), 0);
+                RepairTotals();
+            } else {
+                EXPECT_THROW(zapis(zmena), EAbort);
+                EXPECT_EQ(m_boxes.texts().last(),
+                          (zmena == Zmena::Smazani ? QStringLiteral("Položku nelze smazat. ")
+                                                   : QStringLiteral("Položku nelze uložit. ")) +
+                              DrzenyZaznam(r.tabulka, r.zaznam, QStringLiteral("petr")) +
+                              QStringLiteral(" Položka ani doklad nebyly změněny."));
+                EXPECT_EQ(Polozky("P", "0001"), polozky);
+                EXPECT_DOUBLE_EQ(H("CastkaVlastni").toDouble(), hlavicka);
+                EXPECT_DOUBLE_EQ(Soucet("P", "Prijem"), prijem);
+                EXPECT_EQ(RadkyDeniku("0001"), denik);
+                EXPECT_EQ(c->taPokladnaSD->State(), zmena == Zmena::Nova     ? dsInsert
+                                                    : zmena == Zmena::Uprava ? dsEdit
+                                                                             : dsBrowse);
+                if (zmena != Zmena::Smazani) {
+                    EXPECT_DOUBLE_EQ(S("Castka")->AsFloat(), castka) << "as typed";
+                }
+                EXPECT_EQ(petr->Release(), 0);
+                if (zmena == Zmena::Smazani)
+                    c->taPokladnaSD->Delete();
+                else
+                    c->taPokladnaSD->Post();
+            }
+            EXPECT_FALSE(c->dbS->InTransaction());
+            EXPECT_EQ(c->taPokladna->State(), dsBrowse);
+            denikOdpovida();
+        }
+        // Let go while the save waits: saved whole without a word.
+        const Zmena zmena = Zmena((poradi++) % 3);
+        Session().SetLockWaitMilliseconds(3000);
+        auto petr = drzitel(100);
+        ASSERT_TRUE(petr->Held());
+        const qsizetype boxy = m_boxes.texts().size();
+        zmen(zmena);
+        EXPECT_NO_THROW(zapis(zmena));
+        EXPECT_EQ(m_boxes.texts().size(), boxy);
+        EXPECT_EQ(c->taPokladnaSD->State(), dsBrowse);
+        EXPECT_EQ(petr->Release(), 0);
+        Session().SetLockWaitMilliseconds(50);
+        denikOdpovida();
+    }
+    Session().SetLockWaitMilliseconds(cekani);
 }

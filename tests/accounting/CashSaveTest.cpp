@@ -5,6 +5,7 @@
 #include "PaymentDatesCheck.h"
 #include "platform/ui/MessageService.h"
 #include "tests/support/ChangedTableFile.h"
+#include "tests/support/ScopedLockWait.h"
 
 TEST_F(CashSaveTest, TheSeriesTotalsFollowEveryChangeOfTheDocument) {
     Uloz("P0001", "PRI", 1000);
@@ -194,6 +195,8 @@ TEST_F(CashSaveTest, ANumberSavedMeanwhileOffersTheNextOne) {
 }
 
 TEST_F(CashSaveTest, AFailedStageLeavesEveryTableAsItWasAndAsksOnce) {
+    // Another station keeps holding what the save needs: the save stops after a short wait.
+    const ScopedLockWait cekani(200);
     struct SaveFailureCase {
         const char *what, *cislo, *noveOznaceni;
         const char *folder, *table, *field, *value; // the record another station holds, or none
@@ -203,6 +206,11 @@ TEST_F(CashSaveTest, AFailedStageLeavesEveryTableAsItWasAndAsksOnce) {
          QStringLiteral("Dokladové řady")},
         {"paid document held", "0002", "P0052", "/CDATA/S", "CPZ.DB", "DoklSCislo", "0001",
          QStringLiteral("Pohledávky a závazky")},
+        // Rows the posting writes are named by their own tables, not by the journal.
+        {"kind held", "0004", "P0054", "/LDATA/S", "LDRUHY.DB", "Druh", "PRI",
+         QStringLiteral("Druhy účtování")},
+        {"settings held", "0005", "P0055", "/LDATA/S", "LFIRMA.DB", "", "",
+         QStringLiteral("Nastavení firmy")},
         // The last case: the document's journal column is gone from the register.
         {"column missing", "0003", "P0053", nullptr, nullptr, nullptr, nullptr,
          QStringLiteral("Peněžní deník")},

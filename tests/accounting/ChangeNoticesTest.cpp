@@ -10,6 +10,7 @@
 #include "system/SystemApp.h"
 #include "system/UdrzbaItem.h"
 #include "tests/support/OtherStationEdit.h"
+#include "tests/support/ScopedLockWait.h"
 
 #include <functional>
 
@@ -32,6 +33,8 @@ struct ZastavenyPrubeh : TUdrzbaItem {
 } // namespace
 
 TEST_F(BankTest, ListsAndWindowsReadAnewThroughTheNoticesAfterASaveAndARollback) {
+    // Another station keeps holding what the save needs: the save stops after a short wait.
+    const ScopedLockWait cekani(200);
     QStringList zmeny;
     QObject okno;
     QObject::connect(l, &TdmL::ZmenaTabulky, &okno,

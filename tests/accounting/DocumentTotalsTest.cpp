@@ -10,6 +10,7 @@
 #include "platform/paradox/LockFile.h"
 #include "platform/paradox/Table.h"
 #include "tests/support/EngineErrors.h"
+#include "tests/support/ScopedLockWait.h"
 
 namespace {
 
@@ -172,6 +173,8 @@ TEST_F(DocumentTotalsTest, ACallersRollbackDropsWhatItsFramesGatheredAndWroteAnd
 }
 
 TEST_F(DocumentTotalsTest, AReceivableHeldByAnotherStationFailsTheWriteAtTheEndNamingItsHolder) {
+    // Another station keeps holding what the save needs: the save stops after a short wait.
+    const ScopedLockWait cekani(200);
     Pohledavka("1", "1000");
     OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")),
                             unit + QStringLiteral("/CDATA/S"), QStringLiteral("CPZ.DB"),
@@ -328,6 +331,8 @@ TEST_F(DocumentTotalsTest, AFrameGatheringItsOwnLocksThemWhenItsWorkEndsAndTheSa
 // A row of a frame gathering its own that cannot be written fails the frame named by the row's
 // table and its holder, whatever whole stage the frame runs, and rolls back what it did.
 TEST_F(DocumentTotalsTest, AHeldRowOfAFrameGatheringItsOwnFailsItNamingTheRowsTable) {
+    // Another station keeps holding what the save needs: the save stops after a short wait.
+    const ScopedLockWait cekani(200);
     Pohledavka("1", "1000");
     OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")),
                             unit + QStringLiteral("/LDATA/S"), QStringLiteral("LDRUHY.DB"),

@@ -7,6 +7,7 @@
 
 #include "platform/db/TDataSource.h"
 #include "tests/support/OtherStationEdit.h"
+#include "tests/support/ScopedLockWait.h"
 
 TEST_F(IntDoklTest, ARenamedPostedDocumentTakesItsRowsAlongAndRaisesItsSeries) {
     Novy("ID9", 300);
@@ -214,6 +215,8 @@ TEST_F(IntDoklTest, PostingModeAndHandPostingDecideWhatTheJournalGets) {
 }
 
 TEST_F(IntDoklTest, AFailedSaveChangesNothingAndAsksOnceWhetherToSaveTheDocumentAlone) {
+    // Another station keeps holding what the save needs: the save stops after a short wait.
+    const ScopedLockWait cekani(200);
     Zavazek("1", "500");
     Novy("ID9", 200, "ZAP", "FV1");
     c->taIntDokl->Post();
@@ -292,6 +295,8 @@ TEST_F(IntDoklTest, AFailedSaveChangesNothingAndAsksOnceWhetherToSaveTheDocument
 }
 
 TEST_F(IntDoklTest, ADeleteWhosePaidDocumentIsHeldAsksOnceAndYesDeletesTheDocumentWithItsRows) {
+    // Another station keeps holding what the save needs: the save stops after a short wait.
+    const ScopedLockWait cekani(200);
     Zavazek("1", "500");
     Novy("ID9", 200, "ZAP", "FV1");
     c->taIntDokl->Post();
@@ -326,6 +331,8 @@ TEST_F(IntDoklTest, ADeleteWhosePaidDocumentIsHeldAsksOnceAndYesDeletesTheDocume
 // Another station writing the document's journal row, or an account its row changes: the
 // question names the holder; No keeps the document and its row, Yes deletes the document alone.
 TEST_F(IntDoklTest, ADeleteWhoseJournalOrChartIsHeldNamesTheHolder) {
+    // Another station keeps holding what the save needs: the save stops after a short wait.
+    const ScopedLockWait cekani(200);
     const struct {
         const char *what, *cislo, *folder, *table, *field, *value;
     } cases[] = {

@@ -4,6 +4,7 @@
 
 #include "JournalFixture.h"
 #include "tests/support/ChangedTableFile.h"
+#include "tests/support/ScopedLockWait.h"
 
 #include "platform/core/VFile.h"
 #include "registers/FormLDruhy.h"
@@ -181,6 +182,8 @@ TEST_F(JournalTest, AMissingAccountRollsBackBothDatabasesAndAsksWhetherToSaveAny
 }
 
 TEST_F(JournalTest, AnAccountHeldByAnotherStationNamesItsHolderAndChangesNothing) {
+    // Another station keeps holding what the save needs: the save stops after a short wait.
+    const ScopedLockWait cekani(200);
     OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")),
                             unit + QStringLiteral("/LDATA/S"), QStringLiteral("LROZVRH.DB"),
                             QStringLiteral("Ucet"), QStringLiteral("604100"));

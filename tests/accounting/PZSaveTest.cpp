@@ -6,6 +6,7 @@
 
 #include "platform/db/TDataSource.h"
 #include "platform/ui/MessageService.h"
+#include "tests/support/ScopedLockWait.h"
 
 namespace {
 
@@ -148,6 +149,8 @@ TEST_F(PZSaveRulesTest, ANewRecordUnderAUsedNumberAsksToRaiseItAndSavesNothing) 
 }
 
 TEST_F(PZSaveRulesTest, AFailedPostingLeavesEveryTableAsItWasOrSavesTheRecordAlone) {
+    // Another station keeps holding what the save needs: the save stops after a short wait.
+    const ScopedLockWait cekani(200);
     Novy("0001");
     c->taPZ->Post();
     RowsL("LROZVRH.DB", {"Ucet", "Nazev"}, {{"604200", "Tržby za služby"}});
@@ -228,6 +231,8 @@ TEST_F(PZSaveRulesTest, AFailedPostingLeavesEveryTableAsItWasOrSavesTheRecordAlo
 }
 
 TEST_F(PZSaveRulesTest, AHeldWorkListRowNeverStopsTheSaveAndIsReportedAfterIt) {
+    // Another station keeps holding what the save needs: the save stops after a short wait.
+    const ScopedLockWait cekani(200);
     Novy("0001");
     c->taPZ->Post();
     Novy("0002");
@@ -304,6 +309,8 @@ TEST_F(PZSaveRulesTest, ARefusalOfTheEngineShowsTheBoxAndSavesNothing) {
 }
 
 TEST_F(PZSaveRulesTest, ADeleteUnpostsTheRecordOrRefusesAndChangesNothing) {
+    // Another station keeps holding what the save needs: the save stops after a short wait.
+    const ScopedLockWait cekani(200);
     Novy("0001");
     c->taPZ->Post();
     Novy("0002");

@@ -26,6 +26,7 @@
 #include "platform/ui/DBGridModel.h"
 #include "platform/ui/DialogService.h"
 #include "registers/FormLAdresy.h"
+#include "registers/FormLDoklRady.h"
 #include "registers/FormLDruhy.h"
 #include "registers/FormLRegistr.h"
 #include "registers/SeriesNavigator.h"
@@ -49,6 +50,13 @@
 
 #include <functional>
 #include <optional>
+
+#include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -128,14 +136,49 @@ protected:
         QTest::keyClicks(e, text);
         QTest::keyClick(e, Qt::Key_Return);
     }
-    // A new document typed into the household editors and saved with F9.
-    static void NovyDoklad(TfmCPokladna *f, const char *druh, const char *castka) {
+    // A new document typed into the household editors (without a kind when druh is empty), not
+    // saved.
+    static void NapisDoklad(TfmCPokladna *f, const char *druh, const char *castka) {
         f->FDBGrid1()->setFocus();
         Stiskni(Qt::Key_Insert, Qt::ControlModifier);
         Napis(f, "fedKdyVystavenoH", QStringLiteral("15.3.2024"));
-        Napis(f, "fedDruhH", QString::fromLatin1(druh));
+        if (*druh)
+            Napis(f, "fedDruhH", QString::fromLatin1(druh));
         Napis(f, "fedCastkaVlastniH", QString::fromLatin1(castka));
+    }
+    // The same saved with F9.
+    static void NovyDoklad(TfmCPokladna *f, const char *druh, const char *castka) {
+        NapisDoklad(f, druh, castka);
         Stiskni(Qt::Key_F9);
+    }
+    // The cash window on the series P with the documents P0001 to P0003 saved, the second one
+    // clicked in the grid.
+    TfmCPokladna *TriDokladyNaDruhem() {
+        TfmCPokladna *f = Okno();
+        if (!f)
+            return nullptr;
+        Vyber(f, "P");
+        for (const char *castka : {"100", "200", "300"})
+            NovyDoklad(f, "PRI", castka);
+        TFDBGrid *g = f->FDBGrid1();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(1, 1)).center());
+        return f;
+    }
+    // The test's main window (m_main) on the settings file ini, records saved without asking,
+    // with its cash window opened, active, on the series P.
+    TfmCPokladna *HlavniOknoSPokladnou(const QString &ini) {
+        m_main = CreateForm<TfmMainPokladna>(ini);
+        RegisterCPokladnaForm(*m_main);
+        RegisterLDoklRadyForm(*m_main);
+        m_main->Settings().SetConfPost(false);
+        m_main->show();
+        auto *f = qobject_cast<TfmCPokladna *>(m_main->FindAgendaForm(QStringLiteral("TfmCPokladna"), true));
+        if (!f)
+            return nullptr;
+        f->activateWindow();
+        QApplication::setActiveWindow(f);
+        Vyber(f, "P");
+        return f;
     }
     static QString Stav(TfmCPokladna *f) { return f->StatusPanel(2)->text(); }
     static QString Zustatek(double castka, const char *mena) {
@@ -811,29 +854,113 @@ TEST_F(FirmCashDeskTest, DoubleEntryShowsThePostingAndRenumbers) {
         << m_boxes.texts().join(u'|').toStdString();
 }
 
-// Soubor -> Konec with a record typed and not saved in the cash window or in the address book.
-// "Storno" and "Ano" with a save the record's checks refuse keep the program running with the
-// window and its record as they were; "Ne" ends it with nothing saved. Nothing else is asked.
+// The user's settings file as the program's end meets it: writable, read-only, on a full disk
+// (writes beyond a small size fail) or a folder at its name.
+enum class TNastaveni { Zapisovatelne, JenProCteni, PlnyDisk, Slozka };
+
+// Makes the file one that cannot be written, as it would be for an ordinary user: its rights
+// taken away and, where the superuser writes through rights, marked immutable. False when the
+// file stays writable here.
+bool ZakazZapis(const QString &file) {
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (!QFileInfo(file).isWritable())
+        return true;
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    const bool immutable = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                           ::ioctl(fd, FS_IOC_SETFLAGS, &(flags |= FS_IMMUTABLE_FL)) == 0;
+    ::close(fd);
+    return immutable;
+}
+
+QByteArray Obsah(const QString &file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void PovolZapis(const QString &file) {
+    if (const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY); fd >= 0) {
+        int flags = 0;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL)) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        ::close(fd);
+    }
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// While it lives, a write that would make a file larger than the limit fails, as on a full disk.
+class PlnyDisk {
+public:
+    explicit PlnyDisk(rlim_t limit) {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = m_saved;
+        small.rlim_cur = limit;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~PlnyDisk() {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    PlnyDisk(const PlnyDisk &) = delete;
+    PlnyDisk &operator=(const PlnyDisk &) = delete;
+
+private:
+    rlimit m_saved{};
+    void (*m_signal)(int) = nullptr;
+};
+
+// Soubor -> Konec with a record typed and not saved in the cash window or in the address book,
+// whatever the state of the user's settings file. "Storno" and "Ano" with a save the record's
+// checks refuse keep the program running with the window and its record as they were, and
+// nothing is written or told of the settings; "Ne" ends it with nothing saved, a settings file
+// that cannot be written told once. Nothing else is asked.
 TEST_F(CashDeskTest, TheProgramsEndStopsAtAWindowThatKeepsItsTypedRecord) {
     const QString zmeny = QStringLiteral("Chcete uložit provedené změny?\n\nAno - uložit změny\nNe - zrušit "
                                          "změny\nStorno - pokračovat v editaci");
-    const struct {
+    struct Pripad {
         const char *okno;
+        TNastaveni nastaveni;
         int odpoved;
         bool odmitnuto, konec;
-    } cases[] = {{"TfmCPokladna", IDCANCEL, false, false}, {"TfmCPokladna", IDYES, true, false},
-                 {"TfmCPokladna", IDNO, false, true},      {"TfmLAdresy", IDCANCEL, false, false},
-                 {"TfmLAdresy", IDYES, true, false},       {"TfmLAdresy", IDNO, false, true}};
+    };
+    std::vector<Pripad> cases;
+    for (TNastaveni nastaveni :
+         {TNastaveni::Zapisovatelne, TNastaveni::JenProCteni, TNastaveni::PlnyDisk, TNastaveni::Slozka}) {
+        cases.push_back({"TfmCPokladna", nastaveni, IDCANCEL, false, false});
+        cases.push_back({"TfmCPokladna", nastaveni, IDYES, true, false});
+        cases.push_back({"TfmCPokladna", nastaveni, IDNO, false, true});
+    }
+    cases.push_back({"TfmLAdresy", TNastaveni::Zapisovatelne, IDCANCEL, false, false});
+    cases.push_back({"TfmLAdresy", TNastaveni::Zapisovatelne, IDYES, true, false});
+    cases.push_back({"TfmLAdresy", TNastaveni::Zapisovatelne, IDNO, false, true});
     RegisterForms();
     for (qint32 right : {12, 13, 14, 15, 16, 17})
         SystemApp().BoUser().SetRight(kFirmaSpolecne, EntitaAdresar, true, right);
     const QStringList doklady = Radky("CPOKL.DB", {"Doklad"});
+    const QString ini = unit + QStringLiteral("/main.ini");
+    // Larger than the full disk lets a file grow.
+    constexpr rlim_t kPlnyDisk = 64 * 1024;
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.okno) + " " + std::to_string(c.odpoved));
-        m_main = CreateForm<TfmMainPokladna>(unit + QStringLiteral("/main.ini"));
+        SCOPED_TRACE(std::string(c.okno) + " settings " + std::to_string(int(c.nastaveni)) + " answer " +
+                     std::to_string(c.odpoved));
+        QFile::remove(ini);
+        if (c.nastaveni == TNastaveni::PlnyDisk) {
+            QFile velky(ini);
+            ASSERT_TRUE(velky.open(QIODevice::WriteOnly));
+            velky.write("[Vypln]\r\n");
+            for (int i = 0; velky.size() < qint64(2 * kPlnyDisk); ++i)
+                velky.write(QStringLiteral("R%1=%2\r\n").arg(i).arg(QString(100, u'x')).toLatin1());
+        }
+        m_main = CreateForm<TfmMainPokladna>(ini);
         RegisterCPokladnaForm(*m_main);
         RegisterLAdresyForm(*m_main);
         m_main->Settings().SetConfPost(false);
+        m_main->UlozNastaveni();
         m_main->show();
         QPointer<TfmAbs> f = m_main->FindAgendaForm(QLatin1String(c.okno), true);
         ASSERT_NE(f, nullptr);
@@ -862,13 +989,45 @@ TEST_F(CashDeskTest, TheProgramsEndStopsAtAWindowThatKeepsItsTypedRecord) {
             napsano = zaznam->FieldByName(QStringLiteral("Nazev"))->AsString();
         }
         ASSERT_EQ(zaznam->State(), dsInsert);
+        const QByteArray ulozeno = QFileInfo(ini).isFile() ? Obsah(ini) : QByteArray();
+        bool nezapisovatelne = c.nastaveni != TNastaveni::Zapisovatelne;
+        if (c.nastaveni == TNastaveni::JenProCteni && !ZakazZapis(ini)) {
+            // Nothing here refuses the superuser a write: the case is the writable one.
+            nezapisovatelne = false;
+        } else if (c.nastaveni == TNastaveni::Slozka) {
+            QFile::remove(ini);
+            ASSERT_TRUE(QDir().mkpath(ini));
+        }
+        // The settings file is written by the end, or by the list of the refused save's errors
+        // as it closes: when it cannot be, that is told once.
+        const bool nezapsano = nezapisovatelne && (c.konec || c.odmitnuto);
         const qsizetype pred = m_boxes.texts().size();
         m_boxes.push(c.odpoved);
-        m_main->close();
-        Usadit();
+        if (nezapsano)
+            m_boxes.push(IDOK);
+        {
+            std::optional<PlnyDisk> plny;
+            if (c.nastaveni == TNastaveni::PlnyDisk)
+                plny.emplace(kPlnyDisk);
+            m_main->close();
+            Usadit();
+        }
+        if (c.nastaveni == TNastaveni::JenProCteni)
+            PovolZapis(ini);
         ASSERT_GT(m_boxes.texts().size(), pred);
         EXPECT_EQ(m_boxes.texts()[pred], zmeny);
         EXPECT_TRUE(m_boxes.exhausted()) << m_boxes.texts().mid(pred).join(u'|').toStdString();
+        if (nezapsano) {
+            ASSERT_EQ(m_boxes.texts().size(), pred + 2) << m_boxes.texts().mid(pred).join(u'|').toStdString();
+            EXPECT_TRUE(m_boxes.texts().last().contains(ini)) << m_boxes.texts().last().toStdString();
+        } else {
+            EXPECT_EQ(m_boxes.texts().size(), pred + 1) << m_boxes.texts().mid(pred).join(u'|').toStdString();
+        }
+        // A refusal writes nothing of the end; a file that cannot be written stays whole.
+        if (c.nastaveni != TNastaveni::Slozka && !ulozeno.isEmpty() &&
+            (nezapisovatelne || c.odpoved == IDCANCEL)) {
+            EXPECT_EQ(Obsah(ini), ulozeno) << "the settings file is as it was";
+        }
         if (c.konec) {
             EXPECT_FALSE(m_main);
             EXPECT_FALSE(f);
@@ -884,14 +1043,142 @@ TEST_F(CashDeskTest, TheProgramsEndStopsAtAWindowThatKeepsItsTypedRecord) {
                           ->AsString(),
                       napsano);
             zaznam->Cancel();
+            if (c.nastaveni == TNastaveni::Slozka) {
+                QDir(ini).removeRecursively();
+            }
             m_main->close();
             Usadit();
             EXPECT_FALSE(m_main);
         }
+        if (c.nastaveni == TNastaveni::Slozka)
+            QDir(ini).removeRecursively();
         EXPECT_EQ(Radky("CPOKL.DB", {"Doklad"}), doklady);
         EXPECT_EQ(StoredRows(unit + QStringLiteral("/LDATA/S"), QStringLiteral("LADRESY.DB"), {"Nazev"})
                       .contains(QStringLiteral("Nový partner")),
                   false);
+    }
+}
+
+// A document typed in the cash window while a new series typed in the series window is dropped
+// ("Ne" to that window's question): the cash window's record stays as typed, unsaved and
+// unasked, and its tree follows the series once the record is saved. At the program's end each
+// window asks about its own record alone, in turn.
+TEST_F(CashDeskTest, AWindowAsksOnlyAboutItsOwnRecord) {
+    RegisterForms();
+    const QString zmeny = QStringLiteral("Chcete uložit provedené změny?\n\nAno - uložit změny\nNe - zrušit "
+                                         "změny\nStorno - pokračovat v editaci");
+    for (const bool konec : {false, true}) {
+        SCOPED_TRACE(konec ? "the program's end" : "the series window closed");
+        const QStringList doklady = Radky("CPOKL.DB", {"Doklad"});
+        QPointer<TfmCPokladna> f = HlavniOknoSPokladnou(unit + QStringLiteral("/main.ini"));
+        ASSERT_TRUE(f);
+        NapisDoklad(f, "PRI", "250");
+        ASSERT_EQ(c->taPokladna->State(), dsInsert);
+        // The cash table asks before it saves, as the program's setting has it.
+        c->taPokladna->SetConfirmUsrPost(true);
+        QPointer<TfmAbs> rady = m_main->FindAgendaForm(QStringLiteral("TfmLDoklRady"), true);
+        ASSERT_TRUE(rady);
+        l->taDoklRady->Append();
+        l->taDoklRady->FieldByName(QStringLiteral("Rada"))->SetAsString(QStringLiteral("Z"));
+        const qsizetype pred = m_boxes.texts().size();
+        if (!konec) {
+            m_boxes.push(IDNO);
+            rady->CloseForm();
+            Usadit();
+            EXPECT_EQ(m_boxes.texts().mid(pred), QStringList{zmeny});
+            EXPECT_FALSE(rady);
+            ASSERT_TRUE(f);
+            EXPECT_EQ(c->taPokladna->State(), dsInsert);
+            EXPECT_DOUBLE_EQ(P("CastkaVlastni")->AsFloat(), 250);
+            // Saved now, its own question answered: the series' change reaches the tree then.
+            m_boxes.push(IDYES);
+            f->FDBGrid1()->setFocus();
+            Stiskni(Qt::Key_F9);
+            Usadit();
+            EXPECT_EQ(c->taPokladna->State(), dsBrowse) << m_boxes.texts().mid(pred).join(u'|').toStdString();
+            EXPECT_EQ(Radky("CPOKL.DB", {"Doklad"}).size(), doklady.size() + 1);
+            EXPECT_EQ(RadaUzlu(f->twNavig()->currentItem()), QStringLiteral("P"));
+            c->taPokladna->SetConfirmUsrPost(false);
+            m_main->close();
+        } else {
+            // The series window, opened last, first: "Ne"; then the cash window: "Storno".
+            m_boxes.push(IDNO);
+            m_boxes.push(IDCANCEL);
+            m_main->close();
+            Usadit();
+            EXPECT_EQ(m_boxes.texts().mid(pred), (QStringList{zmeny, zmeny}));
+            ASSERT_TRUE(m_main);
+            ASSERT_TRUE(f);
+            EXPECT_EQ(c->taPokladna->State(), dsInsert);
+            EXPECT_DOUBLE_EQ(P("CastkaVlastni")->AsFloat(), 250);
+            EXPECT_EQ(Radky("CPOKL.DB", {"Doklad"}), doklady);
+            c->taPokladna->SetConfirmUsrPost(false);
+            c->taPokladna->Cancel();
+            m_main->close();
+        }
+        Usadit();
+        EXPECT_FALSE(m_main);
+        EXPECT_FALSE(StoredRows(unit + QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"), {"Rada"})
+                         .contains(QStringLiteral("Z")));
+    }
+}
+
+// The desktop session ending with a document typed in the cash window: the window is asked as at
+// the program's end. "Storno" cancels the session's end with the record kept; a session that lets
+// nobody be asked cancels it without a word; "Ne" drops the record and writes the StartUp
+// section, a settings file that cannot be written told once. The program itself stays: the
+// session ends it afterwards, or not at all.
+TEST_F(CashDeskTest, TheDesktopSessionsEndAsksTheWindowsAsTheProgramsEnd) {
+    RegisterForms();
+    const QString ini = unit + QStringLiteral("/main.ini");
+    const struct {
+        const char *what;
+        bool interakce;
+        int odpoved; // 0: nothing asked
+        bool slozka, konec;
+    } cases[] = {{"Storno", true, IDCANCEL, false, false},
+                 {"nobody to ask", false, 0, false, false},
+                 {"Ne", true, IDNO, false, true},
+                 {"Ne, the settings a folder", true, IDNO, true, true}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        QFile::remove(ini);
+        QPointer<TfmCPokladna> f = HlavniOknoSPokladnou(ini);
+        ASSERT_TRUE(f);
+        NapisDoklad(f, "", "250");
+        ASSERT_EQ(c->taPokladna->State(), dsInsert);
+        if (k.slozka) {
+            QFile::remove(ini);
+            ASSERT_TRUE(QDir().mkpath(ini));
+        }
+        const qsizetype pred = m_boxes.texts().size();
+        if (k.odpoved)
+            m_boxes.push(k.odpoved);
+        if (k.slozka)
+            m_boxes.push(IDOK);
+        EXPECT_EQ(m_main->KonecRelace(k.interakce), k.konec);
+        Usadit();
+        EXPECT_TRUE(m_boxes.exhausted()) << m_boxes.texts().mid(pred).join(u'|').toStdString();
+        EXPECT_EQ(m_boxes.texts().size(), pred + (k.odpoved ? 1 : 0) + (k.slozka ? 1 : 0));
+        if (k.slozka) {
+            EXPECT_TRUE(m_boxes.texts().last().contains(ini)) << m_boxes.texts().last().toStdString();
+        }
+        ASSERT_TRUE(m_main);
+        EXPECT_TRUE(m_main->isVisible());
+        ASSERT_TRUE(f);
+        EXPECT_EQ(c->taPokladna->State(), k.konec ? dsBrowse : dsInsert);
+        if (k.konec && !k.slozka) {
+            TExIniFile nastaveni(ini);
+            EXPECT_TRUE(nastaveni.ReadBool(QStringLiteral("StartUp"), QStringLiteral("TfmCPokladna"), false));
+        }
+        if (!k.konec) {
+            EXPECT_DOUBLE_EQ(c->taPokladna->FieldByName(QStringLiteral("CastkaVlastni"))->AsFloat(), 250);
+            c->taPokladna->Cancel();
+        }
+        QDir(ini).removeRecursively();
+        m_main->close();
+        Usadit();
+        EXPECT_FALSE(m_main);
     }
 }
 
@@ -904,16 +1191,8 @@ TEST_F(CashDeskTest, ACashWindowWhoseCloseFailsIsDestroyedAndTheProgramEnds) {
     const QString ini = unit + QStringLiteral("/main.ini");
     for (const bool smazany : {false, true}) {
         SCOPED_TRACE(smazany ? "deleted by another station" : "settings file a folder");
-        m_main = CreateForm<TfmMainPokladna>(ini);
-        RegisterCPokladnaForm(*m_main);
-        m_main->Settings().SetConfPost(false);
-        m_main->show();
-        QPointer<TfmCPokladna> f =
-            qobject_cast<TfmCPokladna *>(m_main->FindAgendaForm(QStringLiteral("TfmCPokladna"), true));
+        QPointer<TfmCPokladna> f = HlavniOknoSPokladnou(ini);
         ASSERT_TRUE(f);
-        f->activateWindow();
-        QApplication::setActiveWindow(f);
-        Vyber(f, "P");
         NovyDoklad(f, "PRI", "1000");
         ASSERT_EQ(c->taPokladna->State(), dsBrowse) << m_boxes.texts().join(u'|').toStdString();
         const QString doklad = c->taPokladna->FieldByName(QStringLiteral("Doklad"))->AsString();
@@ -953,15 +1232,10 @@ TEST_F(CashDeskTest, ACashWindowWhoseCloseFailsIsDestroyedAndTheProgramEnds) {
 // again picks no record of its own, and Ctrl+Del is refused with the edit's text: every other
 // document and journal row stays.
 TEST_F(CashDeskTest, ADeleteOfADocumentAnotherStationDeletedIsRefusedAndDeletesNoOther) {
-    TfmCPokladna *f = Okno();
+    TfmCPokladna *f = TriDokladyNaDruhem();
     ASSERT_NE(f, nullptr);
-    Vyber(f, "P");
-    for (const char *castka : {"100", "200", "300"})
-        NovyDoklad(f, "PRI", castka);
-    ASSERT_EQ(c->taPokladna->State(), dsBrowse) << m_boxes.texts().join(u'|').toStdString();
+    ASSERT_EQ(P("Doklad")->AsString(), QStringLiteral("P0002")) << m_boxes.texts().join(u'|').toStdString();
     TFDBGrid *g = f->FDBGrid1();
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(1, 1)).center());
-    ASSERT_EQ(P("Doklad")->AsString(), QStringLiteral("P0002"));
     const QString folder = c->taPokladna->DatabaseName();
     ASSERT_EQ(OtherStationDelete(QStringLiteral("petr"), Root(QStringLiteral("pri2")), folder,
                                  QStringLiteral("CPOKL.DB"), QStringLiteral("Doklad"),
@@ -1344,4 +1618,65 @@ TEST_F(TwoStationsTest, CtrlURefreshesEveryFigureOfTheWindow) {
         }
         Zavri(f);
     }
+}
+
+// The document the user stands on, renumbered by another station: once the table has caught up
+// the grid shows no row as current (the user is on no document), and typing into the document's
+// edit is refused with one box, whatever the keys typed; nothing is stored. The user then chooses
+// a document and edits it. A document another station holds: typing into it gives one box too.
+TEST_F(CashDeskTest, TypingIntoADocumentAnotherStationRenumberedOrHoldsGivesOneBoxAndEditsNoOther) {
+    TfmCPokladna *f = TriDokladyNaDruhem();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(P("Doklad")->AsString(), QStringLiteral("P0002")) << m_boxes.texts().join(u'|').toStdString();
+    TFDBGrid *g = f->FDBGrid1();
+    auto jana = DruhaStanice(QStringLiteral("jana"), [this](const ChildProcess::Link &) {
+        MessageService::setHandler([](const MessageRequest &) { return IDYES; });
+        if (!c->taPokladna->Locate(QStringLiteral("Doklad"), QStringLiteral("P0002")))
+            return false;
+        c->taPokladna->Edit();
+        c->taPokladna->FieldByName(QStringLiteral("Doklad"))->SetAsString(QStringLiteral("P0007"));
+        c->taPokladna->Post();
+        return true;
+    });
+    ASSERT_EQ(Dokonci(*jana), 0);
+    const QStringList ulozene = Radky("CPOKL.DB", {"Doklad", "Text"});
+    CatchUpAndRefocus(c->taPokladna, f->twNavig(), g);
+    EXPECT_FALSE(g->currentIndex().isValid()) << "the user stands on no document";
+    auto *text = f->findChild<TFDBEdit *>(QStringLiteral("fedTextH"));
+    ASSERT_NE(text, nullptr);
+    text->setFocus();
+    qsizetype pred = m_boxes.texts().size();
+    m_boxes.push(IDOK);
+    QTest::keyClicks(text, QStringLiteral("Nakup"));
+    EXPECT_EQ(m_boxes.texts().mid(pred),
+              QStringList{QStringLiteral("Záznam nebyl nalezen (mohl být mezitím smazán).")});
+    EXPECT_EQ(c->taPokladna->State(), dsBrowse);
+    EXPECT_FALSE(g->currentIndex().isValid());
+    EXPECT_EQ(Radky("CPOKL.DB", {"Doklad", "Text"}), ulozene);
+
+    // The user chooses the third document: typing edits it.
+    const int treti = 1; // P0003 stands where P0002 stood
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(treti, 1)).center());
+    ASSERT_EQ(P("Doklad")->AsString(), QStringLiteral("P0003"));
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("x"));
+    EXPECT_EQ(c->taPokladna->State(), dsEdit);
+    EXPECT_EQ(P("Doklad")->AsString(), QStringLiteral("P0003"));
+    c->taPokladna->Cancel();
+
+    // Held by another station: eleven letters, one box.
+    OtherStationEdit petr(QStringLiteral("petr"), Root(QStringLiteral("pri2")), c->taPokladna->DatabaseName(),
+                          QStringLiteral("CPOKL.DB"), QStringLiteral("Doklad"), QStringLiteral("P0003"));
+    ASSERT_TRUE(petr.Held());
+    g->setFocus();
+    text->setFocus();
+    pred = m_boxes.texts().size();
+    m_boxes.push(IDOK);
+    QTest::keyClicks(text, QStringLiteral("Kancelar 11"));
+    ASSERT_EQ(m_boxes.texts().size(), pred + 1) << m_boxes.texts().mid(pred).join(u'|').toStdString();
+    EXPECT_TRUE(m_boxes.texts().last().contains(QStringLiteral("petr")))
+        << m_boxes.texts().last().toStdString();
+    EXPECT_EQ(c->taPokladna->State(), dsBrowse);
+    EXPECT_EQ(petr.Release(), 0);
+    EXPECT_EQ(Radky("CPOKL.DB", {"Doklad", "Text"}), ulozene);
 }

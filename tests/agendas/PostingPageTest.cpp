@@ -8,6 +8,7 @@
 #include "platform/db/TDataSource.h"
 #include "registers/RegisterServices.h"
 #include "tests/support/OtherStationEdit.h"
+#include "tests/support/ScopedLockWait.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTreeWidget>
@@ -270,6 +271,8 @@ TEST_F(PostingPageTest, WritesGoIntoTheJournalWithTheirTotalsAndMarkTheDocument)
 }
 
 TEST_F(PostingPageTest, AHostDocumentHeldElsewhereRefusesTheRowAndChangesNothing) {
+    // Another station keeps holding what the save needs: the save stops after a short wait.
+    const ScopedLockWait cekani(200);
     Pokladna();
     ASSERT_TRUE(Stranka());
     c->taPokladna->Refresh();
@@ -298,6 +301,8 @@ TEST_F(PostingPageTest, AHostDocumentHeldElsewhereRefusesTheRowAndChangesNothing
 // The row's save as a rule, no page made: a row of a table of the page's shape in, the journal
 // row and the document's mark out; the document held elsewhere says so and changes nothing.
 TEST_F(PostingPageTest, TheRowsSaveRunsWithoutThePage) {
+    // Another station keeps holding what the save needs: the save stops after a short wait.
+    const ScopedLockWait cekani(200);
     const QString folder = Param().GetPriDir();
     VytvorTabulkuZauctovani(folder, QStringLiteral("ZKUSZAUC.DB"));
     TTable radky;
@@ -352,6 +357,8 @@ TEST_F(PostingPageTest, TheRowsSaveRunsWithoutThePage) {
 }
 
 TEST_F(PostingPageTest, AnAccountHeldElsewhereRollsBackTheMarkAndTheJournal) {
+    // Another station keeps holding what the save needs: the save stops after a short wait.
+    const ScopedLockWait cekani(200);
     Pokladna();
     ASSERT_TRUE(Stranka());
     const QByteArray denik = Soubor(QStringLiteral("/CDATA/S"), "CDENIK.DB");

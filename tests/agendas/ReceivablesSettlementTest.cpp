@@ -10,6 +10,7 @@
 #include "lib/FSpin.h"
 #include "registers/RecordCheckSteps.h"
 #include "system/RightsCatalogue.h"
+#include "tests/support/ScopedLockWait.h"
 #include "tests/support/TestTables.h"
 
 #include <QtWidgets/QTextEdit>
@@ -126,6 +127,8 @@ protected:
 };
 
 TEST_F(ReceivablesSettlementTest, SmallRemaindersAndExchangeDifferencesAreBookedRecordByRecord) {
+    // Another station keeps holding what the save needs: the save stops after a short wait.
+    const ScopedLockWait cekani(200);
     Zaznam({"DoklSRada", "DoklSCislo", "DokladS", "Agenda", "TypDokladu", "SmerPlatby", "KdyUcPripad",
             "Firma", "Celkem", "CelkemVlastni", "Uhrazeno", "UhrazVlastni", "Mena", "UcetMD", "UcetD",
             "DatumPoslUhrady"},

@@ -13,6 +13,7 @@
 #include "CsvUnitFixture.h"
 
 #include "tests/support/OtherStationEdit.h"
+#include "tests/support/ScopedLockWait.h"
 
 #include "agendas/AgendasSetup.h"
 #include "agendas/FormCBanka.h"
@@ -469,6 +470,8 @@ protected:
     // reason) and the captions of the boxes.
     QStringList ImportPriDrzeneRade(const Agenda &a, const QString &path, const char *rada,
                                     QStringList &titulky) {
+        // The import stops after a short wait for the row.
+        const ScopedLockWait cekani(200);
         OtherStationEdit jina(QStringLiteral("Karel"), Root(QStringLiteral("jina")),
                               unit + QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
                               QStringLiteral("Rada"), QLatin1String(rada));
@@ -992,6 +995,7 @@ TEST_F(CsvRoundTripTest, OverwrittenItemsCountIntoTheirOwnDocuments) {
         const QMap<QString, QStringList> pred = Stav(&a);
         {
             SCOPED_TRACE("the second document held by another station");
+            const ScopedLockWait cekani(200);
             OtherStationEdit jina(QStringLiteral("Karel"), Root(QStringLiteral("jina")),
                                   unit + QStringLiteral("/CDATA/S"), QLatin1String(p.hlavicky),
                                   QStringLiteral("Doklad"), QLatin1String(p.druhy));

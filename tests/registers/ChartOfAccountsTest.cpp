@@ -9,6 +9,7 @@
 #include "system/DataModules.h"
 #include "system/MasterUpdate.h"
 #include "tests/support/OtherStationEdit.h"
+#include "tests/support/ScopedLockWait.h"
 
 namespace {
 
@@ -117,6 +118,8 @@ TEST_F(ChartOfAccountsTest, SyntheticTotalsFollowTheirAnalyticAccounts) {
 }
 
 TEST_F(ChartOfAccountsTest, ASyntheticRowHeldByAnotherStationStopsTheSaveAndNamesTheHolder) {
+    // Another station keeps holding what the save needs: the save stops after a short wait.
+    const ScopedLockWait cekani(200);
     Account("311", "A");
     Account("311001", "A", 100);
     OtherStationEdit holder(QStringLiteral("petr"), Root(QStringLiteral("pri2")),

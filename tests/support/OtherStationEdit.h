@@ -11,8 +11,11 @@
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
 
+#include <unistd.h>
+
 // In a child process: logged on to the engine as the user with a private folder of its own, the
-// table opened on the first record whose field equals the value (false: there is none).
+// table opened on the first record whose field equals the value, or on its first record with no
+// field (false: there is none).
 inline bool OnRecordAsOtherStation(TTable &t, const QString &user, const QString &privateDir,
                                    const QString &folder, const QString &table, const QString &field,
                                    const QString &value) {
@@ -23,24 +26,33 @@ inline bool OnRecordAsOtherStation(TTable &t, const QString &user, const QString
     t.SetDatabaseName(folder);
     t.SetTableName(table);
     t.Open();
+    if (field.isEmpty()) // the table's first record
+        return !t.IsEmpty();
     return t.Locate(field, value);
 }
 
 class OtherStationEdit {
 public:
+    // releaseAfterMs >= 0: the record is let go after that long, whatever this process does
+    // meanwhile (a station it waits for while it cannot act).
     OtherStationEdit(const QString &user, const QString &privateDir, const QString &folder,
-                     const QString &table, const QString &field, const QString &value)
+                     const QString &table, const QString &field, const QString &value,
+                     int releaseAfterMs = -1)
         : m_child([=](const ChildProcess::Link &link) {
               TTable t;
               if (!OnRecordAsOtherStation(t, user, privateDir, folder, table, field, value))
                   return 1;
               t.Edit();
               link.tell('e');
-              link.await();
+              if (releaseAfterMs >= 0)
+                  ::usleep(useconds_t(releaseAfterMs) * 1000);
+              else
+                  link.await();
               t.Cancel();
               return 0;
           }) {
         m_held = m_child.await() == 'e';
+        m_timed = releaseAfterMs >= 0;
     }
     ~OtherStationEdit() { Release(); }
     OtherStationEdit(const OtherStationEdit &) = delete;
@@ -51,7 +63,7 @@ public:
     // Ends the edit; the child's exit code (0 after a held record).
     int Release() {
         if (m_exit < 0) {
-            if (m_held)
+            if (m_held && !m_timed)
                 m_child.tell('x');
             m_exit = m_child.wait();
         }
@@ -61,6 +73,7 @@ public:
 private:
     ChildProcess m_child;
     bool m_held = false;
+    bool m_timed = false;
     int m_exit = -1;
 };
 

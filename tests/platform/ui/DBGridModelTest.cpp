@@ -164,4 +164,39 @@ TEST_F(DBGridModelTest, AShownGridPaintsItsFirstScreenBeforeTheCount) {
     EXPECT_TRUE(order.contains("count"));
 }
 
+// The current record deleted by another dataset, then found gone (an edit refused): its row shows
+// empty cells until the grid learns of the change, and a grid on the screen then shows no current
+// row, until the user chooses one.
+TEST_F(DBGridModelTest, ACurrentRecordDeletedElsewhereShowsNoValuesAndNoCurrentRow) {
+    TCustomDBGrid grid;
+    grid.resize(400, 300);
+    table.SetDatabaseName(dir.path());
+    table.SetTableName(QStringLiteral("RADKY"));
+    table.Open();
+    source.SetDataSet(&table);
+    grid.SetDataSource(&source);
+    grid.show();
+    TDBGridModel *m = grid.GridModel();
+    ASSERT_EQ(table.MoveBy(5), 5);
+    ASSERT_EQ(m->CurrentRow(), 5);
+    ASSERT_EQ(grid.currentIndex().row(), 5);
+    TTable other;
+    other.SetDatabaseName(dir.path());
+    other.SetTableName(QStringLiteral("RADKY"));
+    other.Open();
+    ASSERT_TRUE(other.Locate("Id", 6));
+    other.Delete();
+    EXPECT_ANY_THROW(table.Edit());
+    for (int column = 0; column < m->columnCount(); ++column) {
+        EXPECT_EQ(m->data(m->index(5, column)).toString(), QString()) << column;
+        EXPECT_FALSE(m->data(m->index(5, column), Qt::EditRole).isValid()) << column;
+    }
+    table.DisableControls();
+    table.EnableControls();
+    EXPECT_EQ(m->CurrentRow(), -1);
+    EXPECT_FALSE(grid.currentIndex().isValid());
+    grid.setCurrentIndex(m->index(5, 1));
+    EXPECT_EQ(table.FieldByName("Id")->AsInteger(), 7);
+}
+
 } // namespace

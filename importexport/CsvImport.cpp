@@ -123,7 +123,11 @@ public:
             m_ftable->SetConfirmUsrPost(m_confirmPost);
             m_ftable->SetConfirmUsrDelete(m_confirmDelete);
         }
-        m_table->EnableControls();
+        // The controls read the current record anew; one they cannot read (another station
+        // deleted it meanwhile) is for their next paint to leave empty, not for a destructor to
+        // throw.
+        RunLogged([this] { m_table->EnableControls(); },
+                  QStringLiteral("the table's controls enabled again"));
     }
     TStavTabulky(const TStavTabulky &) = delete;
     TStavTabulky &operator=(const TStavTabulky &) = delete;
@@ -816,6 +820,10 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
             RunLogged([this] { m_table->Cancel(); },
                       QStringLiteral("cancel of a record after a refused import"));
         transakce.reset();
+        // The rollback takes away the records the run inserted, the last of which the table was
+        // put on: it stands on a stored record again before its controls read it.
+        RunLogged([this] { m_table->CatchUp(); },
+                  QStringLiteral("the table read again after a refused import"));
         throw;
     }
     return vysledek;

@@ -1,5 +1,6 @@
 #include "registers/DmL.h"
 
+#include "lib/Cleanup.h"
 #include "lib/DataSetUtils.h"
 #include "lib/DateCompletion.h"
 #include "lib/FTable.h"
@@ -291,6 +292,9 @@ QString TdmL::CompleteImportedRecord(TTable *table) {
 
 QString TdmL::CompleteImportedLine(TTable *table, const std::vector<TField *> &zadana) {
     const auto zadano = [&](const char *name) { return Zadano(table, zadana, name); };
+    if (table == taSloupce)
+        if (QString odmitnuti = ZmenaSloupcuOdmitnuta(); !odmitnuti.isEmpty())
+            return odmitnuti;
     VelkaPismenaZadanych(zadana);
     if ((table == taAdresy || table == taAdrOs) && zadano("PSC")) {
         PodleZmenenych(zadana, [&] { MistoPodlePSC(table); });
@@ -302,6 +306,19 @@ QString TdmL::CompleteImportedLine(TTable *table, const std::vector<TField *> &z
             return duvod;
     }
     return CompleteImportedRecord(table);
+}
+
+void TdmL::EditImportedRecord(TTable *table) {
+    if (table != taSloupce) {
+        TdmAbsSL::EditImportedRecord(table);
+        return;
+    }
+    {
+        const TDataSetNotifyEvent editace = std::exchange(table->BeforeEdit, nullptr);
+        const TScopeCleanup zpet([&] { table->BeforeEdit = editace; });
+        table->Edit();
+    }
+    m_oldKodSloupce = table->FieldByName(QStringLiteral("Sloupec"))->AsString();
 }
 
 bool TdmL::NumberedField(const TTable *table, const TField *field) const {

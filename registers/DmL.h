@@ -107,8 +107,13 @@ public:
     // What typing each field the line changed brings (a code its capitals, a partner's or
     // person's postcode its place, an own account's home banking its format and intervals), the
     // line's own values kept; a series in use keeps its agenda and type of document, so the line that changes
-    // them is refused with the rule's reason. Then CompleteImportedRecord.
+    // them is refused with the rule's reason; a column of a money journal whose structure is fixed
+    // is refused, new or changed, as typing refuses it. Then CompleteImportedRecord.
     QString CompleteImportedLine(TTable *table, const std::vector<TField *> &zadana) override;
+    // The edit of a stored column without the typed edit's guard, which asks the rights (asked of
+    // the stored row before) and shows the fixed structure's refusal in a box (the line's
+    // completion gives it in words); any other table's as the base edits it.
+    void EditImportedRecord(TTable *table) override;
     // A kind's row and, in a household, the budgets of its former and its new group, as its
     // typed save writes them; a group that cannot be written stops the import, whose
     // transaction then takes the kind back too. A group's row with its budget as its save
@@ -300,6 +305,10 @@ public:
     // shown when so); the uses come from the where-used provider (registers/CodeUsage.h).
     bool UcetPouzit(const QString &ucet);
     bool SloupecPouzit(const QString &sloupec);
+    // Why no column of the money journal may be added, changed or deleted in the open unit, by
+    // hand or from a file: a single-entry firm's (type J) journal has a fixed structure. Empty
+    // when they may.
+    static QString ZmenaSloupcuOdmitnuta();
     // The record checks into the shared lists; with a field only that field's checks.
     void ProvedKontrolyUctu(TField *field);
     void ProvedKontrolyTridy(TField *field);

@@ -33,11 +33,10 @@ void TdmL::InstallSloupceRules() {
     SetRightsEntity(taSloupce, EntitaSloupcePeneznihoDeniku);
     // The structure of a type J journal is fixed.
     const auto pevnaStruktura = [this] {
-        if (TypOrganizace() != u"J")
+        const QString odmitnuti = ZmenaSloupcuOdmitnuta();
+        if (odmitnuti.isEmpty())
             return;
-        MsgWarning(m_texty.SloupcePD,
-                   QStringLiteral("Změny do seznamu sloupců peněžního deníku nejsou povoleny. Struktura "
-                                  "peněžního deníku je pevně daná."));
+        MsgWarning(m_texty.SloupcePD, odmitnuti);
         throw EAbort();
     };
     taSloupce->BeforeOpen = [this](TDataSet *) {
@@ -107,6 +106,13 @@ void TdmL::InstallSloupceRules() {
         dataSet->FieldByName(QStringLiteral("CaNazevTypu"))
             ->SetAsString(NazevTypuSloupce(dataSet->FieldByName(QStringLiteral("Typ"))->AsString()));
     };
+}
+
+QString TdmL::ZmenaSloupcuOdmitnuta() {
+    if (TypOrganizace() != u"J")
+        return {};
+    return QStringLiteral("Změny do seznamu sloupců peněžního deníku nejsou povoleny. Struktura peněžního "
+                          "deníku je pevně daná.");
 }
 
 void TdmL::BezNulovehoRozpoctu(TDataSet *sloupec) {

@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {{"PX", "Pokladna 2", "P"}, {"QX", "Neznámá agenda", "XX"}},
                       {{"QX", "Chybný typ agendy XX (seznam možných hodnot zobrazíte klávesou F12)."}}},
         RadkyRegistru{"ColumnWithoutItsType",
-                      "J",
+                      "C",
                       kOknoLSloupce,
                       &TdmL::dsSloupce,
                       -1,

@@ -33,6 +33,7 @@
 
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -385,12 +386,17 @@ protected:
     }
 };
 
-// In a household (H), a single-entry (J) and a double-entry unit (P).
+// In a household (H), a single-entry (J) and a double-entry unit (P). A single-entry firm's (J)
+// money journal has a fixed structure: its columns come back from no file, as none is typed
+// (CsvJournalColumnsTest).
 TEST_P(CsvRoundTripRegistersTest, EveryRegisterComesBackWhole) {
     const QString kind = QLatin1String(GetParam());
     Jednotka(kind);
     ASSERT_FALSE(HasFatalFailure());
-    Projdi(Registry(kind));
+    std::vector<Registr> registry = Registry(kind);
+    if (kind == u"J")
+        std::erase_if(registry, [](const Registr &r) { return std::string_view(r.soubor) == "LSLOUPCE.DB"; });
+    Projdi(registry);
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, CsvRoundTripRegistersTest, testing::Values("H", "J", "P"),

@@ -563,8 +563,10 @@ protected:
             const bool udrzba = sUdrzbou || a.jenSUdrzbou;
             sUdrzbou = !sUdrzbou;
             // The money journal's columns are no register of a double-entry unit: its window
-            // closes as it opens there.
-            if (std::string_view(a.okno) == "TfmLSloupce" && TdmL::JePodvojne())
+            // closes as it opens there. A single-entry firm's (J) journal has a fixed structure:
+            // its columns come back from no file, as none is typed (CsvJournalColumnsTest).
+            if (std::string_view(a.okno) == "TfmLSloupce" &&
+                (TdmL::JePodvojne() || TdmL::TypOrganizace() == u"J"))
                 continue;
             SCOPED_TRACE(std::string(a.nazev) + (udrzba ? ", maintenance Ano" : ", maintenance Ne"));
             const QMap<QString, QStringList> pred = Stav(&a);

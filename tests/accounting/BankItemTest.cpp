@@ -809,7 +809,10 @@ TEST_F(BankTest, FourStationsSavingIntoOneStatementSeriesAndSummaryDocumentKeepE
             int cislo = stanice * 1000, hotovo = 0;
             link.tell('r');
             link.await();
-            for (const QDeadlineTimer konec(2000); !konec.hasExpired();) {
+            // Two seconds of work, longer while nothing is done yet: on a loaded machine a
+            // station's first save may outlast them waiting for the others.
+            const QDeadlineTimer konec(2000), nejdele(15000);
+            while (!nejdele.hasExpired() && (hotovo == 0 || !konec.hasExpired())) {
                 try {
                     if (nahoda() % 4 == 0)
                         for (TDataSet *d : {c->taBanka, c->taBankaP, c->taPokladna, c->taPokladnaSD})

@@ -65,7 +65,10 @@ protected:
     std::unique_ptr<ChildProcess> DruhaStanice(const QString &user,
                                                const std::function<bool(const ChildProcess::Link &)> &prace,
                                                const std::function<void()> &nejdriv = {}) {
-        return std::make_unique<ChildProcess>([this, user, prace, nejdriv](const ChildProcess::Link &link) {
+        // The station waits for locks as long as this one does now (a test's ScopedLockWait), not
+        // the new application object's ten seconds.
+        const int cekani = TSession::Default().LockWaitMilliseconds();
+        return std::make_unique<ChildProcess>([=, this](const ChildProcess::Link &link) {
             // Outside a running test (a benchmark's stations) only the work's answer counts.
             const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
             const int pred = test ? test->result()->total_part_count() : 0;
@@ -77,6 +80,7 @@ protected:
             TSession::Default().SetNetFileDir(m_root.path());
             TSession::Default().SetPrivateDir(soukroma);
             TSession::Default().SetNetUserName(user);
+            TSession::Default().SetLockWaitMilliseconds(cekani);
             if (nejdriv)
                 nejdriv();
             g = static_cast<TdmG *>(

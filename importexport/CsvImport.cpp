@@ -8,6 +8,7 @@
 #include "lib/NumberUtils.h"
 #include "lib/RecordKeys.h"
 #include "lib/StoreEvents.h"
+#include "lib/TextUtils.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/FieldConvert.h"
 #include "platform/db/TDataSource.h"
@@ -70,8 +71,7 @@ void PridejPole(std::vector<TField *> &seznam, TField *field) {
 
 // A text of digits alone (at least one).
 bool JenCislice(QStringView text) {
-    return !text.isEmpty() &&
-           std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return !text.isEmpty() && IsDigitsOnly(text);
 }
 
 // Whether a code of digits is the stored one that a spreadsheet wrote without its leading zeros.

@@ -24,7 +24,7 @@ bool IsDigitChar(QChar c) {
     return c >= u'0' && c <= u'9';
 }
 
-bool IsDigitsOnly(const QString &text) {
+bool IsDigitsOnly(QStringView text) {
     for (QChar c : text)
         if (!IsDigitChar(c))
             return false;

@@ -32,7 +32,7 @@ bool BeginsWith(const QString &text, const QString &prefix);
 bool EndsWith(const QString &text, const QString &suffix);
 bool IsDigitChar(QChar c);
 // True for an empty text.
-bool IsDigitsOnly(const QString &text);
+bool IsDigitsOnly(QStringView text);
 bool IsIdentStartChar(QChar c);
 bool IsIdentChar(QChar c);
 bool IsIntegerStr(const QString &text);

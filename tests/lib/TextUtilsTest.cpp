@@ -16,9 +16,9 @@ TEST(TextUtils, TestsOfTexts) {
     EXPECT_TRUE(EndsWith("abc", ""));
     EXPECT_TRUE(EndsWith("abc", "bc"));
     EXPECT_FALSE(EndsWith("bc", "abc"));
-    EXPECT_TRUE(IsDigitsOnly(""));
-    EXPECT_FALSE(IsDigitsOnly("12a"));
-    EXPECT_FALSE(IsDigitsOnly("١٢")); // other scripts' digits are not "0".."9"
+    EXPECT_TRUE(IsDigitsOnly(u""));
+    EXPECT_FALSE(IsDigitsOnly(u"12a"));
+    EXPECT_FALSE(IsDigitsOnly(u"١٢")); // other scripts' digits are not "0".."9"
     EXPECT_TRUE(IsIdentStartChar('_'));
     EXPECT_FALSE(IsIdentStartChar('1'));
     EXPECT_FALSE(IsIdentChar(u'č'));

@@ -7,11 +7,15 @@
 #include "agendas/ZapisZauctovani.h"
 #include "platform/db/TDataSource.h"
 #include "registers/RegisterServices.h"
+#include "system/RightsCatalogue.h"
+#include "system/Users.h"
 #include "tests/support/OtherStationEdit.h"
 #include "tests/support/ScopedLockWait.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTreeWidget>
+
+#include <functional>
 
 namespace {
 
@@ -467,6 +471,163 @@ TEST_F(PostingPageTest, AWorkTableThatCannotBeMadeLeavesTheHostWithoutAPage) {
     EXPECT_TRUE(m_boxes.texts().last().contains(QStringLiteral("Okno bude pracovat bez stránky zaúčtování")))
         << m_boxes.texts().last().toStdString();
     EXPECT_EQ(m_host->DataSources().size(), 1u);
+}
+
+// A row written by hand on the page is the journal's row, so it asks the journal's rights as the
+// same row typed in the journal window: a new row needs "zápis nových", a change of a stored row
+// the right to change it by its author, a delete "bez omezení". A refusal names the right and
+// writes nothing; a user who may write no row reads the page only. In every kind of host.
+TEST_F(PostingPageTest, EveryRowWrittenByHandNeedsTheJournalsRights) {
+    RowsC(QStringLiteral("CBANKA.DB"), {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno"},
+          {{"B", "0001", "B0001", "15.3.2024"}});
+    RowsC(QStringLiteral("CBANKAP.DB"),
+          {"DoklRada", "DoklCislo", "Klic", "KdyUcPripad", "CastkaVlastni", "Uctovano"},
+          {{"B", "0001", "7", "15.3.2024", "1000", "R"}});
+    RowsC(QStringLiteral("CINTDOKL.DB"),
+          {"DoklRada", "DoklCislo", "Doklad", "KdyUcPripad", "Castka", "Uctovano"},
+          {{"ID", "0001", "ID0001", "15.3.2024", "1000", "R"}});
+    RowsC(QStringLiteral("CPZ.DB"),
+          {"DoklSRada", "DoklSCislo", "DokladS", "KdyUcPripad", "CelkemVlastni", "VarSym", "Uctovano"},
+          {{"FV", "0005", "FV0005", "15.3.2024", "1000", "55", "R"}});
+    TPostingHostSetup banka{c->dsBankaP, QStringLiteral("B"), QStringLiteral("ZauctB.DB")};
+    banka.klic = "Klic";
+    TPostingHostSetup interni{c->dsIntDokl, QStringLiteral("ID"), QStringLiteral("ZauctID.DB")};
+    interni.castka = "Castka";
+    TPostingHostSetup pz{c->dsPZ, QStringLiteral("PZ"), QStringLiteral("ZauctPZ.DB")};
+    pz.rada = "DoklSRada";
+    pz.cislo = "DoklSCislo";
+    pz.castka = "CelkemVlastni";
+    pz.settled = false;
+    const struct Hostitel {
+        const char *nazev;
+        TPostingHostSetup setup;
+        const char *soubor, *poleDokladu, *rada, *cislo;
+        int klic;
+    } hostitele[] = {
+        {"cash",
+         {c->dsPokladna, QStringLiteral("P"), QStringLiteral("ZauctP.DB")},
+         "CPOKL.DB",
+         "DoklCislo",
+         "P",
+         "0001",
+         0},
+        {"bank item", banka, "CBANKAP.DB", "Klic", "B", "0001", 7},
+        {"internal document", interni, "CINTDOKL.DB", "DoklCislo", "ID", "0001", 0},
+        {"receivable", pz, "CPZ.DB", "DoklSCislo", "FV", "0005", 0},
+    };
+    const auto odmitnuti = [](const char *pravo) {
+        return QStringLiteral("Nemáte přístupové oprávnění\n'%1' pro Deník.").arg(QString::fromUtf8(pravo));
+    };
+    const QString nove = odmitnuti("zápis nových"), vsech = odmitnuti("zápis a změna všech"),
+                  mazat = odmitnuti("bez omezení");
+    enum Cesta { Pridat, Zmenit, Smazat, Cest };
+    const char *const cesty[Cest] = {"add", "change", "delete"};
+    const QStringList zapsano[Cest] = {{"1 100", "2 50"}, {"1 80"}, {}};
+    const struct Pripad {
+        const char *nazev;
+        qint32 uroven;
+        bool vlastni; // the stored row is the user's own
+        QString odmitnuto[Cest];
+    } pripady[] = {
+        {"no access", RightLevelNone, false, {nove, vsech, mazat}},
+        {"read", RightRead, false, {nove, vsech, mazat}},
+        {"enter new", RightInsert, false, {{}, vsech, mazat}},
+        {"change own, another user's row", RightEditOwn, false, {{}, vsech, mazat}},
+        {"change own, the user's row", RightEditOwn, true, {{}, {}, mazat}},
+        {"change all", RightEditAll, false, {{}, {}, mazat}},
+        {"delete", RightFull, false, {{}, {}, {}}},
+    };
+    const qint32 ja = SystemApp().BoUser().ID();
+    for (const Hostitel &h : hostitele) {
+        const QString rada = QString::fromLatin1(h.rada), cislo = QString::fromLatin1(h.cislo);
+        // Runs radek on each of the document's journal rows; radek says whether it deleted the row.
+        const auto radkyDokladu = [&](const std::function<bool(TTable &)> &radek) {
+            TTable t;
+            t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+            t.SetTableName(QStringLiteral("CDENIK.DB"));
+            t.Open();
+            for (t.First(); !t.Eof();)
+                if (!(t.FieldByName(QStringLiteral("DoklRada"))->AsString() == rada &&
+                      t.FieldByName(QStringLiteral("DoklCislo"))->AsString() == cislo && radek(t)))
+                    t.Next();
+        };
+        // "order amount" of each of the document's journal rows.
+        const auto denik = [&] {
+            QStringList out;
+            radkyDokladu([&out](TTable &t) {
+                out << QStringLiteral("%1 %2")
+                           .arg(t.FieldByName(QStringLiteral("Poradi"))->AsInteger())
+                           .arg(t.FieldByName(QStringLiteral("Celkem"))->AsFloat());
+                return false;
+            });
+            return out;
+        };
+        Otevri(h.setup);
+        ASSERT_TRUE(Stranka()) << h.nazev;
+        auto *doklady = qobject_cast<TTable *>(h.setup.source->DataSet());
+        ASSERT_TRUE(doklady);
+        doklady->Refresh();
+        ASSERT_TRUE(
+            doklady->Locate(QLatin1String(h.poleDokladu), h.klic ? QVariant(h.klic) : QVariant(cislo)));
+        for (const Pripad &k : pripady)
+            for (int cesta = 0; cesta < Cest; ++cesta) {
+                SCOPED_TRACE(std::string(h.nazev) + ", " + k.nazev + ", " + cesty[cesta]);
+                // The document's one row of 100, written by the user or by another one.
+                radkyDokladu([](TTable &t) {
+                    t.Delete();
+                    return true;
+                });
+                RadekDeniku(h.rada, h.cislo, h.klic, 1, 100, "311100", "604100", QDate(2024, 3, 15),
+                            h.setup.agenda.toLatin1().constData());
+                radkyDokladu([&](TTable &t) {
+                    t.Edit();
+                    t.FieldByName(QStringLiteral("UID"))->SetAsInteger(k.vlastni ? ja : ja + 1);
+                    t.Post();
+                    return false;
+                });
+                for (qint32 pravo :
+                     {RightLevelNone, RightRead, RightInsert, RightEditOwn, RightEditAll, RightFull})
+                    SystemApp().BoUser().SetRight(kFirmaSpolecne, EntitaDenik, pravo == k.uroven, pravo);
+                Stranka()->RefreshData();
+                EXPECT_EQ(Stranka()->FDBGridZauctovani()->IsReadOnly(), k.uroven < RightInsert);
+                const QStringList pred = denik();
+                const QByteArray hostitel = Soubor(QStringLiteral("/CDATA/S"), h.soubor);
+                const QString &odmitnuto = k.odmitnuto[cesta];
+                if (cesta == Smazat)
+                    m_boxes.push(IDYES);
+                if (!odmitnuto.isEmpty())
+                    m_boxes.push(IDOK);
+                const auto zapis = [&] {
+                    if (cesta == Pridat) {
+                        PridejRadek("311100", "604100", 50);
+                        return;
+                    }
+                    ASSERT_TRUE(Radky()->Locate(QStringLiteral("Poradi"), 1));
+                    if (cesta == Smazat) {
+                        Radky()->Delete();
+                        return;
+                    }
+                    Radky()->Edit();
+                    Radky()->FieldByName(QStringLiteral("Celkem"))->SetAsFloat(80);
+                    Radky()->Post();
+                };
+                if (odmitnuto.isEmpty()) {
+                    EXPECT_NO_THROW(zapis());
+                    EXPECT_EQ(denik(), zapsano[cesta]);
+                    continue;
+                }
+                EXPECT_THROW(zapis(), EAbort);
+                EXPECT_EQ(m_boxes.texts().last(), odmitnuto);
+                EXPECT_EQ(m_boxes.shown().back().caption, Stranka()->Titulek());
+                if (Radky()->State() != dsBrowse)
+                    Radky()->Cancel();
+                EXPECT_EQ(denik(), pred);
+                EXPECT_EQ(Soubor(QStringLiteral("/CDATA/S"), h.soubor), hostitel)
+                    << "the document's mark stays";
+            }
+        m_host->CloseForm();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace

@@ -442,10 +442,6 @@ QString refusal(qint32 entitaId, qint32 rightCode) {
     throw EAbort();
 }
 
-[[noreturn]] void refuse(qint32 entitaId, qint32 rightCode) {
-    refuse(refusal(entitaId, rightCode));
-}
-
 } // namespace
 
 QString TBoUser::InsertRefusal(qint32 entitaId) {

@@ -370,7 +370,9 @@ TEST_F(CopyAlgoritmyTest, TheUnitsAlgorithmsChangeOnlyAsFarAsTheUsersRightsGo) {
                 EXPECT_EQ(Cil(), k.zapsano);
             } else {
                 m_boxes.push(IDOK);
+                const size_t boxy = m_boxes.shown().size();
                 EXPECT_THROW(CopyAlgoritmy(vzory, {QString::fromLatin1(k.kod)}, k.prepsat, cil), EAbort);
+                ASSERT_EQ(m_boxes.shown().size(), boxy + 1);
                 EXPECT_EQ(m_boxes.texts().last(), odmitnuto);
                 EXPECT_EQ(Cil(), puvodni);
             }

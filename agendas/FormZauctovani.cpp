@@ -188,6 +188,7 @@ void TfmZauctovani::OtevriTabulku() {
     t->SetConfirmUsrPost(FormsHost().Settings().ConfPost());
     t->SetConfirmUsrDelete(true);
     t->OnNewRecord = [this](TDataSet *) { NovyRadek(); };
+    t->BeforeInsert = [this](TDataSet *) { PredVlozenim(); };
     t->BeforeEdit = [this](TDataSet *) { PredEditaci(); };
     t->BeforePost = [this](TDataSet *) { PredUlozenim(); };
     t->AfterPost = [this](TDataSet *) { PoZmene(); };
@@ -257,6 +258,9 @@ void TfmZauctovani::NastavPodleSlovniku() {
 void TfmZauctovani::NactiZauctovani() {
     NactiRadky();
     ZobrazStav();
+    // Only read for a user who may write no journal row.
+    if (TdmC *c = dmC())
+        m_ui->FDBGridZauctovani->SetReadOnly(!TZapisZauctovani(*c).OdmitnutiNoveho().isEmpty());
 }
 
 void TfmZauctovani::NactiRadky() {
@@ -431,9 +435,25 @@ bool TfmZauctovani::VObdobi(const QString &zprava) {
     return false;
 }
 
+void TfmZauctovani::Odmitni(const QString &odmitnuti) {
+    if (odmitnuti.isEmpty())
+        return;
+    MsgError(Titulek(), odmitnuti);
+    throw EAbort();
+}
+
+// The journal's rights are asked as its window asks them, before anything is typed; the save
+// asks them again.
+void TfmZauctovani::PredVlozenim() {
+    if (TdmC *c = dmC())
+        Odmitni(TZapisZauctovani(*c).OdmitnutiNoveho());
+}
+
 void TfmZauctovani::PredEditaci() {
     if (!VObdobi(QStringLiteral("Záznam nelze editovat, protože není ve zpracovávaném období")))
         throw EAbort();
+    if (TdmC *c = dmC())
+        Odmitni(TZapisZauctovani(*c).Odmitnuti({.Radky = m_taZauctovani}));
 }
 
 void TfmZauctovani::PredUlozenim() {

@@ -135,6 +135,9 @@ private:
     void NactiRadky();
     void VychoziHodnota(TField *field);
     void NovyRadek();
+    // The journal's refusal, when there is one, shown and the step stopped.
+    void Odmitni(const QString &odmitnuti);
+    void PredVlozenim();
     void PredEditaci();
     void PredUlozenim();
     void PoZmene();

@@ -5,6 +5,7 @@
 #include "accounting/PostingEngine.h"
 #include "accounting/SaveFrame.h"
 #include "lib/DataSetUtils.h"
+#include "lib/FTable.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/TTable.h"
 #include "registers/RegisterServices.h"
@@ -25,7 +26,29 @@ void VytvorTabulkuZauctovani(const QString &folder, const QString &name) {
     stranka.MakeTable();
 }
 
+QString TZapisZauctovani::Odmitnuti(const TZapisZauctovaniVstup &v) const {
+    TFTable *denik = m_c.taDenik;
+    if (v.Mazani)
+        return m_c.DeleteRightsRefusal(denik);
+    const auto pole = [&v](const char *name) { return v.Radky->FieldByName(QLatin1String(name)); };
+    const QString podminka =
+        QStringLiteral("DoklRada = :Rada AND DoklCislo = :Cislo AND Klic = :Klic AND Poradi = :Poradi");
+    const QVariantList klic{pole("DoklRada")->AsString(), pole("DoklCislo")->AsString(),
+                            pole("Klic")->AsInteger(), pole("Poradi")->AsInteger()};
+    // A failed count is taken as a stored row: its change asks the most.
+    if (PocetZaznamuSQL(denik, podminka, klic) != 0)
+        return m_c.RewriteRightsRefusal(denik, podminka, klic);
+    return OdmitnutiNoveho();
+}
+
+QString TZapisZauctovani::OdmitnutiNoveho() const {
+    return m_c.RightsRefusal(m_c.taDenik, true);
+}
+
 TProtokolZauctovani TZapisZauctovani::Proved(const TZapisZauctovaniVstup &v) {
+    TProtokolZauctovani p;
+    if (p.Zprava = Odmitnuti(v); !p.Zprava.isEmpty())
+        return p;
     TdmC *c = &m_c;
     TTable *t = v.Radky;
     const auto pole = [t](const char *name) { return t->FieldByName(QLatin1String(name)); };
@@ -34,7 +57,6 @@ TProtokolZauctovani TZapisZauctovani::Proved(const TZapisZauctovaniVstup &v) {
     // The page says itself why the row was not saved: nothing of it stays.
     TUkladaciRamec ramec(
         *c, {.titulek = v.Titulek, .navrat = [c] { c->EndUctovano(); }, .poSelhani = TPoSelhani::Nic});
-    TProtokolZauctovani p;
     p.Ulozeno = ramec.Proved([&] {
         // The document first: held elsewhere, nothing is written.
         c->BeginUctovano(v.Agenda, rada, cislo, klic, false);

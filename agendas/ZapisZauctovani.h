@@ -27,7 +27,17 @@ void VytvorTabulkuZauctovani(const QString &folder, const QString &name);
 class TZapisZauctovani {
 public:
     explicit TZapisZauctovani(TdmC &c) : m_c(c) {}
+    // The row written, or refused with the reason and nothing written: the rights first, as the
+    // journal window asks them of the same row.
     TProtokolZauctovani Proved(const TZapisZauctovaniVstup &vstup);
+    // Why the user may not write the row into the journal, in the words of the journal's typed
+    // refusal: a delete needs the right to delete its rows, a row the journal holds under its key
+    // the right to change it by its author, any other the right to enter new rows. Empty when he
+    // may.
+    QString Odmitnuti(const TZapisZauctovaniVstup &vstup) const;
+    // Why the user may not enter a new row into the journal; empty when he may. Entering is the
+    // least a writing level gives: a user refused it may write no row of a posting page.
+    QString OdmitnutiNoveho() const;
 
 private:
     TdmC &m_c;

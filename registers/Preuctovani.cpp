@@ -46,7 +46,8 @@ const std::vector<TPreuctovaniTabulka> kPreuctovaniTabulky = {
     {true, "CINTDOKL.DB", {"UcetMD", "UcetD"}},
     {true, "CPZ.DB", {"UcetMD", "UcetD"}},
     {true, "CDENIK.DB", {"UcetMD", "UcetD"}},
-    {true, "CPSSALDO.DB", {"Ucet"}},
+    // The subledger's opening balances belong to the settings: their typed change asks that right.
+    {true, "CPSSALDO.DB", {"Ucet"}, true},
 };
 
 // The FROM reference of a table file of the database.

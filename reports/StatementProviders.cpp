@@ -1,15 +1,21 @@
 #include "reports/StatementProviders.h"
 
 #include "lib/DataSetUtils.h"
+#include "lib/FilePaths.h"
 #include "lib/MessageBoxes.h"
 #include "lib/WaitCursor.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TTable.h"
+#include "registers/DmL.h"
 #include "registers/RegisterChecks.h"
 #include "reports/FormPrepareUcRozvrh.h"
 #include "reports/StatementComputation.h"
 #include "reports/VykazyDesc.h"
+#include "system/GenUtils.h"
+#include "system/RightsCatalogue.h"
+#include "system/SystemApp.h"
+#include "system/Users.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -41,6 +47,21 @@ void CopyAlgoritmy(const QString &vzorSlozka, const QStringList &kody, bool prep
     cil.SetDatabaseName(db.DatabaseName());
     cil.SetTableName(kAlgoritmy);
     cil.Open();
+    // Into the open unit's algorithms the rows go as the user's typed ones, asked before anything
+    // is written: a replaced statement's rows need the right to delete them, the template's rows
+    // the right to enter new ones.
+    if (TdmL *l = dmL(); l && l->IsConnected() && IsSamePath(cilSlozka, l->dbS->Directory())) {
+        bool mazat = false, vlozit = false;
+        for (const QString &kod : kody) {
+            const bool ma = RecExists(&cil, kVykazIdVzoru, kod);
+            mazat = mazat || (prepsat && ma);
+            vlozit = vlozit || ((prepsat || !ma) && RecExists(&vzor, kVykazIdVzoru, kod));
+        }
+        if (mazat)
+            SystemApp().BoUser().CheckDelete(EntitaAlgoritmyVykazu);
+        if (vlozit)
+            l->CheckRights(l->taAlgoritmy, true);
+    }
     VTransakci(&db, [&] {
         for (const QString &kod : kody) {
             cil.SetRange({kod}, {kod});

@@ -442,10 +442,6 @@ QString refusal(qint32 entitaId, qint32 rightCode) {
     throw EAbort();
 }
 
-[[noreturn]] void refuse(qint32 entitaId, qint32 rightCode) {
-    refuse(refusal(entitaId, rightCode));
-}
-
 } // namespace
 
 QString TBoUser::InsertRefusal(qint32 entitaId) {
@@ -480,9 +476,13 @@ void TBoUser::CheckEdit(qint32 entitaId, TDataSet *dataSet) {
         refuse(text);
 }
 
+QString TBoUser::DeleteRefusal(qint32 entitaId) {
+    return FunctionRefusal(entitaId, RightFull);
+}
+
 void TBoUser::CheckDelete(qint32 entitaId) {
-    if (!HasRight(entitaId, RightFull))
-        refuse(entitaId, RightFull);
+    if (const QString text = DeleteRefusal(entitaId); !text.isEmpty())
+        refuse(text);
 }
 
 void TBoUser::CheckFunction(qint32 entitaId, qint32 rightId) {

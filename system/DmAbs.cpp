@@ -376,6 +376,11 @@ QString TdmAbs::EditRightsRefusal(const TDataSet *table, const QVariant &autor) 
     return entita && HasSystemApp() ? SystemApp().BoUser().EditRefusal(entita, autor) : QString();
 }
 
+QString TdmAbs::DeleteRightsRefusal(const TDataSet *table) const {
+    const qint32 entita = RightsEntity(table);
+    return entita && HasSystemApp() ? SystemApp().BoUser().DeleteRefusal(entita) : QString();
+}
+
 QString TdmAbs::RewriteRightsRefusal(const TTable *table, const QString &podminka,
                                      const QVariantList &hodnoty) const {
     const qint32 entita = RightsEntity(table);

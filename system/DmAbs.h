@@ -200,6 +200,9 @@ public:
     virtual QString RightsRefusal(const TDataSet *table, bool novy) const;
     // The same for a change of a record of the table by the author (its "UID") that is not current.
     QString EditRightsRefusal(const TDataSet *table, const QVariant &autor) const;
+    // Why the user may not delete a record of the table, in the typed refusal's words; empty when
+    // he may.
+    QString DeleteRightsRefusal(const TDataSet *table) const;
     // Why the user may not change the stored records of the table that the condition selects (a
     // WHERE text with ":Name" parameters, bound to the values in order), each by its own author,
     // as a function that rewrites them by SQL asks before it writes: the refusal for the first

@@ -212,6 +212,8 @@ public:
     QString InsertRefusal(qint32 entitaId);
     QString EditRefusal(qint32 entitaId, const QVariant &autor);
     QString EditRefusal(qint32 entitaId, const TDataSet *dataSet);
+    // Why the user may not delete a record of the entity; empty when he may.
+    QString DeleteRefusal(qint32 entitaId);
     // Guards: return when allowed; else an error box with the refusal, then EAbort.
     void CheckInsert(qint32 entitaId);
     void CheckEdit(qint32 entitaId, TDataSet *dataSet);

@@ -267,3 +267,35 @@ TEST_F(RepostingTest, EveryRewrittenRecordNeedsTheRightOfItsTypedChange) {
         GlobalniPreuctovani(QStringLiteral("311001"), QStringLiteral("311"));
     }
 }
+
+// An account that only a subledger's opening balance holds: that row is part of the settings, so
+// rewriting it needs the right to change them whatever the agendas' levels, as typing it does.
+TEST_F(RepostingTest, AnOpeningBalanceRowNeedsTheRightToChangeTheSettings) {
+    RowsC(QStringLiteral("CPSSALDO.DB"), {"DoklRada", "DoklCislo", "Klic", "Ucet"},
+          {{"PS", "2", "2", "321"}});
+    const QString odmitnuto = QStringLiteral("Nemáte přístupové oprávnění\n'změnit' pro %1.")
+                                  .arg(EntityTree().FindById(EntitaNastaveniFirmy)->GetCaption());
+    for (qint32 uroven : {RightLevelNone, RightRead, RightInsert, RightEditOwn, RightEditAll, RightFull})
+        for (bool nastaveni : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "level " << uroven << ", settings " << nastaveni);
+            for (qint32 entita : kAgendy)
+                for (qint32 pravo :
+                     {RightLevelNone, RightRead, RightInsert, RightEditOwn, RightEditAll, RightFull})
+                    SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, pravo == uroven, pravo);
+            SystemApp().BoUser().SetRight(kFirmaSpolecne, EntitaNastaveniFirmy, nastaveni, RightZmenit);
+            const QStringList pred = Zaznamy();
+            if (!nastaveni) {
+                try {
+                    GlobalniPreuctovani(QStringLiteral("321"), QStringLiteral("321001"));
+                    ADD_FAILURE() << "re-posted";
+                } catch (const Exception &e) {
+                    EXPECT_EQ(e.Message(), odmitnuto);
+                }
+                EXPECT_EQ(Zaznamy(), pred);
+                continue;
+            }
+            GlobalniPreuctovani(QStringLiteral("321"), QStringLiteral("321001"));
+            EXPECT_EQ(Sloupec("CPSSALDO.DB", "Ucet"), (QStringList{"311", "321001"}));
+            GlobalniPreuctovani(QStringLiteral("321001"), QStringLiteral("321"));
+        }
+}

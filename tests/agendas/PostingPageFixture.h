@@ -8,6 +8,7 @@
 #include "PostingHost.h"
 
 #include "AgendasFixture.h"
+#include "agendas/ZapisZauctovani.h"
 #include "forms/FormsHost.h"
 #include "lib/FTable.h"
 #include "system/DictionaryRows.h"
@@ -75,6 +76,26 @@ protected:
         Radky()->FieldByName(QStringLiteral("UcetD"))->SetAsString(QString::fromUtf8(d));
         Radky()->FieldByName(QStringLiteral("Celkem"))->SetAsFloat(castka);
         Radky()->Post();
+    }
+    // A table of the page's shape in the run's private folder, open, with one row of the cash
+    // document P0001 (accounts 311100 and 604100): the input of the row's save without a page.
+    void RadekMimoStranku(TTable &radky, const QString &name, int poradi, double celkem) {
+        const QString folder = Param().GetPriDir();
+        VytvorTabulkuZauctovani(folder, name);
+        radky.SetDatabaseName(folder);
+        radky.SetTableName(name);
+        radky.Open();
+        radky.Append();
+        for (const auto &[pole, value] :
+             {std::pair{"DoklRada", QVariant(QStringLiteral("P"))},
+              std::pair{"DoklCislo", QVariant(QStringLiteral("0001"))}, std::pair{"Klic", QVariant(0)},
+              std::pair{"Poradi", QVariant(poradi)}, std::pair{"Agenda", QVariant(QStringLiteral("P"))},
+              std::pair{"Doklad", QVariant(QStringLiteral("P0001"))},
+              std::pair{"KdyUcPripad", QVariant(QDate(2024, 3, 15))},
+              std::pair{"UcetMD", QVariant(QStringLiteral("311100"))},
+              std::pair{"UcetD", QVariant(QStringLiteral("604100"))}, std::pair{"Celkem", QVariant(celkem)}})
+            radky.FieldByName(QLatin1String(pole))->SetAsVariant(value);
+        radky.Post();
     }
     QString Uctovano(const char *file, const QString &keys, const QVariant &key) {
         return Hodnota(QStringLiteral("/CDATA/S"), file, keys, key, "Uctovano").toString();

@@ -7,11 +7,15 @@
 #include "agendas/ZapisZauctovani.h"
 #include "platform/db/TDataSource.h"
 #include "registers/RegisterServices.h"
+#include "system/RightsCatalogue.h"
+#include "system/Users.h"
 #include "tests/support/OtherStationEdit.h"
 #include "tests/support/ScopedLockWait.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTreeWidget>
+
+#include <functional>
 
 namespace {
 
@@ -303,23 +307,8 @@ TEST_F(PostingPageTest, AHostDocumentHeldElsewhereRefusesTheRowAndChangesNothing
 TEST_F(PostingPageTest, TheRowsSaveRunsWithoutThePage) {
     // Another station keeps holding what the save needs: the save stops after a short wait.
     const ScopedLockWait cekani(200);
-    const QString folder = Param().GetPriDir();
-    VytvorTabulkuZauctovani(folder, QStringLiteral("ZKUSZAUC.DB"));
     TTable radky;
-    radky.SetDatabaseName(folder);
-    radky.SetTableName(QStringLiteral("ZKUSZAUC.DB"));
-    radky.Open();
-    radky.Append();
-    for (const auto &[name, value] :
-         {std::pair{"DoklRada", QVariant(QStringLiteral("P"))},
-          std::pair{"DoklCislo", QVariant(QStringLiteral("0001"))}, std::pair{"Klic", QVariant(0)},
-          std::pair{"Poradi", QVariant(1)}, std::pair{"Agenda", QVariant(QStringLiteral("P"))},
-          std::pair{"Doklad", QVariant(QStringLiteral("P0001"))},
-          std::pair{"KdyUcPripad", QVariant(QDate(2024, 3, 15))},
-          std::pair{"UcetMD", QVariant(QStringLiteral("311100"))},
-          std::pair{"UcetD", QVariant(QStringLiteral("604100"))}, std::pair{"Celkem", QVariant(600.0)}})
-        radky.FieldByName(QLatin1String(name))->SetAsVariant(value);
-    radky.Post();
+    RadekMimoStranku(radky, QStringLiteral("ZKUSZAUC.DB"), 1, 600);
     TZapisZauctovaniVstup vstup;
     vstup.Titulek = QStringLiteral("Pokladna");
     vstup.Agenda = QStringLiteral("P");
@@ -467,6 +456,219 @@ TEST_F(PostingPageTest, AWorkTableThatCannotBeMadeLeavesTheHostWithoutAPage) {
     EXPECT_TRUE(m_boxes.texts().last().contains(QStringLiteral("Okno bude pracovat bez stránky zaúčtování")))
         << m_boxes.texts().last().toStdString();
     EXPECT_EQ(m_host->DataSources().size(), 1u);
+}
+
+// ---- the journal's rights -------------------------------------------------------------------
+
+// The ways a row is written by hand, and the levels of the journal's rights with the refusal each
+// way meets under them (empty: written), as the same row typed in the journal window meets it.
+enum CestaZapisu { Pridat, Zmenit, Smazat, CestZapisu };
+const char *const kCestyZapisu[CestZapisu] = {"add", "change", "delete"};
+
+struct PripadPravDeniku {
+    const char *nazev;
+    qint32 uroven;
+    bool vlastni; // the stored row is the user's own
+    QString odmitnuto[CestZapisu];
+};
+
+std::vector<PripadPravDeniku> PripadyPravDeniku() {
+    const auto odmitnuti = [](const char *pravo) {
+        return QStringLiteral("Nemáte přístupové oprávnění\n'%1' pro Deník.").arg(QString::fromUtf8(pravo));
+    };
+    const QString nove = odmitnuti("zápis nových"), vsech = odmitnuti("zápis a změna všech"),
+                  mazat = odmitnuti("bez omezení");
+    return {
+        {"no access", RightLevelNone, false, {nove, vsech, mazat}},
+        {"read", RightRead, false, {nove, vsech, mazat}},
+        {"enter new", RightInsert, false, {{}, vsech, mazat}},
+        {"change own, another user's row", RightEditOwn, false, {{}, vsech, mazat}},
+        {"change own, the user's row", RightEditOwn, true, {{}, {}, mazat}},
+        {"change all", RightEditAll, false, {{}, {}, mazat}},
+        {"delete", RightFull, false, {{}, {}, {}}},
+    };
+}
+
+class PostingRightsTest : public PostingPageTest {
+protected:
+    // The document's journal rows replaced by one row of 100 (order 1) of the author, and the
+    // user's one level of the journal's rights.
+    void Pripad(const char *rada, const char *cislo, int klic, const char *agenda,
+                const PripadPravDeniku &k) {
+        RadkyDokladu(rada, cislo, [](TTable &t) {
+            t.Delete();
+            return true;
+        });
+        RadekDeniku(rada, cislo, klic, 1, 100, "311100", "604100", QDate(2024, 3, 15), agenda);
+        const qint32 ja = SystemApp().BoUser().ID();
+        RadkyDokladu(rada, cislo, [&](TTable &t) {
+            t.Edit();
+            t.FieldByName(QStringLiteral("UID"))->SetAsInteger(k.vlastni ? ja : ja + 1);
+            t.Post();
+            return false;
+        });
+        for (qint32 pravo : {RightLevelNone, RightRead, RightInsert, RightEditOwn, RightEditAll, RightFull})
+            SystemApp().BoUser().SetRight(kFirmaSpolecne, EntitaDenik, pravo == k.uroven, pravo);
+    }
+    // "order amount" of each of the document's journal rows.
+    QStringList Denik(const char *rada, const char *cislo) {
+        QStringList out;
+        RadkyDokladu(rada, cislo, [&out](TTable &t) {
+            out << QStringLiteral("%1 %2")
+                       .arg(t.FieldByName(QStringLiteral("Poradi"))->AsInteger())
+                       .arg(t.FieldByName(QStringLiteral("Celkem"))->AsFloat());
+            return false;
+        });
+        return out;
+    }
+    // The journal rows after each way written: the row of 50 added, the row changed to 80, gone.
+    static QStringList Zapsano(int cesta) {
+        const QStringList po[CestZapisu] = {{"1 100", "2 50"}, {"1 80"}, {}};
+        return po[cesta];
+    }
+
+private:
+    // Runs radek on each of the document's journal rows; radek says whether it deleted the row.
+    void RadkyDokladu(const char *rada, const char *cislo, const std::function<bool(TTable &)> &radek) {
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        t.SetTableName(QStringLiteral("CDENIK.DB"));
+        t.Open();
+        for (t.First(); !t.Eof();)
+            if (!(t.FieldByName(QStringLiteral("DoklRada"))->AsString() == QLatin1String(rada) &&
+                  t.FieldByName(QStringLiteral("DoklCislo"))->AsString() == QLatin1String(cislo) && radek(t)))
+                t.Next();
+    }
+};
+
+// A row written by hand on the page is the journal's row, so it asks the journal's rights as the
+// same row typed in the journal window: a new row needs "zápis nových", a change of a stored row
+// the right to change it by its author, a delete "bez omezení". A refusal names the right and
+// writes nothing; a user who may write no row reads the page only. In every kind of host.
+TEST_F(PostingRightsTest, EveryRowWrittenOnThePageNeedsTheJournalsRights) {
+    RowsC(QStringLiteral("CBANKA.DB"), {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno"},
+          {{"B", "0001", "B0001", "15.3.2024"}});
+    RowsC(QStringLiteral("CBANKAP.DB"),
+          {"DoklRada", "DoklCislo", "Klic", "KdyUcPripad", "CastkaVlastni", "Uctovano"},
+          {{"B", "0001", "7", "15.3.2024", "1000", "R"}});
+    RowsC(QStringLiteral("CINTDOKL.DB"),
+          {"DoklRada", "DoklCislo", "Doklad", "KdyUcPripad", "Castka", "Uctovano"},
+          {{"ID", "0001", "ID0001", "15.3.2024", "1000", "R"}});
+    RowsC(QStringLiteral("CPZ.DB"),
+          {"DoklSRada", "DoklSCislo", "DokladS", "KdyUcPripad", "CelkemVlastni", "VarSym", "Uctovano"},
+          {{"FV", "0005", "FV0005", "15.3.2024", "1000", "55", "R"}});
+    TPostingHostSetup banka{c->dsBankaP, QStringLiteral("B"), QStringLiteral("ZauctB.DB")};
+    banka.klic = "Klic";
+    TPostingHostSetup interni{c->dsIntDokl, QStringLiteral("ID"), QStringLiteral("ZauctID.DB")};
+    interni.castka = "Castka";
+    TPostingHostSetup pz{c->dsPZ, QStringLiteral("PZ"), QStringLiteral("ZauctPZ.DB")};
+    pz.rada = "DoklSRada";
+    pz.cislo = "DoklSCislo";
+    pz.castka = "CelkemVlastni";
+    pz.settled = false;
+    const struct Hostitel {
+        const char *nazev;
+        TPostingHostSetup setup;
+        const char *soubor, *poleDokladu, *rada, *cislo;
+        int klic;
+    } hostitele[] = {
+        {"cash",
+         {c->dsPokladna, QStringLiteral("P"), QStringLiteral("ZauctP.DB")},
+         "CPOKL.DB",
+         "DoklCislo",
+         "P",
+         "0001",
+         0},
+        {"bank item", banka, "CBANKAP.DB", "Klic", "B", "0001", 7},
+        {"internal document", interni, "CINTDOKL.DB", "DoklCislo", "ID", "0001", 0},
+        {"receivable", pz, "CPZ.DB", "DoklSCislo", "FV", "0005", 0},
+    };
+    for (const Hostitel &h : hostitele) {
+        Otevri(h.setup);
+        ASSERT_TRUE(Stranka()) << h.nazev;
+        auto *doklady = qobject_cast<TTable *>(h.setup.source->DataSet());
+        ASSERT_TRUE(doklady);
+        doklady->Refresh();
+        ASSERT_TRUE(doklady->Locate(QLatin1String(h.poleDokladu),
+                                    h.klic ? QVariant(h.klic) : QVariant(QLatin1String(h.cislo))));
+        for (const PripadPravDeniku &k : PripadyPravDeniku())
+            for (int cesta = 0; cesta < CestZapisu; ++cesta) {
+                SCOPED_TRACE(std::string(h.nazev) + ", " + k.nazev + ", " + kCestyZapisu[cesta]);
+                Pripad(h.rada, h.cislo, h.klic, h.setup.agenda.toLatin1().constData(), k);
+                Stranka()->RefreshData();
+                EXPECT_EQ(Stranka()->FDBGridZauctovani()->IsReadOnly(), k.uroven < RightInsert);
+                const QStringList pred = Denik(h.rada, h.cislo);
+                const QByteArray hostitel = Soubor(QStringLiteral("/CDATA/S"), h.soubor);
+                const QString &odmitnuto = k.odmitnuto[cesta];
+                if (cesta == Smazat)
+                    m_boxes.push(IDYES);
+                if (!odmitnuto.isEmpty())
+                    m_boxes.push(IDOK);
+                const auto zapis = [&] {
+                    if (cesta == Pridat) {
+                        PridejRadek("311100", "604100", 50);
+                        return;
+                    }
+                    ASSERT_TRUE(Radky()->Locate(QStringLiteral("Poradi"), 1));
+                    if (cesta == Smazat) {
+                        Radky()->Delete();
+                        return;
+                    }
+                    Radky()->Edit();
+                    Radky()->FieldByName(QStringLiteral("Celkem"))->SetAsFloat(80);
+                    Radky()->Post();
+                };
+                if (odmitnuto.isEmpty()) {
+                    EXPECT_NO_THROW(zapis());
+                    EXPECT_EQ(Denik(h.rada, h.cislo), Zapsano(cesta));
+                    continue;
+                }
+                const size_t boxy = m_boxes.shown().size();
+                EXPECT_THROW(zapis(), EAbort);
+                ASSERT_GT(m_boxes.shown().size(), boxy);
+                EXPECT_EQ(m_boxes.texts().last(), odmitnuto);
+                EXPECT_EQ(m_boxes.shown().back().caption, Stranka()->Titulek());
+                if (Radky()->State() != dsBrowse)
+                    Radky()->Cancel();
+                EXPECT_EQ(Denik(h.rada, h.cislo), pred);
+                EXPECT_EQ(Soubor(QStringLiteral("/CDATA/S"), h.soubor), hostitel)
+                    << "the document's mark stays";
+            }
+        m_host->CloseForm();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The save of a row asks the same rights itself, whoever calls it: no page, no box, the refusal
+// in its words and nothing written.
+TEST_F(PostingRightsTest, TheRowsSaveAsksTheJournalsRightsWithoutThePage) {
+    TTable radky;
+    RadekMimoStranku(radky, QStringLiteral("ZKUSPRAV.DB"), 1, 80);
+    for (const PripadPravDeniku &k : PripadyPravDeniku())
+        for (int cesta = 0; cesta < CestZapisu; ++cesta) {
+            SCOPED_TRACE(std::string(k.nazev) + ", " + kCestyZapisu[cesta]);
+            Pripad("P", "0001", 0, "P", k);
+            const QString uctovano = UctovanoPokladny();
+            radky.Edit();
+            radky.FieldByName(QStringLiteral("Poradi"))->SetAsInteger(cesta == Pridat ? 2 : 1);
+            radky.FieldByName(QStringLiteral("Celkem"))->SetAsFloat(cesta == Pridat ? 50 : 80);
+            radky.Post();
+            TZapisZauctovaniVstup vstup;
+            vstup.Titulek = QStringLiteral("Pokladna");
+            vstup.Agenda = QStringLiteral("P");
+            vstup.Radky = &radky;
+            vstup.Mazani = cesta == Smazat;
+            const TProtokolZauctovani p = TZapisZauctovani(*c).Proved(vstup);
+            EXPECT_EQ(p.Ulozeno, k.odmitnuto[cesta].isEmpty());
+            EXPECT_EQ(p.Zprava, k.odmitnuto[cesta]);
+            EXPECT_EQ(Denik("P", "0001"), p.Ulozeno ? Zapsano(cesta) : QStringList{"1 100"});
+            if (!p.Ulozeno) {
+                EXPECT_EQ(UctovanoPokladny(), uctovano);
+            }
+        }
+    EXPECT_TRUE(m_boxes.shown().empty());
+    radky.Close();
+    radky.DeleteTable();
 }
 
 } // namespace

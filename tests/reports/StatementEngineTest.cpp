@@ -5,6 +5,9 @@
 #include "StatementFixture.h"
 
 #include "reports/StatementProviders.h"
+#include "system/AccessRights.h"
+#include "system/RightsCatalogue.h"
+#include "system/Users.h"
 #include "tests/support/OtherStationEdit.h"
 
 #include <QtCore/QDir>
@@ -257,6 +260,23 @@ protected:
         vzor("AAA", 2, "nový 2");
         vzor("BBB", 1, "béčko");
         Radek("AAA", 1, "", QStringLiteral("1"), std::nullopt, std::nullopt, "starý");
+        Uroven(RightFull);
+    }
+    // The unit's algorithms back to the one row of its own.
+    void ZnovuPuvodni() {
+        TTable t;
+        t.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+        t.SetTableName(QStringLiteral("LALGORIT.DB"));
+        t.Open();
+        while (!t.IsEmpty())
+            t.Delete();
+        t.Close();
+        Radek("AAA", 1, "", QStringLiteral("1"), std::nullopt, std::nullopt, "starý");
+    }
+    // The one level of the user's rights on the statement algorithms.
+    static void Uroven(qint32 uroven) {
+        for (qint32 pravo : {RightLevelNone, RightRead, RightInsert, RightEditOwn, RightEditAll, RightFull})
+            SystemApp().BoUser().SetRight(kFirmaSpolecne, EntitaAlgoritmyVykazu, pravo == uroven, pravo);
     }
     // "code row text" of every stored row of the unit.
     QStringList Cil() {
@@ -305,6 +325,58 @@ TEST_F(CopyAlgoritmyTest, AFailureMidwayLeavesTheUnitsAlgorithmsAsTheyWere) {
     Session().SetLockWaitMilliseconds(savedWait);
     EXPECT_EQ(holder.Release(), 0);
     EXPECT_EQ(Cil(), before) << "the statement replaced first is back";
+}
+
+// The template's rows go into the open unit's algorithms as the user's typed rows: a missing
+// statement needs the right to enter new rows, a replaced one the right to delete (which the
+// typed delete of its rows asks); a refusal names the right and nothing is written. A statement
+// kept as it is asks no right.
+TEST_F(CopyAlgoritmyTest, TheUnitsAlgorithmsChangeOnlyAsFarAsTheUsersRightsGo) {
+    const QString cil = unit + QStringLiteral("/LDATA/S");
+    const auto odmitnuti = [](const char *pravo) {
+        return QStringLiteral("Nemáte přístupové oprávnění\n'%1' pro %2.")
+            .arg(QString::fromUtf8(pravo), EntityTree().FindById(EntitaAlgoritmyVykazu)->GetCaption());
+    };
+    const QString nove = odmitnuti("zápis nových"), mazat = odmitnuti("bez omezení");
+    const QStringList puvodni = Cil();
+    const QStringList doplneny{"AAA 1 starý", "BBB 1 béčko"};
+    const QStringList prepsany{"AAA 1 nový 1", "AAA 2 nový 2"};
+    enum Cesta { Doplnit, Prepsat, Ponechat, Cest };
+    const struct {
+        const char *nazev;
+        const char *kod;
+        bool prepsat;
+        QStringList zapsano;
+    } cesty[Cest] = {{"a missing statement", "BBB", false, doplneny},
+                     {"a statement replaced", "AAA", true, prepsany},
+                     {"a statement kept", "AAA", false, puvodni}};
+    const struct {
+        qint32 uroven;
+        QString odmitnuto[Cest];
+    } urovne[] = {
+        {RightLevelNone, {nove, mazat, {}}}, {RightRead, {nove, mazat, {}}},  {RightInsert, {{}, mazat, {}}},
+        {RightEditOwn, {{}, mazat, {}}},     {RightEditAll, {{}, mazat, {}}}, {RightFull, {{}, {}, {}}},
+    };
+    for (const auto &u : urovne)
+        for (int cesta = 0; cesta < Cest; ++cesta) {
+            const auto &k = cesty[cesta];
+            SCOPED_TRACE(testing::Message() << "level " << u.uroven << ", " << k.nazev);
+            ZnovuPuvodni();
+            ASSERT_EQ(Cil(), puvodni);
+            Uroven(u.uroven);
+            const QString &odmitnuto = u.odmitnuto[cesta];
+            if (odmitnuto.isEmpty()) {
+                CopyAlgoritmy(vzory, {QString::fromLatin1(k.kod)}, k.prepsat, cil);
+                EXPECT_EQ(Cil(), k.zapsano);
+            } else {
+                m_boxes.push(IDOK);
+                const size_t boxy = m_boxes.shown().size();
+                EXPECT_THROW(CopyAlgoritmy(vzory, {QString::fromLatin1(k.kod)}, k.prepsat, cil), EAbort);
+                ASSERT_EQ(m_boxes.shown().size(), boxy + 1);
+                EXPECT_EQ(m_boxes.texts().last(), odmitnuto);
+                EXPECT_EQ(Cil(), puvodni);
+            }
+        }
 }
 
 } // namespace

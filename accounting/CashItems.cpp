@@ -245,10 +245,18 @@ void TTabulkaPokladny::InstalujPolozkyPokladny() {
         m_polozkaSVazbami = true;
     };
     t->BeforePost = [this](TDataSet *) { PolozkaPokladnyBeforePost(); };
+    // The header's lock goes with the dropped item: a header changed meanwhile is saved, one the
+    // item's edit only locked is let go unsaved (there is nothing of the item to save, and a row
+    // that refused the item would refuse the header's save too).
     t->AfterCancel = [this](TDataSet *) {
         m_polozkaSVazbami = false;
-        if (m_dm->taPokladna->State() == dsEdit)
-            PostNoConfirm(m_dm->taPokladna);
+        TFTable *h = m_dm->taPokladna;
+        if (h->State() != dsEdit)
+            return;
+        if (h->Modified())
+            PostNoConfirm(h);
+        else
+            h->Cancel();
     };
 }
 

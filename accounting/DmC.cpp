@@ -756,7 +756,16 @@ bool TdmC::KontrolaNeulozenych() {
     return any;
 }
 
+void TOznaceniDokladu::ZvysVUlozeni() {
+    TdmL *l = dmL();
+    if (!l || m_odlozena)
+        return;
+    m_zvyseno = l->ZapisCisloRady(m_rada, m_cislo);
+}
+
 bool TOznaceniDokladu::ZvysCisloRady() {
+    if (std::exchange(m_zvyseno, false))
+        return true;
     TdmL *l = dmL();
     if (!l)
         return false;

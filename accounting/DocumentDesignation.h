@@ -17,10 +17,21 @@ public:
     void Zapamatuj(const QString &rada, const QString &cislo) {
         m_rada = rada;
         m_cislo = cislo;
+        m_zvyseno = false;
     }
     // After the write: the series' next number past the one remembered (TdmL::ZvysCisloRady);
-    // false without module L or when the series could not be raised.
+    // false without module L or when the series could not be raised. Nothing when the save
+    // raised it already (ZvysVUlozeni).
     bool ZvysCisloRady();
+    // The raise as a step of the save's transaction (TdmL::ZapisCisloRady): another station's
+    // hold of the series row is waited for, and one that stays fails the save (ERecordLockedBy);
+    // the series goes up with the save's commit or not at all. An import's records leave their
+    // raises to the import's commit, and a unit without the series to the raise after the write,
+    // which tells it.
+    void ZvysVUlozeni();
+    // The save's transaction was rolled back and its raise with it: the raise after the write
+    // (the document saved alone) does it again.
+    void ZrusZvyseni() { m_zvyseno = false; }
 
     // An import's records wait for its commit to raise their series: each series' next number
     // is followed in memory, record by record, as the raises would move it (a series the unit
@@ -44,6 +55,7 @@ private:
         QString Posunulo;
     };
     QString m_rada, m_cislo;
+    bool m_zvyseno = false; // raised by the running save
     std::optional<QHash<QString, TOdlozenaRada>> m_odlozena;
     bool m_bezPravidla = false;
 };

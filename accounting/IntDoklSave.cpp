@@ -201,15 +201,32 @@ void TTabulkaIntDokl::IntDoklAfterPost() {
 void TTabulkaIntDokl::UlozIntDokl(TUctovaniIntDokl krok, const std::function<void()> &zapis) {
     TField *uctovano = Pole(this, "Uctovano");
     const QString puvodniUctovano = uctovano->AsString();
-    {
+    // The series row another user still holds after the lock wait, as the refusal names it.
+    QString drzenaRada;
+    try {
         const WaitCursor wait;
         TdmL *l = dmL();
-        TUkladaciRamec ramec(
-            *m_dm, {.titulek = TitulekIntDokl(),
-                    .etapa = l ? l->Texty().PohledavkyAZavazky : QString(),
-                    .navrat = [uctovano, puvodniUctovano] { uctovano->SetAsString(puvodniUctovano); }});
+        TOznaceniDokladu &oznaceni = m_dm->OznaceniDokladu();
+        TUkladaciRamec ramec(*m_dm, {.titulek = TitulekIntDokl(),
+                                     .etapa = l ? l->Texty().PohledavkyAZavazky : QString(),
+                                     .navrat =
+                                         [uctovano, puvodniUctovano, &oznaceni] {
+                                             uctovano->SetAsString(puvodniUctovano);
+                                             oznaceni.ZrusZvyseni();
+                                         },
+                                     .obnovit = {l ? l->taDoklRady : nullptr}});
         // No: back to the edit (EAbort). Yes: the row alone, below.
         if (ramec.Krok([&] {
+                // The series first, as every save takes the tables: its next number goes up with
+                // the document or not at all. A hold that stays refuses the save whole.
+                try {
+                    VEtape(kRadyDokladu, [&] { oznaceni.ZvysVUlozeni(); });
+                } catch (const EChybaUlozeni &e) {
+                    if (e.Drzitel().isEmpty())
+                        throw;
+                    drzenaRada = DrzenyZaznam(kRadyDokladu, e.Zaznam(), e.Drzitel());
+                    throw EAbort();
+                }
                 PrepocetUhradPZIntDokl(false);
                 if (!ProvedUctovaniIntDokl(krok, false)) {
                     MsgError(TitulekIntDokl(), kNelzeZauctovatIntDokl);
@@ -221,6 +238,13 @@ void TTabulkaIntDokl::UlozIntDokl(TUctovaniIntDokl krok, const std::function<voi
             ramec.Proved(zapis);
             return;
         }
+    } catch (const EAbort &) {
+        // Told once everything went back: the document stays in its edit, as typed.
+        if (!drzenaRada.isEmpty())
+            MsgError(TitulekIntDokl(),
+                     QStringLiteral("Doklad nelze uložit. %1 Doklad ani související tabulky nebyly změněny.")
+                         .arg(drzenaRada));
+        throw;
     }
     zapis();
 }

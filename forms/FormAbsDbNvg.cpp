@@ -5,6 +5,7 @@
 #include "lib/DBControls.h"
 #include "lib/FDBGrid.h"
 #include "lib/IniFiles.h"
+#include "platform/db/RecordHold.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TTable.h"
 #include "platform/ui/ControlEvents.h"
@@ -12,6 +13,7 @@
 #include "ui_FormAbsDbNvg.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QScopedValueRollback>
 #include <QtCore/QSignalBlocker>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
@@ -210,8 +212,14 @@ void TfmAbsDbNvg::ClearNavig() {
         if (index > 0 && (*it)->type() == TNavigNode::Type)
             static_cast<TNavigNode *>(*it)->Data.reset();
     // The nodes go without a change notice: the window rebuilds the tree and selects anew.
-    const QSignalBlocker block(tree);
-    tree->clear();
+    {
+        const QSignalBlocker block(tree);
+        tree->clear();
+    }
+    if (m_taNavig && m_taNavig->Active() && !IsDestroying()) {
+        CatchUpTable(*m_taNavig);
+        m_navigVersion = m_taNavig->RowsVersion();
+    }
 }
 
 bool TfmAbsDbNvg::IsNodeSelected() const {
@@ -234,9 +242,27 @@ void TfmAbsDbNvg::CurrentNodeChanged(QTreeWidgetItem *current, QTreeWidgetItem *
         const QSignalBlocker block(tree);
         tree->setCurrentItem(current);
     }
-    // The node shows what is stored now, also of tables the window has kept open.
-    RunGuarded([&] { CatchUpData(); });
-    RunGuarded([&] { twNavigChange(current); });
+    {
+        const QScopedValueRollback changing(m_nodeChanging, true);
+        // The node shows what is stored now, also of tables the window has kept open.
+        RunGuarded([&] { CatchUpData(); });
+        RunGuarded([&] { twNavigChange(current); });
+    }
+    // The tree lists what is stored now too; its rebuild keeps the node just chosen.
+    RunGuarded([this] { CatchUpNavigator(); });
+}
+
+void TfmAbsDbNvg::CatchUpNavigator() {
+    if (Updating || m_nodeChanging || IsCreatingOrDestroying() || !m_taNavig || !m_taNavig->Active())
+        return;
+    CatchUpTable(*m_taNavig);
+    if (m_taNavig->RowsVersion() != m_navigVersion)
+        NavigatorChanged(m_taNavig);
+}
+
+void TfmAbsDbNvg::DataRefreshed() {
+    TfmAbsDb::DataRefreshed();
+    CatchUpNavigator();
 }
 
 void TfmAbsDbNvg::RefreshNavigator(TDataSet *) {}

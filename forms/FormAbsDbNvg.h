@@ -80,7 +80,9 @@ public:
     // -1 for none. NodeAt is the reverse (null when out of range).
     int AbsoluteIndex(const QTreeWidgetItem *node) const;
     QTreeWidgetItem *NodeAt(int absoluteIndex) const;
-    // Frees the data object of every node from index 1 on, then every node.
+    // Frees the data object of every node from index 1 on, then every node. The tree is then
+    // filled from the register as it stands now: what other stations committed is taken in and
+    // the register's rows are noted, so that a later commit shows as a change (CatchUpNavigator).
     void ClearNavig();
     // A node other than the root is selected.
     bool IsNodeSelected() const;
@@ -112,6 +114,8 @@ public:
     void PopupPrepare(QWidget *opener = nullptr) override;
     TDataSource *ActiveDataSource() const override;
     void StateChange(TDataSource *source) override;
+    // After a refresh (Ctrl+U) the tree also lists what the register holds now.
+    void DataRefreshed() override;
 
     // The width of paNavig now, as designed and as kept for the return to the previous size.
     int NavigWidth() const;
@@ -132,6 +136,10 @@ protected:
 
 private:
     void CurrentNodeChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
+    // The tree's register changed since the tree was filled (another station's record, or one
+    // this program wrote past the register's window): NavigatorChanged rebuilds it. One look at
+    // the folder's change stamp when nothing changed.
+    void CatchUpNavigator();
     bool TreeHasFocus() const;
 
     std::unique_ptr<Ui::fmAbsDbNvg> m_nvg;
@@ -145,6 +153,10 @@ private:
     bool m_treeOpenedMenu = false;
     // A register change met while the window edited a record, for after that edit.
     QPointer<TDataSet> m_zmenaNavigatoru;
+    // The register's rows (NavigTable's RowsVersion) the tree was last filled from.
+    quint64 m_navigVersion = 0;
+    // A node's change runs: the tree is not rebuilt under it until its end.
+    bool m_nodeChanging = false;
 };
 
 // Tells every open navigator window of the changed table (NavigatorChanged).

@@ -200,7 +200,14 @@ public:
     // The series' next number; none when the unit has no series of exactly that name. A list that
     // cannot be read throws.
     std::optional<QString> PristiCisloRady(const QString &rada);
+    // The series' next number raised past the number a saved document used (when it is not
+    // past it already); a missing series or a failure is told in its box and gives false.
     bool ZvysCisloRady(const QString &rada, const QString &pouziteCislo);
+    // The same raise as one step of a save: inside the caller's transaction its write joins it
+    // and another station's hold of the series row is waited for as a save waits for a row; a
+    // hold that stays (ERecordLockedBy naming the holder) or a failed write is raised, nothing
+    // told. False when the unit has no such series.
+    bool ZapisCisloRady(const QString &rada, const QString &pouziteCislo);
     bool RozdelOznaceniDokladu(const QString &oznaceni, QString &rada, QString &cislo);
     void OznaceniDokladuNaRaduACislo(TField *oznaceni, const QString &caption, TField *cislo, TField *rada);
     // Why a document of the series cannot be one of the agenda's: the series is not in the list of

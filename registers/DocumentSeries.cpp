@@ -3,6 +3,7 @@
 
 #include "registers/DmL.h"
 
+#include "lib/Cleanup.h"
 #include "lib/DataSetUtils.h"
 #include "lib/FTable.h"
 #include "lib/MessageBoxes.h"
@@ -354,31 +355,40 @@ void TdmL::DalsiOznaceniDokladu(const QString &rada, QString &oznaceni) {
     }
 }
 
-bool TdmL::ZvysCisloRady(const QString &rada, const QString &pouziteCislo) {
+bool TdmL::ZapisCisloRady(const QString &rada, const QString &pouziteCislo) {
     if (rada.isEmpty())
         return true;
     // A table of its own: the document's window may be using taDoklRady, and the raise must
-    // never touch that record's state. Inside the caller's transaction the post joins it.
+    // never touch that record's state.
     std::unique_ptr<TTable> table = CreateTableLike(taDoklRady);
-    bool result = false;
+    const TScopeCleanup konec([&] {
+        if (table->Active() && table->State() != dsBrowse)
+            table->Cancel();
+        table->Close();
+    });
+    table->Open();
+    if (!table->Locate(QStringLiteral("Rada"), rada) ||
+        table->FieldByName(QStringLiteral("Rada"))->AsString() != rada)
+        return false;
+    TField *pristi = table->FieldByName(QStringLiteral("PristiCislo"));
+    if (PorovnejCislaDokladu(pristi->AsString(), pouziteCislo) > 0)
+        return true;
+    EditNamingLockHolder(table.get());
+    pristi->SetAsString(IncAlphaNumCode(pouziteCislo));
+    table->Post();
+    RefreshBrowsing(taDoklRady);
+    return true;
+}
+
+bool TdmL::ZvysCisloRady(const QString &rada, const QString &pouziteCislo) {
     try {
-        table->Open();
-        if (!table->Locate(QStringLiteral("Rada"), rada) ||
-            table->FieldByName(QStringLiteral("Rada"))->AsString() != rada) {
-            MsgError(QString(),
-                     QStringLiteral("Nepodařilo se zvýšit číslo dokladu v řadě %1 (nenalezena dokladová "
-                                    "řada). Opravte označení dokladu, případně zkontrolujte seznam "
-                                    "dokladových řad.")
-                         .arg(rada));
-        } else {
-            TField *pristi = table->FieldByName(QStringLiteral("PristiCislo"));
-            if (PorovnejCislaDokladu(pristi->AsString(), pouziteCislo) <= 0) {
-                EditNamingLockHolder(table.get());
-                pristi->SetAsString(IncAlphaNumCode(pouziteCislo));
-                table->Post();
-            }
-            result = true;
-        }
+        if (ZapisCisloRady(rada, pouziteCislo))
+            return true;
+        MsgError(QString(),
+                 QStringLiteral("Nepodařilo se zvýšit číslo dokladu v řadě %1 (nenalezena dokladová "
+                                "řada). Opravte označení dokladu, případně zkontrolujte seznam "
+                                "dokladových řad.")
+                     .arg(rada));
     } catch (const ERecordLockedBy &e) {
         MsgError(QString(),
                  QStringLiteral("Nepodařilo se zvýšit číslo dokladu v řadě %1, záznam blokován uživatelem "
@@ -390,13 +400,7 @@ bool TdmL::ZvysCisloRady(const QString &rada, const QString &pouziteCislo) {
                                 "příští číslo v seznamu dokladových řad ručně.")
                      .arg(rada, MessageOf(e)));
     }
-    if (table->Active() && table->State() != dsBrowse)
-        table->Cancel();
-    table->Close();
-    table.reset();
-    if (taDoklRady->Active() && taDoklRady->State() == dsBrowse)
-        taDoklRady->Refresh();
-    return result;
+    return false;
 }
 
 bool TdmL::RozdelOznaceniDokladu(const QString &oznaceni, QString &rada, QString &cislo) {

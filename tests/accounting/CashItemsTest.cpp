@@ -683,6 +683,57 @@ TEST_F(CashItemsTest, OnAFullDiskAnItemAndItsHeadersAmountsGoTogetherOrNotAtAll)
     znovuOtevri();
 }
 
+// An item refused because another user still holds a row its save writes, dropped (Esc): nothing
+// is asked and nothing is saved; the header's lock goes with the item, and the next item is saved
+// once the row is free.
+TEST_F(CashItemsTest, DroppingAnItemRefusedForAHeldRowAsksNothingAndSavesNothing) {
+    Podvojne();
+    SouhrnnySDph("P0001");
+    const ScopedLockWait cekani(50);
+    const struct {
+        const char *slozka, *soubor, *pole, *hodnota;
+    } radky[] = {
+        {"/LDATA/S", "LFIRMA.DB", "", ""},
+        {"/LDATA/S", "LROZVRH.DB", "Ucet", "211000"},
+        {"/LDATA/S", "LDRUHY.DB", "Druh", "PRI"},
+        {"/CDATA/S", "CDENIK.DB", "DoklCislo", "0001"},
+    };
+    for (const auto &r : radky)
+        for (const bool nova : {true, false}) {
+            SCOPED_TRACE(std::string(r.soubor) + (nova ? " new item" : " edited item"));
+            const int polozky = Polozky("P", "0001");
+            const double hlavicka = H("CastkaVlastni").toDouble(), prijem = Soucet("P", "Prijem");
+            const QStringList denik = RadkyDeniku("0001");
+            OtherStationEdit petr(QStringLiteral("petr"), Root(QStringLiteral("pri2")),
+                                  unit + QLatin1String(r.slozka), QLatin1String(r.soubor),
+                                  QLatin1String(r.pole), QLatin1String(r.hodnota));
+            ASSERT_TRUE(petr.Held());
+            if (nova) {
+                c->taPokladnaSD->Append();
+            } else {
+                c->taPokladnaSD->Last();
+                c->taPokladnaSD->Edit();
+            }
+            S("Castka")->SetAsFloat(70);
+            m_boxes.push(IDOK);
+            EXPECT_THROW(c->taPokladnaSD->Post(), EAbort);
+            const qsizetype boxy = m_boxes.texts().size();
+            c->taPokladnaSD->Cancel();
+            EXPECT_EQ(m_boxes.texts().mid(boxy), QStringList());
+            EXPECT_EQ(c->taPokladnaSD->State(), dsBrowse);
+            EXPECT_EQ(c->taPokladna->State(), dsBrowse) << "the header's lock is let go";
+            EXPECT_EQ(Polozky("P", "0001"), polozky);
+            EXPECT_DOUBLE_EQ(H("CastkaVlastni").toDouble(), hlavicka);
+            EXPECT_DOUBLE_EQ(Soucet("P", "Prijem"), prijem);
+            EXPECT_EQ(RadkyDeniku("0001"), denik);
+            EXPECT_FALSE(c->dbS->InTransaction());
+            EXPECT_EQ(petr.Release(), 0);
+        }
+    Polozka(70);
+    EXPECT_DOUBLE_EQ(H("CastkaVlastni").toDouble(), 189);
+    OverSouctyPokladny();
+}
+
 // A record that a summary item's save writes, held in edit by another user: the unit's settings
 // row (the journal's change stamp), the accounts 211000 and 602000 of the chart, the kind PRI,
 // the document's journal row and its series row, for an item added, changed and deleted. The save

@@ -57,6 +57,56 @@ TEST_F(IntDoklTest, ADesignationTakenMeanwhileAsksToRaiseTheNumberAndSavesNothin
     EXPECT_EQ(Radky(QStringLiteral("10")).size(), 1u);
 }
 
+// Another station holds the document's series row: the save waits for it as for any row it
+// writes, and the series' next number goes up inside the save. Held past the wait, the save is
+// refused whole in words and the document stays as typed; saved once the row is free. Let go
+// within the wait, the document is saved whole without a word.
+TEST_F(IntDoklTest, ASaveWaitsForItsSeriesRowAnotherStationHoldsAndIsRefusedWholeWhileItStaysHeld) {
+    const auto drzitel = [this](int pusti) {
+        return std::make_unique<OtherStationEdit>(
+            QStringLiteral("petr"), Root(QStringLiteral("pri2")), unit + QStringLiteral("/LDATA/S"),
+            QStringLiteral("LDOKLADY.DB"), QStringLiteral("Rada"), QStringLiteral("ID"), pusti);
+    };
+    {
+        const ScopedLockWait cekani(200);
+        Novy("ID9", 300);
+        auto petr = drzitel(-1);
+        ASSERT_TRUE(petr->Held());
+        m_boxes.push(IDOK);
+        EXPECT_THROW(c->taIntDokl->Post(), EAbort);
+        EXPECT_EQ(
+            m_boxes.texts().last(),
+            QStringLiteral("Doklad nelze uložit. ") +
+                DrzenyZaznam(QStringLiteral("Dokladové řady"), QStringLiteral("ID"), QStringLiteral("petr")) +
+                QStringLiteral(" Doklad ani související tabulky nebyly změněny."));
+        EXPECT_EQ(c->taIntDokl->State(), dsInsert);
+        EXPECT_DOUBLE_EQ(I("Castka")->AsFloat(), 300) << "as typed";
+        EXPECT_EQ(Doklad("9", "Castka").toString(), QStringLiteral("<none>"));
+        EXPECT_TRUE(Radky().empty());
+        EXPECT_EQ(PristiCislo(QStringLiteral("ID")), QStringLiteral("9"));
+        EXPECT_FALSE(c->dbS->InTransaction());
+        EXPECT_FALSE(l->dbS->InTransaction());
+        EXPECT_EQ(petr->Release(), 0);
+        const qsizetype boxy = m_boxes.texts().size();
+        c->taIntDokl->Post();
+        EXPECT_EQ(m_boxes.texts().size(), boxy);
+        EXPECT_EQ(Radky(QStringLiteral("9")).size(), 1u);
+        EXPECT_EQ(PristiCislo(QStringLiteral("ID")), QStringLiteral("10"));
+    }
+    const ScopedLockWait cekani(5000);
+    Novy("ID10", 100);
+    auto petr = drzitel(300);
+    ASSERT_TRUE(petr->Held());
+    const qsizetype boxy = m_boxes.texts().size();
+    EXPECT_NO_THROW(c->taIntDokl->Post());
+    EXPECT_EQ(m_boxes.texts().size(), boxy) << m_boxes.texts().join(u'|').toStdString();
+    EXPECT_EQ(Doklad("10", "Castka").toDouble(), 100);
+    EXPECT_EQ(Radky(QStringLiteral("10")).size(), 1u);
+    EXPECT_EQ(PristiCislo(QStringLiteral("ID")), QStringLiteral("11"));
+    EXPECT_EQ(petr->Release(), 0);
+    OverVse();
+}
+
 TEST_F(IntDoklTest, ADeleteWhileAnotherStationFinishesItsSaveTakesTheDocumentsRowsOrNothing) {
     // This station's journal cursor is open from a save of its own.
     Novy("ID1", 100);

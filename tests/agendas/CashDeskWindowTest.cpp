@@ -1620,6 +1620,44 @@ TEST_F(TwoStationsTest, CtrlURefreshesEveryFigureOfTheWindow) {
     }
 }
 
+// Another station adds a series of the cash desk while its window is open: Ctrl+U in the grid,
+// or another node chosen, lists it in the window's tree; the chosen node stays chosen.
+TEST_F(TwoStationsTest, ASeriesAnotherStationAddedAppearsInTheWindowsTreeAfterCtrlUOrANodeChoice) {
+    TfmAbsDb *f = Otevri("TfmCPokladna");
+    ASSERT_NE(f, nullptr);
+    auto *nvg = qobject_cast<TfmAbsDbNvg *>(f);
+    ASSERT_NE(nvg, nullptr);
+    VyberRadu(f, "P");
+    const auto rady = [nvg] {
+        QStringList out;
+        for (int i = 1; QTreeWidgetItem *node = nvg->NodeAt(i); ++i)
+            out << RadaUzlu(node);
+        out.sort();
+        return out;
+    };
+    QStringList ocekavane = rady();
+    for (const char *rada : {"P2", "P3"}) {
+        SCOPED_TRACE(rada);
+        ASSERT_EQ(OtherStationAppend(QStringLiteral("jana"), Root(QStringLiteral("pri-jana")),
+                                     unit + QStringLiteral("/LDATA/S"), QStringLiteral("LDOKLADY.DB"),
+                                     {"Rada", "Agenda", "Nazev", "PristiCislo", "Mena"},
+                                     {QLatin1String(rada), "P", "Druhá pokladna", "0001", "Kč"}),
+                  0);
+        const bool ctrlU = QLatin1String(rada) == u"P2";
+        if (ctrlU) {
+            f->FDBGrid1()->setFocus();
+            Stiskni(Qt::Key_U, Qt::ControlModifier);
+        } else {
+            nvg->twNavig()->setCurrentItem(nvg->NodeAt(0));
+        }
+        ocekavane << QLatin1String(rada);
+        ocekavane.sort();
+        EXPECT_EQ(rady(), ocekavane);
+        EXPECT_EQ(RadaUzlu(nvg->twNavig()->currentItem()), ctrlU ? QStringLiteral("P") : QString());
+    }
+    Zavri(f);
+}
+
 // The document the user stands on, renumbered by another station: once the table has caught up
 // the grid shows no row as current (the user is on no document), and typing into the document's
 // edit is refused with one box, whatever the keys typed; nothing is stored. The user then chooses

@@ -25,7 +25,9 @@
 #include "reports/ReportTypes.h"
 #include "reports/ReportsSetup.h"
 #include "tests/support/DialogDriver.h"
+#include "tests/support/OtherStationEdit.h"
 
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLineEdit>
 
@@ -181,6 +183,62 @@ TEST_F(OfficeWindowsTest, AVehicleAddedInItsRegisterAppearsInTheLogbookTree) {
     k->taAuta->Delete();
     EXPECT_EQ(Uzly(okno), (QStringList{"Vše", "A1 ... Octavia", "C3 ... Superb"}));
     EXPECT_EQ(okno->twNavig()->currentItem(), okno->NodeAt(0));
+}
+
+// Another station adds a vehicle or a consumption type while the window of its tree is open:
+// Ctrl+U in the window's grid, or the choice of another node, lists it in the tree; the node the
+// user stands on stays chosen.
+TEST_F(OfficeWindowsTest, ARecordAnotherStationAddedAppearsInTheTreeAfterCtrlUOrANodeChoice) {
+    const struct Okno {
+        const char *nazev;
+        std::function<TfmAbsDbNvg *()> otevri;
+        const char *soubor, *pole;
+    } okna[] = {
+        {"logbook",
+         [] {
+             ShowKJizdy();
+             return static_cast<TfmAbsDbNvg *>(fmKJizdy());
+         },
+         "KAUTA.DB", "Vozidlo"},
+        {"consumption book",
+         [] {
+             ShowKSpotreby();
+             return static_cast<TfmAbsDbNvg *>(fmKSpotreby());
+         },
+         "KTYPYSP.DB", "Spotreba"},
+    };
+    for (const Okno &o : okna) {
+        SCOPED_TRACE(o.nazev);
+        TfmAbsDbNvg *okno = o.otevri();
+        ASSERT_NE(okno, nullptr);
+        okno->twNavig()->setCurrentItem(okno->NodeAt(2));
+        QStringList uzly = Uzly(okno);
+        const struct {
+            const char *jak, *kod, *nazev;
+            int vybrany; // the node chosen afterwards
+        } kroky[] = {{"Ctrl+U", "X5", "Páté", 2}, {"node choice", "Y6", "Šesté", 1}};
+        for (const auto &krok : kroky) {
+            SCOPED_TRACE(krok.jak);
+            ASSERT_EQ(OtherStationAppend(QStringLiteral("jana"), Root(QStringLiteral("pri-jana")),
+                                         unit + QStringLiteral("/KDATA/S"), QLatin1String(o.soubor),
+                                         {QLatin1String(o.pole), QStringLiteral("Nazev")},
+                                         {QLatin1String(krok.kod), QString::fromUtf8(krok.nazev)}),
+                      0);
+            const QString zvoleny = GetNavigKod(okno->NodeAt(krok.vybrany));
+            if (krok.vybrany == 2) {
+                okno->FDBGrid1()->setFocus();
+                QKeyEvent ctrlU(QEvent::KeyPress, Qt::Key_U, Qt::ControlModifier);
+                QApplication::sendEvent(okno->FDBGrid1(), &ctrlU);
+            } else {
+                okno->twNavig()->setCurrentItem(okno->NodeAt(krok.vybrany));
+            }
+            uzly << QLatin1String(krok.kod) + QStringLiteral(" ... ") + QString::fromUtf8(krok.nazev);
+            EXPECT_EQ(Uzly(okno), uzly);
+            EXPECT_EQ(GetNavigKod(okno->twNavig()->currentItem()), zvoleny);
+        }
+        okno->CloseForm();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(OfficeWindowsTest, TheConsumptionBookBindsItsReadingsToTheChosenType) {

@@ -3,12 +3,14 @@
 // given user with a private folder of its own, puts the first record whose field equals the
 // value into edit and keeps it until Release (or the end of this object).
 
+#include "platform/db/TField.h"
 #include "platform/db/TSession.h"
 #include "platform/db/TTable.h"
 #include "tests/support/ChildProcess.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
 
 #include <unistd.h>
@@ -86,6 +88,22 @@ inline int OtherStationDelete(const QString &user, const QString &privateDir, co
         if (!OnRecordAsOtherStation(t, user, privateDir, folder, table, field, value))
             return 1;
         t.Delete();
+        return 0;
+    });
+    return child.wait();
+}
+
+// Another station adds a record, its fields set to the values, and commits it: a child process
+// logged on as the given user with a private folder of its own. Its exit code: 0 posted.
+inline int OtherStationAppend(const QString &user, const QString &privateDir, const QString &folder,
+                              const QString &table, const QStringList &fields, const QStringList &values) {
+    ChildProcess child([=](const ChildProcess::Link &) {
+        TTable t;
+        OnRecordAsOtherStation(t, user, privateDir, folder, table, QString(), QString());
+        t.Append();
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            t.FieldByName(fields[i])->SetAsString(values.value(i));
+        t.Post();
         return 0;
     });
     return child.wait();

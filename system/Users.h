@@ -84,7 +84,8 @@ class TBoUser;
 class TDbUser : public TDb {
 public:
     QString TableName() override { return QStringLiteral("GUSR.DB"); }
-    // The highest ID plus one; 1 for an empty table.
+    // The highest ID plus one, or above it the next number the global key counters keep: an ID
+    // once given, to a user deleted since as well, is never given again. 1 for an empty table.
     qint32 NewId() override;
     // The user's rows in "GUSR.DB", "GUSRRI.DB" and "GUSRFI.DB", in one transaction. The
     // administrator and the user logged on now are refused (EUserRefused), whoever asks.
@@ -124,8 +125,9 @@ public:
     std::unique_ptr<TIdList> GetIdList();
     // Re-seals the rows of the three tables with the current seed: every row that holds under
     // oldSeed (by the current rule, or by the former joined-text rule) gets its signature (and
-    // PwdSign) anew; a row that holds under neither stays as it is and so stays untrusted. One
-    // transaction; engine errors pass to the caller.
+    // PwdSign) anew; a row that holds under neither stays as it is and so stays untrusted. Runs
+    // in the caller's transaction of the shared global folder, which writes the stamp of the
+    // new seed too (TBoPrgParam::ResetDataCreated); engine errors pass to the caller.
     void ReSignAll(qint32 oldSeed);
     // Whether a row is still sealed the former way under the current seed (the connection then
     // re-seals every row once, under a new stamp, after which that rule holds for no row).

@@ -1770,6 +1770,50 @@ TEST_F(ZalohaTest, AStartFinishesARestoreOfTheUsersKilledInItsSwapBeforeTheLogon
     EXPECT_GE(points, 15);
 }
 
+// The same restore killed before each write, sync, rename and removal of the tables, among them
+// those between the new creation stamp and the user rows re-sealed under it: the next start
+// finishes the restore, and the administrator logs on with his password and with no other.
+TEST_F(ZalohaTest, ARestoreOfTheUsersKilledBetweenItsStampAndItsSealsKeepsTheLogOn) {
+    SystemApp().Providers().Maintenance.Register(std::make_unique<TUdrzbaMaintenance>());
+    {
+        TBoUser admin(&SystemApp().DbUser());
+        admin.MakeDefaultAdmin();
+        admin.SetPassword(QStringLiteral("tajné"));
+        ASSERT_EQ(admin.Save(), 1);
+    }
+    Param().Save();
+    TArchivaceItem p40(zcSystemoveTabulky);
+    const QString archive = Archive(QStringLiteral("seznam.zip"));
+    ASSERT_TRUE(Build(archive, {&p40}));
+    int points = 0;
+    for (int kill = 1;; ++kill) {
+        ChildProcess station([&](const ChildProcess::Link &) {
+            OtherStation(QStringLiteral("Stanice1"), Root(QStringLiteral("pri2")));
+            FaultyFileSystem disk;
+            disk.exitBefore(kill,
+                            {QStringLiteral("write "), QStringLiteral("truncate "), QStringLiteral("sync "),
+                             QStringLiteral("rename "), QStringLiteral("remove ")});
+            SharedTable::SetFileSystem(&disk);
+            TTestEvents quiet;
+            TZalohaArchiv read(archive, JoinPath(Root(QStringLiteral("pri2")), QStringLiteral("obnova")));
+            bool inUse = false;
+            return read.RestoreProgramItems({zcSystemoveTabulky}, quiet, inUse) ? 0 : 1;
+        });
+        const int status = station.wait();
+        ASSERT_TRUE(status == 0 || status == 9) << status;
+        Param().ConnectData(false);
+        TLogOn logon;
+        EXPECT_NE(logon.Try(SpravceName(), QString()), TLogOn::Success) << "killed at " << kill;
+        EXPECT_EQ(logon.Try(SpravceName(), QStringLiteral("tajné")), TLogOn::Success) << "killed at " << kill;
+        SystemApp().BoUser().SetPrihlasen(false);
+        EXPECT_EQ(Tildes(Param().GetGDataSDir()), QStringList()) << kill;
+        if (status == 0)
+            break;
+        ++points;
+    }
+    EXPECT_GE(points, 3);
+}
+
 TEST_F(ZalohaTest, WhatTheEntriesDeclareMustFitTheDiskBeforeAnythingIsUnpacked) {
     auto novakovi = unitWithData(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), false);
     TArchivaceItem a(novakovi.get()), p20(zcSeznamyProgramu);

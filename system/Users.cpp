@@ -243,6 +243,14 @@ qint32 loggedOnId() {
     return current.Prihlasen() ? current.ID() : 0;
 }
 
+// What the right to change users (102 on the users manager) guards: another user's names and
+// any rights given.
+void checkMayChangeUsers() {
+    const TAccessEntity *users = EntityTree().FindById(EntitaUzivatele);
+    if (!users || !CurrentUserHasRight(*users, RightZmenit))
+        throw EUserRefused(NoRightMessage(RightZmenit, users ? users->GetCaption() : QString()));
+}
+
 // The rules of a change of a stored user's names: the administrator keeps its user name, and
 // another user's names are changed only by a user who may change users.
 void checkRename(qint32 id, const QString &storedName, const QString &storedDisplay, const QString &name,
@@ -253,9 +261,7 @@ void checkRename(qint32 id, const QString &storedName, const QString &storedDisp
         throw EUserRefused(QStringLiteral("Systémového uživatele %1 nelze přejmenovat.").arg(SpravceName()));
     if (id == loggedOnId())
         return;
-    const TAccessEntity *users = EntityTree().FindById(EntitaUzivatele);
-    if (!users || !CurrentUserHasRight(*users, RightZmenit))
-        throw EUserRefused(NoRightMessage(RightZmenit, users ? users->GetCaption() : QString()));
+    checkMayChangeUsers();
 }
 
 } // namespace
@@ -655,6 +661,13 @@ void TBoUser::TakeRightsFrom(TBoUser &other) {
         AddRights(other.RightsFor(firmaId).Clone(true));
     }
     AddRights(other.RightsFor(kFirmaSpolecne).Clone(true));
+}
+
+void TBoUser::MakeCopyOf(TBoUser &source) {
+    checkMayChangeUsers();
+    m_userName = QStringLiteral("Kopie ") + source.UserName();
+    m_displayName = QStringLiteral("Kopie ") + source.DisplayName();
+    TakeRightsFrom(source);
 }
 
 void TBoUser::Assign(TBoUser &other) {

@@ -180,6 +180,11 @@ public:
     void Assign(TBoUser &other);
     using TBo::Assign;
     void TakeRightsFrom(TBoUser &other);
+    // This new user as a copy of the source: "Kopie " before its names, its units and rights. The
+    // copy gives rights, so the user logged on needs the right to change users (102 on the users
+    // manager), as setting them by hand does: else EUserRefused in the guard's words, and nothing
+    // is taken.
+    void MakeCopyOf(TBoUser &source);
     // Sets the dataset's field "UID" to the user's ID; nothing without that field.
     void StampUID(TDataSet *dataSet) const;
 

@@ -14,6 +14,7 @@
 #include "platform/core/ZipReader.h"
 #include "platform/core/ZipWriter.h"
 #include "system/CreateTables.h"
+#include "system/Users.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
@@ -49,6 +50,15 @@ protected:
         Write(QStringLiteral("Sestavy/Moje.qro"), "{\"zaloha\":1}");
         // The parameters files, whose sections the contents file copies.
         Param().Save();
+        Restorer();
+    }
+
+    // The restores are made by a user with the administrator's rights: every unit open to him,
+    // the users his to change.
+    static void Restorer() {
+        auto restorer = std::make_unique<TBoUser>(&SystemApp().DbUser());
+        restorer->GrantFullRights(kFirmaSpolecne);
+        SystemApp().SetBoUser(std::move(restorer));
     }
 
     // A saved unit of this station with its data: tables of every level, a template, a logo

@@ -12,6 +12,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/ZipWriter.h"
 #include "registers/RegisterServices.h"
+#include "system/AccessRights.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DocumentTables.h"
 #include "tests/support/FaultyFileSystem.h"
@@ -1760,6 +1761,7 @@ TEST_F(ZalohaTest, AStartFinishesARestoreOfTheUsersKilledInItsSwapBeforeTheLogon
         EXPECT_NE(logon.Try(SpravceName(), QString()), TLogOn::Success) << "killed at " << kill;
         EXPECT_EQ(logon.Try(SpravceName(), QStringLiteral("tajné")), TLogOn::Success) << "killed at " << kill;
         SystemApp().BoUser().SetPrihlasen(false);
+        Restorer();
         EXPECT_EQ(Tildes(Param().GetGDataSDir()), QStringList()) << kill;
         if (status == 0)
             break;
@@ -1806,12 +1808,72 @@ TEST_F(ZalohaTest, ARestoreOfTheUsersKilledBetweenItsStampAndItsSealsKeepsTheLog
         EXPECT_NE(logon.Try(SpravceName(), QString()), TLogOn::Success) << "killed at " << kill;
         EXPECT_EQ(logon.Try(SpravceName(), QStringLiteral("tajné")), TLogOn::Success) << "killed at " << kill;
         SystemApp().BoUser().SetPrihlasen(false);
+        Restorer();
         EXPECT_EQ(Tildes(Param().GetGDataSDir()), QStringList()) << kill;
         if (status == 0)
             break;
         ++points;
     }
     EXPECT_GE(points, 3);
+}
+
+// A restore over an existing unit is a step over the whole unit: it needs access to the unit (one
+// of the user's units, or access to all). The list of units and users brings rights: it needs the
+// right to change users. Each combination of the three, and the administrator's rights: refused
+// in words with nothing changed, or restored.
+TEST_F(ZalohaTest, ARestoreOverAUnitNeedsAccessToItAndOneOfTheUsersTheRightToChangeUsers) {
+    auto novakovi = unitWithData(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), false);
+    TArchivaceItem a(novakovi.get()), p40(zcSystemoveTabulky);
+    const QString archive = Archive(QStringLiteral("vse.zip"));
+    ASSERT_TRUE(Build(archive, {&a, &p40}, true));
+    const QString noAccess = QStringLiteral("Nemáte přístup k domácnosti Novákovi.");
+    const QString noChange =
+        NoRightMessage(RightZmenit, EntityTree().FindById(EntitaUzivatele)->GetCaption());
+    for (int level = 0; level <= 8; ++level) {
+        const bool admin = level == 8, inList = level & 1, forAll = level & 2, change = level & 4;
+        SCOPED_TRACE(level);
+        if (admin) {
+            Restorer();
+        } else {
+            auto user = std::make_unique<TBoUser>(&SystemApp().DbUser());
+            user->GrantDefaultRights(kFirmaSpolecne);
+            user->SetFirma(novakovi->ID(), inList);
+            user->SetRight(kFirmaSpolecne, EntitaSpravceFirem, forAll, RightAccessForAll);
+            user->SetRight(kFirmaSpolecne, EntitaUzivatele, change, RightZmenit);
+            SystemApp().SetBoUser(std::move(user));
+        }
+        WriteFile(JoinPath(novakovi->GetLocalDataDir(), QStringLiteral("LDATA/S/LFirmaUc.db")), "po záloze");
+        const TSnapshot unitBefore = UnitFiles(*novakovi);
+        const auto refusal = [](const std::function<void()> &restore) {
+            try {
+                restore();
+                return QString();
+            } catch (const EUserRefused &e) {
+                return e.Message();
+            }
+        };
+        TZalohaArchiv read(archive, Temp());
+        for (auto &item : read.Items()) {
+            if (!item->IsFirma())
+                continue;
+            item->Prepsat = true;
+            item->Cil = novakovi->Adresar;
+            item->ExistDataDir = novakovi->GetDataDir();
+            item->ExistLocalDir = novakovi->GetLocalDataDir();
+            const bool allowed = admin || inList || forAll;
+            EXPECT_EQ(refusal([&] { read.RestoreUnit(*novakovi, *item, events); }),
+                      allowed ? QString() : noAccess);
+            EXPECT_EQ(FirstDifference(UnitFiles(*novakovi), unitBefore).isEmpty(), !allowed);
+        }
+        const TSnapshot usersBefore = Snapshot(Param().GetGDataSDir());
+        bool inUse = false;
+        const bool allowed = admin || change;
+        EXPECT_EQ(refusal([&] { read.RestoreProgramItems({zcSystemoveTabulky}, events, inUse); }),
+                  allowed ? QString() : noChange);
+        if (!allowed) {
+            EXPECT_EQ(FirstDifference(Snapshot(Param().GetGDataSDir()), usersBefore), QString());
+        }
+    }
 }
 
 TEST_F(ZalohaTest, WhatTheEntriesDeclareMustFitTheDiskBeforeAnythingIsUnpacked) {

@@ -1757,11 +1757,7 @@ TEST_F(ZalohaTest, AStartFinishesARestoreOfTheUsersKilledInItsSwapBeforeTheLogon
         const TSnapshot now = tabulky(true);
         EXPECT_TRUE(now == archived || now == changedRegister)
             << "killed at " << kill << ": " << FirstDifference(now, archived).toStdString();
-        TLogOn logon;
-        EXPECT_NE(logon.Try(SpravceName(), QString()), TLogOn::Success) << "killed at " << kill;
-        EXPECT_EQ(logon.Try(SpravceName(), QStringLiteral("tajné")), TLogOn::Success) << "killed at " << kill;
-        SystemApp().BoUser().SetPrihlasen(false);
-        Restorer();
+        OnlyThePasswordLogsOn(QStringLiteral("tajné"), kill);
         EXPECT_EQ(Tildes(Param().GetGDataSDir()), QStringList()) << kill;
         if (status == 0)
             break;
@@ -1804,11 +1800,7 @@ TEST_F(ZalohaTest, ARestoreOfTheUsersKilledBetweenItsStampAndItsSealsKeepsTheLog
         const int status = station.wait();
         ASSERT_TRUE(status == 0 || status == 9) << status;
         Param().ConnectData(false);
-        TLogOn logon;
-        EXPECT_NE(logon.Try(SpravceName(), QString()), TLogOn::Success) << "killed at " << kill;
-        EXPECT_EQ(logon.Try(SpravceName(), QStringLiteral("tajné")), TLogOn::Success) << "killed at " << kill;
-        SystemApp().BoUser().SetPrihlasen(false);
-        Restorer();
+        OnlyThePasswordLogsOn(QStringLiteral("tajné"), kill);
         EXPECT_EQ(Tildes(Param().GetGDataSDir()), QStringList()) << kill;
         if (status == 0)
             break;
@@ -1832,16 +1824,10 @@ TEST_F(ZalohaTest, ARestoreOverAUnitNeedsAccessToItAndOneOfTheUsersTheRightToCha
     for (int level = 0; level <= 8; ++level) {
         const bool admin = level == 8, inList = level & 1, forAll = level & 2, change = level & 4;
         SCOPED_TRACE(level);
-        if (admin) {
+        if (admin)
             Restorer();
-        } else {
-            auto user = std::make_unique<TBoUser>(&SystemApp().DbUser());
-            user->GrantDefaultRights(kFirmaSpolecne);
-            user->SetFirma(novakovi->ID(), inList);
-            user->SetRight(kFirmaSpolecne, EntitaSpravceFirem, forAll, RightAccessForAll);
-            user->SetRight(kFirmaSpolecne, EntitaUzivatele, change, RightZmenit);
-            SystemApp().SetBoUser(std::move(user));
-        }
+        else
+            RestorerWith(novakovi->ID(), inList, forAll, change);
         WriteFile(JoinPath(novakovi->GetLocalDataDir(), QStringLiteral("LDATA/S/LFirmaUc.db")), "po záloze");
         const TSnapshot unitBefore = UnitFiles(*novakovi);
         const auto refusal = [](const std::function<void()> &restore) {

@@ -13,8 +13,6 @@
 #include "maintenance/FormZalObnova.h"
 #include "maintenance/ZalohaDily.h"
 #include "platform/core/ZipWriter.h"
-#include "system/RightsCatalogue.h"
-#include "system/Users.h"
 
 #include "ui_FormZalArchivace.h"
 
@@ -232,15 +230,10 @@ TEST_F(ZalohaWizardTest, TheRestoreWizardRefusesAUnitTheUserMayNotOpen) {
     for (int level = 0; level <= 4; ++level) {
         const bool admin = level == 4, inList = level & 1, forAll = level & 2;
         SCOPED_TRACE(level);
-        if (admin) {
+        if (admin)
             Restorer();
-        } else {
-            auto user = std::make_unique<TBoUser>(&SystemApp().DbUser());
-            user->GrantDefaultRights(kFirmaSpolecne);
-            user->SetFirma(novakovi->ID(), inList);
-            user->SetRight(kFirmaSpolecne, EntitaSpravceFirem, forAll, RightAccessForAll);
-            SystemApp().SetBoUser(std::move(user));
-        }
+        else
+            RestorerWith(novakovi->ID(), inList, forAll, false);
         WriteFile(JoinPath(novakovi->GetDataDir(), QStringLiteral("LDATA/S/LFirmaUc.db")), "po záloze");
         const TSnapshot before = UnitFiles(*novakovi);
         const bool allowed = admin || inList || forAll;

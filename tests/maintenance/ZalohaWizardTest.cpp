@@ -13,6 +13,7 @@
 #include "maintenance/FormZalObnova.h"
 #include "maintenance/ZalohaDily.h"
 #include "platform/core/ZipWriter.h"
+#include "system/AccessRights.h"
 
 #include "ui_FormZalArchivace.h"
 
@@ -259,6 +260,40 @@ TEST_F(ZalohaWizardTest, TheRestoreWizardRefusesAUnitTheUserMayNotOpen) {
             EXPECT_EQ(texts, refused);
         }
         EXPECT_EQ(FirstDifference(UnitFiles(*novakovi), before).isEmpty(), !allowed);
+    }
+}
+
+// The list of units and users brings rights: a user who may not change users is told so before
+// anything is asked or restored; one who may is asked whether to restore it.
+TEST_F(ZalohaWizardTest, TheRestoreWizardRestoresTheListOfUsersOnlyForWhoMayChangeUsers) {
+    TArchivaceItem p40(zcSystemoveTabulky);
+    const QString archive = Archive(QStringLiteral("seznam.zip"));
+    ASSERT_TRUE(Build(archive, {&p40}));
+    const TSnapshot before = Snapshot(Param().GetGDataSDir());
+    const QString noChange =
+        NoRightMessage(RightZmenit, EntityTree().FindById(EntitaUzivatele)->GetCaption()) +
+        QStringLiteral("\nObnovu nelze provést.");
+    for (const bool change : {false, true}) {
+        SCOPED_TRACE(change);
+        RestorerWith(0, false, true, change);
+        // Asked, the one who may says No.
+        m_boxes.push(change ? IDNO : IDOK);
+        const qsizetype shown = m_boxes.texts().size();
+        TfmZalObnova *wizard = CreateForm<TfmZalObnova>();
+        wizard->Initialise();
+        wizard->SetZipName(archive);
+        wizard->LoadArchive(true);
+        wizard->TickProgram(zcSystemoveTabulky, true);
+        EXPECT_FALSE(wizard->btOKClick());
+        ReleaseOneCallDialog(wizard);
+        const QString text = m_boxes.texts().value(shown);
+        if (change) {
+            EXPECT_TRUE(text.startsWith(QStringLiteral("Chystáte se obnovit seznam uživatelů.")))
+                << text.toStdString();
+        } else {
+            EXPECT_EQ(text, noChange);
+        }
+        EXPECT_EQ(FirstDifference(Snapshot(Param().GetGDataSDir()), before), QString());
     }
 }
 

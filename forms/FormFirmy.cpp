@@ -264,7 +264,7 @@ void TfmFirmy::UpdateButtons() {
     btSmazat()->setVisible(remove);
     btSmazat()->setEnabled(remove && selected);
     btVlastnosti()->setEnabled(selected);
-    const bool use = !selected || user.IsAccessForAll() || user.HasFirma(SelectedId());
+    const bool use = !selected || user.HasAccessToFirma(SelectedId());
     btPouzit()->setVisible(use);
     btPouzit()->setEnabled(use && selected);
     if (lbSeznam()->count() == 0 && isVisible() && btNovy()->isEnabled())

@@ -775,7 +775,7 @@ void TfmMain::AccessChanged() {
         return;
     if (HasSystemApp() && IsFirmaOpen()) {
         TBoUser &user = SystemApp().BoUser();
-        if (!user.IsAccessForAll() && !user.HasFirma(user.GetCurrentFirma()))
+        if (!user.HasAccessToFirma(user.GetCurrentFirma()))
             SystemApp().Providers().UnitData().CloseFirma();
     }
     AktualizujStatusBar();

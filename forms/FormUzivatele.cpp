@@ -294,9 +294,13 @@ void TfmUzivatele::CopyItem() {
     if (!source)
         return;
     TBoUser user(&SystemApp().DbUser());
-    user.SetUserName(QStringLiteral("Kopie ") + source->UserName());
-    user.SetDisplayName(QStringLiteral("Kopie ") + source->DisplayName());
-    user.TakeRightsFrom(*source);
+    try {
+        user.MakeCopyOf(*source);
+    } catch (const EUserRefused &e) {
+        MsgError(QString(), e.Message());
+        FocusList();
+        return;
+    }
     CreateUser(user);
 }
 

@@ -441,6 +441,12 @@ void TfmZalObnova::DecideUnits(TBoFirmy &firmy, bool asShared, bool userListRest
             item->NoveOznaceni = item->Caption;
             continue;
         }
+        if (const QString refusal = UnitRestoreRefusal(*existing); !refusal.isEmpty()) {
+            MsgError(kObnovaCaption,
+                     refusal + u'\n' + QStringLiteral("Obnova %1 nebude provedena.").arg(item->Caption));
+            SetTicked(line, false);
+            continue;
+        }
         item->ExistDataDir = existing->GetDataDir();
         item->ExistLocalDir = existing->GetLocalDataDir();
         item->Cil = existing->Adresar;
@@ -649,6 +655,10 @@ bool TfmZalObnova::btOKClick() {
     if (!bibDalsi()->isEnabled())
         return false;
     if (ProgramTicked(zcSystemoveTabulky)) {
+        if (const QString refusal = ProgramItemsRestoreRefusal({zcSystemoveTabulky}); !refusal.isEmpty()) {
+            MsgError(kObnovaCaption, refusal + u'\n' + QStringLiteral("Obnovu nelze provést."));
+            return false;
+        }
         if (MsgQuestion(
                 kObnovaCaption,
                 QStringLiteral("Chystáte se obnovit seznam uživatelů.\nPokud měl obnovovaný seznam uživatelů "

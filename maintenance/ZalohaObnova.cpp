@@ -12,7 +12,9 @@
 #include "platform/db/TTable.h"
 #include "system/Firmy.h"
 #include "system/FolderLayout.h"
+#include "system/RightsCatalogue.h"
 #include "system/SystemApp.h"
+#include "system/Users.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -529,8 +531,20 @@ void TZalohaArchiv::ExtractTo(int index, const QString &target) const {
 
 // ---- program items ---------------------------------------------------------------------------
 
+QString ProgramItemsRestoreRefusal(const QList<int> &codes) {
+    if (!codes.contains(zcSystemoveTabulky))
+        return {};
+    return SystemApp().BoUser().FunctionRefusal(EntitaUzivatele, RightZmenit);
+}
+
+QString UnitRestoreRefusal(const TBoFirma &firma) {
+    return SystemApp().BoUser().FirmaAccessRefusal(firma.ID(), firma.Oznaceni);
+}
+
 bool TZalohaArchiv::RestoreProgramItems(const QList<int> &codes, TZalohaEvents &events, bool &inUse) {
     inUse = false;
+    if (const QString refusal = ProgramItemsRestoreRefusal(codes); !refusal.isEmpty())
+        throw EUserRefused(refusal);
     TBoPrgParam &param = SystemApp().PrgParam();
     const auto &entries = m_zip->Entries();
     const auto step = [&] {
@@ -812,6 +826,8 @@ void TZalohaArchiv::RestoreNewUnit(TBoFirmy &firmy, TObnovaItem &item, TZalohaEv
 }
 
 void TZalohaArchiv::RestoreUnit(TBoFirma &firma, TObnovaItem &item, TZalohaEvents &events) {
+    if (const QString refusal = UnitRestoreRefusal(firma); !refusal.isEmpty())
+        throw EUserRefused(refusal);
     // The folder names come from the archive or from a register restored from one: nothing is
     // joined before each target is known to lie directly in its data folder.
     for (const QString &name : {item.Adresar, item.Cil})

@@ -110,6 +110,13 @@ private:
 // parts left is finished where its parts lie (DokonciPreruseneZalohy).
 void DokonciPreruseneObnovy();
 
+// Why the user logged on may not restore the program items of the codes: the list of units and
+// users brings rights, which only a user who may change users (102 on the users manager) sets.
+// Empty when he may.
+QString ProgramItemsRestoreRefusal(const QList<int> &codes);
+// Why he may not restore data over the existing unit: it is not open to him. Empty when he may.
+QString UnitRestoreRefusal(const TBoFirma &firma);
+
 // The message of an archive of another version.
 QString JinaVerzeMessage(const QString &verzeArchivu);
 
@@ -134,7 +141,8 @@ public:
     const TZipReader &Zip() const { return *m_zip; }
 
     // Restores the program items of the codes (the user settings first, then the rest once
-    // their folders are free). False, with inUse set and "Data %s jsou používána." shown, when
+    // their folders are free). Refused first (EUserRefused) by ProgramItemsRestoreRefusal.
+    // False, with inUse set and "Data %s jsou používána." shown, when
     // another program uses them; else the global folders concerned are held (TDirTreeHold) until
     // the swap is done, so no table opens there meanwhile. EInOutError on a failed write;
     // EUserCancelled when a step reports a stop.
@@ -147,7 +155,8 @@ public:
     // the hold is given back then. Only the unit's own files of the item are restored (see
     // UnitEntries), and an overwrite keeps each table of the unit that the item does not bring
     // back. A stop request does not cut the unit short. Raises EInOutError / Exception with the
-    // reason; the unit's folders are then as they were.
+    // reason (EUserRefused first for a unit not open to the user, UnitRestoreRefusal); the unit's
+    // folders are then as they were.
     void RestoreUnit(TBoFirma &firma, TObnovaItem &item, TZalohaEvents &events);
     // Restores the unit as a new one of this station under item.NoveOznaceni, in the archive's
     // folder name or, when that is taken, the first free one with a number appended.

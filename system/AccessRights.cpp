@@ -388,6 +388,16 @@ bool TBoUser::IsAccessForAll() {
     return GetRightState(kFirmaSpolecne, EntitaSpravceFirem, RightAccessForAll) == 0;
 }
 
+bool TBoUser::HasAccessToFirma(qint32 firmaId) {
+    return HasFirma(firmaId) || IsAccessForAll();
+}
+
+QString TBoUser::FirmaAccessRefusal(qint32 firmaId, const QString &oznaceni) {
+    if (HasAccessToFirma(firmaId))
+        return {};
+    return QStringLiteral("Nemáte přístup k %1 %2.").arg(NazevUJVarianta(3), oznaceni);
+}
+
 bool TBoUser::HasRight(qint32 entitaId, qint32 rightId) {
     const TAccessEntity *entity = EntityTree().FindById(entitaId);
     if (!entity)

@@ -820,6 +820,15 @@ bool TBoFirma::DeleteFirma(TBoFirmy *list) {
         MsgError(QString(), invalidFolderMessage(Adresar) + QStringLiteral("\nData nebyla smazána."));
         return false;
     }
+    // The whole unit goes: the right to delete units, and the unit open to the user.
+    TBoUser &user = SystemApp().BoUser();
+    QString refusal = user.FunctionRefusal(EntitaSpravceFirem, RightSmazat);
+    if (refusal.isEmpty())
+        refusal = user.FirmaAccessRefusal(ID(), Oznaceni);
+    if (!refusal.isEmpty()) {
+        MsgError(QString(), refusal + QStringLiteral("\nData nebyla smazána."));
+        return false;
+    }
     const TBoPrgParam &param = SystemApp().PrgParam();
     const QString station = param.IdStanice();
     QStringList remaining = Stanice;

@@ -323,7 +323,8 @@ public:
     static bool FolderHasFiles(const QString &folder);
     bool AskDeleteData() const;
     // Deletes the unit at this station (see FirmaData.cpp); false when it was refused, with
-    // the reason shown.
+    // the reason shown (among them a user without the right to delete units or without access
+    // to the unit).
     bool DeleteFirma(TBoFirmy *list = nullptr);
     // Takes the unit from the current user's units and deletes it from the register and,
     // when given, from the list.

@@ -13,6 +13,7 @@
 #include "platform/db/TTable.h"
 #include "system/CreateTables.h"
 #include "system/FolderLayout.h"
+#include "system/GlobalTransaction.h"
 #include "system/ImageRows.h"
 #include "system/Logging.h"
 #include "system/ProgramVariant.h"
@@ -418,10 +419,7 @@ void TBoPrgParam::ConnectData(bool fresh) {
             qCWarning(lcSystem).noquote() << "the VAT rates were not written:" << e.Message();
         }
     }
-    const qint32 oldSeed = StoredSeed();
-    if (StampDataCreated(fresh))
-        m_app.DbUsers().ReSignAll(oldSeed);
-    else if (m_app.DbUsers().HasJoinedTextSeals())
+    if (!RenewStampAndSeals(fresh) && m_app.DbUsers().HasJoinedTextSeals())
         // Rows sealed by the former rule are re-sealed once, under a new stamp: afterwards no
         // row holds by that rule, so it is never taken again.
         ResetDataCreated();
@@ -435,9 +433,25 @@ void TBoPrgParam::ConnectData(bool fresh) {
 }
 
 void TBoPrgParam::ResetDataCreated() {
+    RenewStampAndSeals(true);
+}
+
+bool TBoPrgParam::RenewStampAndSeals(bool force) {
     const qint32 oldSeed = StoredSeed();
-    StampDataCreated(true);
-    m_app.DbUsers().ReSignAll(oldSeed);
+    try {
+        // The stamp lies in the shared global folder with the user tables: one commit takes both,
+        // and a run killed before it leaves both as they were for the next start.
+        TGlobalTransaction tx;
+        if (!StampDataCreated(force))
+            return false;
+        m_app.DbUsers().ReSignAll(oldSeed);
+        tx.Commit();
+        return true;
+    } catch (...) {
+        // Rolled back: the stored stamp is the old one, and so is the seed.
+        m_dataSecondOfDay = oldSeed;
+        throw;
+    }
 }
 
 bool TBoPrgParam::ChangeSharedFolder(const QString &folder) {

@@ -128,7 +128,8 @@ public:
     // re-sealed under the new seed; an empty user table gets the administrator "Správce"
     // (ID 1, no password). Errors propagate.
     void ConnectData(bool fresh);
-    // Renews the creation stamp and re-seals the user rows that held under the old one.
+    // Renews the creation stamp and re-seals the user rows that held under the old one, in one
+    // commit (RenewStampAndSeals).
     void ResetDataCreated();
     // Switches the running program to another shared data root: the current user is logged
     // off, the folder checked (and filled), the data connected and the log-on run. When that
@@ -198,6 +199,11 @@ private:
     void LoadShared();
     // The signature seed of the creation stamp the shared data hold now (0 without one).
     qint32 StoredSeed() const;
+    // StampDataCreated(force) and, when it wrote, the trusted user rows re-sealed under the new
+    // seed, in one transaction of the shared global folder: a run killed between the two would
+    // leave every row failing its signature under a stamp no row was sealed under. True when it
+    // wrote.
+    bool RenewStampAndSeals(bool force);
     void ReconnectSharedFolder(const QString &old, qint32 previousUser);
 
     TSystemApp &m_app;

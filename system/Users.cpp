@@ -32,6 +32,8 @@ namespace {
 const QString kUsr = QStringLiteral("GUSR.DB");
 const QString kUsrFi = QStringLiteral("GUSRFI.DB");
 const QString kUsrRi = QStringLiteral("GUSRRI.DB");
+// The global key counters; the users' row (named after their table) holds the next user ID.
+const QString kKlice = QStringLiteral("GKlice.DB");
 const QString kUsersRowID = QStringLiteral("ID");
 const QString kUserName = QStringLiteral("UserName");
 const QString kDisplayName = QStringLiteral("DisplayName");
@@ -196,10 +198,41 @@ std::unique_ptr<TOpravneni> TOpravneni::Clone(bool modified) const {
 
 // ---- TDbUser ---------------------------------------------------------------------------------
 
+namespace {
+
+// The next user ID the key counters keep; 0 without their table or the users' row (data of
+// an installation that never deleted its newest user: MAX + 1 holds there).
+qint32 counterNextId() {
+    if (!Session().TableFileExists(tablePath(kKlice)))
+        return 0;
+    UserTable t(kKlice);
+    return t->FindKey({kUsr}) ? std::max(t.i(QStringLiteral("DalsiHodnota")), 0) : 0;
+}
+
+// Keeps the number given to a user (or held by one deleted now) from being given again: the
+// counter never goes down. Written in the caller's transaction of the shared global folder.
+void keepIdGiven(qint32 id) {
+    if (!Session().TableFileExists(tablePath(kKlice)) || id + 1 <= counterNextId())
+        return;
+    UserTable t(kKlice);
+    if (t->FindKey({kUsr})) {
+        t->Edit();
+    } else {
+        t->Append();
+        t.f(QStringLiteral("Nazev"))->SetAsString(kUsr);
+    }
+    t.f(QStringLiteral("DalsiHodnota"))->SetAsInteger(id + 1);
+    t->Post();
+}
+
+} // namespace
+
 qint32 TDbUser::NewId() {
     UserTable t(kUsr);
     t->Last();
-    return t->IsEmpty() ? 1 : std::max(t.i(kUsersRowID), 0) + 1;
+    if (t->IsEmpty())
+        return 1;
+    return std::max(std::max(t.i(kUsersRowID), 0) + 1, counterNextId());
 }
 
 namespace {
@@ -208,6 +241,14 @@ namespace {
 qint32 loggedOnId() {
     const TBoUser &current = SystemApp().BoUser();
     return current.Prihlasen() ? current.ID() : 0;
+}
+
+// What the right to change users (102 on the users manager) guards: another user's names and
+// any rights given.
+void checkMayChangeUsers() {
+    const TAccessEntity *users = EntityTree().FindById(EntitaUzivatele);
+    if (!users || !CurrentUserHasRight(*users, RightZmenit))
+        throw EUserRefused(NoRightMessage(RightZmenit, users ? users->GetCaption() : QString()));
 }
 
 // The rules of a change of a stored user's names: the administrator keeps its user name, and
@@ -220,9 +261,7 @@ void checkRename(qint32 id, const QString &storedName, const QString &storedDisp
         throw EUserRefused(QStringLiteral("Systémového uživatele %1 nelze přejmenovat.").arg(SpravceName()));
     if (id == loggedOnId())
         return;
-    const TAccessEntity *users = EntityTree().FindById(EntitaUzivatele);
-    if (!users || !CurrentUserHasRight(*users, RightZmenit))
-        throw EUserRefused(NoRightMessage(RightZmenit, users ? users->GetCaption() : QString()));
+    checkMayChangeUsers();
 }
 
 } // namespace
@@ -236,8 +275,10 @@ void TDbUser::DeleteId(qint32 id) {
             throw EUserRefused(QStringLiteral("Systémového uživatele %1 nelze smazat.").arg(SpravceName()));
         if (id != 0 && id == loggedOnId())
             throw EUserRefused(QStringLiteral("Přihlášeného uživatele nelze smazat."));
-        if (found)
+        if (found) {
+            keepIdGiven(id);
             users->Delete();
+        }
         UserTable(kUsrRi).deleteRange({id});
         UserTable(kUsrFi).deleteRange({id});
     }
@@ -364,6 +405,7 @@ qint32 TDbUser::SaveUser(TBoUser &user) {
             } else {
                 t->Append();
                 t.f(kUsersRowID)->SetAsInteger(rowId);
+                keepIdGiven(rowId);
             }
             t.setText(kUserName, user.m_userName);
             t.setText(kDisplayName, user.m_displayName);
@@ -458,7 +500,6 @@ template <class Visit> void forEachUserRow(Visit visit) {
 
 void TdbUsers::ReSignAll(qint32 oldSeed) {
     const qint32 seed = currentSeed();
-    UsersTransaction tx;
     forEachUserRow([&](const QString &table, UserTable &t) {
         const QVariantList values = sealedValues(table, t);
         const qint32 seal = t.i(kSign);
@@ -476,7 +517,6 @@ void TdbUsers::ReSignAll(qint32 oldSeed) {
         t->Post();
         return true;
     });
-    tx.Commit();
 }
 
 bool TdbUsers::HasJoinedTextSeals() {
@@ -621,6 +661,13 @@ void TBoUser::TakeRightsFrom(TBoUser &other) {
         AddRights(other.RightsFor(firmaId).Clone(true));
     }
     AddRights(other.RightsFor(kFirmaSpolecne).Clone(true));
+}
+
+void TBoUser::MakeCopyOf(TBoUser &source) {
+    checkMayChangeUsers();
+    m_userName = QStringLiteral("Kopie ") + source.UserName();
+    m_displayName = QStringLiteral("Kopie ") + source.DisplayName();
+    TakeRightsFrom(source);
 }
 
 void TBoUser::Assign(TBoUser &other) {

@@ -84,7 +84,8 @@ class TBoUser;
 class TDbUser : public TDb {
 public:
     QString TableName() override { return QStringLiteral("GUSR.DB"); }
-    // The highest ID plus one; 1 for an empty table.
+    // The highest ID plus one, or above it the next number the global key counters keep: an ID
+    // once given, to a user deleted since as well, is never given again. 1 for an empty table.
     qint32 NewId() override;
     // The user's rows in "GUSR.DB", "GUSRRI.DB" and "GUSRFI.DB", in one transaction. The
     // administrator and the user logged on now are refused (EUserRefused), whoever asks.
@@ -124,8 +125,9 @@ public:
     std::unique_ptr<TIdList> GetIdList();
     // Re-seals the rows of the three tables with the current seed: every row that holds under
     // oldSeed (by the current rule, or by the former joined-text rule) gets its signature (and
-    // PwdSign) anew; a row that holds under neither stays as it is and so stays untrusted. One
-    // transaction; engine errors pass to the caller.
+    // PwdSign) anew; a row that holds under neither stays as it is and so stays untrusted. Runs
+    // in the caller's transaction of the shared global folder, which writes the stamp of the
+    // new seed too (TBoPrgParam::ResetDataCreated); engine errors pass to the caller.
     void ReSignAll(qint32 oldSeed);
     // Whether a row is still sealed the former way under the current seed (the connection then
     // re-seals every row once, under a new stamp, after which that rule holds for no row).
@@ -178,6 +180,11 @@ public:
     void Assign(TBoUser &other);
     using TBo::Assign;
     void TakeRightsFrom(TBoUser &other);
+    // This new user as a copy of the source: "Kopie " before its names, its units and rights. The
+    // copy gives rights, so the user logged on needs the right to change users (102 on the users
+    // manager), as setting them by hand does: else EUserRefused in the guard's words, and nothing
+    // is taken.
+    void MakeCopyOf(TBoUser &source);
     // Sets the dataset's field "UID" to the user's ID; nothing without that field.
     void StampUID(TDataSet *dataSet) const;
 
@@ -202,6 +209,11 @@ public:
     // The FirmaID of the unit open in the main window, 0 when none is open.
     qint32 GetCurrentFirma() const;
     bool IsAccessForAll();
+    // Whether the user may open the unit: it is one of his units, or he has access to all.
+    bool HasAccessToFirma(qint32 firmaId);
+    // Why the user may not delete the unit or restore data over it (a step over the whole unit):
+    // he may not open it. In words naming the unit; empty when he may.
+    QString FirmaAccessRefusal(qint32 firmaId, const QString &oznaceni);
     // False for an entity the tree lacks.
     bool HasRight(qint32 entitaId, qint32 rightId);
     bool HasRightFor(qint32 firmaId, qint32 entitaId, qint32 rightId);

@@ -180,6 +180,64 @@ TEST_F(UnitsManagerTest, NewAndDeleteAreHiddenWithoutTheirRights) {
     }
 }
 
+// Deleting a unit removes the whole unit: the right to delete units, and the unit open to the
+// user (the same access that offers "Použít": one of his units, or access to all). Refused in
+// words with the unit kept, or deleted; the administrator deletes. Without the right to delete,
+// the window offers no delete and the unit's own delete refuses whoever calls it.
+TEST_F(UnitsManagerTest, DeletingAUnitNeedsTheRightToDeleteAndAccessToTheUnit) {
+    const QString noRight =
+        NoRightMessage(RightSmazat, EntityTree().FindById(EntitaSpravceFirem)->GetCaption());
+    for (int level = 0; level <= 8; ++level) {
+        const bool admin = level == 8, remove = level & 1, inList = level & 2, forAll = level & 4;
+        SCOPED_TRACE(level);
+        const QString name = QStringLiteral("Cizí%1").arg(level);
+        const qint32 unit = Unit(name, QStringLiteral("cizi%1").arg(level));
+        qint32 id = 1;
+        if (!admin) {
+            id = AddUser(QStringLiteral("Eva%1").arg(level));
+            TBoUser user(&SystemApp().DbUser());
+            user.SetID(id);
+            ASSERT_TRUE(user.Load());
+            user.SetRight(kFirmaSpolecne, EntitaSpravceFirem, remove, RightSmazat);
+            user.SetRight(kFirmaSpolecne, EntitaSpravceFirem, forAll, RightAccessForAll);
+            user.SetFirma(unit, inList);
+            ASSERT_EQ(user.Save(), id);
+        }
+        LogOnAs(id);
+        const bool access = admin || inList || forAll;
+        const bool deleted = access && (admin || remove);
+        const QString refusal =
+            (admin || remove) ? QStringLiteral("Nemáte přístup k domácnosti %1.").arg(name) : noRight;
+        TfmFirmy *form = OpenFirmy();
+        form->AccessChanged();
+        form->lbSeznam()->setCurrentRow(form->IndexOfObject(unit));
+        form->UpdateButtons();
+        EXPECT_EQ(form->btPouzit()->isVisibleTo(form), access);
+        QStringList texts;
+        {
+            ScriptedResponder boxes;
+            if (admin || remove) {
+                ASSERT_TRUE(form->btSmazat()->isEnabled());
+                // "Opravdu chcete smazat ...?", then the question of the data on the disk or the refusal.
+                boxes.push(IDYES);
+                boxes.push(deleted ? IDNO : IDOK);
+                form->btSmazat()->click();
+            } else {
+                EXPECT_FALSE(form->btSmazat()->isVisibleTo(form));
+                boxes.push(IDOK);
+                EXPECT_FALSE(TBoFirmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy()).DeleteFirmaById(unit));
+            }
+            texts = boxes.texts();
+        }
+        if (!deleted) {
+            EXPECT_EQ(texts.value(texts.size() - 1), refusal + QStringLiteral("\nData nebyla smazána."));
+        }
+        EXPECT_EQ(!Stored(unit), deleted);
+        form->CloseForm();
+        Settle();
+    }
+}
+
 TEST_F(UnitsManagerTest, NewIsRefusedWhileARecordIsUnsaved) {
     {
         TTable t;

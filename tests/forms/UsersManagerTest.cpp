@@ -9,8 +9,10 @@
 #include "lib/IniFiles.h"
 #include "platform/db/TTable.h"
 #include "platform/ui/MessageService.h"
+#include "system/AccessRights.h"
 #include "system/FolderLayout.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ScriptedResponder.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
@@ -246,6 +248,84 @@ TEST_F(UsersManagerTest, NewAndCopyGoThroughThePropertiesDialogAndSelectTheNewUs
     EXPECT_TRUE(copy->HasFirma(5));
     EXPECT_EQ(copy->GetRightState(5, 1010, 15), 0);
     form->CloseForm();
+}
+
+// A copy gives the source's rights: "Kopie ..." needs what setting rights by hand in the
+// properties dialog needs (its command to add a right), the right to change users. Without it the
+// copy is refused in the guard's words and nothing is stored; "Nový ..." makes a user with the
+// preset at every level. Each level of the users manager that offers the copy, and the
+// administrator.
+TEST_F(UsersManagerTest, ACopyOfAUserNeedsTheRightToSetRightsByHand) {
+    const QString noRight = NoRightMessage(RightZmenit, EntityTree().FindById(EntitaUzivatele)->GetCaption());
+    TBoUser preset(&SystemApp().DbUser());
+    preset.GrantDefaultRights(kFirmaSpolecne);
+    TBoUser admin(&SystemApp().DbUser());
+    admin.SetID(1);
+    ASSERT_TRUE(admin.Load());
+    struct Level {
+        QString name;
+        QList<qint32> rights; // on the users manager
+    };
+    std::vector<Level> levels;
+    for (int mask = 0; mask < 4; ++mask) {
+        Level level{QStringLiteral("Eva%1").arg(mask), {RightZalozit}};
+        if (mask & 1)
+            level.rights << RightZmenit;
+        if (mask & 2)
+            level.rights << RightSmazat;
+        levels.push_back(level);
+    }
+    levels.push_back({SpravceName(), {}});
+    for (const Level &level : levels) {
+        SCOPED_TRACE(level.name.toStdString());
+        const bool spravce = level.name == SpravceName();
+        qint32 id = 1;
+        if (!spravce) {
+            id = AddUser(level.name, QString(), false);
+            auto stored = Stored(level.name);
+            for (qint32 right : level.rights)
+                stored->SetRight(kFirmaSpolecne, EntitaUzivatele, true, right);
+            ASSERT_EQ(stored->Save(), id);
+        }
+        LogOnAs(id);
+        auto *form = OpenUzivatele();
+        const QString nova = QStringLiteral("Nová ") + level.name;
+        bool byHand = false;
+        {
+            ModalAnswers dialogs;
+            dialogs.push(Properties(
+                [&](TfmAbs &f) {
+                    byHand = f.findChild<QAbstractButton *>(QStringLiteral("btPridat"))->isEnabled();
+                    ModalAnswers::SetText(f, "fedUzivatel", nova);
+                },
+                "btOK"));
+            form->btNovy()->click();
+        }
+        EXPECT_EQ(byHand, spravce || level.rights.contains(RightZmenit));
+        const auto made = Stored(nova);
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->RightsFor(kFirmaSpolecne).Entries(), preset.RightsFor(kFirmaSpolecne).Entries());
+
+        Select(*form, SpravceName());
+        {
+            ModalAnswers dialogs;
+            ScriptedResponder boxes;
+            if (byHand)
+                dialogs.push(Properties({}, "btOK"));
+            else
+                boxes.push(IDOK);
+            form->btZkopirovat()->click();
+            EXPECT_EQ(boxes.texts(), byHand ? QStringList() : QStringList{noRight});
+        }
+        const auto copy = Stored(QStringLiteral("Kopie ") + SpravceName());
+        EXPECT_EQ(bool(copy), byHand);
+        if (copy) {
+            EXPECT_EQ(copy->RightsFor(kFirmaSpolecne).Entries(), admin.RightsFor(kFirmaSpolecne).Entries());
+            SystemApp().DbUser().DeleteId(copy->ID());
+        }
+        form->CloseForm();
+        Settle();
+    }
 }
 
 TEST_F(UsersManagerTest, PropertiesOfTheLoggedOnUserReloadItAndFireItsChange) {

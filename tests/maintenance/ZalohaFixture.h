@@ -14,6 +14,8 @@
 #include "platform/core/ZipReader.h"
 #include "platform/core/ZipWriter.h"
 #include "system/CreateTables.h"
+#include "system/RightsCatalogue.h"
+#include "system/Users.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
@@ -49,6 +51,34 @@ protected:
         Write(QStringLiteral("Sestavy/Moje.qro"), "{\"zaloha\":1}");
         // The parameters files, whose sections the contents file copies.
         Param().Save();
+        Restorer();
+    }
+
+    // The restores are made by a user with the administrator's rights: every unit open to him,
+    // the users his to change.
+    static void Restorer() {
+        auto restorer = std::make_unique<TBoUser>(&SystemApp().DbUser());
+        restorer->GrantFullRights(kFirmaSpolecne);
+        SystemApp().SetBoUser(std::move(restorer));
+    }
+    // The restores made by a user with a new user's preset: the unit one of his units or not,
+    // access to every unit or not, the right to change users or not.
+    static void RestorerWith(qint32 firmaId, bool inList, bool forAll, bool changeUsers) {
+        auto user = std::make_unique<TBoUser>(&SystemApp().DbUser());
+        user->GrantDefaultRights(kFirmaSpolecne);
+        user->SetFirma(firmaId, inList);
+        user->SetRight(kFirmaSpolecne, EntitaSpravceFirem, forAll, RightAccessForAll);
+        user->SetRight(kFirmaSpolecne, EntitaUzivatele, changeUsers, RightZmenit);
+        SystemApp().SetBoUser(std::move(user));
+    }
+    // The next start's log-on: the administrator logs on with the password and with no other;
+    // then the restores are the restorer's again.
+    static void OnlyThePasswordLogsOn(const QString &password, int kill) {
+        TLogOn logon;
+        EXPECT_NE(logon.Try(SpravceName(), QString()), TLogOn::Success) << "killed at " << kill;
+        EXPECT_EQ(logon.Try(SpravceName(), password), TLogOn::Success) << "killed at " << kill;
+        SystemApp().BoUser().SetPrihlasen(false);
+        Restorer();
     }
 
     // A saved unit of this station with its data: tables of every level, a template, a logo

@@ -12,6 +12,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/ZipWriter.h"
 #include "registers/RegisterServices.h"
+#include "system/AccessRights.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DocumentTables.h"
 #include "tests/support/FaultyFileSystem.h"
@@ -1756,10 +1757,7 @@ TEST_F(ZalohaTest, AStartFinishesARestoreOfTheUsersKilledInItsSwapBeforeTheLogon
         const TSnapshot now = tabulky(true);
         EXPECT_TRUE(now == archived || now == changedRegister)
             << "killed at " << kill << ": " << FirstDifference(now, archived).toStdString();
-        TLogOn logon;
-        EXPECT_NE(logon.Try(SpravceName(), QString()), TLogOn::Success) << "killed at " << kill;
-        EXPECT_EQ(logon.Try(SpravceName(), QStringLiteral("tajné")), TLogOn::Success) << "killed at " << kill;
-        SystemApp().BoUser().SetPrihlasen(false);
+        OnlyThePasswordLogsOn(QStringLiteral("tajné"), kill);
         EXPECT_EQ(Tildes(Param().GetGDataSDir()), QStringList()) << kill;
         if (status == 0)
             break;
@@ -1768,6 +1766,100 @@ TEST_F(ZalohaTest, AStartFinishesARestoreOfTheUsersKilledInItsSwapBeforeTheLogon
     }
     // Seven tables' files set aside and put in place, the old ones removed, and the mark.
     EXPECT_GE(points, 15);
+}
+
+// The same restore killed before each write, sync, rename and removal of the tables, among them
+// those between the new creation stamp and the user rows re-sealed under it: the next start
+// finishes the restore, and the administrator logs on with his password and with no other.
+TEST_F(ZalohaTest, ARestoreOfTheUsersKilledBetweenItsStampAndItsSealsKeepsTheLogOn) {
+    SystemApp().Providers().Maintenance.Register(std::make_unique<TUdrzbaMaintenance>());
+    {
+        TBoUser admin(&SystemApp().DbUser());
+        admin.MakeDefaultAdmin();
+        admin.SetPassword(QStringLiteral("tajné"));
+        ASSERT_EQ(admin.Save(), 1);
+    }
+    Param().Save();
+    TArchivaceItem p40(zcSystemoveTabulky);
+    const QString archive = Archive(QStringLiteral("seznam.zip"));
+    ASSERT_TRUE(Build(archive, {&p40}));
+    int points = 0;
+    for (int kill = 1;; ++kill) {
+        ChildProcess station([&](const ChildProcess::Link &) {
+            OtherStation(QStringLiteral("Stanice1"), Root(QStringLiteral("pri2")));
+            FaultyFileSystem disk;
+            disk.exitBefore(kill,
+                            {QStringLiteral("write "), QStringLiteral("truncate "), QStringLiteral("sync "),
+                             QStringLiteral("rename "), QStringLiteral("remove ")});
+            SharedTable::SetFileSystem(&disk);
+            TTestEvents quiet;
+            TZalohaArchiv read(archive, JoinPath(Root(QStringLiteral("pri2")), QStringLiteral("obnova")));
+            bool inUse = false;
+            return read.RestoreProgramItems({zcSystemoveTabulky}, quiet, inUse) ? 0 : 1;
+        });
+        const int status = station.wait();
+        ASSERT_TRUE(status == 0 || status == 9) << status;
+        Param().ConnectData(false);
+        OnlyThePasswordLogsOn(QStringLiteral("tajné"), kill);
+        EXPECT_EQ(Tildes(Param().GetGDataSDir()), QStringList()) << kill;
+        if (status == 0)
+            break;
+        ++points;
+    }
+    EXPECT_GE(points, 3);
+}
+
+// A restore over an existing unit is a step over the whole unit: it needs access to the unit (one
+// of the user's units, or access to all). The list of units and users brings rights: it needs the
+// right to change users. Each combination of the three, and the administrator's rights: refused
+// in words with nothing changed, or restored.
+TEST_F(ZalohaTest, ARestoreOverAUnitNeedsAccessToItAndOneOfTheUsersTheRightToChangeUsers) {
+    auto novakovi = unitWithData(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), false);
+    TArchivaceItem a(novakovi.get()), p40(zcSystemoveTabulky);
+    const QString archive = Archive(QStringLiteral("vse.zip"));
+    ASSERT_TRUE(Build(archive, {&a, &p40}, true));
+    const QString noAccess = QStringLiteral("Nemáte přístup k domácnosti Novákovi.");
+    const QString noChange =
+        NoRightMessage(RightZmenit, EntityTree().FindById(EntitaUzivatele)->GetCaption());
+    for (int level = 0; level <= 8; ++level) {
+        const bool admin = level == 8, inList = level & 1, forAll = level & 2, change = level & 4;
+        SCOPED_TRACE(level);
+        if (admin)
+            Restorer();
+        else
+            RestorerWith(novakovi->ID(), inList, forAll, change);
+        WriteFile(JoinPath(novakovi->GetLocalDataDir(), QStringLiteral("LDATA/S/LFirmaUc.db")), "po záloze");
+        const TSnapshot unitBefore = UnitFiles(*novakovi);
+        const auto refusal = [](const std::function<void()> &restore) {
+            try {
+                restore();
+                return QString();
+            } catch (const EUserRefused &e) {
+                return e.Message();
+            }
+        };
+        TZalohaArchiv read(archive, Temp());
+        for (auto &item : read.Items()) {
+            if (!item->IsFirma())
+                continue;
+            item->Prepsat = true;
+            item->Cil = novakovi->Adresar;
+            item->ExistDataDir = novakovi->GetDataDir();
+            item->ExistLocalDir = novakovi->GetLocalDataDir();
+            const bool allowed = admin || inList || forAll;
+            EXPECT_EQ(refusal([&] { read.RestoreUnit(*novakovi, *item, events); }),
+                      allowed ? QString() : noAccess);
+            EXPECT_EQ(FirstDifference(UnitFiles(*novakovi), unitBefore).isEmpty(), !allowed);
+        }
+        const TSnapshot usersBefore = Snapshot(Param().GetGDataSDir());
+        bool inUse = false;
+        const bool allowed = admin || change;
+        EXPECT_EQ(refusal([&] { read.RestoreProgramItems({zcSystemoveTabulky}, events, inUse); }),
+                  allowed ? QString() : noChange);
+        if (!allowed) {
+            EXPECT_EQ(FirstDifference(Snapshot(Param().GetGDataSDir()), usersBefore), QString());
+        }
+    }
 }
 
 TEST_F(ZalohaTest, WhatTheEntriesDeclareMustFitTheDiskBeforeAnythingIsUnpacked) {

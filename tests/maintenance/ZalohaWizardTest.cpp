@@ -13,6 +13,7 @@
 #include "maintenance/FormZalObnova.h"
 #include "maintenance/ZalohaDily.h"
 #include "platform/core/ZipWriter.h"
+#include "system/AccessRights.h"
 
 #include "ui_FormZalArchivace.h"
 
@@ -216,6 +217,86 @@ TEST_F(ZalohaWizardTest, TheRestoreWizardOverwritesAfterTheQuestionOrRestoresAsN
 // An archive that lacks tables of the unit says which before "Ano": in the overwrite question,
 // or in a question of its own when the unit is overwritten without one. "Ne" there restores
 // nothing; "Ano" keeps the unit's tables that the archive does not bring back.
+// The wizard restores over a unit only when the user may open it (one of his units, access to
+// all, the administrator's rights): else it says so, asks nothing and leaves the unit as it is.
+TEST_F(ZalohaWizardTest, TheRestoreWizardRefusesAUnitTheUserMayNotOpen) {
+    auto novakovi = unitWithData(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), false);
+    TArchivaceItem item(novakovi.get());
+    const QString archive = Archive(QStringLiteral("novakovi.zip"));
+    ASSERT_TRUE(Build(archive, {&item}, true));
+    const QString done = QStringLiteral("Obnova dat ze zálohy byla dokončena.\n\nObnoveno: Novákovi");
+    const QStringList refused{
+        QStringLiteral("Nemáte přístup k domácnosti Novákovi.\nObnova Novákovi nebude provedena."),
+        QStringLiteral("Nic nebylo obnoveno.")};
+    for (int level = 0; level <= 4; ++level) {
+        const bool admin = level == 4, inList = level & 1, forAll = level & 2;
+        SCOPED_TRACE(level);
+        if (admin)
+            Restorer();
+        else
+            RestorerWith(novakovi->ID(), inList, forAll, false);
+        WriteFile(JoinPath(novakovi->GetDataDir(), QStringLiteral("LDATA/S/LFirmaUc.db")), "po záloze");
+        const TSnapshot before = UnitFiles(*novakovi);
+        const bool allowed = admin || inList || forAll;
+        for (int answer : {allowed ? IDYES : IDOK, IDOK})
+            m_boxes.push(answer);
+        const qsizetype shown = m_boxes.texts().size();
+        DialogDriver driver([](QWidget &window) {
+            ADD_FAILURE() << "unexpected dialog " << window.objectName().toStdString();
+            return 0;
+        });
+        TfmZalObnova *wizard = CreateForm<TfmZalObnova>();
+        wizard->Initialise();
+        Child<QCheckBox>(*wizard, "ckObnovitJakoSdilene")->setChecked(false);
+        wizard->SetZipName(archive);
+        wizard->LoadArchive(true);
+        wizard->SetTicked(0, true);
+        EXPECT_TRUE(wizard->btOKClick());
+        ReleaseOneCallDialog(wizard);
+        const QStringList texts = m_boxes.texts().mid(shown);
+        if (allowed) {
+            EXPECT_EQ(texts.value(1), done);
+        } else {
+            EXPECT_EQ(texts, refused);
+        }
+        EXPECT_EQ(FirstDifference(UnitFiles(*novakovi), before).isEmpty(), !allowed);
+    }
+}
+
+// The list of units and users brings rights: a user who may not change users is told so before
+// anything is asked or restored; one who may is asked whether to restore it.
+TEST_F(ZalohaWizardTest, TheRestoreWizardRestoresTheListOfUsersOnlyForWhoMayChangeUsers) {
+    TArchivaceItem p40(zcSystemoveTabulky);
+    const QString archive = Archive(QStringLiteral("seznam.zip"));
+    ASSERT_TRUE(Build(archive, {&p40}));
+    const TSnapshot before = Snapshot(Param().GetGDataSDir());
+    const QString noChange =
+        NoRightMessage(RightZmenit, EntityTree().FindById(EntitaUzivatele)->GetCaption()) +
+        QStringLiteral("\nObnovu nelze provést.");
+    for (const bool change : {false, true}) {
+        SCOPED_TRACE(change);
+        RestorerWith(0, false, true, change);
+        // Asked, the one who may says No.
+        m_boxes.push(change ? IDNO : IDOK);
+        const qsizetype shown = m_boxes.texts().size();
+        TfmZalObnova *wizard = CreateForm<TfmZalObnova>();
+        wizard->Initialise();
+        wizard->SetZipName(archive);
+        wizard->LoadArchive(true);
+        wizard->TickProgram(zcSystemoveTabulky, true);
+        EXPECT_FALSE(wizard->btOKClick());
+        ReleaseOneCallDialog(wizard);
+        const QString text = m_boxes.texts().value(shown);
+        if (change) {
+            EXPECT_TRUE(text.startsWith(QStringLiteral("Chystáte se obnovit seznam uživatelů.")))
+                << text.toStdString();
+        } else {
+            EXPECT_EQ(text, noChange);
+        }
+        EXPECT_EQ(FirstDifference(Snapshot(Param().GetGDataSDir()), before), QString());
+    }
+}
+
 TEST_F(ZalohaWizardTest, TheRestoreWizardSaysWhatTheArchiveLacksBeforeAno) {
     auto novakovi = unitWithData(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), false);
     TArchivaceItem item(novakovi.get());

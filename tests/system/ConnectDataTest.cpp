@@ -2,6 +2,7 @@
 
 #include "SystemAppFixture.h"
 #include "lib/FileUtils.h"
+#include "platform/db/SharedTable.h"
 #include "platform/db/TField.h"
 #include "platform/db/TSession.h"
 #include "platform/db/TTable.h"
@@ -11,6 +12,8 @@
 #include "system/Sessions.h"
 #include "system/SystemProviders.h"
 #include "system/Users.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FaultyFileSystem.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -114,6 +117,37 @@ TEST_F(ConnectDataTest, FilledRootKeepsItsUsersAndTables) {
     eva.SetID(2);
     ASSERT_TRUE(eva.Load());
     EXPECT_TRUE(eva.CheckPassword(QStringLiteral("heslo")));
+}
+
+// A connection that renews the creation stamp, killed before each write, sync, rename or removal
+// of the tables (the stamp's, the seals', their journal's): the next start reads a stamp that the
+// rows were sealed under, old or new, and the passwords still open them.
+TEST_F(ConnectDataTest, AConnectionKilledAtAnyWriteOfItsNewStampOrSealsKeepsThePasswords) {
+    Param().ConnectData(false);
+    logOnEva();
+    SystemApp().BoUser().SetPrihlasen(false);
+    int points = 0;
+    for (int kill = 1;; ++kill) {
+        ChildProcess start([&](const ChildProcess::Link &) {
+            FaultyFileSystem disk;
+            disk.exitBefore(kill,
+                            {QStringLiteral("write "), QStringLiteral("truncate "), QStringLiteral("sync "),
+                             QStringLiteral("rename "), QStringLiteral("remove ")});
+            SharedTable::SetFileSystem(&disk);
+            Param().ConnectData(true);
+            return 0;
+        });
+        const int status = start.wait();
+        ASSERT_TRUE(status == 0 || status == 9) << status;
+        Param().ConnectData(false);
+        TBoUser eva(&SystemApp().DbUser());
+        eva.SetID(2);
+        EXPECT_TRUE(eva.Load() && eva.CheckPassword(QStringLiteral("heslo"))) << "killed at " << kill;
+        if (status == 0)
+            break;
+        ++points;
+    }
+    EXPECT_GE(points, 3);
 }
 
 TEST_F(ConnectDataTest, RowsSealedTheFormerWayAreReSealedOnceAtTheNextConnection) {

@@ -208,6 +208,37 @@ TEST_F(UsersTest, DeletingRefusesTheAdministratorAndTheLoggedOnUserWhoeverAsks) 
     EXPECT_FALSE(db().Exists(petr));
 }
 
+// A new user never gets the number of a user deleted before, the newest included: his records
+// would become the new user's own. Data whose newest user was never deleted go on with MAX + 1.
+TEST_F(UsersTest, ANumberOnceGivenIsNeverGivenAgain) {
+    ASSERT_EQ(saveAdmin(), 1);
+    ASSERT_EQ(saveNew(QStringLiteral("Eva")), 2);
+    ASSERT_EQ(saveNew(QStringLiteral("Petr")), 3);
+    struct Case {
+        const char *deleted; // the user deleted before the next is made
+        qint32 next;
+    };
+    const Case cases[] = {{"Petr", 4}, {"Jan0", 5}, {"Eva", 6}};
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.deleted);
+        auto gone = std::make_unique<TBoUser>(&db());
+        gone->SetUserName(QString::fromUtf8(c.deleted));
+        ASSERT_TRUE(gone->LoadByName());
+        gone->Delete();
+        EXPECT_EQ(saveNew(QStringLiteral("Jan%1").arg(i)), c.next);
+    }
+    // Data of an installation that kept no counter: the highest number stored, plus one.
+    {
+        TTable counters;
+        counters.SetTableName(Param().GetGDataSDir() + QStringLiteral("/GKlice.DB"));
+        counters.Open();
+        counters.EmptyTable();
+    }
+    EXPECT_EQ(saveNew(QStringLiteral("Ota")), 7);
+    EXPECT_EQ(db().NewId(), 8);
+}
+
 TEST_F(UsersTest, AnotherUsersNamesChangeOnlyWithTheRightToChangeUsers) {
     ASSERT_EQ(saveAdmin(), 1);
     const qint32 eva = saveNew(QStringLiteral("Eva"));

@@ -454,9 +454,33 @@ TEST_P(CsvSpreadsheetRegistersTest, AnUnchangedFileChangesNothing) {
         if (t->Active())
             t->Refresh();
     std::vector<Registr> registry = Registry(kind);
-    if (kind == u"H")
+    if (kind == u"H") {
+        const auto radek = [](const QString &slozka, const char *soubor,
+                              std::initializer_list<std::pair<const char *, const char *>> hodnoty) {
+            TTable t;
+            t.SetTableName(slozka + u'/' + QLatin1String(soubor));
+            t.Open();
+            t.Append();
+            for (const auto &[pole, text] : hodnoty)
+                t.FieldByName(QLatin1String(pole))->SetAsString(QString::fromUtf8(text));
+            t.Post();
+        };
+        radek(Param().GetGDataLDir(), "GOBCE.DB",
+              {{"PSC", "60200"},
+               {"Obec", "Brno"},
+               {"UTO", "3702"},
+               {"Okres", "Brno-město"},
+               {"CisloFU", "3701"}});
+        radek(Param().GetGDataLDir(), "GPRAVFRM.DB",
+              {{"PravniForma", "112"}, {"Nazev", "Společnost s.r.o."}});
+        radek(Param().GetGDataSDir(), "GKALEND.DB",
+              {{"Datum", "6.1.2025"}, {"Akce", "Porada"}, {"Svatek", "False"}});
+        for (TFTable *t : {g->taObce, g->taPravFrm, g->taKalendar})
+            if (t->Active())
+                t->Refresh();
         for (const Registr &r : GlobalniRegistry())
             registry.push_back(r);
+    }
     for (const Registr &r : registry) {
         SCOPED_TRACE(r.soubor);
         const QMap<QString, QStringList> pred = Stav();

@@ -164,9 +164,9 @@ public:
     // one, as the spreadsheet that saved the file may have shortened it (a code without its
     // leading zeros). A module puts in the value the unit stores (a code padded to its field's
     // fixed width, a register's code as the register holds it) and answers why the value names no
-    // one row surely, else empty.
-    // In the base: a code of a fixed number of digits padded to it (FixedCodeWidth), a code
-    // naming a register's row (CodeRegister) put as the row stores it (KodZeSouboru).
+    // one row surely, else empty. In the base a code of a fixed number of digits is padded to it
+    // (FixedCodeWidth) and a code naming a register's row (CodeRegister) is put as the row stores
+    // it (KodZeSouboru).
     virtual QString ImportedValue(TTable *table, TField *field, QString &value);
     // The number of digits a code of the field always has, which a code from a file is padded to
     // (a bank's code 4, an identification number 8, a constant symbol 4); 0 for a field of no

@@ -382,9 +382,16 @@ bool TCsvImport::Napln(TdmAbs &module, const std::vector<QStringView> &values, Q
         const TImportPair &pair = m_pary[i];
         if (!pair.Importovan() || VazbaZMastera(pair.Pole))
             continue;
+        QStringView value = values.at(i);
+        // A yes/no cell left empty gives no answer: a new record keeps the one its defaults gave
+        // it, as a typed one keeps it where the user passes the field over (a text left empty is
+        // an empty text, which typing can give too).
+        if (!prepis && value.isEmpty() && pair.Pole->DataType() == ftBoolean) {
+            m_zadana.push_back(pair.Pole);
+            continue;
+        }
         TRowWriter *zapis = prvni && prvniPolem ? nullptr : radek;
         prvni = false;
-        QStringView value = values.at(i);
         const QVariant ulozena = prepis ? pair.Pole->AsVariant() : QVariant();
         // A text of digits alone, which the spreadsheet that saved the file may have shortened: the
         // stored value is no change when the line's equals it once padded to its width, and a new
@@ -426,7 +433,11 @@ bool TCsvImport::Napln(TdmAbs &module, const std::vector<QStringView> &values, Q
                 pair.Pole->SetAsString(value.toString());
             }
         } catch (const Exception &e) {
-            reason = QStringLiteral("- chyba: %1 %2.").arg(e.Message(), value);
+            // The field's refusal names the value it could not take (a number, a date): the value
+            // follows only a refusal that does not (a text too long).
+            const QString zprava = e.Message();
+            reason = zprava.contains(value.trimmed()) ? QStringLiteral("- chyba: %1").arg(zprava)
+                                                      : QStringLiteral("- chyba: %1 %2.").arg(zprava, value);
             return false;
         }
         if (!prepis || !StejnaHodnota(ulozena, pair.Pole->AsVariant()))

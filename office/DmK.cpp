@@ -13,6 +13,7 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/sql/TQuery.h"
+#include "registers/DmL.h"
 #include "system/DataModules.h"
 #include "system/DmLsys.h"
 #include "system/NotifyEvents.h"
@@ -281,4 +282,31 @@ void TdmK::ZapisSVazbou(bool &sVazbami, const QString &titulek, const QString &e
     ramec.Etapa(QString());
     ramec.Popis().poSelhani = TPoSelhani::Vyhodit;
     ramec.Proved(zapis);
+}
+
+TTable *TdmK::CodeRegister(const TTable *table, const TField *field, QString &klic) const {
+    const QString pole = field->FieldName();
+    const auto jmenem = [&](const char *name) {
+        return pole.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    TTable *registr = nullptr;
+    if (jmenem("Vozidlo"))
+        registr = taAuta;
+    else if (jmenem("Cesta"))
+        registr = taCesty;
+    else if (jmenem("Spotreba"))
+        registr = taTypySP;
+    if (registr) {
+        klic = pole;
+        return registr;
+    }
+    TdmL *l = dmL();
+    if (!l)
+        return nullptr;
+    // A driver is a partner of the address book.
+    if (jmenem("Ridic")) {
+        klic = QStringLiteral("Firma");
+        return l->taAdresy;
+    }
+    return l->CodeRegister(table, field, klic);
 }

@@ -97,6 +97,9 @@ public:
     void PostImportedRecord(TTable *table) override;
     // An import run starts with no keys of trips or readings read (PresunOdmitnut).
     std::unique_ptr<TImportTransaction> StartImportTransaction(TTable *table) override;
+    // A trip's vehicle, route and driver, a reading's type, and the registers of module L that
+    // the office tables name (a cost centre).
+    TTable *CodeRegister(const TTable *table, const TField *field, QString &klic) const override;
 
     // Vehicles, trips, consumption types, readings and routes in this order: primary order,
     // opened.

@@ -122,20 +122,12 @@ public:
     // A partner's code, which a new address takes from the unit's next number, besides the
     // counter keys.
     bool NumberedField(const TTable *table, const TField *field) const override;
-    // A code of a fixed width padded to it (a bank's 4 digits, an identification number's 8, a
-    // constant symbol's 4), a code naming a register's row (a group, a kind, an account, a partner,
-    // a series, ...) put as the row stores it, a series' next number as wide as the stored one
+    // A series' next number as wide as the stored one, else as the base puts a code from a file
     // (ImportCodes.cpp).
     QString ImportedValue(TTable *table, TField *field, QString &value) override;
-    // A register's code of digits without its leading zeros names the row stored with them; a new
-    // row's code takes the width of the register's codes.
-    QString ImportedKey(TTable *table, const std::vector<TField *> &fields, QVariantList &key) override;
-    // The code of the register's row that a file's code of digits names (`kod` written without
-    // the zeros a spreadsheet drops): put as the row stores it when one row, with zeros added up
-    // to the field's width (`sirkaPole`), holds it, as written when none does (`nalezen` says
-    // which); the refusal of the line when two rows may be meant, else empty.
-    QString KodZeSouboru(TTable *registr, const QString &klic, qsizetype sirkaPole, QString &kod,
-                         bool *nalezen = nullptr);
+    // The registers the fields of the unit's tables name by their codes (a group, a kind, an
+    // account, a partner, a series, a legal form, ...).
+    TTable *CodeRegister(const TTable *table, const TField *field, QString &klic) const override;
     void PocetKrokuImportuZorv(int number, const TImportStepCount &announce) override;
     void PocetKrokuImportuDos(int number, const TImportStepCount &announce) override;
 
@@ -450,6 +442,11 @@ private:
     void AdresyAfterPost();
     // The place of the partner's or person's postcode, as typing the postcode gives it.
     void MistoPodlePSC(TDataSet *dataSet);
+    // The partner's or person's postcode from a file, whose zeros a spreadsheet dropped ("08001"
+    // written "8001"): digits alone shorter than five, of a state whose postcodes have five
+    // digits (home, the Czech or the Slovak Republic), padded to five; another state's postcode
+    // stays as written.
+    static void PscZeSouboru(TDataSet *dataSet);
     // The partner's persons and accounts deleted with its row, in one transaction of dbS.
     void SmazAdresu(const std::function<void()> &smaz);
     void KontrolaUctuAdresy(TDataSet *dataSet, TField *field, TCheckList &list);

@@ -264,16 +264,8 @@ QString TdmAbs::CompleteImportedRecord(TTable *) {
     return {};
 }
 
-QString TdmAbs::ImportedKey(TTable *, const std::vector<TField *> &, QVariantList &) {
-    return {};
-}
-
 void TdmAbs::UpozorneniImportu(const QString &text) {
     PoznamkaImportu(QStringLiteral("- upozornění „%1“").arg(text));
-}
-
-QString TdmAbs::ImportedValue(TTable *, TField *, QString &) {
-    return {};
 }
 
 QString TdmAbs::CompleteImportedLine(TTable *table, const std::vector<TField *> &) {

@@ -153,16 +153,38 @@ public:
     // (`fields`) as the file writes them, a Null where the line gives none. A module puts in the
     // value a record is stored under where a file writes it otherwise (a document's number
     // without the leading zeros a spreadsheet drops), so that the line names the record typing
-    // names; it answers why the line names no one record surely, else empty. In the base the key
-    // stays as written.
+    // names; it answers why the line names no one record surely, else empty. In the base, for a
+    // table of the module: a code of a fixed width padded to it, a code naming another register's
+    // row put as that row stores it, and the code of a register whose key is one text field
+    // naming the row stored with its zeros or, for a new row, taking the width of the register's
+    // codes.
     virtual QString ImportedKey(TTable *table, const std::vector<TField *> &fields, QVariantList &key);
     // The value a line gives a field outside the primary key, where a file writes it otherwise
     // than the record stores it: a value of digits alone that is new, or differs from the stored
     // one, as the spreadsheet that saved the file may have shortened it (a code without its
     // leading zeros). A module puts in the value the unit stores (a code padded to its field's
     // fixed width, a register's code as the register holds it) and answers why the value names no
-    // one row surely, else empty. In the base the value stays as written.
+    // one row surely, else empty. In the base a code of a fixed number of digits is padded to it
+    // (FixedCodeWidth) and a code naming a register's row (CodeRegister) is put as the row stores
+    // it (KodZeSouboru).
     virtual QString ImportedValue(TTable *table, TField *field, QString &value);
+    // The number of digits a code of the field always has, which a code from a file is padded to
+    // (a bank's code 4, an identification number 8, a constant symbol 4); 0 for a field of no
+    // fixed width. In the base by the field's name wherever it is; a module adds its registers'
+    // own codes.
+    virtual int FixedCodeWidth(const TTable *table, const TField *field) const;
+    // The width of the codes of fields of that name wherever they are; 0 for none.
+    static int FixedCodeWidthByName(QStringView fieldName);
+    // The register whose row the field of the table names by its code (a partner, a kind, a
+    // vehicle) and the register's field of that code (`klic`); null in the base and for a field
+    // that names none.
+    virtual TTable *CodeRegister(const TTable *table, const TField *field, QString &klic) const;
+    // The code of the register's row that a file's code of digits names (`kod` written without
+    // the zeros a spreadsheet drops): put as the row stores it when one row, with zeros added up
+    // to the field's width (`sirkaPole`), holds it, as written when none does (`nalezen` says
+    // which); the refusal of the line when two rows may be meant, else empty.
+    static QString KodZeSouboru(TTable *registr, const QString &klic, qsizetype sirkaPole, QString &kod,
+                                bool *nalezen = nullptr);
     // Why the period guard of the module's tables refuses to save the dataset's current record
     // (the text its box shows), or empty: an import refuses such a line before its save writes.
     QString PeriodRefusal(TDataSet *dataSet) const;

@@ -257,6 +257,12 @@ void TdmG::NastavPotvrzovani(bool confirmPost, bool confirmDelete) {
     }
 }
 
+int TdmG::FixedCodeWidth(const TTable *table, const TField *field) const {
+    if (table == taBanky && field->FieldName().compare(u"Kod", Qt::CaseInsensitive) == 0)
+        return FixedCodeWidthByName(u"KodBanky");
+    return TdmAbsSL::FixedCodeWidth(table, field);
+}
+
 bool TdmG::ExportsStoredFields(const TTable *table, QStringList &derived) const {
     derived.clear();
     if (table != taObce && table != taBanky && table != taPravFrm && table != taKalendar)

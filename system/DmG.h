@@ -76,6 +76,8 @@ public:
     // The common registers (municipalities, banks, legal forms) and the calendar export every
     // stored field but the stamps and the key of a calendar note.
     bool ExportsStoredFields(const TTable *table, QStringList &derived) const override;
+    // A bank's code in the banks' register has the width of a partner's bank code.
+    int FixedCodeWidth(const TTable *table, const TField *field) const override;
     void ImportVarnel5x(const QString &, int, const QString &, const QString &, const QString &, bool,
                         const TImportProgress &, const TImportProgress &, int) override {}
 

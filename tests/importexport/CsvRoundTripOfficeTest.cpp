@@ -430,12 +430,27 @@ class CsvSpreadsheetOfficeTest : public CsvRoundTripOfficeTest,
                                  public testing::WithParamInterface<const char *> {};
 
 // Every office table's export opened and saved by a spreadsheet (times and dates without their
-// zeros, numbers with their thousands apart) and imported back unchanged with "přepsat": no line
-// is refused or noted and no row of the office module changes.
+// zeros, numbers with their thousands apart, codes of digits without their leading zeros: a
+// vehicle "01", a route "007", a consumption type "01", a driver "00042", a cost centre "01") and
+// imported back unchanged with "přepsat": no line is refused or noted and no row of the office
+// module changes.
 TEST_P(CsvSpreadsheetOfficeTest, AnUnchangedFileChangesNothing) {
     const QString kind = QLatin1String(GetParam());
     Jednotka(kind);
     ASSERT_FALSE(HasFatalFailure());
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LADRESY.DB"), {"Firma", "Nazev"}, {{"00042", "Dvořák"}});
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LSTRED.DB"), {"Stredisko", "Nazev"}, {{"01", "Garáž"}});
+    RowsK("KAUTA.DB", {"Vozidlo", "Nazev", "Ridic", "PocStavKm"}, {{"01", "Dodávka", "00042", "100"}});
+    RowsK("KCESTY.DB", {"Cesta", "Odkud", "Kam", "Vzdalenost"}, {{"007", "Brno", "Zlín", "98"}});
+    RowsK("KJIZDY.DB",
+          {"Vozidlo", "Klic", "Ridic", "Datum", "DatumPrij", "Cesta", "Odkud", "Kam", "Vzdalenost"},
+          {{"01", "4", "00042", "12.1.2025", "12.1.2025", "007", "Brno", "Zlín", "98"}});
+    RowsK("KTYPYSP.DB", {"Spotreba", "Nazev", "Jednotka", "Stredisko"}, {{"01", "Plyn", "m3", "01"}});
+    RowsK("KSPOTREB.DB", {"Spotreba", "Datum", "Klic", "PocStav", "KonStav", "Stredisko"},
+          {{"01", "31.1.2025", "4", "10", "25", "01"}});
+    for (TDataSource *zdroj : {k()->dsAuta, k()->dsCesty, k()->dsJizdy, k()->dsTypySP, k()->dsSpotreby})
+        if (zdroj->DataSet()->Active())
+            zdroj->DataSet()->Refresh();
     for (const Tabulka &t : KancelarskeTabulky(kind == u"H")) {
         SCOPED_TRACE(t.nazev);
         const QMap<QString, QStringList> pred = Stav();

@@ -9,10 +9,13 @@
 // come back is named where the rows are read (Stav).
 
 #include "CsvUnitFixture.h"
+#include "SpreadsheetSave.h"
 
 #include "agendas/AgendasSetup.h"
 #include "forms/FormShowRTF.h"
 #include "forms/FormsProviders.h"
+#include "forms/GlobalRegisters.h"
+#include "forms/MsgList.h"
 #include "forms/RecordCommands.h"
 #include "importexport/ImportExportProviders.h"
 #include "lib/FDBGrid.h"
@@ -39,7 +42,8 @@ namespace {
 
 // A register: its window, the data source of its grid, its file and the address book's tab
 // that shows it (-1: the window's only grid); udrzba: the maintenance the import offers is run;
-// soucty: the sums of the journal that only the maintenance brings back, left out without it.
+// soucty: the sums of the journal that only the maintenance brings back, left out without it;
+// globalni: the data source of a register of the program's global module (zdroj then null).
 struct Registr {
     const char *okno;
     TDataSource *TdmL::*zdroj;
@@ -47,6 +51,7 @@ struct Registr {
     bool udrzba;
     int zalozka = -1;
     QStringList soucty = {};
+    TDataSource *TdmG::*globalni = nullptr;
 };
 
 class CsvRoundTripRegistersTest : public CsvJednotkaTest, public testing::WithParamInterface<const char *> {
@@ -60,12 +65,13 @@ protected:
                    {EntitaImport, EntitaAdresar, EntitaDokladoveRady, EntitaDruhyUctovani, EntitaMeny,
                     EntitaStrediska, EntitaVykony, EntitaZakazky, EntitaTexty, EntitaUctovyRozvrh,
                     EntitaSloupcePeneznihoDeniku, EntitaAlgoritmyVykazu, EntitaUctoveTridy,
-                    EntitaNastaveniFirmy},
+                    EntitaNastaveniFirmy, EntitaObce, EntitaBanky, EntitaPravniFormy, EntitaKalendar},
                    {12, 13, 14, 15, 16, 17, RightImport, RightExport});
         if (HasFatalFailure())
             return;
-        for (auto registruj : {&RegisterLAdresyForm, &RegisterLDoklRadyForm, &RegisterLDruhyForm,
-                               &RegisterLRozvrhForm, &RegisterLAlgoritmyForm, &RegisterLRegistrForms})
+        for (auto registruj :
+             {&RegisterLAdresyForm, &RegisterLDoklRadyForm, &RegisterLDruhyForm, &RegisterLRozvrhForm,
+              &RegisterLAlgoritmyForm, &RegisterLRegistrForms, &RegisterGFormulare})
             registruj(FormsHost());
 
         Zapis("LADRESY.DB", {{"Firma", "ZETA"},
@@ -284,7 +290,7 @@ protected:
             return nullptr;
         if (r.zalozka >= 0)
             static_cast<TfmLAdresy *>(f)->TabSet1Change(r.zalozka);
-        TFDBGrid *grid = Zamer(f, l->*r.zdroj);
+        TFDBGrid *grid = Zamer(f, r.globalni ? g->*r.globalni : l->*r.zdroj);
         if (!grid)
             return nullptr;
         NabiziExportAImport(f, grid);
@@ -310,6 +316,26 @@ protected:
         // replaces it, which leaves a gap in the keys to come.
         stav.remove(QStringLiteral("LKLICE.DB"));
         return stav;
+    }
+
+    // The rows of the program's registers (municipalities, banks, legal forms, the calendar) but
+    // the user the save stamps and the key of a calendar day's note.
+    QMap<QString, QStringList> StavGlobalnich() {
+        QMap<QString, QStringList> stav;
+        for (const QString &slozka : {Param().GetGDataLDir(), Param().GetGDataSDir()}) {
+            const QMap<QString, QStringList> radky =
+                Radky(slozka, {QStringLiteral("UID"), QStringLiteral("CisPozn")});
+            for (const Registr &r : GlobalniRegistry())
+                if (const QString soubor = QString::fromLatin1(r.soubor); radky.contains(soubor))
+                    stav.insert(soubor, radky.value(soubor));
+        }
+        return stav;
+    }
+    static std::vector<Registr> GlobalniRegistry() {
+        return {{"TfmGObce", nullptr, "GOBCE.DB", false, -1, {}, &TdmG::dsObce},
+                {"TfmGBanky", nullptr, "GBANKY.DB", false, -1, {}, &TdmG::dsBanky},
+                {"TfmGPravFrm", nullptr, "GPRAVFRM.DB", false, -1, {}, &TdmG::dsPravFrm},
+                {"TfmGKalendar", nullptr, "GKALEND.DB", false, -1, {}, &TdmG::dsKalendar}};
     }
 
     void Projdi(const std::vector<Registr> &registry) {
@@ -409,7 +435,8 @@ class CsvSpreadsheetRegistersTest : public CsvRoundTripRegistersTest {};
 // Every register's export opened and saved by a spreadsheet, which writes a code of digits without
 // its leading zeros (a bank's "0800", a Slovak postcode "01001", an identification number
 // "00027383", a group's "01", a series' next number "0024"), and imported back unchanged with
-// "přepsat": no line is refused or noted and no register changes (a partner keeps his town).
+// "přepsat": no line is refused or noted and no register changes (a partner keeps his town). In a
+// household the program's own registers too: the banks' codes "0100" … "0800" stay one bank each.
 TEST_P(CsvSpreadsheetRegistersTest, AnUnchangedFileChangesNothing) {
     const QString kind = QLatin1String(GetParam());
     Jednotka(kind);
@@ -426,15 +453,45 @@ TEST_P(CsvSpreadsheetRegistersTest, AnUnchangedFileChangesNothing) {
     for (TFTable *t : {l->taAdresy, l->taDoklRady})
         if (t->Active())
             t->Refresh();
-    for (const Registr &r : Registry(kind)) {
+    std::vector<Registr> registry = Registry(kind);
+    if (kind == u"H") {
+        const auto radek = [](const QString &slozka, const char *soubor,
+                              std::initializer_list<std::pair<const char *, const char *>> hodnoty) {
+            TTable t;
+            t.SetTableName(slozka + u'/' + QLatin1String(soubor));
+            t.Open();
+            t.Append();
+            for (const auto &[pole, text] : hodnoty)
+                t.FieldByName(QLatin1String(pole))->SetAsString(QString::fromUtf8(text));
+            t.Post();
+        };
+        radek(Param().GetGDataLDir(), "GOBCE.DB",
+              {{"PSC", "60200"},
+               {"Obec", "Brno"},
+               {"UTO", "3702"},
+               {"Okres", "Brno-město"},
+               {"CisloFU", "3701"}});
+        radek(Param().GetGDataLDir(), "GPRAVFRM.DB",
+              {{"PravniForma", "112"}, {"Nazev", "Společnost s.r.o."}});
+        radek(Param().GetGDataSDir(), "GKALEND.DB",
+              {{"Datum", "6.1.2025"}, {"Akce", "Porada"}, {"Svatek", "False"}});
+        for (TFTable *t : {g->taObce, g->taPravFrm, g->taKalendar})
+            if (t->Active())
+                t->Refresh();
+        for (const Registr &r : GlobalniRegistry())
+            registry.push_back(r);
+    }
+    for (const Registr &r : registry) {
         SCOPED_TRACE(r.soubor);
         const QMap<QString, QStringList> pred = Stav();
+        const QMap<QString, QStringList> globalniPred = StavGlobalnich();
         EXPECT_EQ(PrepisPresTabulku([&] { return Okno(r); },
                                     unit + QStringLiteral("/%1.csv").arg(QLatin1String(r.soubor))),
                   QStringList());
         const QMap<QString, QStringList> po = Stav();
         for (auto it = pred.cbegin(); it != pred.cend(); ++it)
             EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+        EXPECT_EQ(StavGlobalnich(), globalniPred);
     }
 }
 
@@ -442,6 +499,114 @@ INSTANTIATE_TEST_SUITE_P(Units, CsvSpreadsheetRegistersTest, testing::Values("H"
                          [](const testing::TestParamInfo<const char *> &kind) {
                              return std::string(kind.param);
                          });
+
+class CsvSpreadsheetPartnerTest : public CsvRoundTripRegistersTest {
+protected:
+    // The partner's stored address and yes/no fields.
+    QString Adresa(const char *firma) {
+        const QStringList radky =
+            Radky(unit + QStringLiteral("/LDATA/S"), "LADRESY.DB",
+                  {"Firma", "PSC", "Misto", "Stat", "Dodavatel", "Odberatel", "OznamPovin", "PlatDPH"});
+        for (const QString &radek : radky)
+            if (radek.section(u'|', 0, 0) == QLatin1String(firma))
+                return radek.section(u'|', 1);
+        return QStringLiteral("no partner %1").arg(QLatin1String(firma));
+    }
+};
+
+// The address book's export saved by a spreadsheet, then changed there: each partner's postcode and
+// place, and a new partner's line copied with its yes/no cells left empty, imported with
+// "přepsat". Each partner ends as its twin ends typed in the window: a Slovak or home postcode
+// the spreadsheet wrote without its zero ("8001") has its five digits, another state's postcode is
+// as written, and the new partner's yes/no fields are stored as a typed new partner's.
+TEST_F(CsvSpreadsheetPartnerTest, AChangedPostcodeAndANewPartnerEndAsTyped) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    const struct {
+        const char *firma, *dvojce, *stat, *psc, *misto;
+        const char *vSouboru, *napsane, *noveMisto;
+    } pripady[] = {{"TAT1", "TAT2", "SK", "04001", "Košice", "8001", "08001", "Prešov"},
+                   {"DOM1", "DOM2", "", "11000", "Praha 1", "1000", "01000", "Praha"},
+                   {"WIE1", "WIE2", "AT", "1010", "Wien", "1020", "1020", "Wien 2"}};
+    for (const auto &p : pripady)
+        for (const char *firma : {p.firma, p.dvojce})
+            Zapis("LADRESY.DB",
+                  {{"Firma", firma}, {"Nazev", firma}, {"PSC", p.psc}, {"Misto", p.misto}, {"Stat", p.stat}});
+    l->taAdresy->Refresh();
+    const Registr adresar = Registry(QStringLiteral("H")).front();
+    const QString path = unit + QStringLiteral("/adresy.csv");
+    {
+        TfmAbsDb *f = Okno(adresar);
+        ASSERT_NE(f, nullptr);
+        Spust(*f, "miDataExport", path);
+    }
+    ZavriOkna();
+    ASSERT_TRUE(UlozJakoTabulka(path));
+    QList<QStringList> zaznamy = ZaznamySouboru(path);
+    ASSERT_GE(zaznamy.size(), 2);
+    const QStringList zahlavi = zaznamy.front();
+    const auto sloupec = [&](const char *pole) {
+        return zahlavi.indexOf(l->taAdresy->FieldByName(QLatin1String(pole))->DisplayLabel());
+    };
+    QList<QStringList> soubor{zahlavi};
+    for (const QStringList &z : zaznamy)
+        for (const auto &p : pripady)
+            if (z.value(sloupec("Firma")) == QLatin1String(p.firma)) {
+                QStringList zmeneny = z;
+                zmeneny[sloupec("PSC")] = QLatin1String(p.vSouboru);
+                zmeneny[sloupec("Misto")] = QString::fromUtf8(p.noveMisto);
+                soubor << zmeneny;
+            }
+    // A new partner: the line of one copied, its code and name its own, its yes/no cells empty.
+    QStringList novy = soubor.back();
+    novy[sloupec("Firma")] = QStringLiteral("NOV1");
+    novy[sloupec("Nazev")] = QStringLiteral("NOVY");
+    for (const char *pole : {"Dodavatel", "Odberatel", "OznamPovin", "PlatDPH"})
+        novy[sloupec(pole)].clear();
+    soubor << novy;
+    ASSERT_EQ(soubor.size(), 5);
+    ASSERT_TRUE(ZapisZaznamy(path, soubor));
+    {
+        TfmAbsDb *f = Okno(adresar);
+        ASSERT_NE(f, nullptr);
+        QStringList chyby, texty;
+        ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVOverwrite, {}, chyby, texty, false, true);
+        EXPECT_EQ(chyby, QStringList());
+    }
+    ZavriOkna();
+
+    // The twins typed in the address book's window, its rules on.
+    TfmAbsDb *f = Okno(adresar);
+    ASSERT_NE(f, nullptr);
+    TDataSet *t = l->taAdresy;
+    DialogDriver zadneOkno([](QWidget &w) -> int {
+        if (dynamic_cast<TfmMsgList *>(&w))
+            return mrOk;
+        ADD_FAILURE() << "unexpected window " << w.metaObject()->className();
+        return mrCancel;
+    });
+    TOdpovedi odpovedi(IDYES);
+    for (const auto &p : pripady) {
+        ASSERT_TRUE(t->Locate(QStringLiteral("Firma"), QLatin1String(p.dvojce)));
+        t->Edit();
+        t->FieldByName(QStringLiteral("PSC"))->SetText(QLatin1String(p.napsane));
+        t->FieldByName(QStringLiteral("Misto"))->SetText(QString::fromUtf8(p.noveMisto));
+        t->Post();
+    }
+    t->Insert();
+    t->FieldByName(QStringLiteral("Firma"))->SetText(QStringLiteral("NOV2"));
+    t->FieldByName(QStringLiteral("Nazev"))->SetText(QStringLiteral("NOVY"));
+    for (const char *pole : {"PSC", "Misto", "Stat"})
+        t->FieldByName(QLatin1String(pole))->SetText(novy[sloupec(pole)]);
+    t->Post();
+    ZavriOkna();
+    for (const auto &p : pripady) {
+        SCOPED_TRACE(p.firma);
+        EXPECT_EQ(Adresa(p.firma), Adresa(p.dvojce));
+        EXPECT_TRUE(Adresa(p.firma).startsWith(QLatin1String(p.napsane) + u'|'));
+    }
+    EXPECT_EQ(Adresa("NOV1"), Adresa("NOV2"));
+}
 
 class CsvRegisterRightsTest : public CsvRoundTripRegistersTest {};
 

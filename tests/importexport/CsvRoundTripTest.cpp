@@ -2281,7 +2281,7 @@ TEST_F(CsvRoundTripTest, ANumberBeyondItsFieldIsRefusedAlone) {
                 << chyby[0].toStdString();
             EXPECT_EQ(chyby[1],
                       QStringLiteral("- chyba: Číslo %1 je mimo rozsah údaje '%2', údaj pojme nejvýše 15 "
-                                     "číslic před desetinnou čárkou. %1.")
+                                     "číslic před desetinnou čárkou.")
                           .arg(QLatin1String(mimo), pole->DisplayLabel()));
             EXPECT_TRUE(Radky(Slozka(pokladna), "CPOKL.DB", {"Text"}).contains(druhy[textDokladu]));
         }

@@ -611,6 +611,7 @@ void TfmLUzavPruv::NeuzavrenaKopie() {
         if (!FirmyProvider().SwitchFirmaByIdMsg(m_staraId, true))
             return;
     }
-    if (m_firmy->DeleteFirmaById(m_novaId))
+    // The copy this run made goes with the run: the data closing's right stands for its delete.
+    if (m_firmy->DeleteFirmaById(m_novaId, TBoFirma::TKdoMaze::KrokZpet))
         m_novaId = -1;
 }

@@ -814,17 +814,20 @@ bool TBoFirma::AskDeleteData() const {
     return MsgQuestion(QString(), text, mb::YESNO | mb::DEFBUTTON2) == IDYES;
 }
 
-bool TBoFirma::DeleteFirma(TBoFirmy *list) {
+bool TBoFirma::DeleteFirma(TBoFirmy *list, TKdoMaze kdo) {
     Load();
     if (!HasValidAdresar()) {
         MsgError(QString(), invalidFolderMessage(Adresar) + QStringLiteral("\nData nebyla smazána."));
         return false;
     }
     // The whole unit goes: the right to delete units, and the unit open to the user.
-    TBoUser &user = SystemApp().BoUser();
-    QString refusal = user.FunctionRefusal(EntitaSpravceFirem, RightSmazat);
-    if (refusal.isEmpty())
-        refusal = user.FirmaAccessRefusal(ID(), Oznaceni);
+    QString refusal;
+    if (kdo == TKdoMaze::Uzivatel) {
+        TBoUser &user = SystemApp().BoUser();
+        refusal = user.FunctionRefusal(EntitaSpravceFirem, RightSmazat);
+        if (refusal.isEmpty())
+            refusal = user.FirmaAccessRefusal(ID(), Oznaceni);
+    }
     if (!refusal.isEmpty()) {
         MsgError(QString(), refusal + QStringLiteral("\nData nebyla smazána."));
         return false;
@@ -1092,7 +1095,7 @@ qint32 TBoFirmy::PripojitDataById(qint32 id, QString &msg) {
     return PripojitData(*firma, msg);
 }
 
-bool TBoFirmy::DeleteFirmaById(qint32 id) {
+bool TBoFirmy::DeleteFirmaById(qint32 id, TBoFirma::TKdoMaze kdo) {
     const auto firma = CreateFirma(id);
-    return firma->DeleteFirma(this);
+    return firma->DeleteFirma(this, kdo);
 }

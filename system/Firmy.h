@@ -324,8 +324,10 @@ public:
     bool AskDeleteData() const;
     // Deletes the unit at this station (see FirmaData.cpp); false when it was refused, with
     // the reason shown (among them a user without the right to delete units or without access
-    // to the unit).
-    bool DeleteFirma(TBoFirmy *list = nullptr);
+    // to the unit). A step that made the unit in this run and now undoes itself (the data
+    // closing's unfinished copy) deletes it on the strength of the step's own right.
+    enum class TKdoMaze { Uzivatel, KrokZpet };
+    bool DeleteFirma(TBoFirmy *list = nullptr, TKdoMaze kdo = TKdoMaze::Uzivatel);
     // Takes the unit from the current user's units and deletes it from the register and,
     // when given, from the list.
     void RemoveFirma(TBoFirmy *list = nullptr);
@@ -379,7 +381,7 @@ public:
                                                  bool sitovaData);
     qint32 PripojitData(TBoFirma &firma, QString &msg);
     qint32 PripojitDataById(qint32 id, QString &msg);
-    bool DeleteFirmaById(qint32 id);
+    bool DeleteFirmaById(qint32 id, TBoFirma::TKdoMaze kdo = TBoFirma::TKdoMaze::Uzivatel);
 
     TDbFirma *DbFirma() const { return m_dbFirma; }
     TdbFirmy *DbFirmy() const { return m_dbFirmy; }

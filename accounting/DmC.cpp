@@ -606,6 +606,13 @@ bool TdmC::NextUniqueValues(TTable *table, TGenUniqueFields &fields, bool all) {
             it != m_cislaImportu.end() && PorovnejCislaDokladu(cislo, *it) >= 0)
             *it = IncAlphaNumCode(cislo);
     }
+    // The stored record's number joins its series' numbers that the run has read; a journal row
+    // is named by its document's.
+    const auto [radaPole, cisloPole] =
+        table == taDenik ? std::pair{"DoklRada", "DoklCislo"} : PoleRadyACisla(table);
+    if (const auto rady = m_cislaRad.find(table); radaPole && rady != m_cislaRad.end())
+        if (const auto cisla = rady->find(Pole(table, radaPole)->AsString()); cisla != rady->end())
+            cisla->insert(Pole(table, cisloPole)->AsString());
     return TdmAbsSL::NextUniqueValues(table, fields, all);
 }
 

@@ -39,6 +39,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -142,7 +143,12 @@ public:
     // Whether an import's save transaction runs: a rule that warns about a new record as it is
     // inserted leaves the warning to the save of an imported one, which knows its document.
     bool ImportBezi() const { return m_importBezi; }
-    void NastavImportBezi(bool bezi) { m_importBezi = bezi; }
+    // A run's start and end forget what it read of the series (CislaVRade, PristiCisloVRadeImportu).
+    void NastavImportBezi(bool bezi) {
+        m_importBezi = bezi;
+        m_cislaRad.clear();
+        m_pristiCisla.clear();
+    }
 
     // ---- row before edit ----
     // The values of the table's record (QVariantList) taken when its edit began; Null for a new
@@ -615,6 +621,14 @@ private:
     // may name), else empty.
     QString CisloDokladuZeSouboru(TTable *doklady, const char *radaPole, const char *cisloPole,
                                   const QString &rada, QString &cislo);
+    // The numbers the documents' table stores in the series. In an import's run they are read
+    // once, the first time a line names the series by a number without its zeros, and each
+    // document the run stores adds its own (NextUniqueValues); outside a run they are read anew.
+    const QSet<QString> &CislaVRade(TTable *doklady, const char *radaPole, const char *cisloPole,
+                                    const QString &rada);
+    // The series' next number in the unit's list (TdmL::PristiCisloRady; none without module L),
+    // read once in an import's run: its saves defer the raises of the series to the run's commit.
+    std::optional<QString> PristiCisloVRadeImportu(const QString &rada);
     // The paid planned payment's number of an imported cash document, bank item or internal
     // document, as CisloDokladuZeSouboru finds it among the planned payments; why it names no one
     // surely, or empty.
@@ -698,6 +712,10 @@ private:
 
     // The next number an import generates in each series it has numbered a document of.
     QHash<QString, QString> m_cislaImportu;
+    // The numbers stored in each series of each documents' table, as CislaVRade read them.
+    QHash<const TTable *, QHash<QString, QSet<QString>>> m_cislaRad;
+    // The next number of each series, as PristiCisloVRadeImportu read it.
+    QHash<QString, std::optional<QString>> m_pristiCisla;
     bool m_importBezi = false;
     // The change handler of each field of the document and item tables, by field position, as
     // their set-up gave them: the rules a typed change runs, which an import runs by itself.

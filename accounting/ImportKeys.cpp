@@ -7,8 +7,10 @@
 #include "accounting/DmC.h"
 #include "accounting/Logging.h"
 #include "lib/DataSetUtils.h"
+#include "lib/SqlTexts.h"
 #include "platform/db/TField.h"
 #include "platform/db/TTable.h"
+#include "platform/sql/TQuery.h"
 #include "registers/CalcFieldHelpers.h"
 #include "registers/DmL.h"
 #include "registers/DocumentNumbers.h"
@@ -16,29 +18,47 @@
 
 #include <algorithm>
 
-namespace {
-
-// Whether the table stores a document of the series and number.
-bool Ulozen(TTable *doklady, const char *radaPole, const char *cisloPole, const QString &rada,
-            const QString &cislo) {
-    return !LookupEx(doklady, QStringLiteral("%1;%2").arg(QLatin1String(radaPole), QLatin1String(cisloPole)),
-                     QVariantList{rada, cislo}, QLatin1String(radaPole), QVariant(), true, true)
-                .isNull();
+const QSet<QString> &TdmC::CislaVRade(TTable *doklady, const char *radaPole, const char *cisloPole,
+                                      const QString &rada) {
+    QHash<QString, QSet<QString>> &rady = m_cislaRad[doklady];
+    if (!m_importBezi)
+        rady.clear();
+    auto it = rady.find(rada);
+    if (it == rady.end()) {
+        TQuery query;
+        query.SQL().SetText(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :Rada")
+                .arg(QLatin1String(cisloPole), SQLTableName(doklady), QLatin1String(radaPole)));
+        query.ParamByName(QStringLiteral("Rada")).SetAsString(rada);
+        query.Open();
+        QSet<QString> cisla;
+        for (const TField *field = query.Fields()[0]; !query.Eof(); query.Next())
+            cisla.insert(field->AsString());
+        it = rady.insert(rada, std::move(cisla));
+    }
+    return *it;
 }
 
-} // namespace
+std::optional<QString> TdmC::PristiCisloVRadeImportu(const QString &rada) {
+    TdmL *l = dmL();
+    if (!l)
+        return std::nullopt;
+    if (!m_importBezi)
+        return l->PristiCisloRady(rada);
+    auto it = m_pristiCisla.find(rada);
+    if (it == m_pristiCisla.end())
+        it = m_pristiCisla.insert(rada, l->PristiCisloRady(rada));
+    return *it;
+}
 
 QString TdmC::CisloDokladuZeSouboru(TTable *doklady, const char *radaPole, const char *cisloPole,
                                     const QString &rada, QString &cislo) {
     // A number with its zeros, or one a spreadsheet does not read as a figure, is as written.
     if (rada.isEmpty() || cislo.isEmpty() || cislo.front() == u'0' || !JenCislice(cislo))
         return {};
-    TdmL *l = dmL();
-    if (!l)
-        return {};
     std::optional<QString> pristi;
     try {
-        pristi = l->PristiCisloRady(rada);
+        pristi = PristiCisloVRadeImportu(rada);
     } catch (const std::exception &e) {
         // The list cannot be read here: the number stays as written, and the record's save reports
         // what stops it.
@@ -49,12 +69,13 @@ QString TdmC::CisloDokladuZeSouboru(TTable *doklady, const char *radaPole, const
     if (!pristi || !JenCislice(*pristi))
         return {};
     // The stored documents are sought up to the field's width: a next number typed short since
-    // (which typing lets through with a warning) does not hide those numbered wider before.
+    // (which typing lets through with a warning) does not hide those numbered wider before. The
+    // series' numbers are at hand, so each width costs no lookup.
+    const QSet<QString> &cislaRady = CislaVRade(doklady, radaPole, cisloPole, rada);
     QStringList ulozena;
     const qsizetype nejdelsi = std::max(pristi->size(), qsizetype(Pole(doklady, cisloPole)->Size()));
     for (qsizetype delka = cislo.size(); delka <= nejdelsi; ++delka)
-        if (const QString moznost = cislo.rightJustified(delka, u'0');
-            Ulozen(doklady, radaPole, cisloPole, rada, moznost))
+        if (const QString moznost = cislo.rightJustified(delka, u'0'); cislaRady.contains(moznost))
             ulozena << moznost;
     if (ulozena.size() > 1) {
         QStringList oznaceni;

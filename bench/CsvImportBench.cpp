@@ -10,10 +10,14 @@
 // cash document completed, checked, saved with its series' totals and posted into the money
 // journal by the agenda's own save, as a typed document, all in the import's one transaction.
 // Run at a tenth of the size and at the size, beside the bare table: its cost per line against
-// the bare table's, and how it grows with the books.
+// the bare table's, and how it grows with the books. The same file once more as a spreadsheet
+// that opened it saves it ("000005" written "5", amounts with their thousands apart): each number
+// then names its document at the series' width, which must cost what the number with its zeros
+// costs.
 //
 // Size: VARNEL_BENCH_ROWS lines (default 100 000); the cash file also at a tenth of it. The last
-// lines give Varnel/SQLite, cash/bare table and the cash file's growth.
+// lines give Varnel/SQLite, cash/bare table, the spreadsheet's form against the file as exported
+// and the growth of each.
 
 #include "bench/MeanReporter.h"
 #include "bench/SqliteExec.h"
@@ -22,6 +26,7 @@
 #include "platform/core/Cp1250.h"
 #include "platform/db/TField.h"
 #include "tests/accounting/DmCFixture.h"
+#include "tests/importexport/SpreadsheetSave.h"
 #include "tests/support/DbTestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -32,6 +37,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <tuple>
 
 namespace {
 
@@ -179,7 +185,8 @@ void bmVarnel(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * rowCount());
 }
 
-void bmCash(benchmark::State &state, int rows) {
+// tabulka: the file as a spreadsheet saves it.
+void bmCash(benchmark::State &state, int rows, bool tabulka) {
     for (auto _ : state) {
         state.PauseTiming();
         auto unit = std::make_unique<Household>();
@@ -191,6 +198,10 @@ void bmCash(benchmark::State &state, int rows) {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("pokladna.csv"));
         unit->Soubor(path, rows);
+        if (tabulka && !UlozJakoTabulka(path)) {
+            state.SkipWithError("the spreadsheet's file was not written");
+            return;
+        }
         state.ResumeTiming();
         if (!Importuj(state, path, t, unit->Modul(), rows))
             return;
@@ -249,9 +260,9 @@ void bmSqlite(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * rowCount());
 }
 
-// The cash file's benchmark of n lines.
-std::string CashName(int rows) {
-    return "csvimport/cash/" + std::to_string(rows);
+// The cash file's benchmark of n lines, as exported or as a spreadsheet saved it.
+std::string CashName(int rows, bool tabulka = false) {
+    return (tabulka ? "csvimport/cash-spreadsheet/" : "csvimport/cash/") + std::to_string(rows);
 }
 
 // Varnel/SQLite, then the cash file against the bare table at the full size and the full size's
@@ -273,11 +284,21 @@ public:
             std::snprintf(text, sizeof text, "cash/bare table %.2f (%d lines)", cash / bare, n);
             GetOutputStream() << text << std::endl;
         }
-        if (cash > 0 && cashDesetina > 0) {
-            std::snprintf(text, sizeof text, "cash %d/%d lines %.2f (aim: at most 10.5)", n, desetina,
-                          cash / cashDesetina);
+        const double tabulka = mean(CashName(n, true)), tabulkaDesetina = mean(CashName(desetina, true));
+        if (cash > 0 && tabulka > 0) {
+            std::snprintf(text, sizeof text,
+                          "cash spreadsheet/as exported %.2f (%d lines, aim: at most 1.05)", tabulka / cash,
+                          n);
             GetOutputStream() << text << std::endl;
         }
+        for (const auto &[nazev, plna, desetinova] :
+             {std::tuple{"cash", cash, cashDesetina},
+              std::tuple{"cash spreadsheet", tabulka, tabulkaDesetina}})
+            if (plna > 0 && desetinova > 0) {
+                std::snprintf(text, sizeof text, "%s %d/%d lines %.2f (aim: at most 10.5)", nazev, n,
+                              desetina, plna / desetinova);
+                GetOutputStream() << text << std::endl;
+            }
     }
 };
 
@@ -289,11 +310,13 @@ int main(int argc, char **argv) {
     for (const auto &[name, fn] :
          {std::pair{"csvimport/Varnel", &bmVarnel}, std::pair{"csvimport/sqlite", &bmSqlite}})
         peakmem::measured(name, fn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-    for (const int rows : {std::max(1, rowCount() / 10), rowCount()})
-        peakmem::measured(CashName(rows).c_str(), [rows](benchmark::State &state) { bmCash(state, rows); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Iterations(1);
+    for (const bool tabulka : {false, true})
+        for (const int rows : {std::max(1, rowCount() / 10), rowCount()})
+            peakmem::measured(CashName(rows, tabulka).c_str(),
+                              [rows, tabulka](benchmark::State &state) { bmCash(state, rows, tabulka); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(1);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

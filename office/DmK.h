@@ -84,7 +84,8 @@ public:
     // Where the file gives none, a trip takes its odometer states and rate per kilometre as
     // typing it gives them (from its vehicle's last reading, the distance and the vehicle's rate),
     // a reading the rates, fee, advance and start states its type offers; the record's check then
-    // answers why it cannot be saved (its first error).
+    // answers why it cannot be saved (its first error), and the warnings its typed save shows
+    // are noted for the import's list with the line.
     QString CompleteImportedRecord(TTable *table) override;
     // What typing each field the line changed brings (a vehicle's category its capitals, a
     // trip's vehicle, route, direction and distance, a new reading's type), the line's own values
@@ -221,8 +222,9 @@ private:
     void SouctyImportovanehoVozidla();
     void SouctyImportovanehoTypu();
     // Why a new trip or reading of an import, whose key a stored one holds under another vehicle
-    // (type or date), cannot be saved: it names the key and where the record is stored; empty
-    // when no other record holds the key.
+    // (type or date), cannot be saved: it names the key and where the record is stored, and a
+    // reading's refusal says that a line with an empty key is stored as a new reading (a line a
+    // user copied to add one); empty when no other record holds the key.
     QString PresunOdmitnut(TTable *table);
     // The keys (Klic) of the stored trips or readings of an import run, each with what it is
     // stored under (a trip's vehicle; a reading's type and date), read once a run and kept as its

@@ -143,7 +143,7 @@ QString TdmK::CompleteImportedRecord(TTable *table) {
                 ->SetAsInteger(int(Num(table, "KonStavTachometru") - Num(table, "PocStavTachometru")));
         DoplnCislo(table, "KonStavTachometru",
                    int(Num(table, "PocStavTachometru") + Num(table, "Vzdalenost")));
-        CheckJizda(chyby, nullptr);
+        KontrolaJizdy(chyby, varovani, dalsi, nullptr);
     } else if (table == taSpotreby) {
         // The values a new reading of the type takes.
         const QString typ = Txt(table, "Spotreba");
@@ -157,7 +157,13 @@ QString TdmK::CompleteImportedRecord(TTable *table) {
     } else if (table == taCesty) {
         KontrolaCesty(chyby);
     }
-    return chyby.empty() ? QString() : chyby.front().Text.mid(5);
+    // A check's line holds its code before the text. The warnings let the row be stored, as they
+    // let a typed save, and each is listed with the line.
+    if (!chyby.empty())
+        return chyby.front().Text.mid(5);
+    for (const TCheckLine &radek : varovani)
+        UpozorneniImportu(radek.Text.mid(5));
+    return {};
 }
 
 QString TdmK::CompleteImportedLine(TTable *table, const std::vector<TField *> &zadana) {
@@ -236,8 +242,9 @@ QString TdmK::PresunOdmitnut(TTable *table) {
             .arg(Txt(table, "Klic"), kde[0]);
     return QStringLiteral(
                "Odečet s klíčem %1 je uložen u typu spotřeby %2 s datem %3. Typ spotřeby ani datum "
-               "uloženého odečtu nelze změnit importem, změňte je ve spotřebách.")
-        .arg(Txt(table, "Klic"), kde[0], kde[1]);
+               "uloženého odečtu nelze změnit importem, změňte je ve spotřebách. Řádek s prázdným "
+               "údajem %4 se uloží jako nový odečet.")
+        .arg(Txt(table, "Klic"), kde[0], kde[1], Pole(table, "Klic")->DisplayLabel());
 }
 
 void TdmK::PostImportedRecord(TTable *table) {

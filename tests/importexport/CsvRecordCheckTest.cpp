@@ -241,6 +241,26 @@ TEST_F(CsvRecordCheckTest, ANewLinesCodesWithoutTheirZerosAreTheStoredCodes) {
             .arg(NazevProZpravu(l->taSloupce)))
         << texty.join(u'\n').toStdString();
     EXPECT_EQ(Ulozene("CPOKL.DB", {"Doklad"}), (QStringList{"PK0001", "PK0002"}));
+    // A number without zeros names what an earlier line of the same file stored at a width other
+    // than the series': "7" the new PK00007, which "ponechat" keeps; "1" both PK0001 and the new
+    // PK00001, and is refused naming both.
+    const QMap<QString, QString> tentyzSoubor =
+        Importuj("TfmCPokladna", c->dsPokladna, "PK", -1,
+                 Soubor(c->taPokladna,
+                        {"DoklRada", "DoklCislo", "KdyVystaveno", "Druh", "Sloupec", "CastkaVlastni", "Text"},
+                        {{"PK", "00007", "5.1.2025", "VYD", "02", "10", "Nákup"},
+                         {"PK", "7", "5.1.2025", "VYD", "02", "20", "Nákup"},
+                         {"PK", "00001", "6.1.2025", "VYD", "02", "30", "Nákup"},
+                         {"PK", "1", "6.1.2025", "VYD", "02", "40", "Nákup"}}),
+                 texty);
+    EXPECT_EQ(tentyzSoubor.value("PK 7"), QStringLiteral("- v tabulce již existuje odpovídající záznam."))
+        << texty.join(u'\n').toStdString();
+    EXPECT_EQ(tentyzSoubor.value("PK 1"),
+              QStringLiteral("- Číslo dokladu 1 řady PK může označovat doklady PK0001, PK00001. Zapište v "
+                             "souboru číslo dokladu celé, i s úvodními nulami."));
+    QStringList doklady = Ulozene("CPOKL.DB", {"Doklad", "CastkaVlastni"});
+    doklady.sort();
+    EXPECT_EQ(doklady, (QStringList{"PK00001|30", "PK00007|10", "PK0001|20000", "PK0002|100"}));
 }
 
 class CsvWarningsTest : public CsvRecordCheckTest {};

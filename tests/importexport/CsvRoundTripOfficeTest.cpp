@@ -27,6 +27,7 @@
 #include "system/WindowNames.h"
 
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QTreeWidget>
 
@@ -295,6 +296,86 @@ TEST_F(CsvRoundTripOfficeTest, ATripOfAUsersFileTakesWhatTypingGivesOrItsChecksR
         (QStringList{"A1|10570|570", "B2|598|98"}));
 }
 
+// A trip or a vehicle of a file, saved by a spreadsheet, that typing saves after a warning is
+// stored, and the import lists with its line each warning the typed save's list shows for its
+// typed twin: a driver the address book lacks, a route the repeated routes lack, a vehicle's
+// category of none of the four.
+TEST_F(CsvRoundTripOfficeTest, WhatATypedTripOrVehicleWarnsOfIsListedWithItsLine) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    const struct {
+        const char *nazev;
+        const char *okno;
+        TDataSource *zdroj;
+        const char *uzel;
+        const char *soubor;
+        std::vector<const char *> pole, hodnoty;
+        std::initializer_list<int> odpovedi; // the wizard's boxes: the keys the program generates
+    } pripady[] = {
+        {"a trip's driver the address book lacks",
+         kOknoKJizdy,
+         k()->dsJizdy,
+         "A1",
+         "KJIZDY.DB",
+         {"Vozidlo", "Datum", "Vzdalenost", "Ucel", "Ridic"},
+         {"A1", "20.01.2025", "100", "Porada", "NOVAK"},
+         {IDYES}},
+        {"a trip's route the repeated routes lack",
+         kOknoKJizdy,
+         k()->dsJizdy,
+         "A1",
+         "KJIZDY.DB",
+         {"Vozidlo", "Datum", "Vzdalenost", "Ucel", "Cesta"},
+         {"A1", "21.01.2025", "50", "Nákup", "NIKAM"},
+         {IDYES}},
+        {"a vehicle's category of none of the four",
+         kOknoKAuta,
+         k()->dsAuta,
+         "*",
+         "KAUTA.DB",
+         {"Vozidlo", "Nazev", "Kategorie"},
+         {"C3", "Felicia", "X"},
+         {}},
+    };
+    for (const auto &p : pripady) {
+        SCOPED_TRACE(p.nazev);
+        TDataSet *t = p.zdroj->DataSet();
+        // The typed twin: the lines of its save's list; the record is deleted after.
+        QStringList typovane;
+        {
+            ASSERT_NE(OknoSMrizkou(p.okno, p.zdroj, p.uzel), nullptr);
+            DialogDriver seznam([&](QWidget &w) -> int {
+                if (const auto *radky = w.findChild<QListWidget *>(QStringLiteral("lbMsgs")))
+                    for (int i = 0; i < radky->count(); ++i)
+                        typovane << radky->item(i)->text();
+                return int(QDialog::Rejected);
+            });
+            t->Append();
+            for (std::size_t i = 0; i < p.pole.size(); ++i)
+                t->FieldByName(QLatin1String(p.pole[i]))->SetText(QString::fromUtf8(p.hodnoty[i]));
+            t->Post();
+            t->Delete();
+            ZavriOkna();
+        }
+        ASSERT_FALSE(typovane.isEmpty());
+        const QString path = Soubor(t, p.pole, {p.hodnoty});
+        ASSERT_TRUE(UlozJakoTabulka(path));
+        QStringList ocekavane{QStringLiteral("Řádek byl importován \"%1\"").arg(RadkySouboru(path).value(1))};
+        for (const QString &radek : typovane)
+            ocekavane << QStringLiteral("- upozornění „%1“").arg(radek.mid(5));
+        TfmAbsDb *f = OknoSMrizkou(p.okno, p.zdroj, p.uzel);
+        ASSERT_NE(f, nullptr);
+        QStringList chyby, texty;
+        ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVKeepOld, p.odpovedi, chyby, texty);
+        ZavriOkna();
+        EXPECT_EQ(chyby, ocekavane);
+        const QString ulozeny =
+            QString::fromUtf8(p.hodnoty.front()) + u'|' + QString::fromUtf8(p.hodnoty.back());
+        EXPECT_TRUE(Radky(unit + QStringLiteral("/KDATA/S"), p.soubor, {p.pole.front(), p.pole.back()})
+                        .contains(ulozeny));
+    }
+}
+
 // A user who may read the office tables but not change their records overwrites them from their
 // own export: every line is refused alone, naming the right a typed change needs ("zápis a změna
 // všech" for records another user wrote), and no row of the office module changes.
@@ -346,7 +427,8 @@ TEST_F(CsvRoundTripOfficeTest, ARecordMovedToAnotherVehicleOrTypeInTheFileIsRefu
         "ho v knize jízd.");
     const QString jinyOdecet = QStringLiteral(
         "- Odečet s klíčem %1 je uložen u typu spotřeby EL s datem 28.2.2025. Typ spotřeby ani "
-        "datum uloženého odečtu nelze změnit importem, změňte je ve spotřebách.");
+        "datum uloženého odečtu nelze změnit importem, změňte je ve spotřebách. Řádek s prázdným údajem Klíč "
+        "se uloží jako nový odečet.");
     const struct {
         const char *nazev;
         const char *okno;

@@ -193,7 +193,8 @@ public:
     // Makes the first record (in the dataset's order, within range and filter) current whose
     // fields "A;B" equal the values (one value, or a QVariantList with one per field). Options:
     // loCaseInsensitive, loPartialKey (texts need only begin with the value). Returns whether
-    // one was found; when not, the current record stays.
+    // one was found; when not, the current record stays. Locate and Lookup search what is stored
+    // now, other programs' commits included (see the table of operations above).
     bool Locate(const QString &keyFields, const QVariant &keyValues, TLocateOptions options = {});
     // The values of resultFields ("X" or "X;Y": a QVariantList) of the first record matching
     // like Locate without options; Null when none. The dataset does not move.

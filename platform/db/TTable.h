@@ -14,7 +14,7 @@
 // Lookup, GotoKey, GotoNearest, FindKey and FindNearest (the records shown are left for the
 // next move or CatchUp to re-read). CatchUp brings the records shown up to them. Each costs
 // one look at the folder's change stamp when nobody wrote, and none inside a transaction that
-// has looked already (the stamp read in it serves the rest of it).
+// has looked already (the stamp read in it serves until the transaction takes a record lock).
 // Exclusive: nobody else, in this process or another, may have the file open meanwhile.
 // ReadOnly, or a file nobody may write: the dataset refuses changes. Writes go through the
 // engine one record at a time, so the file is whole after every post.

@@ -22,6 +22,13 @@ std::vector<DBErrorEntry> Zaznamy(const std::exception &pricina) {
     return {DBErrorEntry{0, MessageOf(pricina)}};
 }
 
+// A failure's own words; the engine names the table of a key violation by its file's path, a
+// box names it by the stage's caption beside these words.
+QString PricinaSelhani(const std::exception &e) {
+    return IsKeyViolation(e) ? QStringLiteral("Porušení klíče: záznam se stejným klíčem již existuje.")
+                             : MessageOf(e);
+}
+
 } // namespace
 
 EChybaUlozeni::EChybaUlozeni(QString etapa, const std::exception &pricina)
@@ -63,7 +70,8 @@ bool TabulkaDrzenaSelhani(const std::exception &e, QString &drzitel) {
 
 QString DuvodSelhani(const std::exception &e) {
     QString drzitel;
-    return ZamekSelhani(e, drzitel) && !drzitel.isEmpty() ? ERecordLockedBy(drzitel).Message() : MessageOf(e);
+    return ZamekSelhani(e, drzitel) && !drzitel.isEmpty() ? ERecordLockedBy(drzitel).Message()
+                                                          : PricinaSelhani(e);
 }
 
 QString DrzenyZaznam(const QString &tabulka, const QString &zaznam, const QString &drzitel) {
@@ -236,7 +244,7 @@ void TUkladaciRamec::ZapisSoucty(bool vzdy) {
 }
 
 void TUkladaciRamec::ZapamatujPricinu(const std::exception &e) {
-    m_selhani.pricina = MessageOf(e);
+    m_selhani.pricina = PricinaSelhani(e);
     m_selhani.duplicita = IsKeyViolation(e);
     m_selhani.zamek = ZamekSelhani(e, m_selhani.drzitel);
     m_selhani.zaznam.clear();

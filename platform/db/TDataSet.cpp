@@ -537,12 +537,15 @@ bool TDataSet::StepAccepted(int direction) {
     return AcceptOrStep(direction);
 }
 
-void TDataSet::TakeInCommits() {
-    // A read from the start sees what was stored before it. When nobody can tell (the folder's
-    // lock file out of reach), the records are read as they were read last, as before; what
-    // cannot be read then reports itself.
+void TDataSet::TakeInCommits(bool search) {
+    // A read from the start, and a search, see what was stored before it. When nobody can tell
+    // (the folder's lock file out of reach), the records are read as they were read last, as
+    // before; what cannot be read then reports itself.
     try {
-        InternalCatchUp();
+        if (search)
+            InternalTakeInCommits();
+        else
+            InternalCatchUp();
     } catch (const EDatabaseError &e) {
         qCWarning(lcDb).noquote() << "records of" << DescriptiveName()
                                   << "read without another station's commits:" << e.Message();
@@ -1200,6 +1203,7 @@ bool TDataSet::Locate(const QString &keyFields, const QVariant &keyValues, TLoca
     const std::vector<TField *> fields = FieldsByNames(m_fields, keyFields);
     const QVariantList values = convertKeyValues(fields, ToKeyValues(fields, keyValues));
     DoBeforeScroll();
+    TakeInCommits(true);
     const TBookmark found = FindRecord(fields, values, options);
     if (found.isEmpty() || !InternalGotoBookmark(found))
         return false;
@@ -1257,6 +1261,7 @@ QVariant TDataSet::Lookup(const QString &keyFields, const QVariant &keyValues, c
     const std::vector<TField *> fields = FieldsByNames(m_fields, keyFields);
     const QVariantList values = convertKeyValues(fields, ToKeyValues(fields, keyValues));
     const std::vector<TField *> results = FieldsByNames(m_fields, resultFields);
+    TakeInCommits(true);
     const TBookmark found = FindRecord(fields, values, {});
     if (found.isEmpty())
         return {};

@@ -59,7 +59,10 @@
 //             (records re-read as by Refresh), AfterRefresh, the signal Refreshed
 // GotoBookmark/Locate(found)/GotoKey(found)/GotoNearest  CheckBrowseMode, BeforeScroll, (move),
 //             AfterScroll. Locate and GotoKey fire BeforeScroll also when nothing is found and
-//             then leave the current record where it was.
+//             then leave the current record where it was. Locate, Lookup, GotoKey and
+//             GotoNearest (so FindKey and FindNearest) search what is stored now: other
+//             programs' commits are taken in first, without re-reading the records shown (that
+//             is left to the next move or CatchUp).
 // CheckBrowseMode (before every move): in Edit/Insert Post when Modified, else Cancel; in SetKey
 //             Post (keep the key).
 //
@@ -190,7 +193,8 @@ public:
     // Makes the first record (in the dataset's order, within range and filter) current whose
     // fields "A;B" equal the values (one value, or a QVariantList with one per field). Options:
     // loCaseInsensitive, loPartialKey (texts need only begin with the value). Returns whether
-    // one was found; when not, the current record stays.
+    // one was found; when not, the current record stays. Locate and Lookup search what is stored
+    // now, other programs' commits included (see the table of operations above).
     bool Locate(const QString &keyFields, const QVariant &keyValues, TLocateOptions options = {});
     // The values of resultFields ("X" or "X;Y": a QVariantList) of the first record matching
     // like Locate without options; Null when none. The dataset does not move.
@@ -329,6 +333,9 @@ protected:
     // As InternalRefresh, only when the records may have changed since the dataset last read
     // them; returns whether it re-read them. The base cannot tell and reads nothing.
     virtual bool InternalCatchUp() { return false; }
+    // Takes in what other programs committed before a search, leaving the records shown as they
+    // were read (a later InternalCatchUp still re-reads them). The base has nothing to take in.
+    virtual void InternalTakeInCommits() {}
     virtual bool InternalCanModify() const { return false; }
 
     // --- hooks for descendants ---------------------------------------------------------------
@@ -372,8 +379,10 @@ protected:
     virtual void FieldListChanged() {}
     // Destructors of descendants call this while their storage still exists.
     void CloseForDestroy();
-    // Before a read from the start (First, Last): InternalCatchUp, a failure to look logged.
-    void TakeInCommits();
+    // Before a read from the start (First, Last): InternalCatchUp; before a search (Locate,
+    // Lookup, a key's seek), whose result a save may store or check: InternalTakeInCommits. A
+    // failure to look is logged.
+    void TakeInCommits(bool search = false);
 
     void Fire(const TDataSetNotifyEvent &event) {
         if (event)

@@ -543,6 +543,16 @@ bool TTable::InternalCatchUp() {
     return true;
 }
 
+void TTable::InternalTakeInCommits() {
+    // Only the engine table is brought up to date: the position and the records shown stay as
+    // the dataset read them (m_readVersion), so that CatchUp still re-reads them.
+    px::Table &t = Engine();
+    const quint64 before = t.version();
+    engineCall([&] { return t.catchUp(); });
+    if (t.version() != before)
+        m_viewDirty = true;
+}
+
 void TTable::StepOffGoneRecord() {
     if (m_cursor && !m_cursor->hasRecord() && !m_cursor->eof())
         engineCall([&] { return m_cursor->next(); });
@@ -732,6 +742,7 @@ bool TTable::KeyMatches(const TRecordBuffer *record, const std::vector<QVariant>
 bool TTable::GotoKey() {
     CheckBrowseMode();
     DoBeforeScroll();
+    TakeInCommits(true);
     const std::vector<QVariant> key = KeyValues(kiLookup, false);
     // An exact seek that finds nothing leaves the position alone; only skipping hidden
     // records can move it.
@@ -756,6 +767,7 @@ bool TTable::GotoKey() {
 void TTable::GotoNearest() {
     CheckBrowseMode();
     DoBeforeScroll();
+    TakeInCommits(true);
     const std::vector<QVariant> key = KeyValues(kiLookup, false);
     m_viewDirty = true;
     engineCall([&] { return m_cursor->seek(key, px::SeekMode::Nearest); });

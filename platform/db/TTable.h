@@ -10,8 +10,11 @@
 // sees the first one's posted rows at once (the record it shows is read anew by its Refresh)
 // and never its pending edit; Refresh also re-reads what other programs committed. Open, First
 // and Last (so also a range applied and a master's move) first take in what other programs
-// committed meanwhile, and CatchUp brings the records shown up to them; both cost one look at
-// the folder's change stamp when nobody wrote.
+// committed meanwhile, and so do the searches whose result a save stores or checks: Locate,
+// Lookup, GotoKey, GotoNearest, FindKey and FindNearest (the records shown are left for the
+// next move or CatchUp to re-read). CatchUp brings the records shown up to them. Each costs
+// one look at the folder's change stamp when nobody wrote, and none inside a transaction that
+// has looked already (the stamp read in it serves until the transaction takes a record lock).
 // Exclusive: nobody else, in this process or another, may have the file open meanwhile.
 // ReadOnly, or a file nobody may write: the dataset refuses changes. Writes go through the
 // engine one record at a time, so the file is whole after every post.
@@ -222,6 +225,7 @@ protected:
     void InternalDelete() override;
     void InternalRefresh() override;
     bool InternalCatchUp() override;
+    void InternalTakeInCommits() override;
     bool InternalCanModify() const override;
 
     TRecordBuffer *ActiveBuffer() override;

@@ -1040,3 +1040,22 @@ TEST_F(BankTest, AHouseholdItemWithoutAKindKeepsNoJournalRowAndItsGroupIsNamedMi
     c->taBankaP->Refresh();
     EXPECT_EQ(P("Uctovano")->AsString(), QStringLiteral("N"));
 }
+
+// A receivable another station stored after this station read the work list (its program runs
+// on) is paid by this station's bank item: its paid amount moves by the item, as the journal's
+// row of the item counts it.
+TEST_F(BankTest, AnItemPaysAReceivableAnotherStationStoredAfterThisStationReadTheWorkList) {
+    Pohledavka("1", "100");
+    Vypis("B1");
+    Polozka({"UHR", 10, "FV1"});
+    auto petr = DruhaStanice(QStringLiteral("petr"), [this](const ChildProcess::Link &) {
+        Pohledavka("5", "107");
+        return !::testing::Test::HasFailure();
+    });
+    ASSERT_EQ(Dokonci(*petr), 0);
+    ASSERT_TRUE(NaVypis(QStringLiteral("B1")));
+    Polozka({"UHR", 107, "FV5"});
+    EXPECT_NEAR(PZ("5", "Uhrazeno").toDouble(), 107, 0.005);
+    EXPECT_NEAR(PZ("5", "UhrazVlastni").toDouble(), 107, 0.005);
+    OverBanku();
+}

@@ -2,6 +2,7 @@
 // their journal rows, the one transaction of a save and what a failure leaves behind.
 
 #include "CashSaveFixture.h"
+#include "MaintenanceItem.h"
 #include "PaymentDatesCheck.h"
 #include "platform/ui/MessageService.h"
 #include "tests/support/ChangedTableFile.h"
@@ -465,3 +466,131 @@ TEST_P(CashFileChangedTest, NoSaveAfterTheChangeIsReportedDone) {
 INSTANTIATE_TEST_SUITE_P(Files, CashFileChangedTest,
                          ::testing::Combine(::testing::Values("CPOKL.DB", "LDOKLADY.DB"),
                                             ::testing::Values(0, 1, 2)));
+
+// Another station stores a receivable with its work-list row, moves a kind to another column,
+// adds a kind, adds a partner, each after this station has read those registers (its program
+// runs on): this station's next save uses what is stored. A payment of the receivable moves its
+// paid amount and state, a document of the moved kind goes to the new column (its journal row
+// too), the new kind is taken and the new partner fills the document's name and address. A unit
+// in which such a payment was stored and the receivable left unpaid is put right by the
+// maintenance.
+TEST_F(CashSaveTest, ASaveUsesTheRegistersAsAnotherStationStoredThem) {
+    Uloz("P0001", "PRI", 10, "FP0001");
+    const auto ulozeny = [this](const char *cislo, std::initializer_list<const char *> pole) {
+        QStringList out;
+        for (const char *p : pole)
+            out << Ulozeny("P", cislo, p).toString();
+        return out.join(u'|');
+    };
+    struct Pripad {
+        const char *nazev;
+        std::function<bool()> stanice; // what the other station stores
+        std::function<void()> uloz;    // this station's save
+        std::function<void()> over;
+    };
+    const std::vector<Pripad> pripady{
+        {"a receivable with its work-list row",
+         [this] {
+             RowsC(QStringLiteral("CPZ.DB"),
+                   {"DoklSRada", "DoklSCislo", "DokladS", "Celkem", "CelkemVlastni", "SmerPlatby", "Mena",
+                    "Druh", "StavUhrad"},
+                   {{"FP", "0005", "FP0005", "107", "107", "P", "CZK", "PRI", "N"}});
+             return c->UpdatePZZ(QStringLiteral("FP"), QStringLiteral("0005"), QStringLiteral("CZK"),
+                                 QStringLiteral("P"));
+         },
+         [this] { Uloz("P0002", "PRI", 107, "FP0005", "A"); },
+         [this] {
+             EXPECT_DOUBLE_EQ(PZ("0005", "Uhrazeno").toDouble(), 107);
+             EXPECT_DOUBLE_EQ(PZ("0005", "UhrazVlastni").toDouble(), 107);
+             EXPECT_EQ(PZ("0005", "StavUhrad").toString(), QStringLiteral("U"));
+         }},
+        {"a kind moved to another column",
+         [this] {
+             TTable druhy;
+             druhy.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+             druhy.SetTableName(QStringLiteral("LDRUHY.DB"));
+             druhy.Open();
+             if (!druhy.Locate(QStringLiteral("Druh"), QStringLiteral("VYD")))
+                 return false;
+             druhy.Edit();
+             druhy.FieldByName(QStringLiteral("Sloupec"))->SetAsString(QStringLiteral("01"));
+             druhy.Post();
+             return true;
+         },
+         [this] { Uloz("P0003", "VYD", 30, "", "A"); },
+         [&] {
+             EXPECT_EQ(ulozeny("0003", {"Druh", "Sloupec"}), QStringLiteral("VYD|01"));
+             EXPECT_EQ(Hodnota(QStringLiteral("/CDATA/S"), "CDENIK.DB", QStringLiteral("DoklCislo"),
+                               QStringLiteral("0003"), "Sloupec")
+                           .toString(),
+                       QStringLiteral("01"));
+         }},
+        {"a new kind",
+         [this] {
+             Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LDRUHY.DB"),
+                  {"Druh", "Nazev", "SmerPlatby", "Sloupec"}, {{"YK1", "Kapesné", "V", "02"}});
+             return true;
+         },
+         [this] { Uloz("P0004", "YK1", 20); },
+         [&] {
+             EXPECT_EQ(ulozeny("0004", {"Druh", "Sloupec"}), QStringLiteral("YK1|02"));
+         }},
+        {"a new partner",
+         [this] {
+             Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LADRESY.DB"),
+                  {"Firma", "Nazev", "Ulice", "PSC", "Misto"},
+                  {{"F77", "Partner 77", "Dlouhá 7", "12000", "Praha"}});
+             return true;
+         },
+         [this] {
+             Novy("P0005");
+             P("KdyVystaveno")->SetAsDateTime(TDateTime::encodeDate(2024, 3, 15));
+             P("Druh")->SetAsString(QStringLiteral("PRI"));
+             P("CastkaVlastni")->SetAsFloat(5);
+             P("Firma")->SetAsString(QStringLiteral("F77"));
+             c->taPokladna->Post();
+         },
+         [&] {
+             EXPECT_EQ(ulozeny("0005", {"Firma", "FirmaNazev", "FirmaUlice", "FirmaPSC", "FirmaMisto"}),
+                       QStringLiteral("F77|Partner 77|Dlouhá 7|12000|Praha"));
+         }},
+    };
+    for (const Pripad &p : pripady) {
+        SCOPED_TRACE(p.nazev);
+        // This station has just read the registers: a document typed and dropped.
+        Novy("P0009");
+        P("Druh")->SetAsString(QStringLiteral("VYD"));
+        P("Firma")->SetAsString(QStringLiteral("F77"));
+        c->taPokladna->Cancel();
+        auto jana =
+            DruhaStanice(QStringLiteral("jana"), [&p](const ChildProcess::Link &) { return p.stanice(); });
+        ASSERT_EQ(Dokonci(*jana), 0);
+        EXPECT_NO_THROW(p.uloz());
+        if (c->taPokladna->State() != dsBrowse)
+            c->taPokladna->Cancel();
+        p.over();
+    }
+    OverSouctyPokladny();
+
+    // The receivable as a save that missed it left it: the maintenance pays it by the payment.
+    {
+        TTable pz;
+        pz.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+        pz.SetTableName(QStringLiteral("CPZ.DB"));
+        pz.Open();
+        ASSERT_TRUE(pz.Locate(QStringLiteral("DokladS"), QStringLiteral("FP0005")));
+        pz.Edit();
+        pz.FieldByName(QStringLiteral("Uhrazeno"))->SetAsFloat(0);
+        pz.FieldByName(QStringLiteral("UhrazVlastni"))->SetAsFloat(0);
+        pz.FieldByName(QStringLiteral("StavUhrad"))->SetAsString(QStringLiteral("N"));
+        pz.FieldByName(QStringLiteral("DatumPoslUhrady"))->Clear();
+        pz.Post();
+    }
+    ProtokolUdrzby udrzba;
+    c->RunMaintenance(&udrzba);
+    EXPECT_TRUE(udrzba.kriticke.isEmpty()) << udrzba.kriticke.join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(PZ("0005", "Uhrazeno").toDouble(), 107);
+    EXPECT_DOUBLE_EQ(PZ("0005", "UhrazVlastni").toDouble(), 107);
+    EXPECT_EQ(PZ("0005", "StavUhrad").toString(), QStringLiteral("U"));
+    EXPECT_EQ(PZ("0005", "DatumPoslUhrady").toDate(), QDate(2024, 3, 15));
+}

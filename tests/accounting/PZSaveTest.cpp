@@ -483,3 +483,25 @@ TEST_F(PZSaveRulesTest, JournalTotalsAndTheWorkListStayExactThroughAnySequence) 
     }
     EXPECT_EQ(Radky(), Zauctovano(80));
 }
+
+// A record another station saved after this station read the work list (its program runs on) is
+// edited here as any other: the save asks nothing, and the work list keeps one row of it.
+TEST_F(PZSaveRulesTest, AnEditOfARecordAnotherStationSavedIsAPlainEdit) {
+    Novy("0001");
+    c->taPZ->Post();
+    auto petr = DruhaStanice(QStringLiteral("petr"), [this](const ChildProcess::Link &) {
+        Novy("0004");
+        c->taPZ->Post();
+        return c->taPZ->State() == dsBrowse;
+    });
+    ASSERT_EQ(Dokonci(*petr), 0);
+    const std::size_t boxy = m_boxes.shown().size();
+    Uprav("0004");
+    Z("Text")->SetAsString(QStringLiteral("Prodej zboží"));
+    EXPECT_NO_THROW(c->taPZ->Post());
+    EXPECT_EQ(c->taPZ->State(), dsBrowse);
+    EXPECT_EQ(m_boxes.shown().size(), boxy);
+    EXPECT_EQ(Zaznam("0004", "Text").toString(), QStringLiteral("Prodej zboží"));
+    EXPECT_EQ(PracovniTabulka(), (QMap<QString, QString>{{"F0001", "P CZK"}, {"F0004", "P CZK"}}));
+    OverVse();
+}

@@ -53,6 +53,13 @@ TEST_F(SaveFrameTest, AFailureInItsOwnTransactionRollsBackRestoresAndAsksOnceNam
         {"a stage without a table of its own, No", chyba, IDNO, true, "Dokladové řady", "Disk je plný"},
         {"the inner stage names its table, No", chybaEtapy, IDNO, true, "Druhy účtování", "Klíč chybí"},
         {"Yes: the document goes on alone", chyba, IDYES, false, "Dokladové řady", "Disk je plný"},
+        {"a key violation names no file",
+         [] {
+             throw EDBEngineError(dbierr::KeyViol,
+                                  QStringLiteral("Porušení klíče: záznam se stejným klíčem v tabulce "
+                                                 "/data/firma/CDATA/S/CPZZ.DB již existuje."));
+         },
+         IDNO, true, "Dokladové řady", "Porušení klíče: záznam se stejným klíčem již existuje."},
         {"a refusal asks nothing", [] { throw EAbort(); }, 0, true, "", ""},
     };
     for (const Pripad &p : pripady) {
@@ -414,7 +421,7 @@ TEST_F(SaveFrameTest, TheCauseKeptNamesTheLockHolderAndKnowsAKeyViolation) {
          [] {
              throw EDBEngineError({DBErrorEntry{dbierr::KeyViol, QStringLiteral("Key violation")}});
          },
-         false, "", true, QStringLiteral("Key violation")},
+         false, "", true, QStringLiteral("Porušení klíče: záznam se stejným klíčem již existuje.")},
         {"anything else", [] { throw EDatabaseError(QStringLiteral("Disk je plný")); }, false, "", false,
          QStringLiteral("Disk je plný")},
     };

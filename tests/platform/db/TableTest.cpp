@@ -310,6 +310,67 @@ TEST_F(TableTest, ATableReadAgainSeesAnotherStationsCommits) {
     EXPECT_EQ(current(), "CC/1/1");
 }
 
+// A search of a table this program keeps open finds what another station committed after the
+// table was last read, whatever the search: a key's seek (exact or nearest), a locate by the key
+// or by another field, a lookup. The records shown are left for CatchUp, which still re-reads
+// them; a search when nobody wrote takes nothing in.
+TEST_F(TableTest, ASearchSeesAnotherStationsCommits) {
+    const QString path = folder() + QStringLiteral("/J.DB");
+    struct Case {
+        const char *name;
+        std::function<QString(TTable &)> search; // the key of the record found, or "none"
+        const char *inserted, *deleted;          // what it finds after the inserts, the deletes
+    };
+    const auto at = [this](bool found) { return found ? current() : QStringLiteral("none"); };
+    const std::vector<Case> cases{
+        {"FindKey",
+         [&](TTable &j) {
+             return at(j.FindKey({"KA", 1, 1}));
+         },
+         "KA/1/1", "none"},
+        {"GotoKey",
+         [&](TTable &j) {
+             j.SetKey();
+             j.FieldByName("Rada")->SetAsString(QStringLiteral("KA"));
+             j.FieldByName("Cislo")->SetAsInteger(77);
+             j.FieldByName("Radek")->SetAsInteger(1);
+             return at(j.GotoKey());
+         },
+         "KA/77/1", "none"},
+        {"FindNearest",
+         [&](TTable &j) {
+             j.FindNearest({"KA"});
+             return at(true);
+         },
+         "KA/1/1", "PO/1/1"},
+        {"Locate by the key",
+         [&](TTable &j) {
+             return at(j.Locate("Rada;Cislo", QVariantList{"KA", 1}));
+         },
+         "KA/1/1", "none"},
+        {"Locate by another field", [&](TTable &j) { return at(j.Locate("Cislo", 77)); }, "KA/77/1", "none"},
+        {"Lookup",
+         [&](TTable &j) {
+             const QVariant v = j.Lookup("Rada;Cislo;Radek", QVariantList{"KA", 77, 1}, "Rada");
+             return v.isValid() ? QStringLiteral("KA/77/1") : QStringLiteral("none");
+         },
+         "KA/77/1", "none"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(t->FindKey({"BV", 1, 1}));
+        t->CatchUp();
+        ASSERT_EQ(OtherStationWrites(path, {"KA/1/1", "KA/77/1"}), 0);
+        EXPECT_EQ(c.search(*t), QString::fromLatin1(c.inserted));
+        ASSERT_TRUE(t->FindKey({"BV", 1, 1}));
+        EXPECT_TRUE(t->CatchUp()) << "the records shown are re-read after the search took the commit in";
+        EXPECT_FALSE(t->CatchUp());
+        ASSERT_EQ(OtherStationWrites(path, {"-KA/1/1", "-KA/77/1"}), 0);
+        EXPECT_EQ(c.search(*t), QString::fromLatin1(c.deleted)) << "the other station's deletes";
+        t->CatchUp();
+    }
+}
+
 TEST_F(TableTest, IndexSelectionAndDefinitions) {
     t->UpdateIndexDefs();
     ASSERT_EQ(t->IndexDefs()->Count(), 3);

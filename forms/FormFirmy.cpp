@@ -4,8 +4,8 @@
 #include "forms/FormFirmaPruvA.h"
 #include "forms/FormMain.h"
 #include "forms/FormsHost.h"
-#include "forms/StartUpForms.h"
 #include "forms/OneCallDialog.h"
+#include "forms/StartUpForms.h"
 #include "lib/AskValue.h"
 #include "lib/Glyphs.h"
 #include "lib/MessageBoxes.h"
@@ -77,8 +77,8 @@ void SortedFirmy(bool local, bool networkRegistered, bool networkNotRegistered, 
     QStringList rawNames;
     QList<qint32> rawIds;
     TSystemApp &app = SystemApp();
-    app.DbFirmy().GetSeznam(local, networkRegistered, app.PrgParam().IdStanice(), networkNotRegistered, rawNames,
-                            rawIds);
+    app.DbFirmy().GetSeznam(local, networkRegistered, app.PrgParam().IdStanice(), networkNotRegistered,
+                            rawNames, rawIds);
     std::vector<std::pair<QString, qint32>> lines;
     for (qsizetype i = 0; i < rawNames.size() && i < rawIds.size(); ++i)
         lines.emplace_back(rawNames[i], rawIds[i]);
@@ -95,7 +95,8 @@ void SortedFirmy(bool local, bool networkRegistered, bool networkNotRegistered, 
 
 // ---- the delegate ------------------------------------------------------------------------------
 
-void TFirmyDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
+void TFirmyDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                           const QModelIndex &index) const {
     QStyleOptionViewItem opt(option);
     initStyleOption(&opt, index);
     const bool selected = opt.state & QStyle::State_Selected;
@@ -108,8 +109,8 @@ void TFirmyDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     }
     painter->setPen(pen);
     painter->setFont(opt.font);
-    painter->drawText(opt.rect.adjusted(kMarkLeft + kMarkWidth + 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                      opt.text);
+    painter->drawText(opt.rect.adjusted(kMarkLeft + kMarkWidth + 4, 0, 0, 0),
+                      Qt::AlignLeft | Qt::AlignVCenter, opt.text);
     painter->restore();
 }
 
@@ -169,15 +170,18 @@ void TfmFirmy::UpdateVariantTexts() {
                                 u"Seznam evidovaných domácností. Aktuální domácnost je označena zatržením.",
                                 u"Seznam evidovaných poplatníků. Aktuální poplatník je označen zatržením."));
     btNovy()->setText(text(u"&Nová", u"&Nová", u"&Nový"));
-    btNovy()->setToolTip(text(u"Vytvořit novou firmu", u"Vytvořit novou domácnost", u"Vytvořit nového poplatníka"));
+    btNovy()->setToolTip(
+        text(u"Vytvořit novou firmu", u"Vytvořit novou domácnost", u"Vytvořit nového poplatníka"));
     btSmazat()->setToolTip(
         text(u"Smazat označenou firmu", u"Smazat označenou domácnost", u"Smazat označeného poplatníka"));
     btVlastnosti()->setToolTip(text(u"Zobrazit dialog pro změnu umístění dat firmy",
                                     u"Zobrazit dialog pro změnu umístění dat domácnosti",
                                     u"Zobrazit dialog pro změnu umístění dat poplatníka"));
-    btPouzit()->setToolTip(text(u"Nastavit jako aktuální označenou firmu", u"Nastavit jako aktuální označenou domácnost",
+    btPouzit()->setToolTip(text(u"Nastavit jako aktuální označenou firmu",
+                                u"Nastavit jako aktuální označenou domácnost",
                                 u"Nastavit jako aktuálního označeného poplatníka"));
-    btKonec()->setToolTip(text(u"Zavřít správce firem", u"Zavřít správce domácností", u"Zavřít správce poplatníků"));
+    btKonec()->setToolTip(
+        text(u"Zavřít správce firem", u"Zavřít správce domácností", u"Zavřít správce poplatníků"));
 }
 
 QLineEdit *TfmFirmy::edVyhledat() const {
@@ -346,7 +350,8 @@ bool TfmFirmy::eventFilter(QObject *watched, QEvent *event) {
         else if (event->type() == QEvent::FocusOut)
             btPouzit()->setDefault(true);
     }
-    if (watched == lbSeznam() && event->type() == QEvent::KeyPress && FormKey(static_cast<QKeyEvent *>(event)))
+    if (watched == lbSeznam() && event->type() == QEvent::KeyPress &&
+        FormKey(static_cast<QKeyEvent *>(event)))
         return true;
     return TfmAbsSpravce::eventFilter(watched, event);
 }

@@ -76,7 +76,8 @@ TEST_F(UnitsManagerTest, DeletingTheOpenUnitClosesItFirstAndNoChangesNothing) {
         ScriptedResponder boxes{IDNO};
         form->btSmazat()->click();
         ASSERT_EQ(boxes.shown().size(), 1u);
-        EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Tato domácnost je nyní aktivní.\nOpravdu chcete smazat Byt?"));
+        EXPECT_EQ(boxes.shown()[0].text,
+                  QStringLiteral("Tato domácnost je nyní aktivní.\nOpravdu chcete smazat Byt?"));
         EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("Domácnosti"));
     }
     EXPECT_TRUE(provider->calls.isEmpty());

@@ -194,7 +194,8 @@ TEST_F(UsersManagerTest, AnErrorOfAClickIsShownAndLoggedAndTheProgramGoesOn) {
     m_boxes.push(IDOK);  // the error
     QTest::mouseClick(form->btSmazat(), Qt::LeftButton);
     ASSERT_EQ(m_boxes.texts().size(), 2);
-    EXPECT_TRUE(m_boxes.texts().back().contains(QStringLiteral("uzamčen"))) << m_boxes.texts().back().toStdString();
+    EXPECT_TRUE(m_boxes.texts().back().contains(QStringLiteral("uzamčen")))
+        << m_boxes.texts().back().toStdString();
     EXPECT_TRUE(log.has(QStringLiteral("varnel.ui"), QStringLiteral("btSmazat")))
         << log.warnings().join(u'\n').toStdString();
     EXPECT_EQ(fmUzivatele(), form);

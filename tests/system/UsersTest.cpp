@@ -190,8 +190,8 @@ TEST_F(UsersTest, DeletingRefusesTheAdministratorAndTheLoggedOnUserWhoeverAsks) 
         auto u = user(c.id);
         ASSERT_TRUE(u->Load());
         EXPECT_FALSE(u->CanDelete());
-        for (const std::function<void()> &remove :
-             {std::function<void()>([&] { u->Delete(); }), std::function<void()>([&] { db().DeleteId(c.id); })}) {
+        for (const std::function<void()> &remove : {std::function<void()>([&] { u->Delete(); }),
+                                                    std::function<void()>([&] { db().DeleteId(c.id); })}) {
             try {
                 remove();
                 ADD_FAILURE() << "deleted";
@@ -249,8 +249,10 @@ TEST_F(UsersTest, AnotherUsersNamesChangeOnlyWithTheRightToChangeUsers) {
     logOn(eva);
     EXPECT_EQ(renamed(petr, QStringLiteral("Pavel"), QStringLiteral("Petr Novák")), noRight);
     EXPECT_EQ(renamed(petr, QStringLiteral("Petr"), QStringLiteral("Petr Malý")), noRight);
-    EXPECT_EQ(renamed(eva, QStringLiteral("Evička"), QStringLiteral("Eva Malá")), QString()) << "one's own names";
-    EXPECT_EQ(renamed(petr, QStringLiteral("Petr"), QStringLiteral("Petr Novák")), QString()) << "unchanged names";
+    EXPECT_EQ(renamed(eva, QStringLiteral("Evička"), QStringLiteral("Eva Malá")), QString())
+        << "one's own names";
+    EXPECT_EQ(renamed(petr, QStringLiteral("Petr"), QStringLiteral("Petr Novák")), QString())
+        << "unchanged names";
     SystemApp().BoUser().SetRight(kFirmaSpolecne, EntitaUzivatele, true, RightZmenit);
     EXPECT_EQ(renamed(petr, QStringLiteral("Pavel"), QStringLiteral("Pavel Novák")), QString());
     EXPECT_EQ(renamed(1, QStringLiteral("Admin"), QStringLiteral("Admin")),
@@ -273,7 +275,8 @@ TEST_F(UsersTest, LogOnTakesThreeAttemptsAndReplacesTheCurrentUserOnlyOnSuccess)
     int changes = 0;
     logOn.OnChange = [&] { ++changes; };
     EXPECT_EQ(logOn.Try(QStringLiteral("Eva"), QStringLiteral("tajné1")), TLogOn::TryAgain);
-    EXPECT_EQ(logOn.Try(QStringLiteral("eva"), QStringLiteral("Tajné1")), TLogOn::TryAgain) << "the name as typed";
+    EXPECT_EQ(logOn.Try(QStringLiteral("eva"), QStringLiteral("Tajné1")), TLogOn::TryAgain)
+        << "the name as typed";
     EXPECT_EQ(logOn.AttemptsLeft(), 1);
     EXPECT_FALSE(SystemApp().BoUser().Prihlasen());
     EXPECT_EQ(logOn.Try(QStringLiteral("Eva"), QStringLiteral("Tajné1")), TLogOn::Success);

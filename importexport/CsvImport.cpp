@@ -697,6 +697,7 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
     TStavTabulky stav(m_table, sMasterem);
     GetPrimaryKeyFields(m_table, m_klic);
     m_ulozene.reset();
+    module.ZapomenKodyZeSouboru();
     // One transaction over every database the records' saves write: a refused import leaves each
     // of them as it was.
     std::unique_ptr<TImportTransaction> transakce = module.StartImportTransaction(m_table);

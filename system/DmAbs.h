@@ -45,8 +45,10 @@
 #include <QtCore/QVariant>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -182,9 +184,14 @@ public:
     // The code of the register's row that a file's code of digits names (`kod` written without
     // the zeros a spreadsheet drops): put as the row stores it when one row, with zeros added up
     // to the field's width (`sirkaPole`), holds it, as written when none does (`nalezen` says
-    // which); the refusal of the line when two rows may be meant, else empty.
-    static QString KodZeSouboru(TTable *registr, const QString &klic, qsizetype sirkaPole, QString &kod,
-                                bool *nalezen = nullptr);
+    // which); the refusal of the line when two rows may be meant, else empty. The answer is kept
+    // while the register's stored rows stay as they were (a file names the same codes on many
+    // lines), and asked anew after any station's commit to it.
+    QString KodZeSouboru(TTable *registr, const QString &klic, qsizetype sirkaPole, QString &kod,
+                         bool *nalezen = nullptr);
+    // An import's run starts: the answers kept from an earlier run (perhaps of another unit's
+    // registers, opened since in the same tables) are let go.
+    void ZapomenKodyZeSouboru() { m_kodyZeSouboru.clear(); }
     // Why the period guard of the module's tables refuses to save the dataset's current record
     // (the text its box shows), or empty: an import refuses such a line before its save writes.
     QString PeriodRefusal(TDataSet *dataSet) const;
@@ -338,6 +345,14 @@ private:
     std::unordered_map<const TDataSet *, qint32> m_rightsEntities;
     // The notes of the imported records' saves, until the import takes them.
     QStringList m_poznamkyImportu;
+    // KodZeSouboru's answers, each with the version of the register's rows it was read from.
+    struct TKodZeSouboru {
+        quint64 verze = 0;
+        QString kod;
+        bool nalezen = false;
+        QString chyba;
+    };
+    std::map<std::tuple<const TTable *, QString, qsizetype, QString>, TKodZeSouboru> m_kodyZeSouboru;
     bool m_thousandSeparator = false;
     bool m_initialized = false;
 };

@@ -6,6 +6,7 @@
 // own fixed widths and the registers its fields name.
 
 #include "lib/DataSetUtils.h"
+#include "lib/RecordKeys.h"
 #include "lib/TextUtils.h"
 #include "platform/db/TField.h"
 #include "platform/db/TTable.h"
@@ -75,18 +76,41 @@ QString TdmAbs::KodZeSouboru(TTable *registr, const QString &klic, qsizetype sir
         return {};
     if (!registr->Active())
         registr->Open();
-    QStringList ulozene;
-    for (qsizetype delka = kod.size(); delka <= sirkaPole; ++delka)
-        if (const QString moznost = kod.rightJustified(delka, u'0'); RecExists(registr, klic, moznost))
-            ulozene << moznost;
-    if (ulozene.size() > 1)
-        return QStringLiteral("Kód %1 může v seznamu %2 označovat záznamy %3. Zapište v souboru kód celý, "
-                              "i s úvodními nulami.")
-            .arg(kod, NazevProZpravu(registr), ulozene.join(QStringLiteral(", ")));
-    if (!ulozene.isEmpty())
-        kod = ulozene.front();
+    // Whether a code is stored changes only with the register's keys when the code is its key (a
+    // register's totals rewritten by every saved document leave it).
+    std::vector<TField *> klicRegistru;
+    GetPrimaryKeyFields(registr, klicRegistru);
+    const bool kodJeKlic =
+        klicRegistru.size() == 1 && klicRegistru.front()->FieldName().compare(klic, Qt::CaseInsensitive) == 0;
+    const quint64 verze = kodJeKlic ? registr->StoredKeysVersion() : registr->StoredVersion();
+    // A register a file's lines name by the same few codes: the answer read once holds until the
+    // register's rows change. The memory stays small; it is let go when it grows past a file's codes.
+    if (m_kodyZeSouboru.size() > 4096)
+        m_kodyZeSouboru.clear();
+    const auto klicOdpovedi = std::make_tuple(static_cast<const TTable *>(registr), klic, sirkaPole, kod);
+    auto it = m_kodyZeSouboru.find(klicOdpovedi);
+    if (it == m_kodyZeSouboru.end() || it->second.verze != verze) {
+        QStringList ulozene;
+        for (qsizetype delka = kod.size(); delka <= sirkaPole; ++delka)
+            if (const QString moznost = kod.rightJustified(delka, u'0'); RecExists(registr, klic, moznost))
+                ulozene << moznost;
+        const TKodZeSouboru nova{
+            .verze = verze,
+            .kod = ulozene.isEmpty() ? kod : ulozene.front(),
+            .nalezen = !ulozene.isEmpty(),
+            .chyba = ulozene.size() > 1
+                         ? QStringLiteral("Kód %1 může v seznamu %2 označovat záznamy %3. Zapište "
+                                          "v souboru kód celý, i s úvodními nulami.")
+                               .arg(kod, NazevProZpravu(registr), ulozene.join(QStringLiteral(", ")))
+                         : QString()};
+        it = m_kodyZeSouboru.insert_or_assign(klicOdpovedi, nova).first;
+    }
+    const TKodZeSouboru &odpoved = it->second;
+    if (!odpoved.chyba.isEmpty())
+        return odpoved.chyba;
+    kod = odpoved.kod;
     if (nalezen)
-        *nalezen = !ulozene.isEmpty();
+        *nalezen = odpoved.nalezen;
     return {};
 }
 

@@ -553,6 +553,20 @@ void TTable::InternalTakeInCommits() {
         m_viewDirty = true;
 }
 
+quint64 TTable::StoredVersion() {
+    if (!m_shared)
+        return 0;
+    TakeInCommits(true);
+    return m_shared->table().version();
+}
+
+quint64 TTable::StoredKeysVersion() {
+    if (!m_shared)
+        return 0;
+    TakeInCommits(true);
+    return m_shared->table().keysVersion();
+}
+
 void TTable::StepOffGoneRecord() {
     if (m_cursor && !m_cursor->hasRecord() && !m_cursor->eof())
         engineCall([&] { return m_cursor->next(); });

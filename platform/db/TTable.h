@@ -154,6 +154,15 @@ public:
     // DatabaseName).
     TDatabase *Database() const;
 
+    // The version of the rows the file stores, once what other programs committed is taken in
+    // (one look at the change stamp when nobody wrote): it moves with every commit, this
+    // program's own posts through any dataset included, and never with a move, an index or a
+    // range. An answer read from the rows holds as long as it stays. 0 for a closed table.
+    quint64 StoredVersion();
+    // The same for the primary keys alone: a record rewritten under its own key leaves it, so
+    // which keys the table holds, as read under it, holds as long as it stays.
+    quint64 StoredKeysVersion();
+
     // --- keys --------------------------------------------------------------------------------
     void SetKey();
     void EditKey();

@@ -408,6 +408,10 @@ quint64 Table::version() const {
     return m_impl->version;
 }
 
+quint64 Table::keysVersion() const {
+    return m_impl->version - m_impl->valueOnlyChanges;
+}
+
 bool Table::refresh() {
     return guardIo(err::ReadFailure, [&] { return m_impl->refresh(); });
 }

@@ -346,6 +346,9 @@ public:
     // one step for each record inserted, changed or deleted, and rollbacks, other programs'
     // commits taken in): what was read under one number holds while it stays.
     quint64 version() const;
+    // As version(), but left as it is by a change that rewrites a keyed table's record under its
+    // own key: which keys the table holds, as read under one number, holds while it stays.
+    quint64 keysVersion() const;
     quint32 lastAutoInc() const; // header 0x49
 
     // --- indexes -----------------------------------------------------------------------------

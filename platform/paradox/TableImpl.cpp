@@ -969,6 +969,8 @@ Bookmark TableImpl::update(const Bookmark &bookmark, const Record &record, const
         }
         m_secondary.insert(bytes.constData());
     });
+    if (keyed() && !keyChanged)
+        ++valueOnlyChanges;
     return keyed() ? bytes.left(keySize) : bookmark;
 }
 

@@ -96,6 +96,9 @@ public:
     std::unique_ptr<Storage> storage;
     std::unique_ptr<BlobFile> blobs;
     quint64 version = 0; // bumped by every change; cursors compare it
+    // The changes among them that rewrote a keyed table's record under its key (version less
+    // these is Table::keysVersion).
+    quint64 valueOnlyChanges = 0;
     bool explicitTransaction = false;
     TransactionGroup *group = nullptr; // the transaction over several tables this one belongs to
     // Unkeyed tables: positions of deleted records by the version that deleted them, so that

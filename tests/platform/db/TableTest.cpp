@@ -371,6 +371,52 @@ TEST_F(TableTest, ASearchSeesAnotherStationsCommits) {
     }
 }
 
+// What an answer read from the rows may be kept for: the stored version moves with every change
+// of this program's and with another station's commit; the keys' version stays while records are
+// only rewritten under their own keys.
+TEST_F(TableTest, TheStoredVersionsTellWhatAnAnswerReadFromTheRowsStillHoldsFor) {
+    const QString path = folder() + QStringLiteral("/J.DB");
+    struct Step {
+        const char *name;
+        std::function<void()> change;
+        bool rowsMove, keysMove;
+    };
+    const auto edit = [&](const char *field, const QVariant &value) {
+        ASSERT_TRUE(t->FindKey({"BV", 1, 1}));
+        t->Edit();
+        t->FieldByName(QLatin1String(field))->SetAsVariant(value);
+        t->Post();
+    };
+    const std::vector<Step> steps{
+        {"nothing", [] {}, false, false},
+        {"a value rewritten", [&] { edit("Castka", 123.0); }, true, false},
+        {"a key changed", [&] { edit("Radek", 9); }, true, true},
+        {"a record inserted",
+         [&] {
+             t->Append();
+             t->FieldByName("Rada")->SetAsString(QStringLiteral("ZZ"));
+             t->FieldByName("Cislo")->SetAsInteger(1);
+             t->FieldByName("Radek")->SetAsInteger(1);
+             t->Post();
+         },
+         true, true},
+        {"a record deleted",
+         [&] {
+             ASSERT_TRUE(t->FindKey({"ZZ", 1, 1}));
+             t->Delete();
+         },
+         true, true},
+        {"another station's commit", [&] { ASSERT_EQ(OtherStationWrites(path, {"KA/5/1"}), 0); }, true, true},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        const quint64 rows = t->StoredVersion(), keys = t->StoredKeysVersion();
+        s.change();
+        EXPECT_EQ(t->StoredVersion() != rows, s.rowsMove);
+        EXPECT_EQ(t->StoredKeysVersion() != keys, s.keysMove);
+    }
+}
+
 TEST_F(TableTest, IndexSelectionAndDefinitions) {
     t->UpdateIndexDefs();
     ASSERT_EQ(t->IndexDefs()->Count(), 3);

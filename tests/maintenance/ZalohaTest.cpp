@@ -62,47 +62,6 @@ void WithFolderName(const QString &good, const QString &archive, const QString &
     WriteZipEntries(archive, entries);
 }
 
-// In a child process: the engine's session of another station, with a private folder of its own.
-void OtherStation(const QString &user, const QString &privateDir) {
-    QDir().mkpath(privateDir);
-    Session().Close();
-    Session().SetNetUserName(user);
-    Session().SetPrivateDir(privateDir);
-}
-
-// Every file or folder under the folder whose name holds "~".
-QStringList Tildes(const QString &folder) {
-    QStringList found;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        if (const QString path = it.next(); QFileInfo(path).fileName().contains(u'~'))
-            found << path;
-    return found;
-}
-
-// Another station (a child process, with the private folder) reads the archive and restores from
-// it, killed before the kill-th rename or removal of its swap. Its exit status: 0 restored whole,
-// 1 not restored, 9 killed.
-int RestoredKilledAt(int kill, const QString &archive, const QString &privateDir,
-                     const std::function<bool(TZalohaArchiv &, TZalohaEvents &)> &restore) {
-    ChildProcess station([&](const ChildProcess::Link &) {
-        OtherStation(QStringLiteral("Stanice1"), privateDir);
-        class TKill : public TTestEvents {
-        public:
-            int left = 0;
-            void PredZmenou() override {
-                if (--left == 0)
-                    ::_exit(9);
-            }
-        } killing;
-        killing.left = kill;
-        TZalohaArchiv read(archive, JoinPath(privateDir, QStringLiteral("obnova")));
-        return restore(read, killing) ? 0 : 1;
-    });
-    return station.wait();
-}
-
 // The program items of the codes restored, killed as above.
 int ProgramItemsRestoredKilledAt(int kill, const QString &archive, const QList<int> &codes,
                                  const QString &privateDir) {

@@ -252,6 +252,39 @@ TEST_F(ZalohaPravaTest, EachCommonListTheArchiveHoldsAsksItsOwnRight) {
     }
 }
 
+// Without the restore's own right ("Obnova dat") no unit is restored, over a unit he may open or
+// into a new one: refused in words, nothing registered or changed.
+TEST_F(ZalohaPravaTest, NoUnitIsRestoredWithoutTheRestoresRight) {
+    auto novakovi = unitWithData(QStringLiteral("Novákovi"), QStringLiteral("Novakovi"), false);
+    TArchivaceItem a(novakovi.get());
+    const QString archive = Archive(QStringLiteral("novakovi.zip"));
+    ASSERT_TRUE(Build(archive, {&a}, true));
+    TBoUser &user = LogOn(StoredUser(kUzivatele[2], novakovi->ID()));
+    user.SetRight(kFirmaSpolecne, EntitaObnovaDat, false, RightPouzit);
+    WriteFile(JoinPath(novakovi->GetDataDir(), QStringLiteral("LDATA/S/LFirmaUc.db")), "po záloze");
+    const TSnapshot before = UnitFiles(*novakovi);
+    const QString refusal = NoRight(RightPouzit, EntitaObnovaDat);
+    TZalohaArchiv read(archive, Temp());
+    TObnovaItem &item = *read.Items()[0];
+    item.Prepsat = true;
+    item.Cil = novakovi->Adresar;
+    item.ExistDataDir = novakovi->GetDataDir();
+    item.ExistLocalDir = novakovi->GetLocalDataDir();
+    EXPECT_EQ(Refusal([&] { read.RestoreUnit(*novakovi, item, events); }), refusal);
+    item.Prepsat = false;
+    item.Nova = true;
+    item.NoveOznaceni = QStringLiteral("Kopie");
+    TBoFirmy firmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy());
+    firmy.SetDefaultFilter();
+    firmy.LoadAll();
+    EXPECT_EQ(Refusal([&] { read.RestoreNewUnit(firmy, item, events); }), refusal);
+    firmy.Reload(true);
+    EXPECT_EQ(firmy.FindByOznaceni(QStringLiteral("Kopie")), nullptr);
+    EXPECT_EQ(FirstDifference(UnitFiles(*novakovi), before), QString());
+    EXPECT_EQ(QDir(Param().GetLocalDataDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Novakovi")});
+}
+
 // A restore into a new unit killed at any rename or removal of its swap is finished by the next
 // start, whoever logs on there: the unit it registers is its maker's all the same.
 TEST_F(ZalohaPravaTest, ANewUnitFinishedByTheNextStartIsItsMakers) {

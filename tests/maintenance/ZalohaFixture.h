@@ -146,6 +146,14 @@ protected:
         return firma;
     }
 
+    // The unit's item restored over the existing unit, in its place.
+    static void ToOverwrite(TObnovaItem &item, const TBoFirma &firma) {
+        item.Prepsat = true;
+        item.Cil = firma.Adresar;
+        item.ExistDataDir = firma.GetDataDir();
+        item.ExistLocalDir = firma.GetLocalDataDir();
+    }
+
     static void WriteFile(const QString &path, const QByteArray &bytes) {
         QDir().mkpath(QFileInfo(path).path());
         QFile file(path);

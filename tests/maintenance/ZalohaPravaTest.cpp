@@ -152,10 +152,7 @@ TEST_F(ZalohaPravaTest, EachStepIsDoneExactlyWhenTheUserMayMakeItsChangeByTyping
         // Over the unit.
         WriteFile(JoinPath(novakovi->GetDataDir(), QStringLiteral("LDATA/S/LFirmaUc.db")), "po záloze");
         const TSnapshot changed = UnitFiles(*novakovi);
-        item.Prepsat = true;
-        item.Cil = novakovi->Adresar;
-        item.ExistDataDir = novakovi->GetDataDir();
-        item.ExistLocalDir = novakovi->GetLocalDataDir();
+        ToOverwrite(item, *novakovi);
         const bool over = vsude || pripad.kdo == TKdo::SPristupem || pripad.kdo == TKdo::Cteni;
         EXPECT_EQ(Refusal([&] { read.RestoreUnit(*novakovi, item, events); }),
                   over ? QString() : QStringLiteral("Nemáte přístup k domácnosti Novákovi."));
@@ -266,10 +263,7 @@ TEST_F(ZalohaPravaTest, NoUnitIsRestoredWithoutTheRestoresRight) {
     const QString refusal = NoRight(RightPouzit, EntitaObnovaDat);
     TZalohaArchiv read(archive, Temp());
     TObnovaItem &item = *read.Items()[0];
-    item.Prepsat = true;
-    item.Cil = novakovi->Adresar;
-    item.ExistDataDir = novakovi->GetDataDir();
-    item.ExistLocalDir = novakovi->GetLocalDataDir();
+    ToOverwrite(item, *novakovi);
     EXPECT_EQ(Refusal([&] { read.RestoreUnit(*novakovi, item, events); }), refusal);
     item.Prepsat = false;
     item.Nova = true;

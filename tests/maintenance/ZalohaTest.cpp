@@ -574,10 +574,7 @@ TEST_F(ZalohaTest, AUnitThatYieldsNoTableIsNeitherBackedUpNorRestoredOver) {
         TZalohaArchiv read(bare, Temp());
         ASSERT_EQ(read.Items().size(), 1u);
         TObnovaItem &item = *read.Items()[0];
-        item.Prepsat = true;
-        item.Cil = novakovi->Adresar;
-        item.ExistDataDir = novakovi->GetDataDir();
-        item.ExistLocalDir = novakovi->GetLocalDataDir();
+        ToOverwrite(item, *novakovi);
         try {
             read.RestoreUnit(*novakovi, item, events);
             ADD_FAILURE() << "an archive without the unit's tables was restored";
@@ -712,10 +709,7 @@ TEST_F(ZalohaTest, ARestoreKeepsTheTablesTheItemLacksAndTakesOnlyTheUnitsFiles) 
         TZalohaArchiv read(archive, Temp());
         EXPECT_EQ(read.Items().size(), 1u);
         TObnovaItem &item = *read.Items()[0];
-        item.Prepsat = true;
-        item.Cil = novakovi->Adresar;
-        item.ExistDataDir = novakovi->GetDataDir();
-        item.ExistLocalDir = novakovi->GetLocalDataDir();
+        ToOverwrite(item, *novakovi);
         const QStringList chybi = read.ChybejiciTabulky(item);
         read.RestoreUnit(*novakovi, item, events);
         return chybi;
@@ -990,10 +984,7 @@ TEST_F(ZalohaTest, ALeftoverBesideAUnitGoesOnlyWhenARestoresMarkNamesIt) {
     const auto restore = [&](TZalohaEvents &ev) {
         TZalohaArchiv read(archive, Root(QStringLiteral("pri2/obnova")));
         TObnovaItem &item = *read.Items()[0];
-        item.Prepsat = true;
-        item.Cil = novakovi->Adresar;
-        item.ExistDataDir = novakovi->GetDataDir();
-        item.ExistLocalDir = novakovi->GetLocalDataDir();
+        ToOverwrite(item, *novakovi);
         read.RestoreUnit(*novakovi, item, ev);
     };
     const QString vzor = JoinPath(novakovi->GetVzoryDir(), QStringLiteral("Faktura.txt"));
@@ -1054,10 +1045,7 @@ TEST_F(ZalohaTest, NoTableOpensInAUnitWhileItIsRestoredAndNoSavedRowIsLost) {
     const auto restore = [&](TZalohaEvents &ev) {
         TZalohaArchiv read(archive, Temp());
         TObnovaItem &item = *read.Items()[0];
-        item.Prepsat = true;
-        item.Cil = novakovi->Adresar;
-        item.ExistDataDir = novakovi->GetDataDir();
-        item.ExistLocalDir = novakovi->GetLocalDataDir();
+        ToOverwrite(item, *novakovi);
         read.RestoreUnit(*novakovi, item, ev);
     };
 
@@ -1549,10 +1537,7 @@ TEST_F(ZalohaTest, ARestoreKilledAtAnyRenameOrRemovalIsFinishedOrUndoneByTheNext
     };
     TZalohaArchiv read(archive, Temp());
     TObnovaItem &item = *read.Items()[0];
-    item.Prepsat = true;
-    item.Cil = novakovi->Adresar;
-    item.ExistDataDir = novakovi->GetDataDir();
-    item.ExistLocalDir = novakovi->GetLocalDataDir();
+    ToOverwrite(item, *novakovi);
     read.RestoreUnit(*novakovi, item, midway);
     EXPECT_FALSE(seen.isEmpty());
     EXPECT_EQ(Tildes(Param().GetLocalDataDir()), QStringList());
@@ -1801,10 +1786,7 @@ TEST_F(ZalohaTest, ARestoreOverAUnitNeedsAccessToItAndOneOfTheUsersTheRightToCha
         for (auto &item : read.Items()) {
             if (!item->IsFirma())
                 continue;
-            item->Prepsat = true;
-            item->Cil = novakovi->Adresar;
-            item->ExistDataDir = novakovi->GetDataDir();
-            item->ExistLocalDir = novakovi->GetLocalDataDir();
+            ToOverwrite(*item, *novakovi);
             const bool allowed = admin || inList || forAll;
             EXPECT_EQ(refusal([&] { read.RestoreUnit(*novakovi, *item, events); }),
                       allowed ? QString() : noAccess);
@@ -1848,10 +1830,7 @@ TEST_F(ZalohaTest, WhatTheEntriesDeclareMustFitTheDiskBeforeAnythingIsUnpacked) 
                 }).contains(QStringLiteral("není dost volného místa pro obnovu dat")));
     for (auto &item : read.Items())
         if (item->IsFirma()) {
-            item->Prepsat = true;
-            item->Cil = novakovi->Adresar;
-            item->ExistDataDir = novakovi->GetDataDir();
-            item->ExistLocalDir = novakovi->GetLocalDataDir();
+            ToOverwrite(*item, *novakovi);
             const QString message = refused([&] { read.RestoreUnit(*novakovi, *item, small); });
             EXPECT_TRUE(
                 message.startsWith(QStringLiteral("Na disku složky %1 není dost volného místa pro obnovu "

@@ -534,6 +534,7 @@ void TfmZalObnova::RestoreUnits(TBoFirmy &firmy) {
                 m_archiv->RestoreUnit(*existing, *item, *this);
             }
             MarkStep(m_counter, 1);
+            m_obnovene << item->Caption;
         } catch (const EUserCancelled &) {
             MarkStep(m_counter, 2);
             throw;
@@ -559,7 +560,7 @@ QStringList TfmZalObnova::TickedCaptions() const {
 }
 
 QString TfmZalObnova::ZaverecnaZprava(const QStringList &vybrane, const QStringList &obnovene) {
-    // An item the user declined on the way (Storno at an overwrite) is left unticked.
+    // An item refused, declined on the way (Storno at an overwrite) or failed is named.
     QStringList vynechane;
     for (const QString &caption : vybrane)
         if (!obnovene.contains(caption))
@@ -577,6 +578,7 @@ bool TfmZalObnova::RunRestore() {
     m_running = true;
     m_stop = false;
     m_counter = 0;
+    m_obnovene.clear();
     const WaitCursor wait;
     m_ui->paUnzip->show();
     m_ui->lbPrubeh->clear();
@@ -603,6 +605,10 @@ bool TfmZalObnova::RunRestore() {
                 app.BoUser().SetPrihlasen(false);
             if (!m_archiv->RestoreProgramItems(codes, *this, inUse))
                 userList = false;
+            else
+                for (int line = 0; line < LineCount(); ++line)
+                    if (Ticked(line) && Item(line)->IsProgram())
+                        m_obnovene << Item(line)->Caption;
         }
         if (userList) {
             app.SetBoUser(std::make_unique<TBoUser>(&app.DbUser()));
@@ -651,14 +657,28 @@ bool TfmZalObnova::RunRestore() {
     return result;
 }
 
+void TfmZalObnova::UntickRefusedProgramItems() {
+    for (int line = 0; line < LineCount(); ++line) {
+        if (!Ticked(line) || !Item(line)->IsProgram())
+            continue;
+        if (const QString refusal = m_archiv->ProgramItemsRestoreRefusal({Item(line)->Code});
+            !refusal.isEmpty()) {
+            MsgError(kObnovaCaption,
+                     refusal + u'\n' +
+                         QStringLiteral("Obnova položky %1 nebude provedena.").arg(Item(line)->Caption));
+            SetTicked(line, false);
+        }
+    }
+}
+
 bool TfmZalObnova::btOKClick() {
     if (!bibDalsi()->isEnabled())
         return false;
+    const QStringList vybrane = TickedCaptions();
+    UntickRefusedProgramItems();
+    if (!AnyTicked())
+        return false;
     if (ProgramTicked(zcSystemoveTabulky)) {
-        if (const QString refusal = ProgramItemsRestoreRefusal({zcSystemoveTabulky}); !refusal.isEmpty()) {
-            MsgError(kObnovaCaption, refusal + u'\n' + QStringLiteral("Obnovu nelze provést."));
-            return false;
-        }
         if (MsgQuestion(
                 kObnovaCaption,
                 QStringLiteral("Chystáte se obnovit seznam uživatelů.\nPokud měl obnovovaný seznam uživatelů "
@@ -690,7 +710,6 @@ bool TfmZalObnova::btOKClick() {
     if (openId > 0)
         CloseFirma();
     QCoreApplication::processEvents();
-    const QStringList vybrane = TickedCaptions();
     const bool ok = RunRestore();
     m_ui->laProbiha->clear();
     bibStorno()->setEnabled(false);
@@ -700,9 +719,13 @@ bool TfmZalObnova::btOKClick() {
     }
     if (ok && openId > 0)
         SwitchFirmaByIdMsg(openId, false);
-    if (ok)
-        MsgInfo(kObnovaCaption, ZaverecnaZprava(vybrane, TickedCaptions()));
-    else
+    if (ok) {
+        QStringList obnovene;
+        for (const QString &caption : vybrane)
+            if (m_obnovene.contains(caption))
+                obnovene << caption;
+        MsgInfo(kObnovaCaption, ZaverecnaZprava(vybrane, obnovene));
+    } else
         MsgWarning(kObnovaCaption, QStringLiteral("Obnova dat ze zálohy nebyla dokončena."));
     CloseWizard(ok ? mrOk : mrCancel);
     return ok;

@@ -54,7 +54,8 @@ public:
     TZalohaArchiv *Archiv() const { return m_archiv.get(); }
     bool RunRestore();
     // The end message of a run: what was restored and what of the chosen was not; "Nic nebylo
-    // obnoveno." when nothing was.
+    // obnoveno." when nothing was. The run's own list of what it restored whole counts, not the
+    // ticks: a unit whose restore failed stays ticked.
     static QString ZaverecnaZprava(const QStringList &vybrane, const QStringList &obnovene);
     // The OK button; true when the restore was run (the wizard then closes).
     bool btOKClick();
@@ -73,6 +74,9 @@ public:
 protected:
     // The captions of the ticked lines.
     QStringList TickedCaptions() const;
+    // Unticks each ticked program item that the user may not restore, saying why; before any
+    // question of the run.
+    void UntickRefusedProgramItems();
     void SetupDesign() override;
     void TickChanged(int line) override;
 
@@ -100,6 +104,8 @@ private:
     bool m_stop = false;
     bool m_recommendationAsked = false;
     bool m_loggedOn = true;
+    // The captions of the items the last run restored whole.
+    QStringList m_obnovene;
     // The parts of a backup in parts, joined in the private work folder while it is loaded.
     std::unique_ptr<QTemporaryDir> m_dily;
 };

@@ -32,9 +32,6 @@
 
 namespace {
 
-const QStringList kSeznamyL = {QStringLiteral("GOBCE"), QStringLiteral("GBANKY"), QStringLiteral("GPRAVFRM"),
-                               QStringLiteral("GSVATKY")};
-const QStringList kSeznamyS = {QStringLiteral("GKALEND")};
 const QStringList kPohledy = {QStringLiteral("GZWP"), QStringLiteral("GZWPDATA"), QStringLiteral("GZWPSLPC")};
 const QStringList kSystemove = {
     QStringLiteral("GFIRMY"), QStringLiteral("GFIRMAST"), QStringLiteral("GUSR"),    QStringLiteral("GUSRRI"),
@@ -198,9 +195,9 @@ void ItemFiles(const TArchivaceItem &item, bool withIndexes, QStringList &files)
         FindFilesByMask(param.GetFiltryDir(), QStringLiteral("*.txt"), false, files);
         break;
     case zcSeznamyProgramu:
-        for (const QString &table : kSeznamyL)
+        for (const QString &table : kZalohaSeznamyL)
             TableFiles(param.GetGDataLDir(), table, withIndexes, false, files);
-        for (const QString &table : kSeznamyS)
+        for (const QString &table : kZalohaSeznamyS)
             TableFiles(param.GetGDataSDir(), table, withIndexes, false, files);
         break;
     case zcSystemoveTabulky:

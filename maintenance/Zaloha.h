@@ -41,6 +41,13 @@ enum TZalohaCode {
 };
 inline constexpr std::array<int, 5> kZalohaProgramCodes = {60, 10, 50, 20, 40};
 inline constexpr int kMaxZipFiles = 32767;
+// The tables of the common lists (item 20) in the local global folder; in the shared one the
+// calendar, and the VAT rates, which a backup leaves out but a restore brings back when an
+// archive holds them.
+inline const QStringList kZalohaSeznamyL = {QStringLiteral("GOBCE"), QStringLiteral("GBANKY"),
+                                            QStringLiteral("GPRAVFRM"), QStringLiteral("GSVATKY")};
+inline const QStringList kZalohaSeznamyS = {QStringLiteral("GKALEND")};
+inline const QStringList kObnovaSeznamyS = {QStringLiteral("GKALEND"), QStringLiteral("GDPH")};
 
 // The caption of a program item ("změněné sestavy", ...); empty for an unknown code.
 QString ZalohaProgramCaption(int code);

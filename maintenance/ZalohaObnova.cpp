@@ -10,6 +10,7 @@
 #include "platform/core/VFile.h"
 #include "platform/db/FolderHold.h"
 #include "platform/db/TTable.h"
+#include "system/DmG.h"
 #include "system/Firmy.h"
 #include "system/FolderLayout.h"
 #include "system/RightsCatalogue.h"
@@ -143,6 +144,8 @@ void TObnovaZnacka::Zapis() {
         line("firma.oznaceni", Oznaceni);
         line("firma.adresar", Adresar);
         line("firma.sdilena", Sdilena ? QStringLiteral("1") : QStringLiteral("0"));
+        if (Tvurce > 0)
+            line("firma.tvurce", QString::number(Tvurce));
     }
     if (SeznamUzivatelu)
         line("uzivatele", QStringLiteral("1"));
@@ -190,6 +193,8 @@ std::optional<TObnovaZnacka> TObnovaZnacka::Nacti(const QString &soubor) {
             znacka.Adresar = value;
         else if (key == "firma.sdilena")
             znacka.Sdilena = value == u"1";
+        else if (key == "firma.tvurce")
+            znacka.Tvurce = value.toInt();
         else if (key == "stanice")
             znacka.IdStanice = value;
         else if (key == "uzivatele")
@@ -303,6 +308,28 @@ static void DokonciSeznamUzivatelu(const TObnovaZnacka &znacka) {
         sessions.EmptyTable();
 }
 
+namespace {
+
+// A unit that a restore made new is its maker's, as a unit the units manager makes is: once it
+// is registered, whether he is logged on now or the next start finishes his restore.
+void PredejTvurci(qint32 tvurce, qint32 firmaId) {
+    if (tvurce <= 0 || firmaId <= 0)
+        return;
+    TBoUser &current = SystemApp().BoUser();
+    if (current.ID() == tvurce) {
+        current.GrantMadeUnit(firmaId);
+        return;
+    }
+    TBoUser maker(&SystemApp().DbUser());
+    maker.SetID(tvurce);
+    if (maker.Load())
+        maker.GrantMadeUnit(firmaId);
+    else
+        qCWarning(lcMaintenance) << "the maker of a restored unit is not a trusted user:" << tvurce;
+}
+
+} // namespace
+
 void DokonciPreruseneObnovy() {
     TBoPrgParam &param = SystemApp().PrgParam();
     for (const QString &folder : {param.GetLocalDataDir(), param.GetGDataLDir()}) {
@@ -359,6 +386,7 @@ void DokonciPreruseneObnovy() {
                         firma->Adresar = z.Adresar;
                         firma->SitovaData = z.Sdilena;
                         firma->Save();
+                        PredejTvurci(z.Tvurce, firma->ID());
                     },
                     nullptr);
             } catch (const std::exception &e) {
@@ -531,14 +559,33 @@ void TZalohaArchiv::ExtractTo(int index, const QString &target) const {
 
 // ---- program items ---------------------------------------------------------------------------
 
-QString ProgramItemsRestoreRefusal(const QList<int> &codes) {
-    if (!codes.contains(zcSystemoveTabulky))
-        return {};
-    return SystemApp().BoUser().FunctionRefusal(EntitaUzivatele, RightZmenit);
+QString TZalohaArchiv::ProgramItemsRestoreRefusal(const QList<int> &codes) const {
+    TBoUser &user = SystemApp().BoUser();
+    QString refusal;
+    if (codes.contains(zcSystemoveTabulky))
+        refusal = user.FunctionRefusal(EntitaUzivatele, RightZmenit);
+    if (refusal.isEmpty() && codes.contains(zcSestavy))
+        refusal = user.FunctionRefusal(EntitaSpravceSestav, RightZmenit);
+    // Each common list the archive brings back replaces the list there.
+    const auto holds = [this](const QString &table) {
+        const QString mask = table + QStringLiteral(".*");
+        return std::any_of(m_zip->Entries().cbegin(), m_zip->Entries().cend(), [&](const TZipReaderEntry &e) {
+            return !e.folder && MatchesMask(FileOf(e.name), mask);
+        });
+    };
+    if (codes.contains(zcSeznamyProgramu))
+        for (const QString &table : kZalohaSeznamyL + kObnovaSeznamyS)
+            if (refusal.isEmpty() && holds(table))
+                refusal = TdmG::NahradaSeznamuRefusal(table + QStringLiteral(".DB"));
+    return refusal;
 }
 
 QString UnitRestoreRefusal(const TBoFirma &firma) {
-    return SystemApp().BoUser().FirmaAccessRefusal(firma.ID(), firma.Oznaceni);
+    TBoUser &user = SystemApp().BoUser();
+    if (QString refusal = user.FunctionRefusal(EntitaObnovaDat, RightPouzit); !refusal.isEmpty())
+        return refusal;
+    // Access is asked over a unit that exists; one the restore makes new becomes the maker's.
+    return firma.HasID() ? user.FirmaAccessRefusal(firma.ID(), firma.Oznaceni) : QString();
 }
 
 bool TZalohaArchiv::RestoreProgramItems(const QList<int> &codes, TZalohaEvents &events, bool &inUse) {
@@ -645,11 +692,14 @@ bool TZalohaArchiv::RestoreProgramItems(const QList<int> &codes, TZalohaEvents &
             into(param.GetFiltryDir()));
     }
     if (local) {
-        each(fileMatches({QStringLiteral("GOBCE.*"), QStringLiteral("GBANKY.*"), QStringLiteral("GPRAVFRM.*"),
-                          QStringLiteral("GSVATKY.*")}),
-             into(param.GetGDataLDir()));
-        each(fileMatches({QStringLiteral("GKALEND.*"), QStringLiteral("GDPH.*")}),
-             into(param.GetGDataSDir()));
+        const auto masks = [](const QStringList &tables) {
+            QStringList found;
+            for (const QString &table : tables)
+                found << table + QStringLiteral(".*");
+            return found;
+        };
+        each(fileMatches(masks(kZalohaSeznamyL)), into(param.GetGDataLDir()));
+        each(fileMatches(masks(kObnovaSeznamyS)), into(param.GetGDataSDir()));
     }
     const bool userList = codes.contains(zcSystemoveTabulky);
     if (userList)
@@ -919,6 +969,8 @@ void TZalohaArchiv::RestoreUnit(TBoFirma &firma, TObnovaItem &item, TZalohaEvent
     znacka.Oznaceni = firma.Oznaceni;
     znacka.Adresar = item.Cil;
     znacka.Sdilena = item.Sdilena;
+    if (!firma.HasID())
+        znacka.Tvurce = SystemApp().BoUser().ID();
     if (!znacka.Drz())
         throw EInOutError(
             QStringLiteral("Data %1 se již obnovují.").arg(QDir::toNativeSeparators(localTarget)));
@@ -967,6 +1019,7 @@ void TZalohaArchiv::RestoreUnit(TBoFirma &firma, TObnovaItem &item, TZalohaEvent
                 firma.Adresar = item.Cil;
                 firma.SitovaData = item.Sdilena;
                 firma.Save();
+                PredejTvurci(znacka.Tvurce, firma.ID());
             },
             &events);
     } catch (...) {

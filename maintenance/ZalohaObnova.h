@@ -62,8 +62,8 @@ public:
 // ".lck"). Whatever lies at those names beside a target that no mark names is never deleted: the
 // restore is refused. Format: UTF-8 lines "VARNEL-OBNOVA 1", then "key=value" with the value
 // percent-encoded (stav=rozbaluje|hotovo; cil=<path> and smazat=<path>, repeated, in order;
-// for a unit firma.ini, firma.archiv, firma.oznaceni, firma.adresar, firma.sdilena; for a
-// restored user list uzivatele=1 and stanice), then "konec".
+// for a unit firma.ini, firma.archiv, firma.oznaceni, firma.adresar, firma.sdilena, and for a
+// unit made new firma.tvurce; for a restored user list uzivatele=1 and stanice), then "konec".
 class TObnovaZnacka {
 public:
     struct TPresun {
@@ -80,6 +80,8 @@ public:
     QString Oznaceni;
     QString Adresar;
     bool Sdilena = false;
+    // The user who made the unit new, who gets it once it is registered (0: an existing unit).
+    qint32 Tvurce = 0;
     // A restored user list, with the station identifier it brings.
     bool SeznamUzivatelu = false;
     QString IdStanice;
@@ -110,11 +112,9 @@ private:
 // parts left is finished where its parts lie (DokonciPreruseneZalohy).
 void DokonciPreruseneObnovy();
 
-// Why the user logged on may not restore the program items of the codes: the list of units and
-// users brings rights, which only a user who may change users (102 on the users manager) sets.
-// Empty when he may.
-QString ProgramItemsRestoreRefusal(const QList<int> &codes);
-// Why he may not restore data over the existing unit: it is not open to him. Empty when he may.
+// Why the user logged on may not restore the unit's data: he may not use the restore ("Obnova
+// dat"), or the unit exists and is not open to him. A unit the restore makes new (not registered
+// yet) asks no access: it becomes its maker's. Empty when he may.
 QString UnitRestoreRefusal(const TBoFirma &firma);
 
 // The message of an archive of another version.
@@ -140,6 +140,13 @@ public:
     std::vector<std::unique_ptr<TObnovaItem>> &Items() { return m_items; }
     const TZipReader &Zip() const { return *m_zip; }
 
+    // Why the user logged on may not restore the program items of the codes from this archive, as
+    // the typed change of what each replaces asks: the list of units and users brings rights (102
+    // on the users manager), the changed reports need 102 on the reports manager, and each common
+    // list the archive holds the rights to replace it (TdmG::NahradaSeznamuRefusal). Empty when he
+    // may.
+    QString ProgramItemsRestoreRefusal(const QList<int> &codes) const;
+
     // Restores the program items of the codes (the user settings first, then the rest once
     // their folders are free). Refused first (EUserRefused) by ProgramItemsRestoreRefusal.
     // False, with inUse set and "Data %s jsou používána." shown, when
@@ -159,7 +166,8 @@ public:
     // folders are then as they were.
     void RestoreUnit(TBoFirma &firma, TObnovaItem &item, TZalohaEvents &events);
     // Restores the unit as a new one of this station under item.NoveOznaceni, in the archive's
-    // folder name or, when that is taken, the first free one with a number appended.
+    // folder name or, when that is taken, the first free one with a number appended. Once it is
+    // registered it is its maker's, as a unit the units manager makes (TBoUser::GrantMadeUnit).
     void RestoreNewUnit(TBoFirmy &firmy, TObnovaItem &item, TZalohaEvents &events);
     // What the unit's item lacks against the unit's whole set of tables: the tables of the unit's
     // levels and those its existing data hold now (item.ExistLocalDir, item.ExistDataDir), as

@@ -5,7 +5,6 @@
 #include "platform/db/TDataSource.h"
 #include "system/DmG.h"
 #include "system/ProgramVariant.h"
-#include "system/RightsCatalogue.h"
 
 #include "ui_FormFirmaSazbyDPH.h"
 
@@ -36,7 +35,7 @@ void TfmFirmaSazbyDPH::SetupDesign() {
 }
 
 qint32 TfmFirmaSazbyDPH::EntitaPrava() const {
-    return EntitaNastaveniProgramu;
+    return TdmG::kEntitaSazebDph;
 }
 
 QWidget *TfmFirmaSazbyDPH::FirstControl() const {

@@ -110,10 +110,8 @@ TdmG::TdmG(QObject *parent) : TdmAbsSL(parent) {
         table->BeforeEdit = [this](TDataSet *dataSet) { CheckRights(dataSet, false); };
         table->BeforeDelete = [entita](TDataSet *) { SystemApp().BoUser().CheckDelete(entita); };
     };
-    guard(taObce, EntitaObce);
-    guard(taBanky, EntitaBanky);
-    guard(taPravFrm, EntitaPravniFormy);
-    guard(taKalendar, EntitaKalendar);
+    for (TFTable *table : {taObce, taBanky, taPravFrm, taKalendar})
+        guard(table, EntitaSeznamu(table->TableName()));
 
     // Deleting a view takes its data sources and their columns with it (the master links limit
     // each detail to the row being deleted).
@@ -126,6 +124,46 @@ TdmG::TdmG(QObject *parent) : TdmAbsSL(parent) {
 
     taKalendar->BeforeOpen = [this](TDataSet *) { PrepareCalendarFields(); };
     taKalendar->OnCalcFields = [this](TDataSet *dataSet) { taKalendarCalcFields(dataSet); };
+}
+
+namespace {
+
+// The rights entities that guard the common registers' records, by their tables' files.
+struct TStrazenySeznam {
+    const char *soubor;
+    qint32 entita;
+};
+constexpr TStrazenySeznam kStrazeneSeznamy[] = {{"GOBCE.DB", EntitaObce},
+                                                {"GBANKY.DB", EntitaBanky},
+                                                {"GPRAVFRM.DB", EntitaPravniFormy},
+                                                {"GKALEND.DB", EntitaKalendar}};
+
+bool JeSoubor(const QString &soubor, const char *jmeno) {
+    return QFileInfo(soubor).fileName().compare(QLatin1String(jmeno), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+qint32 TdmG::EntitaSeznamu(const QString &soubor) {
+    for (const TStrazenySeznam &seznam : kStrazeneSeznamy)
+        if (JeSoubor(soubor, seznam.soubor))
+            return seznam.entita;
+    return 0;
+}
+
+QString TdmG::NahradaSeznamuRefusal(const QString &soubor) {
+    TBoUser &user = SystemApp().BoUser();
+    if (JeSoubor(soubor, "GDPH.DB"))
+        return user.FunctionRefusal(kEntitaSazebDph, RightZmenit);
+    const qint32 entita = JeSoubor(soubor, "GSVATKY.DB") ? EntitaSeznamySpolecne : EntitaSeznamu(soubor);
+    if (!entita)
+        return {};
+    // The widest first: who may delete may do the rest.
+    for (const QString &refusal :
+         {user.DeleteRefusal(entita), user.EditRefusal(entita, QVariant()), user.InsertRefusal(entita)})
+        if (!refusal.isEmpty())
+            return refusal;
+    return {};
 }
 
 TdmG *GlobalDataModule() {

@@ -20,6 +20,7 @@
 #include "platform/core/VFile.h"
 #include "system/CheckList.h"
 #include "system/DmAbs.h"
+#include "system/RightsCatalogue.h"
 #include "system/SystemProviders.h"
 
 #include <QtCore/QString>
@@ -111,6 +112,20 @@ public:
     // that fails stays closed and is only logged), without firing their events.
     void UlozOtevreneTabulky();
     void ObnovTabulky();
+
+    // ---- rights of the common lists ----
+    // The VAT rates are changed on the program settings' page: by who may change the program
+    // settings (102).
+    static constexpr qint32 kEntitaSazebDph = EntitaNastaveniProgramu;
+    // The rights entity that guards the records of the common register of the table file (its
+    // name, any letter case: "GBANKY.DB"); 0 for a table no entity guards.
+    static qint32 EntitaSeznamu(const QString &soubor);
+    // Why the user logged on may not replace the common list of the table file whole, as a
+    // restore of an older copy does: that inserts records, changes any user's and deletes, so it
+    // needs each right those typed changes need in the list's register; the VAT rates need the
+    // change of the program settings, and the holidays, which no register of their own edits, the
+    // rights on the common lists as a whole. In the typed refusal's words; empty when he may.
+    static QString NahradaSeznamuRefusal(const QString &soubor);
 
     // ---- other operations ----
     // The accounting unit of the ID loaded from the register; null for ID <= 0.

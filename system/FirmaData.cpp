@@ -914,12 +914,7 @@ std::unique_ptr<TBoFirma> TBoFirmy::NovaFirma(const QString &oznaceni, const QSt
 }
 
 void TBoFirmy::GrantToUser(qint32 id) {
-    TBoUser &user = SystemApp().BoUser();
-    if (!user.HasID() || user.HasRight(EntitaSpravceFirem, RightAccessForAll))
-        return;
-    user.GrantFullRights(id);
-    if (user.Save() <= 0)
-        qCWarning(lcSystem) << "rights on a new unit not saved for" << user.UserName();
+    SystemApp().BoUser().GrantMadeUnit(id);
 }
 
 qint32 TBoFirmy::Create(std::unique_ptr<TBoFirma> nova, bool uniqueFolder, const TFirmaProgress &progress,

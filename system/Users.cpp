@@ -724,6 +724,14 @@ void TBoUser::GrantDefaultRights(qint32 firmaId) {
     GrantPreset(firmaId, false);
 }
 
+void TBoUser::GrantMadeUnit(qint32 firmaId) {
+    if (!HasID() || HasRight(EntitaSpravceFirem, RightAccessForAll))
+        return;
+    GrantFullRights(firmaId);
+    if (Save() <= 0)
+        qCWarning(lcSystem) << "rights on a new unit not saved for" << UserName();
+}
+
 // ---- TBoUsers --------------------------------------------------------------------------------
 
 TBoUsers::TBoUsers(TDbUser *db, TdbUsers *dbList)

@@ -194,6 +194,10 @@ public:
     void AddRights(std::unique_ptr<TOpravneni> rights);
     void GrantFullRights(qint32 firmaId);
     void GrantDefaultRights(qint32 firmaId);
+    // A unit this user just made (by the units manager or by a restore into a new unit) becomes
+    // his: one of his units with full rights, saved at once. Nothing for a user not stored yet or
+    // one who may open every unit anyway.
+    void GrantMadeUnit(qint32 firmaId);
 
     // ---- Checks on the rights (AccessRights.cpp) ----
     // 0 granted, 1 not granted, 2 partly granted.

@@ -4,6 +4,7 @@
 // whose data folders hold real tables of every level, a text template, a logo and a stale lock
 // file.
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/DialogDriver.h"
 #include "tests/support/FolderSnapshot.h"
 #include "tests/support/WidgetApp.h"
@@ -13,10 +14,12 @@
 #include "maintenance/ZalohaObnova.h"
 #include "platform/core/ZipReader.h"
 #include "platform/core/ZipWriter.h"
+#include "platform/db/TSession.h"
 #include "system/CreateTables.h"
 #include "system/RightsCatalogue.h"
 #include "system/Users.h"
 
+#include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
@@ -36,6 +39,47 @@ public:
     QStringList labels;
     bool stop = false;
 };
+
+// In a child process: the engine's session of another station, with a private folder of its own.
+inline void OtherStation(const QString &user, const QString &privateDir) {
+    QDir().mkpath(privateDir);
+    Session().Close();
+    Session().SetNetUserName(user);
+    Session().SetPrivateDir(privateDir);
+}
+
+// Every file or folder under the folder whose name holds "~".
+inline QStringList Tildes(const QString &folder) {
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        if (const QString path = it.next(); QFileInfo(path).fileName().contains(u'~'))
+            found << path;
+    return found;
+}
+
+// Another station (a child process, with the private folder) reads the archive and restores from
+// it, killed before the kill-th rename or removal of its swap. Its exit status: 0 restored whole,
+// 1 not restored, 9 killed.
+inline int RestoredKilledAt(int kill, const QString &archive, const QString &privateDir,
+                            const std::function<bool(TZalohaArchiv &, TZalohaEvents &)> &restore) {
+    ChildProcess station([&](const ChildProcess::Link &) {
+        OtherStation(QStringLiteral("Stanice1"), privateDir);
+        class TKill : public TTestEvents {
+        public:
+            int left = 0;
+            void PredZmenou() override {
+                if (--left == 0)
+                    ::_exit(9);
+            }
+        } killing;
+        killing.left = kill;
+        TZalohaArchiv read(archive, JoinPath(privateDir, QStringLiteral("obnova")));
+        return restore(read, killing) ? 0 : 1;
+    });
+    return station.wait();
+}
 
 class ZalohaTest : public FirmyTest {
 protected:
@@ -100,6 +144,14 @@ protected:
         WriteFile(firma->GetLogoFile(), "BM logo " + oznaceni.toUtf8());
         WriteFile(JoinPath(data, QStringLiteral("LDATA/S/PDOXUSRS.LCK")), "stale");
         return firma;
+    }
+
+    // The unit's item restored over the existing unit, in its place.
+    static void ToOverwrite(TObnovaItem &item, const TBoFirma &firma) {
+        item.Prepsat = true;
+        item.Cil = firma.Adresar;
+        item.ExistDataDir = firma.GetDataDir();
+        item.ExistLocalDir = firma.GetLocalDataDir();
     }
 
     static void WriteFile(const QString &path, const QByteArray &bytes) {

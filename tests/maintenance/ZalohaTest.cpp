@@ -62,47 +62,6 @@ void WithFolderName(const QString &good, const QString &archive, const QString &
     WriteZipEntries(archive, entries);
 }
 
-// In a child process: the engine's session of another station, with a private folder of its own.
-void OtherStation(const QString &user, const QString &privateDir) {
-    QDir().mkpath(privateDir);
-    Session().Close();
-    Session().SetNetUserName(user);
-    Session().SetPrivateDir(privateDir);
-}
-
-// Every file or folder under the folder whose name holds "~".
-QStringList Tildes(const QString &folder) {
-    QStringList found;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        if (const QString path = it.next(); QFileInfo(path).fileName().contains(u'~'))
-            found << path;
-    return found;
-}
-
-// Another station (a child process, with the private folder) reads the archive and restores from
-// it, killed before the kill-th rename or removal of its swap. Its exit status: 0 restored whole,
-// 1 not restored, 9 killed.
-int RestoredKilledAt(int kill, const QString &archive, const QString &privateDir,
-                     const std::function<bool(TZalohaArchiv &, TZalohaEvents &)> &restore) {
-    ChildProcess station([&](const ChildProcess::Link &) {
-        OtherStation(QStringLiteral("Stanice1"), privateDir);
-        class TKill : public TTestEvents {
-        public:
-            int left = 0;
-            void PredZmenou() override {
-                if (--left == 0)
-                    ::_exit(9);
-            }
-        } killing;
-        killing.left = kill;
-        TZalohaArchiv read(archive, JoinPath(privateDir, QStringLiteral("obnova")));
-        return restore(read, killing) ? 0 : 1;
-    });
-    return station.wait();
-}
-
 // The program items of the codes restored, killed as above.
 int ProgramItemsRestoredKilledAt(int kill, const QString &archive, const QList<int> &codes,
                                  const QString &privateDir) {
@@ -615,10 +574,7 @@ TEST_F(ZalohaTest, AUnitThatYieldsNoTableIsNeitherBackedUpNorRestoredOver) {
         TZalohaArchiv read(bare, Temp());
         ASSERT_EQ(read.Items().size(), 1u);
         TObnovaItem &item = *read.Items()[0];
-        item.Prepsat = true;
-        item.Cil = novakovi->Adresar;
-        item.ExistDataDir = novakovi->GetDataDir();
-        item.ExistLocalDir = novakovi->GetLocalDataDir();
+        ToOverwrite(item, *novakovi);
         try {
             read.RestoreUnit(*novakovi, item, events);
             ADD_FAILURE() << "an archive without the unit's tables was restored";
@@ -753,10 +709,7 @@ TEST_F(ZalohaTest, ARestoreKeepsTheTablesTheItemLacksAndTakesOnlyTheUnitsFiles) 
         TZalohaArchiv read(archive, Temp());
         EXPECT_EQ(read.Items().size(), 1u);
         TObnovaItem &item = *read.Items()[0];
-        item.Prepsat = true;
-        item.Cil = novakovi->Adresar;
-        item.ExistDataDir = novakovi->GetDataDir();
-        item.ExistLocalDir = novakovi->GetLocalDataDir();
+        ToOverwrite(item, *novakovi);
         const QStringList chybi = read.ChybejiciTabulky(item);
         read.RestoreUnit(*novakovi, item, events);
         return chybi;
@@ -1031,10 +984,7 @@ TEST_F(ZalohaTest, ALeftoverBesideAUnitGoesOnlyWhenARestoresMarkNamesIt) {
     const auto restore = [&](TZalohaEvents &ev) {
         TZalohaArchiv read(archive, Root(QStringLiteral("pri2/obnova")));
         TObnovaItem &item = *read.Items()[0];
-        item.Prepsat = true;
-        item.Cil = novakovi->Adresar;
-        item.ExistDataDir = novakovi->GetDataDir();
-        item.ExistLocalDir = novakovi->GetLocalDataDir();
+        ToOverwrite(item, *novakovi);
         read.RestoreUnit(*novakovi, item, ev);
     };
     const QString vzor = JoinPath(novakovi->GetVzoryDir(), QStringLiteral("Faktura.txt"));
@@ -1095,10 +1045,7 @@ TEST_F(ZalohaTest, NoTableOpensInAUnitWhileItIsRestoredAndNoSavedRowIsLost) {
     const auto restore = [&](TZalohaEvents &ev) {
         TZalohaArchiv read(archive, Temp());
         TObnovaItem &item = *read.Items()[0];
-        item.Prepsat = true;
-        item.Cil = novakovi->Adresar;
-        item.ExistDataDir = novakovi->GetDataDir();
-        item.ExistLocalDir = novakovi->GetLocalDataDir();
+        ToOverwrite(item, *novakovi);
         read.RestoreUnit(*novakovi, item, ev);
     };
 
@@ -1590,10 +1537,7 @@ TEST_F(ZalohaTest, ARestoreKilledAtAnyRenameOrRemovalIsFinishedOrUndoneByTheNext
     };
     TZalohaArchiv read(archive, Temp());
     TObnovaItem &item = *read.Items()[0];
-    item.Prepsat = true;
-    item.Cil = novakovi->Adresar;
-    item.ExistDataDir = novakovi->GetDataDir();
-    item.ExistLocalDir = novakovi->GetLocalDataDir();
+    ToOverwrite(item, *novakovi);
     read.RestoreUnit(*novakovi, item, midway);
     EXPECT_FALSE(seen.isEmpty());
     EXPECT_EQ(Tildes(Param().GetLocalDataDir()), QStringList());
@@ -1842,10 +1786,7 @@ TEST_F(ZalohaTest, ARestoreOverAUnitNeedsAccessToItAndOneOfTheUsersTheRightToCha
         for (auto &item : read.Items()) {
             if (!item->IsFirma())
                 continue;
-            item->Prepsat = true;
-            item->Cil = novakovi->Adresar;
-            item->ExistDataDir = novakovi->GetDataDir();
-            item->ExistLocalDir = novakovi->GetLocalDataDir();
+            ToOverwrite(*item, *novakovi);
             const bool allowed = admin || inList || forAll;
             EXPECT_EQ(refusal([&] { read.RestoreUnit(*novakovi, *item, events); }),
                       allowed ? QString() : noAccess);
@@ -1889,10 +1830,7 @@ TEST_F(ZalohaTest, WhatTheEntriesDeclareMustFitTheDiskBeforeAnythingIsUnpacked) 
                 }).contains(QStringLiteral("není dost volného místa pro obnovu dat")));
     for (auto &item : read.Items())
         if (item->IsFirma()) {
-            item->Prepsat = true;
-            item->Cil = novakovi->Adresar;
-            item->ExistDataDir = novakovi->GetDataDir();
-            item->ExistLocalDir = novakovi->GetLocalDataDir();
+            ToOverwrite(*item, *novakovi);
             const QString message = refused([&] { read.RestoreUnit(*novakovi, *item, small); });
             EXPECT_TRUE(
                 message.startsWith(QStringLiteral("Na disku složky %1 není dost volného místa pro obnovu "

@@ -272,7 +272,7 @@ TEST_F(ZalohaWizardTest, TheRestoreWizardRestoresTheListOfUsersOnlyForWhoMayChan
     const TSnapshot before = Snapshot(Param().GetGDataSDir());
     const QString noChange =
         NoRightMessage(RightZmenit, EntityTree().FindById(EntitaUzivatele)->GetCaption()) +
-        QStringLiteral("\nObnovu nelze provést.");
+        QStringLiteral("\nObnova položky %1 nebude provedena.").arg(ZalohaProgramCaption(zcSystemoveTabulky));
     for (const bool change : {false, true}) {
         SCOPED_TRACE(change);
         RestorerWith(0, false, true, change);

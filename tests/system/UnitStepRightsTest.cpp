@@ -10,6 +10,7 @@
 #include "system/AccessRights.h"
 #include "system/RightsCatalogue.h"
 #include "system/Users.h"
+#include "tests/support/RightsText.h"
 
 #include <QtCore/QDir>
 
@@ -33,18 +34,11 @@ const char *nazev(Kdo kdo) {
     return "?";
 }
 
-QString text(const TOpravneni &rights) {
-    QStringList entries;
-    for (auto it = rights.Entries().cbegin(); it != rights.Entries().cend(); ++it)
-        entries << it.key() + u'=' + QString::number(it.value());
-    return entries.join(u' ');
-}
-
 // A user's rights in one unit (or the common settings) as text; "-" when the unit is not his.
 QString drzi(TBoUser &user, qint32 firmaId) {
     if (firmaId != kFirmaSpolecne && !user.HasFirma(firmaId))
         return QStringLiteral("-");
-    return text(user.RightsFor(firmaId));
+    return RightsText(user.RightsFor(firmaId));
 }
 
 } // namespace
@@ -123,7 +117,7 @@ protected:
 TEST_F(UnitStepRightsTest, StepsOverAWholeUnitByEachKindOfUser) {
     TOpravneni full;
     FillRightsPreset(EntityTree(), full, true);
-    const QString fullPreset = text(full);
+    const QString fullPreset = RightsText(full);
     int n = 0;
     for (Kdo kdo : {Kdo::Spravce, Kdo::PristupKeVsem, Kdo::SPristupem, Kdo::BezPristupu, Kdo::Cteni}) {
         SCOPED_TRACE(nazev(kdo));

@@ -223,7 +223,7 @@ QString TfmFirmaPruvA::Kind() const {
 void TfmFirmaPruvA::LoadUnregistered() {
     QStringList names;
     QList<qint32> ids;
-    SortedFirmy(false, false, true, names, ids);
+    SortedOpenableFirmy(false, false, true, names, ids);
     QListWidget *list = m_ui->cklbSitoveNepripojeneFirmy;
     const QSignalBlocker block(list);
     list->clear();
@@ -422,7 +422,7 @@ void TfmFirmaPruvA::NextStep() {
         const WaitCursor wait;
         QStringList names;
         QList<qint32> ids;
-        SortedFirmy(true, true, false, names, ids);
+        SortedOpenableFirmy(true, true, false, names, ids);
         ui.lbFirmyProPrevzeti->clear();
         for (qsizetype i = 0; i < names.size(); ++i) {
             auto *item = new QListWidgetItem(names[i], ui.lbFirmyProPrevzeti);

@@ -93,6 +93,17 @@ void SortedFirmy(bool local, bool networkRegistered, bool networkNotRegistered, 
     }
 }
 
+void SortedOpenableFirmy(bool local, bool networkRegistered, bool networkNotRegistered, QStringList &names,
+                         QList<qint32> &ids) {
+    SortedFirmy(local, networkRegistered, networkNotRegistered, names, ids);
+    TBoUser &user = CurrentUser();
+    for (qsizetype i = ids.size() - 1; i >= 0; --i)
+        if (!user.HasAccessToFirma(ids[i])) {
+            names.removeAt(i);
+            ids.removeAt(i);
+        }
+}
+
 // ---- the delegate ------------------------------------------------------------------------------
 
 void TFirmyDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,

@@ -27,7 +27,8 @@ class TFirmyDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };
 
@@ -82,6 +83,10 @@ private:
 // designation in Czech order, with their IDs.
 void SortedFirmy(bool local, bool networkRegistered, bool networkNotRegistered, QStringList &names,
                  QList<qint32> &ids);
+// Of those, the units the user logged on may open (TBoUser::HasAccessToFirma): what a step over a
+// whole unit (joining it, taking its lists) offers him.
+void SortedOpenableFirmy(bool local, bool networkRegistered, bool networkNotRegistered, QStringList &names,
+                         QList<qint32> &ids);
 
 // The open units manager; null when none is open.
 TfmFirmy *fmFirmy();

@@ -913,12 +913,26 @@ std::unique_ptr<TBoFirma> TBoFirmy::NovaFirma(const QString &oznaceni, const QSt
     return nova;
 }
 
-void TBoFirmy::GrantToUser(qint32 id) {
-    SystemApp().BoUser().GrantMadeUnit(id);
+void TBoFirmy::GrantToUser(qint32 id, qint32 kopieZ) {
+    TBoUser &user = SystemApp().BoUser();
+    if (id <= 0 || !user.HasID())
+        return;
+    if (kopieZ <= 0) {
+        user.GrantMadeUnit(id);
+        return;
+    }
+    // A copy gives no right the source did not: one who reaches the source through access to all
+    // units reaches the copy so too.
+    if (!user.HasFirma(kopieZ))
+        return;
+    user.SetFirma(id, true, &user.RightsFor(kopieZ));
+    if (user.Save() <= 0)
+        qCWarning(lcSystem) << "rights on a copied unit not saved for" << user.UserName();
 }
 
 qint32 TBoFirmy::Create(std::unique_ptr<TBoFirma> nova, bool uniqueFolder, const TFirmaProgress &progress,
-                        const QString &failure, QString &msg, bool askFolders, const Preparation &prepare) {
+                        const QString &failure, QString &msg, bool askFolders, const Preparation &prepare,
+                        qint32 kopieZ) {
     msg = failure;
     qint32 result = -1;
     bool overwrite = true;
@@ -964,7 +978,7 @@ qint32 TBoFirmy::Create(std::unique_ptr<TBoFirma> nova, bool uniqueFolder, const
             if (id > 0)
                 leftovers.Keep();
             result = id;
-            GrantToUser(id);
+            GrantToUser(id, kopieZ);
             Reload(false);
             msg.clear();
         }
@@ -1003,6 +1017,13 @@ qint32 TBoFirmy::NovaFirmaPodleJine(const QString &oznaceni, const QString &naze
                                     const TFirmaProgress &progress, QString &msg, bool askFolders,
                                     const QStringList *filter, const TBoFirma &source, bool sitovaData,
                                     const QString &kind, const QString &adresar, const QString &znacka) {
+    const QString failure = QStringLiteral("Chyba při přípravě dat podle jiného subjektu.");
+    // The source's data are read whole or in part: only from a unit the user may open.
+    if (const QString refusal = SystemApp().BoUser().FirmaAccessRefusal(source.ID(), source.Oznaceni);
+        !refusal.isEmpty()) {
+        msg = failure + u' ' + refusal;
+        return -1;
+    }
     auto nova = NovaFirma(oznaceni.trimmed(), nazev.trimmed(), adresar.trimmed(), kind,
                           source.DatumOtevUcetKnih, sitovaData);
     nova->CopyIdentityFrom(source);
@@ -1012,16 +1033,18 @@ qint32 TBoFirmy::NovaFirmaPodleJine(const QString &oznaceni, const QString &naze
     // A whole copy takes every table of the source: one missing there (another station deleted
     // it) would be made empty in the copy without a word.
     const QStringList chybi = filter ? QStringList() : source.MissingTables(false);
-    return Create(std::move(nova), uniqueFolder, progress,
-                  QStringLiteral("Chyba při přípravě dat podle jiného subjektu."), msg, askFolders,
-                  [this, filter, sourceFolder, sourceOznaceni, chybi](TBoFirma &nova, bool overwrite) {
-                      if (!chybi.isEmpty())
-                          throw EInOutError(TBoFirma::ChybejiciTabulkyMessage(sourceOznaceni, chybi));
-                      return !sourceFolder.isEmpty() &&
-                             m_dbFirma->CreateFromFirma(nova.TypOrganizace, nova.GetRokOtevreni(), overwrite,
-                                                        filter, nova.GetDataDir(), nova.GetLocalDataDir(),
-                                                        sourceFolder);
-                  });
+    // A whole copy is the source unit again (the data closing's next period): its maker holds
+    // there what he held in the source. Chosen lists go into a new unit, its maker's.
+    return Create(
+        std::move(nova), uniqueFolder, progress, failure, msg, askFolders,
+        [this, filter, sourceFolder, sourceOznaceni, chybi](TBoFirma &nova, bool overwrite) {
+            if (!chybi.isEmpty())
+                throw EInOutError(TBoFirma::ChybejiciTabulkyMessage(sourceOznaceni, chybi));
+            return !sourceFolder.isEmpty() &&
+                   m_dbFirma->CreateFromFirma(nova.TypOrganizace, nova.GetRokOtevreni(), overwrite, filter,
+                                              nova.GetDataDir(), nova.GetLocalDataDir(), sourceFolder);
+        },
+        filter ? 0 : source.ID());
 }
 
 qint32 TBoFirmy::NovaFirmaPodleJineId(const QString &oznaceni, const QString &nazev, bool uniqueFolder,
@@ -1052,6 +1075,12 @@ qint32 TBoFirmy::PripojitData(TBoFirma &firma, QString &msg) {
         msg += u' ' + NoRightMessage(RightZalozit, entity ? entity->GetCaption() : QString());
         return -1;
     }
+    // Joining opens the unit's books at this station: only a unit the user may open, and his
+    // rights in it stay as the administrator gave them.
+    if (const QString refusal = user.FirmaAccessRefusal(firma.ID(), firma.Oznaceni); !refusal.isEmpty()) {
+        msg += u' ' + refusal;
+        return -1;
+    }
     if (!firma.HasValidAdresar()) {
         msg += u' ' + invalidFolderMessage(firma.Adresar);
         return -1;
@@ -1075,7 +1104,6 @@ qint32 TBoFirmy::PripojitData(TBoFirma &firma, QString &msg) {
         const qint32 id = firma.Save();
         if (id > 0)
             leftovers.Keep();
-        GrantToUser(id);
         Reload(false);
         msg.clear();
         return id;

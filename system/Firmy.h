@@ -373,12 +373,17 @@ public:
     // A copy of another unit's data: without a filter every table of the source (a source
     // missing one is refused naming it), with one the named tables and the rest from the
     // templates. `znacka` goes before the new unit's note and is saved with its registration.
+    // A source the user may not open is refused in words. A whole copy gives its maker the
+    // rights he holds in the source; a unit with chosen lists is new, and its maker's.
     qint32 NovaFirmaPodleJineId(const QString &oznaceni, const QString &nazev, bool uniqueFolder,
                                 const TFirmaProgress &progress, QString &msg, bool askFolders,
                                 const QStringList *filter, qint32 sourceId, bool sitovaData,
                                 const QString &kind, const QString &adresar, const QString &znacka = {});
     std::unique_ptr<TBoFirma> NovaFirmaProObnovu(const QString &oznaceni, const QString &adresar,
                                                  bool sitovaData);
+    // Registers at this station a network unit made at another one: the right to create units
+    // and the unit open to the user (else refused in words, nothing changed); his rights in it
+    // stay as they are.
     qint32 PripojitData(TBoFirma &firma, QString &msg);
     qint32 PripojitDataById(qint32 id, QString &msg);
     bool DeleteFirmaById(qint32 id, TBoFirma::TKdoMaze kdo = TBoFirma::TKdoMaze::Uzivatel);
@@ -388,11 +393,13 @@ public:
 
 private:
     using Preparation = std::function<bool(TBoFirma &nova, bool overwrite)>;
+    // kopieZ: the unit the new one copies whole (0: a new unit).
     qint32 Create(std::unique_ptr<TBoFirma> nova, bool uniqueFolder, const TFirmaProgress &progress,
-                  const QString &failure, QString &msg, bool askFolders, const Preparation &prepare);
-    // Grants a unit just made or attached to the current user, unless the user may open every
-    // unit anyway.
-    void GrantToUser(qint32 id);
+                  const QString &failure, QString &msg, bool askFolders, const Preparation &prepare,
+                  qint32 kopieZ = 0);
+    // Gives a unit just made to the current user: a new unit with the full rights preset, unless
+    // he may open every unit anyway; a copy of the unit kopieZ with the rights he holds there.
+    void GrantToUser(qint32 id, qint32 kopieZ = 0);
 
     TDbFirma *m_dbFirma;
     TdbFirmy *m_dbFirmy;

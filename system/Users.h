@@ -215,8 +215,9 @@ public:
     bool IsAccessForAll();
     // Whether the user may open the unit: it is one of his units, or he has access to all.
     bool HasAccessToFirma(qint32 firmaId);
-    // Why the user may not delete the unit or restore data over it (a step over the whole unit):
-    // he may not open it. In words naming the unit; empty when he may.
+    // Why the user may not take a step over the whole unit (delete it, restore data over it, join
+    // it at this station, take its data into another): he may not open it. In words naming the
+    // unit; empty when he may.
     QString FirmaAccessRefusal(qint32 firmaId, const QString &oznaceni);
     // False for an entity the tree lacks.
     bool HasRight(qint32 entitaId, qint32 rightId);

@@ -9,6 +9,7 @@
 #include "forms/FormFirmy.h"
 #include "lib/FilePaths.h"
 #include "platform/db/TTable.h"
+#include "system/RightsCatalogue.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/OtherStationEdit.h"
 #include "tests/support/ScriptedResponder.h"
@@ -299,6 +300,48 @@ TEST_F(UnitWizardTest, JoiningOpensTheLastUnitAndShowsNoSettingsWindow) {
         return form.ModalResult();
     });
     EXPECT_EQ(provider->calls, (QStringList{"SkZazPv", QStringLiteral("open %1 stamp").arg(beta)}));
+}
+
+// Joining a unit and taking its lists read it whole: the wizard offers only the units the user
+// may open (his own, or every one with access to all).
+TEST_F(UnitWizardTest, OnlyUnitsTheUserMayOpenAreOfferedToJoinOrToTakeListsFrom) {
+    ShareData();
+    const qint32 moje = Unit(QStringLiteral("Moje"), QStringLiteral("moje"));
+    Unit(QStringLiteral("Cizí"), QStringLiteral("cizi"));
+    const qint32 sitMoje = Unit(QStringLiteral("Síť moje"), QStringLiteral("sitmoje"), true, stationB);
+    Unit(QStringLiteral("Síť cizí"), QStringLiteral("sitcizi"), true, stationB);
+    const auto texts = [](const QListWidget *list) {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i)
+            out << list->item(i)->text();
+        return out;
+    };
+    for (const bool forAll : {false, true}) {
+        SCOPED_TRACE(forAll ? "access to all units" : "a new user given two units");
+        const qint32 id = AddUser(forAll ? QStringLiteral("Všude") : QStringLiteral("Eva"));
+        {
+            TBoUser user(&SystemApp().DbUser());
+            user.SetID(id);
+            ASSERT_TRUE(user.Load());
+            user.SetRight(kFirmaSpolecne, EntitaSpravceFirem, forAll, RightAccessForAll);
+            user.SetFirma(moje, true, &user.RightsFor(kFirmaSpolecne));
+            user.SetFirma(sitMoje, true, &user.RightsFor(kFirmaSpolecne));
+            ASSERT_EQ(user.Save(), id);
+        }
+        LogOnAs(id);
+        QStringList toJoin, sources;
+        RunWizard([&](TfmAbs &form) {
+            const WizardPages ui(form);
+            toJoin = texts(ui.cklbSitoveNepripojeneFirmy);
+            ui.rbLokalniFirma->click();
+            ToStart(form, QStringLiteral("Nová"));
+            sources = texts(ui.lbFirmyProPrevzeti);
+            Wizard(form).bibStorno()->click();
+            return form.ModalResult();
+        });
+        EXPECT_EQ(toJoin, forAll ? (QStringList{"Síť cizí", "Síť moje"}) : QStringList{"Síť moje"});
+        EXPECT_EQ(sources, forAll ? (QStringList{"Cizí", "Moje"}) : QStringList{"Moje"});
+    }
 }
 
 TEST_F(UnitWizardTest, SettingUpSharingThroughNastavitOffersTheNetworkChoices) {

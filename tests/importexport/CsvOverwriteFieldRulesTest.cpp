@@ -55,6 +55,10 @@ struct Agenda {
     // Columns whose change rewrites another record of the table (the one main account), so
     // that twins cannot both keep it: not changed.
     QStringList naJinyZaznam = {};
+    // Fields that typing a column's change derives by a lookup that may find nothing (a postcode
+    // its town): where typing emptied one, the typed twin types back the value the line gives,
+    // which the file's line keeps.
+    std::map<QString, QStringList> zpet = {};
 };
 
 class CsvOverwriteFieldRulesTest : public CsvJednotkaTest {
@@ -199,6 +203,7 @@ protected:
         const std::map<QString, QString> adresa{
             {"PSC", "110 00"},       {"Stat", "SK"},       {"ICO", "25596641"}, {"DIC", "CZ25596641"},
             {"BaUcet", "123456788"}, {"KodBanky", "0100"}, {"SpecSym", "55"},   {"Email", "info@zeta.cz"}};
+        const std::map<QString, QStringList> mistoZPSC{{QStringLiteral("PSC"), {QStringLiteral("Misto")}}};
         return {
             {"repeated routes", kOknoKCesty, km.dsCesty, -1, "/KDATA/S", "KCESTY.DB", "Cesta", "R1", "R2"},
             {"vehicles",
@@ -280,10 +285,44 @@ protected:
              nullptr,
              nullptr,
              {{"Typ", "OV"}}},
-            {"address book", kOknoLAdresy, l->dsAdresy, -1, "/LDATA/S", "LADRESY.DB", "Firma", "ZETA1",
-             "ZETA2", nullptr, nullptr, nullptr, adresa},
-            {"persons", kOknoLAdresy, l->dsAdrOs, 1, "/LDATA/S", "LADROS.DB", "Firma", "ZETA1", "ZETA2",
-             "Firma", "ZETA1", "ZETA2", adresa},
+            {"address book",
+             kOknoLAdresy,
+             l->dsAdresy,
+             -1,
+             "/LDATA/S",
+             "LADRESY.DB",
+             "Firma",
+             "ZETA1",
+             "ZETA2",
+             nullptr,
+             nullptr,
+             nullptr,
+             adresa,
+             {},
+             nullptr,
+             nullptr,
+             {},
+             {},
+             mistoZPSC},
+            {"persons",
+             kOknoLAdresy,
+             l->dsAdrOs,
+             1,
+             "/LDATA/S",
+             "LADROS.DB",
+             "Firma",
+             "ZETA1",
+             "ZETA2",
+             "Firma",
+             "ZETA1",
+             "ZETA2",
+             adresa,
+             {},
+             nullptr,
+             nullptr,
+             {},
+             {},
+             mistoZPSC},
             {"accounts", kOknoLAdresy, l->dsAdrUct, 2, "/LDATA/S", "LADRUCT.DB", "Firma", "ZETA1", "ZETA2",
              "Firma", "ZETA1", "ZETA2"},
             {"own bank accounts",
@@ -449,6 +488,10 @@ protected:
                     field->SetAsBoolean(nova == u"PRAVDA");
                 else
                     field->SetText(nova);
+                if (const auto zpet = a.zpet.find(nazev); zpet != a.zpet.end())
+                    for (const QString &odvozene : zpet->second)
+                        if (TField *pole = t->FieldByName(odvozene); pole->AsString().isEmpty())
+                            pole->SetText(radek.value(zahlavi.indexOf(pole->DisplayLabel())));
                 t->Post();
                 EXPECT_EQ(zadnyDotaz.texts(), QStringList());
                 ZavriOkna();
@@ -461,6 +504,31 @@ protected:
                           Radek(a.slozka, a.zavisly, a.zavislyKlic, a.vb, {QLatin1String(a.zavislyKlic)}));
             }
         }
+    }
+
+    // The agenda of the name.
+    Agenda Nazvem(const char *nazev) {
+        for (const Agenda &a : Agendy())
+            if (std::string_view(a.nazev) == nazev)
+                return a;
+        ADD_FAILURE() << nazev << ": no such agenda";
+        return Agendy().front();
+    }
+
+    // The lines given written under the export's captions and saved by a spreadsheet, then
+    // imported through the agenda's window with "přepsat": the list of refused and noted lines.
+    QStringList ImportujZTabulky(const Agenda &a, const QStringList &zahlavi,
+                                 const QList<QStringList> &radky) {
+        const QString path = unit + QStringLiteral("/tabulka.csv");
+        EXPECT_TRUE(ZapisZaznamy(path, QList<QStringList>{zahlavi} + radky));
+        EXPECT_TRUE(UlozJakoTabulka(path));
+        TfmAbsDb *f = Okno(a);
+        if (!f)
+            return {QStringLiteral("no window")};
+        QStringList chyby, texty;
+        ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVOverwrite, {}, chyby, texty, false, true);
+        ZavriOkna();
+        return chyby;
     }
 
     // The files of the changes are opened and saved by a spreadsheet before the import.
@@ -631,6 +699,74 @@ TEST_F(CsvOverwriteFieldRulesTest, AUsedSeriesKeepsItsAgendaAsTyping) {
     EXPECT_EQ(chyby, (QStringList{QStringLiteral("Řádek nebyl importován \"PK;Hotovost;ID\""),
                                   QStringLiteral("- ") + box.front()}));
     EXPECT_EQ(Radky(unit + QStringLiteral("/LDATA/S"), "LDOKLADY.DB", {"Rada", "Nazev", "Agenda"}), pred);
+}
+
+// The address book's export saved by a spreadsheet, only a partner's or a person's postcode
+// changed there and the town left as it was, imported with "přepsat". A town the line gives
+// stays where the municipalities' list knows no town of the new postcode (a Czech, an Austrian
+// and a Slovak one, the last written by the spreadsheet without its zero); a postcode the list
+// knows takes its town. Each ends as its twin typed in the window: the postcode typed, and the
+// town typed back where typing emptied it.
+TEST_F(CsvOverwriteFieldRulesTest, AChangedPostcodeKeepsTheTownTheLineGives) {
+    Jednotka();
+    ASSERT_FALSE(HasFatalFailure());
+    Obec("60200", "Brno");
+    const struct {
+        const char *agenda, *a, *b, *stat, *psc, *misto, *nove, *noveMisto;
+    } pripady[] = {{"address book", "PRA1", "PRA2", "", "11000", "Praha", "14000", "Praha"},
+                   {"address book", "WIE1", "WIE2", "AT", "1010", "Wien", "1020", "Wien"},
+                   {"persons", "KOS1", "KOS2", "SK", "04001", "Košice", "04011", "Košice"},
+                   {"address book", "BRN1", "BRN2", "", "11000", "Praha", "60200", "Brno"}};
+    const QString ld = QStringLiteral("/LDATA/S");
+    for (const auto &p : pripady)
+        for (const char *firma : {p.a, p.b}) {
+            Rows(ld, QStringLiteral("LADRESY.DB"), {"Firma", "Nazev", "PSC", "Misto", "Stat"},
+                 {{firma, "Partner", p.psc, p.misto, p.stat}});
+            Rows(ld, QStringLiteral("LADROS.DB"), {"Firma", "Prijmeni", "PSC", "Misto", "Stat"},
+                 {{firma, "Kováč", p.psc, p.misto, p.stat}});
+        }
+    for (TFTable *t : {l->taAdresy, l->taAdrOs})
+        if (t->Active())
+            t->Refresh();
+    for (const auto &p : pripady) {
+        SCOPED_TRACE(std::string(p.a) + " " + p.nove);
+        const Agenda a = Nazvem(p.agenda);
+        TDataSet *t = a.zdroj->DataSet();
+        const QStringList radky = Export(a);
+        const QStringList zahlavi = radky.value(0).split(u';');
+        const auto sloupec = [&](const char *pole) {
+            return zahlavi.indexOf(t->FieldByName(QLatin1String(pole))->DisplayLabel());
+        };
+        QStringList radek;
+        for (const QString &r : radky)
+            if (r.split(u';').value(sloupec("Firma")) == QLatin1String(p.a))
+                radek = r.split(u';');
+        ASSERT_EQ(radek.size(), zahlavi.size());
+        radek[sloupec("PSC")] = QLatin1String(p.nove);
+        EXPECT_EQ(ImportujZTabulky(a, zahlavi, {radek}), QStringList());
+        {
+            TfmAbsDb *f = Okno(a);
+            ASSERT_NE(f, nullptr);
+            if (auto *detail = qobject_cast<TTable *>(t); detail && detail->MasterSource())
+                detail->MasterSource()->DataSet()->Locate(QStringLiteral("Firma"), QLatin1String(p.b));
+            ASSERT_TRUE(t->Locate(QStringLiteral("Firma"), QLatin1String(p.b)));
+            ScriptedResponder zadnyDotaz;
+            t->Edit();
+            t->FieldByName(QStringLiteral("PSC"))->SetText(QLatin1String(p.nove));
+            if (TField *misto = t->FieldByName(QStringLiteral("Misto")); misto->AsString().isEmpty())
+                misto->SetText(QString::fromUtf8(p.misto));
+            t->Post();
+            EXPECT_EQ(zadnyDotaz.texts(), QStringList());
+            ZavriOkna();
+        }
+        const QStringList bez{QStringLiteral("UID"), QStringLiteral("Firma")};
+        const QStringList prvni = Radek(a.slozka, a.soubor, "Firma", p.a, bez);
+        ASSERT_EQ(prvni.size(), 1);
+        EXPECT_TRUE(prvni.front().contains(
+            QStringLiteral("|PSC=%1|Misto=%2|").arg(QLatin1String(p.nove), QString::fromUtf8(p.noveMisto))))
+            << prvni.front().toStdString();
+        EXPECT_EQ(prvni, Radek(a.slozka, a.soubor, "Firma", p.b, bez));
+    }
 }
 
 } // namespace

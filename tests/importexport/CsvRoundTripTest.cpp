@@ -2297,6 +2297,74 @@ TEST_F(CsvRoundTripTest, ANumberBeyondItsFieldIsRefusedAlone) {
 class CsvSpreadsheetRoundTripTest : public CsvRoundTripTest,
                                     public testing::WithParamInterface<const char *> {};
 
+// A cash document's one-time partner, whose postcode alone is changed in the cash desk's export
+// saved by a spreadsheet, keeps the town the line gives where the municipalities' list knows no
+// town of the new postcode, and takes the list's town where it knows one: as its twin document
+// ends typed (the postcode typed, and the town typed back where typing emptied it).
+TEST_F(CsvRoundTripTest, AOneTimePartnersChangedPostcodeKeepsTheTownTheLineGives) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    Obec("60200", "Brno");
+    DoplnC("CPOKL.DB", QStringLiteral("DoklRada;DoklCislo"), {"PK", "0002"},
+           {{"FirmaNazev", "Zeta \"obchod\""},
+            {"FirmaUlice", "Dlouhá 5"},
+            {"FirmaMisto", "Praha"},
+            {"FirmaPSC", "11000"}});
+    if (c->taPokladna->Active())
+        c->taPokladna->Refresh();
+    const Agenda pokladna = Agendy().front();
+    const struct { const char *psc, *misto; } pripady[] = {{"14000", "Praha"}, {"60200", "Brno"}};
+    for (const auto &p : pripady) {
+        SCOPED_TRACE(p.psc);
+        const QString path = unit + QStringLiteral("/pokladna.csv");
+        Exportuj(pokladna, path);
+        ZavriOkna();
+        ASSERT_TRUE(UlozJakoTabulka(path));
+        const QList<QStringList> zaznamy = ZaznamySouboru(path);
+        ASSERT_GE(zaznamy.size(), 2);
+        const QStringList &zahlavi = zaznamy[0];
+        const auto sloupec = [&](const char *pole) {
+            return zahlavi.indexOf(c->taPokladna->FieldByName(QLatin1String(pole))->DisplayLabel());
+        };
+        QList<QStringList> soubor{zahlavi};
+        for (const QStringList &z : zaznamy)
+            if (z.value(sloupec("Doklad")) == u"PK0001")
+                soubor << z;
+        ASSERT_EQ(soubor.size(), 2);
+        soubor[1][sloupec("FirmaPSC")] = QLatin1String(p.psc);
+        ASSERT_TRUE(ZapisZaznamy(path, soubor));
+        {
+            TfmAbsDb *f = Okno(pokladna);
+            ASSERT_NE(f, nullptr);
+            QStringList chyby, texty;
+            ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVOverwrite, {}, chyby, texty, false, true);
+            EXPECT_EQ(chyby, QStringList());
+            ZavriOkna();
+        }
+        {
+            TfmAbsDb *f = Okno(pokladna);
+            ASSERT_NE(f, nullptr);
+            TDataSet *d = c->taPokladna;
+            ASSERT_TRUE(d->Locate(QStringLiteral("Doklad"), QStringLiteral("PK0002")));
+            TOdpovedi boxy(IDYES);
+            d->Edit();
+            d->FieldByName(QStringLiteral("FirmaPSC"))->SetText(QLatin1String(p.psc));
+            if (TField *misto = d->FieldByName(QStringLiteral("FirmaMisto")); misto->AsString().isEmpty())
+                misto->SetText(QStringLiteral("Praha"));
+            d->Post();
+            EXPECT_EQ(boxy.texty, QStringList());
+            ZavriOkna();
+        }
+        const QStringList adresy =
+            Radky(unit + QStringLiteral("/CDATA/S"), "CPOKL.DB", {"Doklad", "FirmaPSC", "FirmaMisto"});
+        for (const char *doklad : {"PK0001", "PK0002"})
+            EXPECT_TRUE(adresy.contains(
+                QStringLiteral("%1|%2|%3")
+                    .arg(QLatin1String(doklad), QLatin1String(p.psc), QString::fromUtf8(p.misto))))
+                << adresy.join(u' ').toStdString();
+    }
+}
+
 // Every agenda's export opened and saved by a spreadsheet (codes and numbers without their
 // leading zeros, thousands apart, minimal quoting) and imported back unchanged with "přepsat",
 // without the maintenance: no line is refused or noted, and no table of the unit changes, also

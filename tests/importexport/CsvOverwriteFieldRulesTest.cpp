@@ -12,6 +12,7 @@
 #include "lib/RecordKeys.h"
 #include "office/DmK.h"
 #include "office/OfficeWindows.h"
+#include "platform/db/TNumericFields.h"
 #include "registers/FormLAdresy.h"
 #include "registers/FormLDoklRady.h"
 #include "registers/FormLDruhy.h"
@@ -766,6 +767,117 @@ TEST_F(CsvOverwriteFieldRulesTest, AChangedPostcodeKeepsTheTownTheLineGives) {
             QStringLiteral("|PSC=%1|Misto=%2|").arg(QLatin1String(p.nove), QString::fromUtf8(p.noveMisto))))
             << prvni.front().toStdString();
         EXPECT_EQ(prvni, Radek(a.slozka, a.soubor, "Firma", p.b, bez));
+    }
+}
+
+// A new record from a spreadsheet's line whose number cells are left empty takes what typing a
+// new record gives each field (a vehicle's two axles, a route's distance none): the export's
+// line of twin a copied as a new record, its number cells emptied, imported with "přepsat", ends
+// as the new record typed with the line's other values.
+TEST_F(CsvOverwriteFieldRulesTest, ANewRecordsEmptyNumberCellsTakeWhatTypingGives) {
+    Jednotka();
+    ASSERT_FALSE(HasFatalFailure());
+    const struct {
+        const char *agenda, *novy, *dvojce, *ocekavane;
+    } pripady[] = {{"vehicles", "A3", "A4", "|Napravy=2|"},
+                   {"repeated routes", "R3", "R4", nullptr},
+                   {"consumption types", "EL3", "EL4", nullptr}};
+    for (const auto &p : pripady) {
+        SCOPED_TRACE(p.agenda);
+        const Agenda a = Nazvem(p.agenda);
+        TDataSet *t = a.zdroj->DataSet();
+        const QStringList radky = Export(a);
+        const QStringList zahlavi = radky.value(0).split(u';');
+        const int klic = zahlavi.indexOf(t->FieldByName(QLatin1String(a.dvojce))->DisplayLabel());
+        QStringList radek;
+        for (const QString &r : radky)
+            if (r.split(u';').value(klic) == QLatin1String(a.a))
+                radek = r.split(u';');
+        ASSERT_EQ(radek.size(), zahlavi.size());
+        radek[klic] = QLatin1String(p.novy);
+        std::vector<std::pair<TField *, QString>> napsat;
+        int cisel = 0;
+        for (int i = 0; i < zahlavi.size(); ++i)
+            for (TField *field : t->Fields()) {
+                if (field->FieldKind() != fkData || field->DisplayLabel() != zahlavi[i] || i == klic)
+                    continue;
+                if (qobject_cast<TNumericField *>(field)) {
+                    radek[i].clear();
+                    ++cisel;
+                } else if (!radek[i].isEmpty()) {
+                    napsat.emplace_back(field, radek[i]);
+                }
+            }
+        ASSERT_GT(cisel, 0);
+        EXPECT_EQ(ImportujZTabulky(a, zahlavi, {radek}), QStringList());
+        {
+            TfmAbsDb *f = Okno(a);
+            ASSERT_NE(f, nullptr);
+            ScriptedResponder zadnyDotaz;
+            t->Insert();
+            t->FieldByName(QLatin1String(a.dvojce))->SetText(QLatin1String(p.dvojce));
+            for (const auto &[field, text] : napsat)
+                if (field->DataType() == ftBoolean)
+                    field->SetAsBoolean(text == u"PRAVDA");
+                else
+                    field->SetText(text);
+            t->Post();
+            EXPECT_EQ(zadnyDotaz.texts(), QStringList());
+            ZavriOkna();
+        }
+        const QStringList bez{QStringLiteral("UID"), QLatin1String(a.dvojce)};
+        const QStringList novy = Radek(a.slozka, a.soubor, a.dvojce, p.novy, bez);
+        ASSERT_EQ(novy.size(), 1);
+        if (p.ocekavane) {
+            EXPECT_TRUE(novy.front().contains(QLatin1String(p.ocekavane))) << novy.front().toStdString();
+        }
+        EXPECT_EQ(novy, Radek(a.slozka, a.soubor, a.dvojce, p.dvojce, bez));
+    }
+}
+
+// A new series from a spreadsheet's line whose next number the spreadsheet wrote without its
+// zeros ("0001" as "1") keeps the first number a series typed new gets, as a stored series'
+// number keeps its width: the line and its twin typed new end alike, neither warned of.
+TEST_F(CsvOverwriteFieldRulesTest, ANewSeriesNextNumberKeepsItsZerosAsTyped) {
+    Jednotka();
+    ASSERT_FALSE(HasFatalFailure());
+    RegisterLDoklRadyForm(FormsHost());
+    const Agenda rady{"series", kOknoLDoklRady, l->dsDoklRady, -1, "/LDATA/S", "LDOKLADY.DB", "Rada", "", ""};
+    const struct {
+        const char *novy, *dvojce, *cislo;
+    } pripady[] = {{"PV", "PW", "0001"}, {"RA", "RB", "2025001"}};
+    TDataSet *t = l->taDoklRady;
+    const QStringList zahlavi{t->FieldByName(QStringLiteral("Rada"))->DisplayLabel(),
+                              t->FieldByName(QStringLiteral("Nazev"))->DisplayLabel(),
+                              t->FieldByName(QStringLiteral("PristiCislo"))->DisplayLabel(),
+                              t->FieldByName(QStringLiteral("Agenda"))->DisplayLabel()};
+    for (const auto &p : pripady) {
+        SCOPED_TRACE(p.cislo);
+        EXPECT_EQ(ImportujZTabulky(rady, zahlavi,
+                                   {{QLatin1String(p.novy), QStringLiteral("Pokladna"),
+                                     QLatin1String(p.cislo), QStringLiteral("P")}}),
+                  QStringList());
+        {
+            TfmAbsDb *f = Okno(rady);
+            ASSERT_NE(f, nullptr);
+            // Saved without the window's question whether to save.
+            l->taDoklRady->SetConfirmUsrPost(false);
+            ScriptedResponder zadnyDotaz;
+            t->Insert();
+            t->FieldByName(QStringLiteral("Rada"))->SetText(QLatin1String(p.dvojce));
+            t->FieldByName(QStringLiteral("Nazev"))->SetText(QStringLiteral("Pokladna"));
+            t->FieldByName(QStringLiteral("PristiCislo"))->SetText(QLatin1String(p.cislo));
+            t->FieldByName(QStringLiteral("Agenda"))->SetText(QStringLiteral("P"));
+            t->Post();
+            EXPECT_EQ(zadnyDotaz.texts(), QStringList());
+            ZavriOkna();
+        }
+        const QStringList bez{QStringLiteral("UID"), QStringLiteral("Rada")};
+        const QStringList novy = Radek("/LDATA/S", "LDOKLADY.DB", "Rada", p.novy, bez);
+        ASSERT_EQ(novy.size(), 1);
+        EXPECT_TRUE(novy.front().contains(QStringLiteral("|PristiCislo=%1|").arg(QLatin1String(p.cislo))))
+            << novy.front().toStdString();
+        EXPECT_EQ(novy, Radek("/LDATA/S", "LDOKLADY.DB", "Rada", p.dvojce, bez));
     }
 }
 

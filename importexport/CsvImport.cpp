@@ -623,6 +623,8 @@ QString TCsvImport::Kolize(TdmAbs &module, const std::vector<QStringView> &value
         // its author and its time of writing, and is not even edited (typing would not touch it).
         if (!MeniUlozeny(values))
             return {};
+        if (const QString odmitnuti = module.ChangeRefusal(m_table); !odmitnuti.isEmpty())
+            return QStringLiteral("- ") + odmitnuti;
         module.EditImportedRecord(m_table);
         if (!Napln(module, values, reason)) {
             m_table->Cancel();

@@ -399,6 +399,10 @@ QString TdmAbs::RightsRefusal(const TDataSet *table, bool novy) const {
     return novy ? user.InsertRefusal(entita) : user.EditRefusal(entita, table);
 }
 
+QString TdmAbs::ChangeRefusal(const TDataSet *) const {
+    return {};
+}
+
 QString TdmAbs::EditRightsRefusal(const TDataSet *table, const QVariant &autor) const {
     const qint32 entita = RightsEntity(table);
     return entita && HasSystemApp() ? SystemApp().BoUser().EditRefusal(entita, autor) : QString();

@@ -224,9 +224,13 @@ public:
     const TTable *RightsTable(const QString &soubor) const;
     // Why the user may not insert a record into the table (novy) or change its current record
     // (the stored one, before anything changes it: its author decides "own"), in the words of the
-    // typed refusal naming the right; empty when he may. A module adds what refuses every hand
-    // write of the table's records in the open unit, whatever the rights.
+    // typed refusal naming the right; empty when he may. A module adds what refuses every new
+    // record written by hand into the table in the open unit, whatever the rights.
     virtual QString RightsRefusal(const TDataSet *table, bool novy) const;
+    // What refuses every change written by hand to a stored record of the table in the open
+    // unit, whatever the rights; empty in the base. Asked of a file's line that changes the
+    // record: a line that changes nothing writes nothing.
+    virtual QString ChangeRefusal(const TDataSet *table) const;
     // The same for a change of a record of the table by the author (its "UID") that is not current.
     QString EditRightsRefusal(const TDataSet *table, const QVariant &autor) const;
     // Why the user may not delete a record of the table, in the typed refusal's words; empty when

@@ -2297,6 +2297,46 @@ TEST_F(CsvRoundTripTest, ANumberBeyondItsFieldIsRefusedAlone) {
 class CsvSpreadsheetRoundTripTest : public CsvRoundTripTest,
                                     public testing::WithParamInterface<const char *> {};
 
+// A household's money journal, which takes no row written by hand, imported back with "přepsat"
+// exactly as its window exported it: no line is refused and nothing changes. A line of the file
+// that changes its row's text is refused alone, in the words a typed change is refused with.
+TEST_F(CsvRoundTripTest, AHouseholdsJournalTakesItsOwnExportBackUnchanged) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    const Agenda denik{"journal", "TfmCDenik", &TdmC::dsDenik, "", "CDENIK.DB"};
+    const QString path = unit + QStringLiteral("/denik.csv");
+    Exportuj(denik, path);
+    ZavriOkna();
+    const QMap<QString, QStringList> pred = Stav();
+    const auto importuj = [&] {
+        TfmAbsDb *f = Okno(denik);
+        EXPECT_NE(f, nullptr);
+        QStringList chyby, texty;
+        if (f)
+            ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVOverwrite, {}, chyby, texty, false, true);
+        ZavriOkna();
+        const QMap<QString, QStringList> po = Stav();
+        for (auto it = pred.cbegin(); it != pred.cend(); ++it)
+            EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+        return chyby;
+    };
+    EXPECT_EQ(importuj(), QStringList());
+
+    const QStringList radky = RadkySouboru(path);
+    ASSERT_GE(radky.size(), 3);
+    QList<QStringList> zaznamy = ZaznamySouboru(path);
+    const int text = zaznamy[0].indexOf(c->taDenik->FieldByName(QStringLiteral("Text"))->DisplayLabel());
+    ASSERT_GE(text, 0);
+    zaznamy[1][text] = QStringLiteral("Jiný text");
+    ASSERT_TRUE(ZapisZaznamy(path, zaznamy));
+    EXPECT_EQ(
+        importuj(),
+        (QStringList{QStringLiteral("Řádek nebyl importován \"%1\"").arg(RadkySouboru(path)[1]),
+                     QStringLiteral("- Změny do peněžního deníku nejsou povoleny, Záznam můžete změňit v "
+                                    "prvotní evidenci (hotovost, banka), kterou otevřete funkcí F7 "
+                                    "Prvotní doklad nebo poklepáním na záznam v tabulce.")}));
+}
+
 // A cash document's one-time partner, whose postcode alone is changed in the cash desk's export
 // saved by a spreadsheet, keeps the town the line gives where the municipalities' list knows no
 // town of the new postcode, and takes the list's town where it knows one: as its twin document
@@ -2375,7 +2415,11 @@ TEST_P(CsvSpreadsheetRoundTripTest, AnUnchangedFileChangesNothing) {
     ASSERT_FALSE(HasFatalFailure());
     Zapis("LDOKLADY.DB", {{"Rada", "PK"}, {"PristiCislo", "4"}});
     l->taDoklRady->Refresh();
-    for (const Agenda &a : Agendy(kind)) {
+    // A household's money journal too, which takes no row changed by hand.
+    std::vector<Agenda> agendy = Agendy(kind);
+    if (kind == u"H")
+        agendy.push_back({"journal", "TfmCDenik", &TdmC::dsDenik, "", "CDENIK.DB"});
+    for (const Agenda &a : agendy) {
         if (std::string_view(a.okno) == "TfmLSloupce" && TdmL::JePodvojne())
             continue;
         SCOPED_TRACE(a.nazev);

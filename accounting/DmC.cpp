@@ -673,9 +673,13 @@ void TdmC::EditImportedRecord(TTable *table) {
 
 QString TdmC::RightsRefusal(const TDataSet *table, bool novy) const {
     QString odmitnuti = TdmAbsSL::RightsRefusal(table, novy);
-    if (odmitnuti.isEmpty() && table == taDenik && PravidlaDenikuZapnuta)
-        odmitnuti = TTabulkaDeniku::RucniZapisOdmitnut();
+    if (odmitnuti.isEmpty() && novy)
+        odmitnuti = ChangeRefusal(table);
     return odmitnuti;
+}
+
+QString TdmC::ChangeRefusal(const TDataSet *table) const {
+    return table == taDenik && PravidlaDenikuZapnuta ? TTabulkaDeniku::RucniZapisOdmitnut() : QString();
 }
 
 bool TdmC::PotvrzeniUlozeni(const QString &titulek, const QString &otazka, bool dotaz) {

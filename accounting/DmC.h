@@ -134,8 +134,10 @@ public:
     // The item's row before edit is taken as ever. A journal row's edit asks no question whether
     // to change its posting alone: the file's line is that change.
     void EditImportedRecord(TTable *table) override;
-    // The rights, and for the journal a household's refusal of any row written by hand.
+    // The rights, and for the journal a household's refusal of any row written by hand: of a new
+    // row here, of a changed one by ChangeRefusal.
     QString RightsRefusal(const TDataSet *table, bool novy) const override;
+    QString ChangeRefusal(const TDataSet *table) const override;
     // A save's question about journal rows changed by hand (repost them, or take them away):
     // asked when `dotaz`, true for Yes. An imported record's save (`dotaz` false) answers No,
     // which keeps the rows as the user left them, and the answer is noted for the import's list.

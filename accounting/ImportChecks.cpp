@@ -320,7 +320,7 @@ QString TdmC::PravidlaZmenenychPoli(TTable *table, const std::vector<TField *> &
                 nastav(field, value);
                 field->OnChange = zmena;
             }
-            (*pravidlo(field))(field);
+            OdvodZeSouboru(table, [&] { (*pravidlo(field))(field); });
             if (!chyba.isEmpty())
                 break;
         }

@@ -13,6 +13,7 @@
 #include "platform/db/FieldConvert.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
+#include "platform/db/TNumericFields.h"
 #include "platform/db/TRowWriter.h"
 #include "platform/db/TTable.h"
 #include "platform/ui/MessageService.h"
@@ -383,10 +384,11 @@ bool TCsvImport::Napln(TdmAbs &module, const std::vector<QStringView> &values, Q
         if (!pair.Importovan() || VazbaZMastera(pair.Pole))
             continue;
         QStringView value = values.at(i);
-        // A yes/no cell left empty gives no answer: a new record keeps the one its defaults gave
-        // it, as a typed one keeps it where the user passes the field over (a text left empty is
-        // an empty text, which typing can give too).
-        if (!prepis && value.isEmpty() && pair.Pole->DataType() == ftBoolean) {
+        // A yes/no or number cell left empty gives no answer: a new record keeps the one its
+        // defaults gave it, as a typed one keeps it where the user passes the field over (a text
+        // left empty is an empty text, which typing can give too).
+        if (!prepis && value.isEmpty() &&
+            (pair.Pole->DataType() == ftBoolean || qobject_cast<const TNumericField *>(pair.Pole))) {
             m_zadana.push_back(pair.Pole);
             continue;
         }
@@ -621,6 +623,8 @@ QString TCsvImport::Kolize(TdmAbs &module, const std::vector<QStringView> &value
         // its author and its time of writing, and is not even edited (typing would not touch it).
         if (!MeniUlozeny(values))
             return {};
+        if (const QString odmitnuti = module.ChangeRefusal(m_table); !odmitnuti.isEmpty())
+            return QStringLiteral("- ") + odmitnuti;
         module.EditImportedRecord(m_table);
         if (!Napln(module, values, reason)) {
             m_table->Cancel();

@@ -60,10 +60,15 @@ TTable *TdmL::CodeRegister(const TTable *, const TField *field, QString &klic) c
 
 QString TdmL::ImportedValue(TTable *table, TField *field, QString &value) {
     // A series' next number as wide as the series' numbers are: the stored next number's width.
+    // A new series keeps the first number its defaults give it where the line gives that number
+    // without its zeros, as a typed new series keeps it; another short number is the line's own,
+    // warned of as typing it is.
     if (table == taDoklRady && Jmenem(field, "PristiCislo")) {
-        if (const QString ulozene = field->AsString(); table->State() == dsEdit && IsDigitsOnly(value) &&
-                                                       IsDigitsOnly(ulozene) && ulozene.size() > value.size())
-            value = value.rightJustified(ulozene.size(), u'0');
+        if (const QString ulozene = field->AsString();
+            IsDigitsOnly(value) && IsDigitsOnly(ulozene) && ulozene.size() > value.size())
+            if (const QString sNulami = value.rightJustified(ulozene.size(), u'0');
+                table->State() == dsEdit || sNulami == ulozene)
+                value = sNulami;
         return {};
     }
     return TdmAbsSL::ImportedValue(table, field, value);

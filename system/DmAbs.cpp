@@ -1,5 +1,6 @@
 #include "system/DmAbs.h"
 
+#include "lib/Cleanup.h"
 #include "lib/DataSetUtils.h"
 #include "lib/EngineSettings.h"
 #include "lib/FTable.h"
@@ -277,12 +278,47 @@ void TdmAbs::PodleZmenenych(const std::vector<TField *> &zadana, const std::func
     zeSouboru.reserve(zadana.size());
     for (TField *field : zadana)
         zeSouboru.emplace_back(field, field->AsVariant());
-    pravidla();
+    if (zadana.empty())
+        pravidla();
+    else
+        OdvodZeSouboru(zadana.front()->DataSet(), pravidla);
     for (const auto &[field, value] : zeSouboru)
         if (VarIsNullOrEmpty(value))
             field->Clear();
         else
             field->SetAsVariant(value);
+}
+
+void TdmAbs::OdvodZeSouboru(TDataSet *table, const std::function<void()> &pravidlo) {
+    const auto prazdne = [](const TField *field) {
+        return field->IsNull() || (field->DataType() == ftString && field->AsString().isEmpty());
+    };
+    struct TPred {
+        TField *field;
+        QVariant value;
+        bool prazdne;
+    };
+    std::vector<TPred> pred;
+    pred.reserve(std::size_t(table->Fields().Count()));
+    for (TField *field : table->Fields())
+        if (field->FieldKind() == fkData)
+            pred.push_back({field, field->AsVariant(), prazdne(field)});
+    pravidlo();
+    // Found: the rule gave some field a value it had not held.
+    std::vector<const TPred *> vyprazdnena;
+    for (const TPred &p : pred) {
+        if (!prazdne(p.field)) {
+            if (p.field->AsVariant() != p.value)
+                return;
+        } else if (!p.prazdne) {
+            vyprazdnena.push_back(&p);
+        }
+    }
+    for (const TPred *p : vyprazdnena) {
+        const TFieldNotifyEvent zmena = std::exchange(p->field->OnChange, nullptr);
+        const TScopeCleanup zpet([&] { p->field->OnChange = zmena; });
+        p->field->SetAsVariant(p->value);
+    }
 }
 
 bool TdmAbs::Zadano(const TDataSet *table, const std::vector<TField *> &zadana, const char *name) {
@@ -361,6 +397,10 @@ QString TdmAbs::RightsRefusal(const TDataSet *table, bool novy) const {
         return {};
     TBoUser &user = SystemApp().BoUser();
     return novy ? user.InsertRefusal(entita) : user.EditRefusal(entita, table);
+}
+
+QString TdmAbs::ChangeRefusal(const TDataSet *) const {
+    return {};
 }
 
 QString TdmAbs::EditRightsRefusal(const TDataSet *table, const QVariant &autor) const {

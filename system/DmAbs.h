@@ -224,9 +224,13 @@ public:
     const TTable *RightsTable(const QString &soubor) const;
     // Why the user may not insert a record into the table (novy) or change its current record
     // (the stored one, before anything changes it: its author decides "own"), in the words of the
-    // typed refusal naming the right; empty when he may. A module adds what refuses every hand
-    // write of the table's records in the open unit, whatever the rights.
+    // typed refusal naming the right; empty when he may. A module adds what refuses every new
+    // record written by hand into the table in the open unit, whatever the rights.
     virtual QString RightsRefusal(const TDataSet *table, bool novy) const;
+    // What refuses every change written by hand to a stored record of the table in the open
+    // unit, whatever the rights; empty in the base. Asked of a file's line that changes the
+    // record: a line that changes nothing writes nothing.
+    virtual QString ChangeRefusal(const TDataSet *table) const;
     // The same for a change of a record of the table by the author (its "UID") that is not current.
     QString EditRightsRefusal(const TDataSet *table, const QVariant &autor) const;
     // Why the user may not delete a record of the table, in the typed refusal's words; empty when
@@ -328,9 +332,15 @@ protected:
     QList<TTable *> Tables() const;
     // The services of higher subsystems; null without an application object.
     static const TDataModuleServices *Services();
-    // For CompleteImportedLine: runs what the changed fields bring (pravidla), then gives every
-    // field the line set (zadana) the line's value again, so that a rule never overwrites it.
+    // For CompleteImportedLine: runs what the changed fields bring (pravidla) as OdvodZeSouboru
+    // runs a rule, then gives every field the line set (zadana) the line's value again, so that a
+    // rule never overwrites it.
     static void PodleZmenenych(const std::vector<TField *> &zadana, const std::function<void()> &pravidla);
+    // Runs a rule that derives the record's fields from a field a file's line changed. What the
+    // rule finds is taken as typing takes it; a rule that gives no field a value it had not held
+    // found nothing to derive (a postcode the municipalities' list lacks, a partner the address
+    // book lacks), and the fields it emptied keep the values the line gave them.
+    static void OdvodZeSouboru(TDataSet *table, const std::function<void()> &pravidlo);
     // Whether the line set the table's field of the name.
     static bool Zadano(const TDataSet *table, const std::vector<TField *> &zadana, const char *name);
     // A line of the import's list about the record being saved (TakeImportAnswers).

@@ -12,6 +12,7 @@
 #include "lib/RecordKeys.h"
 #include "office/DmK.h"
 #include "office/OfficeWindows.h"
+#include "platform/db/TNumericFields.h"
 #include "registers/FormLAdresy.h"
 #include "registers/FormLDoklRady.h"
 #include "registers/FormLDruhy.h"
@@ -55,6 +56,10 @@ struct Agenda {
     // Columns whose change rewrites another record of the table (the one main account), so
     // that twins cannot both keep it: not changed.
     QStringList naJinyZaznam = {};
+    // Fields that typing a column's change derives by a lookup that may find nothing (a postcode
+    // its town): where typing emptied one, the typed twin types back the value the line gives,
+    // which the file's line keeps.
+    std::map<QString, QStringList> zpet = {};
 };
 
 class CsvOverwriteFieldRulesTest : public CsvJednotkaTest {
@@ -199,6 +204,7 @@ protected:
         const std::map<QString, QString> adresa{
             {"PSC", "110 00"},       {"Stat", "SK"},       {"ICO", "25596641"}, {"DIC", "CZ25596641"},
             {"BaUcet", "123456788"}, {"KodBanky", "0100"}, {"SpecSym", "55"},   {"Email", "info@zeta.cz"}};
+        const std::map<QString, QStringList> mistoZPSC{{QStringLiteral("PSC"), {QStringLiteral("Misto")}}};
         return {
             {"repeated routes", kOknoKCesty, km.dsCesty, -1, "/KDATA/S", "KCESTY.DB", "Cesta", "R1", "R2"},
             {"vehicles",
@@ -280,10 +286,44 @@ protected:
              nullptr,
              nullptr,
              {{"Typ", "OV"}}},
-            {"address book", kOknoLAdresy, l->dsAdresy, -1, "/LDATA/S", "LADRESY.DB", "Firma", "ZETA1",
-             "ZETA2", nullptr, nullptr, nullptr, adresa},
-            {"persons", kOknoLAdresy, l->dsAdrOs, 1, "/LDATA/S", "LADROS.DB", "Firma", "ZETA1", "ZETA2",
-             "Firma", "ZETA1", "ZETA2", adresa},
+            {"address book",
+             kOknoLAdresy,
+             l->dsAdresy,
+             -1,
+             "/LDATA/S",
+             "LADRESY.DB",
+             "Firma",
+             "ZETA1",
+             "ZETA2",
+             nullptr,
+             nullptr,
+             nullptr,
+             adresa,
+             {},
+             nullptr,
+             nullptr,
+             {},
+             {},
+             mistoZPSC},
+            {"persons",
+             kOknoLAdresy,
+             l->dsAdrOs,
+             1,
+             "/LDATA/S",
+             "LADROS.DB",
+             "Firma",
+             "ZETA1",
+             "ZETA2",
+             "Firma",
+             "ZETA1",
+             "ZETA2",
+             adresa,
+             {},
+             nullptr,
+             nullptr,
+             {},
+             {},
+             mistoZPSC},
             {"accounts", kOknoLAdresy, l->dsAdrUct, 2, "/LDATA/S", "LADRUCT.DB", "Firma", "ZETA1", "ZETA2",
              "Firma", "ZETA1", "ZETA2"},
             {"own bank accounts",
@@ -449,6 +489,10 @@ protected:
                     field->SetAsBoolean(nova == u"PRAVDA");
                 else
                     field->SetText(nova);
+                if (const auto zpet = a.zpet.find(nazev); zpet != a.zpet.end())
+                    for (const QString &odvozene : zpet->second)
+                        if (TField *pole = t->FieldByName(odvozene); pole->AsString().isEmpty())
+                            pole->SetText(radek.value(zahlavi.indexOf(pole->DisplayLabel())));
                 t->Post();
                 EXPECT_EQ(zadnyDotaz.texts(), QStringList());
                 ZavriOkna();
@@ -461,6 +505,31 @@ protected:
                           Radek(a.slozka, a.zavisly, a.zavislyKlic, a.vb, {QLatin1String(a.zavislyKlic)}));
             }
         }
+    }
+
+    // The agenda of the name.
+    Agenda Nazvem(const char *nazev) {
+        for (const Agenda &a : Agendy())
+            if (std::string_view(a.nazev) == nazev)
+                return a;
+        ADD_FAILURE() << nazev << ": no such agenda";
+        return Agendy().front();
+    }
+
+    // The lines given written under the export's captions and saved by a spreadsheet, then
+    // imported through the agenda's window with "přepsat": the list of refused and noted lines.
+    QStringList ImportujZTabulky(const Agenda &a, const QStringList &zahlavi,
+                                 const QList<QStringList> &radky) {
+        const QString path = unit + QStringLiteral("/tabulka.csv");
+        EXPECT_TRUE(ZapisZaznamy(path, QList<QStringList>{zahlavi} + radky));
+        EXPECT_TRUE(UlozJakoTabulka(path));
+        TfmAbsDb *f = Okno(a);
+        if (!f)
+            return {QStringLiteral("no window")};
+        QStringList chyby, texty;
+        ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVOverwrite, {}, chyby, texty, false, true);
+        ZavriOkna();
+        return chyby;
     }
 
     // The files of the changes are opened and saved by a spreadsheet before the import.
@@ -631,6 +700,185 @@ TEST_F(CsvOverwriteFieldRulesTest, AUsedSeriesKeepsItsAgendaAsTyping) {
     EXPECT_EQ(chyby, (QStringList{QStringLiteral("Řádek nebyl importován \"PK;Hotovost;ID\""),
                                   QStringLiteral("- ") + box.front()}));
     EXPECT_EQ(Radky(unit + QStringLiteral("/LDATA/S"), "LDOKLADY.DB", {"Rada", "Nazev", "Agenda"}), pred);
+}
+
+// The address book's export saved by a spreadsheet, only a partner's or a person's postcode
+// changed there and the town left as it was, imported with "přepsat". A town the line gives
+// stays where the municipalities' list knows no town of the new postcode (a Czech, an Austrian
+// and a Slovak one, the last written by the spreadsheet without its zero); a postcode the list
+// knows takes its town. Each ends as its twin typed in the window: the postcode typed, and the
+// town typed back where typing emptied it.
+TEST_F(CsvOverwriteFieldRulesTest, AChangedPostcodeKeepsTheTownTheLineGives) {
+    Jednotka();
+    ASSERT_FALSE(HasFatalFailure());
+    Obec("60200", "Brno");
+    const struct {
+        const char *agenda, *a, *b, *stat, *psc, *misto, *nove, *noveMisto;
+    } pripady[] = {{"address book", "PRA1", "PRA2", "", "11000", "Praha", "14000", "Praha"},
+                   {"address book", "WIE1", "WIE2", "AT", "1010", "Wien", "1020", "Wien"},
+                   {"persons", "KOS1", "KOS2", "SK", "04001", "Košice", "04011", "Košice"},
+                   {"address book", "BRN1", "BRN2", "", "11000", "Praha", "60200", "Brno"}};
+    const QString ld = QStringLiteral("/LDATA/S");
+    for (const auto &p : pripady)
+        for (const char *firma : {p.a, p.b}) {
+            Rows(ld, QStringLiteral("LADRESY.DB"), {"Firma", "Nazev", "PSC", "Misto", "Stat"},
+                 {{firma, "Partner", p.psc, p.misto, p.stat}});
+            Rows(ld, QStringLiteral("LADROS.DB"), {"Firma", "Prijmeni", "PSC", "Misto", "Stat"},
+                 {{firma, "Kováč", p.psc, p.misto, p.stat}});
+        }
+    for (TFTable *t : {l->taAdresy, l->taAdrOs})
+        if (t->Active())
+            t->Refresh();
+    for (const auto &p : pripady) {
+        SCOPED_TRACE(std::string(p.a) + " " + p.nove);
+        const Agenda a = Nazvem(p.agenda);
+        TDataSet *t = a.zdroj->DataSet();
+        const QStringList radky = Export(a);
+        const QStringList zahlavi = radky.value(0).split(u';');
+        const auto sloupec = [&](const char *pole) {
+            return zahlavi.indexOf(t->FieldByName(QLatin1String(pole))->DisplayLabel());
+        };
+        QStringList radek;
+        for (const QString &r : radky)
+            if (r.split(u';').value(sloupec("Firma")) == QLatin1String(p.a))
+                radek = r.split(u';');
+        ASSERT_EQ(radek.size(), zahlavi.size());
+        radek[sloupec("PSC")] = QLatin1String(p.nove);
+        EXPECT_EQ(ImportujZTabulky(a, zahlavi, {radek}), QStringList());
+        {
+            TfmAbsDb *f = Okno(a);
+            ASSERT_NE(f, nullptr);
+            if (auto *detail = qobject_cast<TTable *>(t); detail && detail->MasterSource())
+                detail->MasterSource()->DataSet()->Locate(QStringLiteral("Firma"), QLatin1String(p.b));
+            ASSERT_TRUE(t->Locate(QStringLiteral("Firma"), QLatin1String(p.b)));
+            ScriptedResponder zadnyDotaz;
+            t->Edit();
+            t->FieldByName(QStringLiteral("PSC"))->SetText(QLatin1String(p.nove));
+            if (TField *misto = t->FieldByName(QStringLiteral("Misto")); misto->AsString().isEmpty())
+                misto->SetText(QString::fromUtf8(p.misto));
+            t->Post();
+            EXPECT_EQ(zadnyDotaz.texts(), QStringList());
+            ZavriOkna();
+        }
+        const QStringList bez{QStringLiteral("UID"), QStringLiteral("Firma")};
+        const QStringList prvni = Radek(a.slozka, a.soubor, "Firma", p.a, bez);
+        ASSERT_EQ(prvni.size(), 1);
+        EXPECT_TRUE(prvni.front().contains(
+            QStringLiteral("|PSC=%1|Misto=%2|").arg(QLatin1String(p.nove), QString::fromUtf8(p.noveMisto))))
+            << prvni.front().toStdString();
+        EXPECT_EQ(prvni, Radek(a.slozka, a.soubor, "Firma", p.b, bez));
+    }
+}
+
+// A new record from a spreadsheet's line whose number cells are left empty takes what typing a
+// new record gives each field (a vehicle's two axles, a route's distance none): the export's
+// line of twin a copied as a new record, its number cells emptied, imported with "přepsat", ends
+// as the new record typed with the line's other values.
+TEST_F(CsvOverwriteFieldRulesTest, ANewRecordsEmptyNumberCellsTakeWhatTypingGives) {
+    Jednotka();
+    ASSERT_FALSE(HasFatalFailure());
+    const struct {
+        const char *agenda, *novy, *dvojce, *ocekavane;
+    } pripady[] = {{"vehicles", "A3", "A4", "|Napravy=2|"},
+                   {"repeated routes", "R3", "R4", nullptr},
+                   {"consumption types", "EL3", "EL4", nullptr}};
+    for (const auto &p : pripady) {
+        SCOPED_TRACE(p.agenda);
+        const Agenda a = Nazvem(p.agenda);
+        TDataSet *t = a.zdroj->DataSet();
+        const QStringList radky = Export(a);
+        const QStringList zahlavi = radky.value(0).split(u';');
+        const int klic = zahlavi.indexOf(t->FieldByName(QLatin1String(a.dvojce))->DisplayLabel());
+        QStringList radek;
+        for (const QString &r : radky)
+            if (r.split(u';').value(klic) == QLatin1String(a.a))
+                radek = r.split(u';');
+        ASSERT_EQ(radek.size(), zahlavi.size());
+        radek[klic] = QLatin1String(p.novy);
+        std::vector<std::pair<TField *, QString>> napsat;
+        int cisel = 0;
+        for (int i = 0; i < zahlavi.size(); ++i)
+            for (TField *field : t->Fields()) {
+                if (field->FieldKind() != fkData || field->DisplayLabel() != zahlavi[i] || i == klic)
+                    continue;
+                if (qobject_cast<TNumericField *>(field)) {
+                    radek[i].clear();
+                    ++cisel;
+                } else if (!radek[i].isEmpty()) {
+                    napsat.emplace_back(field, radek[i]);
+                }
+            }
+        ASSERT_GT(cisel, 0);
+        EXPECT_EQ(ImportujZTabulky(a, zahlavi, {radek}), QStringList());
+        {
+            TfmAbsDb *f = Okno(a);
+            ASSERT_NE(f, nullptr);
+            ScriptedResponder zadnyDotaz;
+            t->Insert();
+            t->FieldByName(QLatin1String(a.dvojce))->SetText(QLatin1String(p.dvojce));
+            for (const auto &[field, text] : napsat)
+                if (field->DataType() == ftBoolean)
+                    field->SetAsBoolean(text == u"PRAVDA");
+                else
+                    field->SetText(text);
+            t->Post();
+            EXPECT_EQ(zadnyDotaz.texts(), QStringList());
+            ZavriOkna();
+        }
+        const QStringList bez{QStringLiteral("UID"), QLatin1String(a.dvojce)};
+        const QStringList novy = Radek(a.slozka, a.soubor, a.dvojce, p.novy, bez);
+        ASSERT_EQ(novy.size(), 1);
+        if (p.ocekavane) {
+            EXPECT_TRUE(novy.front().contains(QLatin1String(p.ocekavane))) << novy.front().toStdString();
+        }
+        EXPECT_EQ(novy, Radek(a.slozka, a.soubor, a.dvojce, p.dvojce, bez));
+    }
+}
+
+// A new series from a spreadsheet's line whose next number the spreadsheet wrote without its
+// zeros ("0001" as "1") keeps the first number a series typed new gets, as a stored series'
+// number keeps its width: the line and its twin typed new end alike, neither warned of.
+TEST_F(CsvOverwriteFieldRulesTest, ANewSeriesNextNumberKeepsItsZerosAsTyped) {
+    Jednotka();
+    ASSERT_FALSE(HasFatalFailure());
+    RegisterLDoklRadyForm(FormsHost());
+    const Agenda rady{"series", kOknoLDoklRady, l->dsDoklRady, -1, "/LDATA/S", "LDOKLADY.DB", "Rada", "", ""};
+    const struct {
+        const char *novy, *dvojce, *cislo;
+    } pripady[] = {{"PV", "PW", "0001"}, {"RA", "RB", "2025001"}};
+    TDataSet *t = l->taDoklRady;
+    const QStringList zahlavi{t->FieldByName(QStringLiteral("Rada"))->DisplayLabel(),
+                              t->FieldByName(QStringLiteral("Nazev"))->DisplayLabel(),
+                              t->FieldByName(QStringLiteral("PristiCislo"))->DisplayLabel(),
+                              t->FieldByName(QStringLiteral("Agenda"))->DisplayLabel()};
+    for (const auto &p : pripady) {
+        SCOPED_TRACE(p.cislo);
+        EXPECT_EQ(ImportujZTabulky(rady, zahlavi,
+                                   {{QLatin1String(p.novy), QStringLiteral("Pokladna"),
+                                     QLatin1String(p.cislo), QStringLiteral("P")}}),
+                  QStringList());
+        {
+            TfmAbsDb *f = Okno(rady);
+            ASSERT_NE(f, nullptr);
+            // Saved without the window's question whether to save.
+            l->taDoklRady->SetConfirmUsrPost(false);
+            ScriptedResponder zadnyDotaz;
+            t->Insert();
+            t->FieldByName(QStringLiteral("Rada"))->SetText(QLatin1String(p.dvojce));
+            t->FieldByName(QStringLiteral("Nazev"))->SetText(QStringLiteral("Pokladna"));
+            t->FieldByName(QStringLiteral("PristiCislo"))->SetText(QLatin1String(p.cislo));
+            t->FieldByName(QStringLiteral("Agenda"))->SetText(QStringLiteral("P"));
+            t->Post();
+            EXPECT_EQ(zadnyDotaz.texts(), QStringList());
+            ZavriOkna();
+        }
+        const QStringList bez{QStringLiteral("UID"), QStringLiteral("Rada")};
+        const QStringList novy = Radek("/LDATA/S", "LDOKLADY.DB", "Rada", p.novy, bez);
+        ASSERT_EQ(novy.size(), 1);
+        EXPECT_TRUE(novy.front().contains(QStringLiteral("|PristiCislo=%1|").arg(QLatin1String(p.cislo))))
+            << novy.front().toStdString();
+        EXPECT_EQ(novy, Radek("/LDATA/S", "LDOKLADY.DB", "Rada", p.dvojce, bez));
+    }
 }
 
 } // namespace

@@ -140,9 +140,10 @@ protected:
         Zapis("LADRUCT.DB", {{"Firma", "ALFA"}, {"BaUcet", "987654327"}, {"KodBanky", "0300"}});
         Zapis("LDOKLADY.DB", {{"Rada", "PK"}, {"Nazev", "Pokladna \"hlavní\"; Kč"}});
         Zapis("LDOKLADY.DB", {{"Rada", "BU"}, {"Nazev", "Banka a;b,c"}});
-        // The invoices' series name the type of their documents, as their typed save asks.
+        // The invoices' series name the type of their documents, as their typed save asks, and
+        // have the first number a typed new series has.
         for (const char *rada : {"FAV", "FP"})
-            Zapis("LDOKLADY.DB", {{"Rada", rada}, {"TypDokladu", "F"}});
+            Zapis("LDOKLADY.DB", {{"Rada", rada}, {"TypDokladu", "F"}, {"PristiCislo", "0001"}});
         // A firm's invoices carry a document type.
         if (kind != u"H")
             Zapis("LDOKLADY.DB", {{"Rada", "FV"},

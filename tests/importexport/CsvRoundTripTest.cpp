@@ -2297,6 +2297,114 @@ TEST_F(CsvRoundTripTest, ANumberBeyondItsFieldIsRefusedAlone) {
 class CsvSpreadsheetRoundTripTest : public CsvRoundTripTest,
                                     public testing::WithParamInterface<const char *> {};
 
+// A household's money journal, which takes no row written by hand, imported back with "přepsat"
+// exactly as its window exported it: no line is refused and nothing changes. A line of the file
+// that changes its row's text is refused alone, in the words a typed change is refused with.
+TEST_F(CsvRoundTripTest, AHouseholdsJournalTakesItsOwnExportBackUnchanged) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    const Agenda denik{"journal", "TfmCDenik", &TdmC::dsDenik, "", "CDENIK.DB"};
+    const QString path = unit + QStringLiteral("/denik.csv");
+    Exportuj(denik, path);
+    ZavriOkna();
+    const QMap<QString, QStringList> pred = Stav();
+    const auto importuj = [&] {
+        TfmAbsDb *f = Okno(denik);
+        EXPECT_NE(f, nullptr);
+        QStringList chyby, texty;
+        if (f)
+            ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVOverwrite, {}, chyby, texty, false, true);
+        ZavriOkna();
+        const QMap<QString, QStringList> po = Stav();
+        for (auto it = pred.cbegin(); it != pred.cend(); ++it)
+            EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
+        return chyby;
+    };
+    EXPECT_EQ(importuj(), QStringList());
+
+    const QStringList radky = RadkySouboru(path);
+    ASSERT_GE(radky.size(), 3);
+    QList<QStringList> zaznamy = ZaznamySouboru(path);
+    const int text = zaznamy[0].indexOf(c->taDenik->FieldByName(QStringLiteral("Text"))->DisplayLabel());
+    ASSERT_GE(text, 0);
+    zaznamy[1][text] = QStringLiteral("Jiný text");
+    ASSERT_TRUE(ZapisZaznamy(path, zaznamy));
+    EXPECT_EQ(
+        importuj(),
+        (QStringList{QStringLiteral("Řádek nebyl importován \"%1\"").arg(RadkySouboru(path)[1]),
+                     QStringLiteral("- Změny do peněžního deníku nejsou povoleny, Záznam můžete změňit v "
+                                    "prvotní evidenci (hotovost, banka), kterou otevřete funkcí F7 "
+                                    "Prvotní doklad nebo poklepáním na záznam v tabulce.")}));
+}
+
+// A cash document's one-time partner, whose postcode alone is changed in the cash desk's export
+// saved by a spreadsheet, keeps the town the line gives where the municipalities' list knows no
+// town of the new postcode, and takes the list's town where it knows one: as its twin document
+// ends typed (the postcode typed, and the town typed back where typing emptied it).
+TEST_F(CsvRoundTripTest, AOneTimePartnersChangedPostcodeKeepsTheTownTheLineGives) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    Obec("60200", "Brno");
+    DoplnC("CPOKL.DB", QStringLiteral("DoklRada;DoklCislo"), {"PK", "0002"},
+           {{"FirmaNazev", "Zeta \"obchod\""},
+            {"FirmaUlice", "Dlouhá 5"},
+            {"FirmaMisto", "Praha"},
+            {"FirmaPSC", "11000"}});
+    if (c->taPokladna->Active())
+        c->taPokladna->Refresh();
+    const Agenda pokladna = Agendy().front();
+    const struct { const char *psc, *misto; } pripady[] = {{"14000", "Praha"}, {"60200", "Brno"}};
+    for (const auto &p : pripady) {
+        SCOPED_TRACE(p.psc);
+        const QString path = unit + QStringLiteral("/pokladna.csv");
+        Exportuj(pokladna, path);
+        ZavriOkna();
+        ASSERT_TRUE(UlozJakoTabulka(path));
+        const QList<QStringList> zaznamy = ZaznamySouboru(path);
+        ASSERT_GE(zaznamy.size(), 2);
+        const QStringList &zahlavi = zaznamy[0];
+        const auto sloupec = [&](const char *pole) {
+            return zahlavi.indexOf(c->taPokladna->FieldByName(QLatin1String(pole))->DisplayLabel());
+        };
+        QList<QStringList> soubor{zahlavi};
+        for (const QStringList &z : zaznamy)
+            if (z.value(sloupec("Doklad")) == u"PK0001")
+                soubor << z;
+        ASSERT_EQ(soubor.size(), 2);
+        soubor[1][sloupec("FirmaPSC")] = QLatin1String(p.psc);
+        ASSERT_TRUE(ZapisZaznamy(path, soubor));
+        {
+            TfmAbsDb *f = Okno(pokladna);
+            ASSERT_NE(f, nullptr);
+            QStringList chyby, texty;
+            ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVOverwrite, {}, chyby, texty, false, true);
+            EXPECT_EQ(chyby, QStringList());
+            ZavriOkna();
+        }
+        {
+            TfmAbsDb *f = Okno(pokladna);
+            ASSERT_NE(f, nullptr);
+            TDataSet *d = c->taPokladna;
+            ASSERT_TRUE(d->Locate(QStringLiteral("Doklad"), QStringLiteral("PK0002")));
+            TOdpovedi boxy(IDYES);
+            d->Edit();
+            d->FieldByName(QStringLiteral("FirmaPSC"))->SetText(QLatin1String(p.psc));
+            if (TField *misto = d->FieldByName(QStringLiteral("FirmaMisto")); misto->AsString().isEmpty())
+                misto->SetText(QStringLiteral("Praha"));
+            d->Post();
+            EXPECT_EQ(boxy.texty, QStringList());
+            ZavriOkna();
+        }
+        const QStringList adresy =
+            Radky(unit + QStringLiteral("/CDATA/S"), "CPOKL.DB", {"Doklad", "FirmaPSC", "FirmaMisto"});
+        for (const char *doklad : {"PK0001", "PK0002"})
+            EXPECT_TRUE(adresy.contains(
+                QStringLiteral("%1|%2|%3")
+                    .arg(QLatin1String(doklad), QLatin1String(p.psc), QString::fromUtf8(p.misto))))
+                << adresy.join(u' ').toStdString();
+    }
+}
+
 // Every agenda's export opened and saved by a spreadsheet (codes and numbers without their
 // leading zeros, thousands apart, minimal quoting) and imported back unchanged with "přepsat",
 // without the maintenance: no line is refused or noted, and no table of the unit changes, also
@@ -2307,7 +2415,11 @@ TEST_P(CsvSpreadsheetRoundTripTest, AnUnchangedFileChangesNothing) {
     ASSERT_FALSE(HasFatalFailure());
     Zapis("LDOKLADY.DB", {{"Rada", "PK"}, {"PristiCislo", "4"}});
     l->taDoklRady->Refresh();
-    for (const Agenda &a : Agendy(kind)) {
+    // A household's money journal too, which takes no row changed by hand.
+    std::vector<Agenda> agendy = Agendy(kind);
+    if (kind == u"H")
+        agendy.push_back({"journal", "TfmCDenik", &TdmC::dsDenik, "", "CDENIK.DB"});
+    for (const Agenda &a : agendy) {
         if (std::string_view(a.okno) == "TfmLSloupce" && TdmL::JePodvojne())
             continue;
         SCOPED_TRACE(a.nazev);

@@ -236,6 +236,19 @@ protected:
         return nullptr;
     }
 
+    // The municipality of the postcode's main post office in the program's register.
+    void Obec(const char *psc, const char *obec) {
+        TTable obce;
+        obce.SetTableName(Param().GetGDataLDir() + QStringLiteral("/GOBCE.DB"));
+        obce.Open();
+        obce.Append();
+        obce.FieldByName(QStringLiteral("PSC"))->SetAsString(QLatin1String(psc));
+        obce.FieldByName(QStringLiteral("Obec"))->SetAsString(QString::fromUtf8(obec));
+        obce.FieldByName(QStringLiteral("HlavniPosta"))->SetAsBoolean(true);
+        obce.Post();
+        g->taObce->Refresh();
+    }
+
     // The record menu of the window over the grid offers the export and the import.
     static void NabiziExportAImport(TfmAbsDb *f, TFDBGrid *grid) {
         const TRecordCommandContext kontext = f->RecordCommandContext(grid);

@@ -1,6 +1,7 @@
 #include "platform/ui/GuardedApplication.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/db/Operation.h"
 #include "platform/ui/ControlEvents.h"
 #include "platform/ui/Logging.h"
 #include "platform/ui/MessageService.h"
@@ -25,6 +26,16 @@ TGuardedApplication::TGuardedApplication(int &argc, char **argv) : QApplication(
 
 bool TGuardedApplication::notify(QObject *receiver, QEvent *event) {
     const int type = event ? int(event->type()) : 0;
+    // Each event the loop hands out, and each input (a modal window's too), is a new thing the
+    // program does: its searches take in what other stations stored before it. Events that a
+    // handler sends on its way belong to that handler's operation.
+    if (m_notifyDepth == 0 || (event && event->spontaneous()))
+        BeginOperation();
+    ++m_notifyDepth;
+    const struct Leave {
+        int &depth;
+        ~Leave() { --depth; }
+    } leave{m_notifyDepth};
     try {
         return QApplication::notify(receiver, event);
     } catch (const EAbort &) {

@@ -470,6 +470,9 @@ void TableSharing::acquireWrite() {
             dbierr::TableBusy, QStringLiteral("Do tabulky %1 právě zapisuje jiná tabulka tohoto programu."),
             QStringLiteral("Do tabulky %1 právě zapisuje uživatel %2; zkuste to prosím znovu."), conflict);
     m_holdsWrite = true;
+    // Whoever wrote before this lock may have committed since the stamp was read: the reads that
+    // follow look at it anew (W21), as after a record lock.
+    m_lockFile->forgetStamp();
 }
 
 void TableSharing::releaseWrite() noexcept {

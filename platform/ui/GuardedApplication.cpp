@@ -6,6 +6,7 @@
 #include "platform/ui/Logging.h"
 #include "platform/ui/MessageService.h"
 
+#include <QtCore/QThread>
 #include <QtWidgets/QWidget>
 
 #include <utility>
@@ -26,16 +27,24 @@ TGuardedApplication::TGuardedApplication(int &argc, char **argv) : QApplication(
 
 bool TGuardedApplication::notify(QObject *receiver, QEvent *event) {
     const int type = event ? int(event->type()) : 0;
-    // Each event the loop hands out, and each input (a modal window's too), is a new thing the
-    // program does: its searches take in what other stations stored before it. Events that a
-    // handler sends on its way belong to that handler's operation.
-    if (m_notifyDepth == 0 || (event && event->spontaneous()))
+    // Each event the main loop hands out, and each input (a modal window's too), is a new thing
+    // the program does: its searches take in what other stations stored before it. Events that a
+    // handler sends on its way belong to that handler's operation. The data live on the main
+    // thread; another thread's events (the instance manager's listener) touch none of them.
+    int *const depth = QThread::currentThread() == thread() ? &m_notifyDepth : nullptr;
+    if (depth && (*depth == 0 || (event && event->spontaneous())))
         BeginOperation();
-    ++m_notifyDepth;
-    const struct Leave {
-        int &depth;
-        ~Leave() { --depth; }
-    } leave{m_notifyDepth};
+    const struct Nesting {
+        int *depth;
+        explicit Nesting(int *d) : depth(d) {
+            if (depth)
+                ++*depth;
+        }
+        ~Nesting() {
+            if (depth)
+                --*depth;
+        }
+    } nesting(depth);
     try {
         return QApplication::notify(receiver, event);
     } catch (const EAbort &) {

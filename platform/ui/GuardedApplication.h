@@ -32,5 +32,5 @@ public:
 private:
     TNullErrorJournal m_nullErrorJournal;
     TErrorJournalProvider *m_errorJournal = nullptr;
-    int m_notifyDepth = 0; // events being handled, each inside the one before
+    int m_notifyDepth = 0; // events of the main thread being handled, each inside the one before
 };

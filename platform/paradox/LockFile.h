@@ -69,8 +69,8 @@ void endTransaction() noexcept;
 // The number of the transaction running in this process (a new one for each outermost
 // beginTransaction), 0 outside one.
 quint64 currentTransaction();
-// The things this program does one after another (an event it handles, a report's data, a
-// window's refresh) are numbered: a search looks at a folder's change stamp once per such
+// The things this program does one after another (an event it handles, a report's data, an
+// import run) are numbered: a search looks at a folder's change stamp once per such
 // operation, not once per search, since on a network folder every lock is a round trip
 // (LockFile::stampInOperation). This begins the next operation: what other stations stored
 // until now is seen from here on.

@@ -11,6 +11,7 @@
 #include "lib/TextUtils.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/FieldConvert.h"
+#include "platform/db/Operation.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TNumericFields.h"
@@ -693,6 +694,8 @@ QString TCsvImport::Kolize(TdmAbs &module, const std::vector<QStringView> &value
 TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize, bool sMasterem,
                                       TPrubehCsv *prubeh) {
     TVysledekImportu vysledek;
+    // The run reads the registers as they are stored when it starts.
+    BeginOperation();
     pocet = std::min(pocet, PocetDatovychRadku());
     // Two columns of one field: which of them a record would take is no one's choice.
     if (const QString dvoji = DvojiPrirazeni(); !dvoji.isEmpty())

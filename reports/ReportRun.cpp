@@ -13,6 +13,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Formatting.h"
+#include "platform/db/Operation.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDateTimeFields.h"
 #include "platform/db/TNumericFields.h"
@@ -407,6 +408,8 @@ bool TReportRun::Prepare(int mode, int rangeKind, TDateTime od, TDateTime doDate
     templatePath.clear();
     templatePresent = false;
     WaitCursor wait;
+    // The report's data are read as they are stored when its preparation starts.
+    BeginOperation();
     try {
         TExIniFile ini(m_definition.FileName());
         MarginsFromTemplate = ini.ReadBool(kRunNastaveni, QStringLiteral("OkrajeZPredlohy"), false);

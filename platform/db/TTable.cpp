@@ -548,7 +548,7 @@ void TTable::InternalTakeInCommits() {
     // the dataset read them (m_readVersion), so that CatchUp still re-reads them.
     px::Table &t = Engine();
     const quint64 before = t.version();
-    engineCall([&] { return t.catchUp(); });
+    engineCall([&] { return t.catchUpInOperation(); });
     if (t.version() != before)
         m_viewDirty = true;
 }

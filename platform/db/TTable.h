@@ -12,9 +12,12 @@
 // and Last (so also a range applied and a master's move) first take in what other programs
 // committed meanwhile, and so do the searches whose result a save stores or checks: Locate,
 // Lookup, GotoKey, GotoNearest, FindKey and FindNearest (the records shown are left for the
-// next move or CatchUp to re-read). CatchUp brings the records shown up to them. Each costs
-// one look at the folder's change stamp when nobody wrote, and none inside a transaction that
-// has looked already (the stamp read in it serves until the transaction takes a record lock).
+// next move or CatchUp to re-read). CatchUp brings the records shown up to them. Open, First,
+// Last and CatchUp each cost one look at the folder's change stamp when nobody wrote; a search
+// costs none when the running operation (Operation.h: an event the program handles, a report's
+// data) has looked already, so another station's commit is taken in by the next operation.
+// Inside a transaction that has looked none costs one (the stamp read in it serves until the
+// transaction takes a record lock).
 // Exclusive: nobody else, in this process or another, may have the file open meanwhile.
 // ReadOnly, or a file nobody may write: the dataset refuses changes. Writes go through the
 // engine one record at a time, so the file is whole after every post.

@@ -60,6 +60,8 @@ struct Globals {
     int transactionDepth = 0;
     quint64 transaction = 0;     // the number of the latest transaction begun
     qint64 transactionBegan = 0; // ms since 1970 when the running transaction began
+    quint64 operation = 1;       // the number of the running operation (beginOperation)
+    quint64 fileCalls = 0;       // lock calls on lock files and reads of their stamps
     int batchDepth = 0;
     std::vector<LockFile *> pendingStamps; // lock files whose stamp a batch moves on at its flush
 };
@@ -109,6 +111,7 @@ qint64 mutexOffset(quint64 res) {
 
 // One fcntl lock call on [start, start+len); false with errno set when refused.
 bool ofd(int fd, int cmd, short type, qint64 start, qint64 len) {
+    ++globals().fileCalls;
     struct flock fl = {};
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
@@ -124,6 +127,7 @@ bool ofd(int fd, int cmd, short type, qint64 start, qint64 len) {
 
 // The conflicting lock that F_OFD_GETLK reports for [start, start+len); l_type F_UNLCK when none.
 struct flock probe(int fd, short type, qint64 start, qint64 len) {
+    ++globals().fileCalls;
     struct flock fl = {};
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
@@ -257,6 +261,14 @@ void beginTransaction() {
 
 quint64 currentTransaction() {
     return runningTransaction(globals());
+}
+
+void beginOperation() {
+    ++globals().operation;
+}
+
+quint64 fileCalls() {
+    return globals().fileCalls;
 }
 
 void endTransaction() noexcept {
@@ -1003,10 +1015,17 @@ QStringList LockFile::users() {
 
 quint64 LockFile::readStamp() {
     std::lock_guard guard(m_mutex);
+    ++globals().fileCalls;
     char bytes[8];
     m_stamp = ::pread(m_fd, bytes, sizeof bytes, off_t(kStampAt)) == ssize_t(sizeof bytes) ? le64(bytes) : 0;
-    m_stampIn = runningTransaction(globals());
+    noteStampRead();
     return m_stamp;
+}
+
+void LockFile::noteStampRead() {
+    const Globals &g = globals();
+    m_stampIn = runningTransaction(g);
+    m_stampOp = g.operation;
 }
 
 std::optional<quint64> LockFile::stampInTransaction() const {
@@ -1016,9 +1035,19 @@ std::optional<quint64> LockFile::stampInTransaction() const {
     return std::nullopt;
 }
 
-void LockFile::forgetStampInTransaction() {
+std::optional<quint64> LockFile::stampInOperation() const {
+    std::lock_guard guard(m_mutex);
+    const Globals &g = globals();
+    // A transaction's first look is its own: one read before it began does not serve it.
+    if (m_stampIn == runningTransaction(g) && (m_stampIn != 0 || m_stampOp == g.operation))
+        return m_stamp;
+    return std::nullopt;
+}
+
+void LockFile::forgetStamp() {
     std::lock_guard guard(m_mutex);
     m_stampIn = 0;
+    m_stampOp = 0;
 }
 
 void LockFile::moveStamp() {
@@ -1072,7 +1101,7 @@ void LockFile::bumpStamp() {
         m_runLast = now;
     }
     m_stamp = now;
-    m_stampIn = runningTransaction(globals());
+    noteStampRead();
 }
 
 bool LockFile::unchangedSince(quint64 seen, quint64 now) const {

@@ -69,6 +69,15 @@ void endTransaction() noexcept;
 // The number of the transaction running in this process (a new one for each outermost
 // beginTransaction), 0 outside one.
 quint64 currentTransaction();
+// The things this program does one after another (an event it handles, a report's data, an
+// import run) are numbered: a search looks at a folder's change stamp once per such
+// operation, not once per search, since on a network folder every lock is a round trip
+// (LockFile::stampInOperation). This begins the next operation: what other stations stored
+// until now is seen from here on.
+void beginOperation();
+// How many lock calls (locks, unlocks, probes) and stamp reads this process has made on lock
+// files: a test tells by it that a step makes none.
+quint64 fileCalls();
 // The same for the time of a scope.
 class TransactionScope {
 public:
@@ -179,10 +188,13 @@ public:
     // The stamp this process last read or set within the running transaction of this process,
     // when it did.
     std::optional<quint64> stampInTransaction() const;
-    // The stamp read so far no longer serves the running transaction: the next look reads it
-    // anew. After a record lock is taken, the record must be read as the station that held it
-    // last left it, which may have committed after the stamp was read.
-    void forgetStampInTransaction();
+    // The same, or outside a transaction the stamp last read or set in the running operation
+    // (beginOperation), when it was: what a search of the operation takes for the stamp now.
+    std::optional<quint64> stampInOperation() const;
+    // The stamp read so far serves neither the running transaction nor the running operation:
+    // the next look reads it anew. After a record lock is taken, the record must be read as the
+    // station that held it last left it, which may have committed after the stamp was read.
+    void forgetStamp();
     // Moves the stamp on under the folder's stamp lock (inside a StampBatch: at its flush).
     // Called with the readers of the table to be written shut out, before its first journal or
     // page write.
@@ -220,6 +232,8 @@ private:
     // holds (each then keeps its own lock in the system, in its mode).
     void releaseCover(const Cover &c);
     void bumpStamp();
+    // The stamp just read or set belongs to the running transaction and operation (m_mutex held).
+    void noteStampRead();
     void attachFile(int waitMs, bool likelyMissing = false);
     void checkReplaced();
     void followReplacedFile();
@@ -254,9 +268,10 @@ private:
     bool m_justAttached = false;  // found at its path by attachFile, no lock taken since
     std::chrono::steady_clock::time_point m_attachedAt;
     bool m_made = false; // attachFile made the file (its identity not written yet)
-    // The stamp as this process last read or set it, and in which transaction.
+    // The stamp as this process last read or set it, and in which transaction and operation.
     quint64 m_stamp = 0;
     quint64 m_stampIn = 0;
+    quint64 m_stampOp = 0;
     // The latest run of stamps set by this process's own moves, one after the other with no
     // other station's move between them: [m_runFirst, m_runLast]; empty while both are 0.
     quint64 m_runFirst = 0, m_runLast = 0;

@@ -420,6 +420,10 @@ bool Table::catchUp() {
     return guardIo(err::ReadFailure, [&] { return m_impl->catchUp(); });
 }
 
+bool Table::catchUpInOperation() {
+    return guardIo(err::ReadFailure, [&] { return m_impl->catchUpInOperation(); });
+}
+
 void Table::restructure(const TableDef &newDef) {
     guardIo(err::WriteFailure, [&] { m_impl->restructure(newDef, true); });
 }

@@ -431,6 +431,10 @@ public:
     bool refresh();
     // As refresh(), but the cache stays when nothing changed (a look at the header on disk).
     bool catchUp();
+    // As catchUp() for a search: outside a transaction, the folder's change stamp as the running
+    // operation last read it serves (lock::beginOperation), so a search takes no lock when the
+    // operation has looked already; another program's commit is taken in by the next operation.
+    bool catchUpInOperation();
 
     // --- whole table -------------------------------------------------------------------------
     // Restructure, pack and emptyTable need that no other opening of the table exists (in this

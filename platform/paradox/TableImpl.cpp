@@ -712,19 +712,23 @@ void TableImpl::rollback() {
 }
 
 bool TableImpl::refresh() {
-    return reread(true, false);
+    return reread(true, Trust::Files);
 }
 
 bool TableImpl::catchUp() {
-    return reread(false, true);
+    return reread(false, Trust::Stamp);
 }
 
-bool TableImpl::reread(bool dropCache, bool trustStamp) {
+bool TableImpl::catchUpInOperation() {
+    return reread(false, Trust::OperationStamp);
+}
+
+bool TableImpl::reread(bool dropCache, Trust trust) {
     checkOpen();
     if (storage->active())
         return false;
-    if (trustStamp && !stale && !chain.distrusted() &&
-        m_sharing.unchangedSince(m_seenStamp, m_sharing.currentStamp()))
+    if (trust != Trust::Files && !stale && !chain.distrusted() &&
+        m_sharing.unchangedSince(m_seenStamp, m_sharing.currentStamp(trust == Trust::OperationStamp)))
         return false;
     bool changed = false;
     withConsistentFiles([&] {

@@ -148,6 +148,8 @@ public:
     // Re-reads the table when another program committed a change since the view was made;
     // cheap when none did. Outside a transaction only.
     bool catchUp();
+    // The same for a search: the folder's stamp as the running operation saw it serves.
+    bool catchUpInOperation();
     // The steps of a commit over several tables (TransactionGroup).
     bool writing() const { return storage && storage->active(); }
     void commitPrepare(const CommitLink &superJournal);
@@ -227,8 +229,10 @@ private:
     void endTransaction();
     Slot locateOrRaise(const Bookmark &bookmark);
     void reload();
-    // trustStamp: a folder's stamp that has not moved (W21) spares the look at the files.
-    bool reread(bool dropCache, bool trustStamp);
+    // What spares the look at the files: nothing, a folder's stamp that has not moved (W21),
+    // or one that has not moved since the running operation looked at it (a search's look).
+    enum class Trust { Files, Stamp, OperationStamp };
+    bool reread(bool dropCache, Trust trust);
     void bumpHeader();
     void endStorageTransaction() noexcept;
     // A change failed: the transaction's group is doomed, for the cause given (the error's text).

@@ -216,10 +216,11 @@ void TableSharing::releaseReadLock() noexcept {
     m_lockFile->unlock(m_readRes, this);
 }
 
-quint64 TableSharing::currentStamp() {
+quint64 TableSharing::currentStamp(bool inOperation) {
     if (!m_lockFile)
         return 0;
-    if (const std::optional<quint64> known = m_lockFile->stampInTransaction())
+    if (const std::optional<quint64> known =
+            inOperation ? m_lockFile->stampInOperation() : m_lockFile->stampInTransaction())
         return *known;
     if (m_readDepth > 0 || m_holdsWrite)
         return m_lockFile->readStamp(); // no other program writes the pages now
@@ -411,7 +412,8 @@ void TableImpl::holdReads(const std::vector<std::shared_ptr<TableImpl>> &tables)
             if (!crashed) {
                 try {
                     for (TableImpl *t : looked)
-                        t->reread(false, false); // nobody writes now: the view becomes the files' one state
+                        t->reread(false,
+                                  Trust::Files); // nobody writes now: the view becomes the files' one state
                 } catch (...) {
                     releaseAll();
                     throw;
@@ -468,6 +470,9 @@ void TableSharing::acquireWrite() {
             dbierr::TableBusy, QStringLiteral("Do tabulky %1 právě zapisuje jiná tabulka tohoto programu."),
             QStringLiteral("Do tabulky %1 právě zapisuje uživatel %2; zkuste to prosím znovu."), conflict);
     m_holdsWrite = true;
+    // Whoever wrote before this lock may have committed since the stamp was read: the reads that
+    // follow look at it anew (W21), as after a record lock.
+    m_lockFile->forgetStamp();
 }
 
 void TableSharing::releaseWrite() noexcept {
@@ -697,7 +702,7 @@ void TableSharing::lockRecord(const Bookmark &bookmark, const void *owner) {
         countTransactionRecord();
     // Whoever held the record before may have committed since this transaction read the
     // folder's stamp: the reading that follows the lock looks at the stamp anew (W21).
-    m_lockFile->forgetStampInTransaction();
+    m_lockFile->forgetStamp();
 }
 
 void TableSharing::unlockRecord(const Bookmark &bookmark, const void *owner) {

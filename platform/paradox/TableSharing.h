@@ -83,8 +83,9 @@ public:
     quint64 readStamp() { return m_lockFile ? m_lockFile->readStamp() : 0; }
     // The stamp for a look whether a view is still current: inside a transaction of this
     // process the one read or set in it already, else the one in the file now, read while no
-    // other program writes the table's pages.
-    quint64 currentStamp();
+    // other program writes the table's pages. inOperation (a search): outside a transaction
+    // also the one read or set in the running operation (lock::beginOperation).
+    quint64 currentStamp(bool inOperation = false);
     // Whether a view checked at stamp `seen` still shows the files (see LockFile).
     bool unchangedSince(quint64 seen, quint64 now) const {
         return m_lockFile && m_lockFile->unchangedSince(seen, now);

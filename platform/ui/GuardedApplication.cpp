@@ -1,10 +1,12 @@
 #include "platform/ui/GuardedApplication.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/db/Operation.h"
 #include "platform/ui/ControlEvents.h"
 #include "platform/ui/Logging.h"
 #include "platform/ui/MessageService.h"
 
+#include <QtCore/QThread>
 #include <QtWidgets/QWidget>
 
 #include <utility>
@@ -25,6 +27,24 @@ TGuardedApplication::TGuardedApplication(int &argc, char **argv) : QApplication(
 
 bool TGuardedApplication::notify(QObject *receiver, QEvent *event) {
     const int type = event ? int(event->type()) : 0;
+    // Each event the main loop hands out, and each input (a modal window's too), is a new thing
+    // the program does: its searches take in what other stations stored before it. Events that a
+    // handler sends on its way belong to that handler's operation. The data live on the main
+    // thread; another thread's events (the instance manager's listener) touch none of them.
+    int *const depth = QThread::currentThread() == thread() ? &m_notifyDepth : nullptr;
+    if (depth && (*depth == 0 || (event && event->spontaneous())))
+        BeginOperation();
+    const struct Nesting {
+        int *depth;
+        explicit Nesting(int *d) : depth(d) {
+            if (depth)
+                ++*depth;
+        }
+        ~Nesting() {
+            if (depth)
+                --*depth;
+        }
+    } nesting(depth);
     try {
         return QApplication::notify(receiver, event);
     } catch (const EAbort &) {

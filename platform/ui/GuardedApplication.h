@@ -4,6 +4,7 @@
 // it is logged, shown through ShowException, and the program goes on with its windows and data
 // as the handler left them (a dataset in edit stays in edit; nothing is cancelled for it).
 // Nested loops (modal windows) are guarded the same way, since every event passes notify.
+// Each event from the loop and each input begins an operation (platform/db/Operation.h).
 // It is also what shows the message door's real boxes (MessagePresenter).
 
 #include "platform/ui/ErrorJournal.h"
@@ -31,4 +32,5 @@ public:
 private:
     TNullErrorJournal m_nullErrorJournal;
     TErrorJournalProvider *m_errorJournal = nullptr;
+    int m_notifyDepth = 0; // events of the main thread being handled, each inside the one before
 };

@@ -7,7 +7,10 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TNumericFields.h"
 #include "platform/db/TStringField.h"
+#include "platform/paradox/LockFile.h"
+#include "platform/paradox/Table.h"
 #include "platform/sql/TQuery.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScriptedResponder.h"
 
@@ -253,6 +256,42 @@ TEST_F(DataSetUtilsTest, LookupExOfACalculatedFieldIsRefusedWhileEditing) {
     }
     EXPECT_EQ(LookupEx(&t, "Id", 1, "Nazev", QVariant(), false, false), "Adam");
     EXPECT_EQ(t.State(), dsEdit);
+}
+
+// A lookup in the handler of an event sees what another station stored before the event: each
+// event the program's loop hands out begins an operation, whose first search looks at the
+// folder's change stamp; the lookups after it in the same handler make no lock call.
+TEST_F(DataSetUtilsTest, AnEventsLookupsSeeWhatAnotherStationStoredBeforeTheEvent) {
+    create("ADR", {{"Id", ftInteger}, {"Nazev", ftString, 20}}, "Id");
+    TTable *adr = Table("ADR");
+    fill(*adr, {{1, "Adam"}});
+    const auto name = [&](int id) { return LookupEx(adr, "Id", id, "Nazev", QVariant(), false, false); };
+    ASSERT_EQ(name(1), "Adam");
+    ChildProcess station([&](const ChildProcess::Link &) {
+        auto other = px::Table::open(Path("ADR.DB"));
+        px::Record row = other->newRecord();
+        row.setValue(0, 2);
+        row.setValue(1, QStringLiteral("Petr"));
+        other->insert(row);
+        return 0;
+    });
+    ASSERT_EQ(station.wait(), 0);
+    QVariant seen, again;
+    quint64 looked = 0, after = 0;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            seen = name(2);
+            looked = px::lock::fileCalls();
+            again = name(1);
+            name(2);
+            after = px::lock::fileCalls();
+        },
+        Qt::QueuedConnection);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(seen.toString(), "Petr");
+    EXPECT_EQ(again.toString(), "Adam");
+    EXPECT_EQ(after, looked);
 }
 
 TEST_F(DataSetUtilsTest, NextFieldValueByType) {

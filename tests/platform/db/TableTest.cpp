@@ -2,6 +2,7 @@
 
 #include "DbTestSupport.h"
 
+#include "platform/db/Operation.h"
 #include "platform/paradox/LockFile.h"
 #include "platform/paradox/Table.h"
 #include "tests/support/ChildProcess.h"
@@ -312,7 +313,9 @@ TEST_F(TableTest, ATableReadAgainSeesAnotherStationsCommits) {
 
 // A search of a table this program keeps open finds what another station committed after the
 // table was last read, whatever the search: a key's seek (exact or nearest), a locate by the key
-// or by another field, a lookup. The records shown are left for CatchUp, which still re-reads
+// or by another field, a lookup. It does so from the next thing the program does (an event it
+// handles), whose first search looks at the folder's change stamp: the searches after it in the
+// same operation make no lock call. The records shown are left for CatchUp, which still re-reads
 // them; a search when nobody wrote takes nothing in.
 TEST_F(TableTest, ASearchSeesAnotherStationsCommits) {
     const QString path = folder() + QStringLiteral("/J.DB");
@@ -361,11 +364,16 @@ TEST_F(TableTest, ASearchSeesAnotherStationsCommits) {
         ASSERT_TRUE(t->FindKey({"BV", 1, 1}));
         t->CatchUp();
         ASSERT_EQ(OtherStationWrites(path, {"KA/1/1", "KA/77/1"}), 0);
+        BeginOperation();
+        EXPECT_EQ(c.search(*t), QString::fromLatin1(c.inserted));
+        const quint64 calls = px::lock::fileCalls();
         EXPECT_EQ(c.search(*t), QString::fromLatin1(c.inserted));
         ASSERT_TRUE(t->FindKey({"BV", 1, 1}));
+        EXPECT_EQ(px::lock::fileCalls(), calls) << "searches of an operation that has looked";
         EXPECT_TRUE(t->CatchUp()) << "the records shown are re-read after the search took the commit in";
         EXPECT_FALSE(t->CatchUp());
         ASSERT_EQ(OtherStationWrites(path, {"-KA/1/1", "-KA/77/1"}), 0);
+        BeginOperation();
         EXPECT_EQ(c.search(*t), QString::fromLatin1(c.deleted)) << "the other station's deletes";
         t->CatchUp();
     }
@@ -406,7 +414,12 @@ TEST_F(TableTest, TheStoredVersionsTellWhatAnAnswerReadFromTheRowsStillHoldsFor)
              t->Delete();
          },
          true, true},
-        {"another station's commit", [&] { ASSERT_EQ(OtherStationWrites(path, {"KA/5/1"}), 0); }, true, true},
+        {"another station's commit",
+         [&] {
+             ASSERT_EQ(OtherStationWrites(path, {"KA/5/1"}), 0);
+             BeginOperation(); // the answer is asked for by the next thing the program does
+         },
+         true, true},
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.name);

@@ -19,6 +19,7 @@
 #include <QtCore/QRegularExpression>
 
 #include <map>
+#include <optional>
 
 using namespace px;
 using namespace pxtest;
@@ -278,7 +279,10 @@ TEST_F(CommitPathTest, AWriterSeesAnotherStationsCommitAlsoAfterItsTransactionLo
     lock::setWaitMilliseconds(10000);
 }
 
-TEST_F(CommitPathTest, ARecordLockedInATransactionIsReadAsTheStationThatHeldItLeftIt) {
+// A record lock is had once the station that held it gave it back, and what is read under it
+// is what that station left: in a transaction that read the folder's stamp before, and in an
+// operation whose search looked at it before (the lock makes the next look read it anew).
+TEST_F(CommitPathTest, ARecordLockedAfterALookAtTheStampIsReadAsTheStationThatHeldItLeftIt) {
     lock::setWaitMilliseconds(3000);
     auto tables = open(nullptr, 4);
     Table &c = *tables[2], &d = *tables[3];
@@ -295,38 +299,50 @@ TEST_F(CommitPathTest, ARecordLockedInATransactionIsReadAsTheStationThatHeldItLe
         ASSERT_TRUE(cursor.seek({5}));
         five = cursor.bookmark();
     }
-    ChildProcess bob([&](const ChildProcess::Link &link) {
-        auto mine = Table::open(path(names[2]));
-        Cursor cursor = mine->cursor();
-        if (!cursor.seek({5}))
-            return 1;
-        Record r = cursor.record();
-        r.setValue(1, 99.0);
-        mine->lockRecord(cursor.bookmark(), &link);
-        link.tell('l');
-        link.await();
-        mine->update(cursor.bookmark(), r, &link); // committed, then the lock given back
-        mine->unlockRecord(cursor.bookmark(), &link);
-        link.tell('c');
-        link.await();
-        return 0;
-    });
-    ASSERT_EQ(bob.await(), 'l');
-    TransactionGroup group;
-    for (const auto &t : tables)
-        group.add(*t);
-    insertRow(d, 700); // the transaction reads L's stamp, before bob's commit
-    bob.tell('u');
-    ASSERT_EQ(bob.await(), 'c');
-    // The lock is had once bob gave it back; what is read under it is bob's value, not the
-    // view of the time the transaction read the folder's stamp.
-    const int owner = 0;
-    c.lockRecord(five, &owner);
-    c.catchUp();
-    EXPECT_EQ(castkaOf5(), 99.0);
-    c.unlockRecord(five, &owner);
-    group.rollback();
-    bob.tell('q');
-    EXPECT_EQ(bob.wait(), 0);
+    for (const bool inTransaction : {true, false}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "in an operation");
+        const double bobs = castkaOf5() + 1;
+        ChildProcess bob([&](const ChildProcess::Link &link) {
+            auto mine = Table::open(path(names[2]));
+            Cursor cursor = mine->cursor();
+            if (!cursor.seek({5}))
+                return 1;
+            Record r = cursor.record();
+            r.setValue(1, bobs);
+            mine->lockRecord(cursor.bookmark(), &link);
+            link.tell('l');
+            link.await();
+            mine->update(cursor.bookmark(), r, &link); // committed, then the lock given back
+            mine->unlockRecord(cursor.bookmark(), &link);
+            link.tell('c');
+            link.await();
+            return 0;
+        });
+        ASSERT_EQ(bob.await(), 'l');
+        std::optional<TransactionGroup> group;
+        if (inTransaction) {
+            group.emplace();
+            for (const auto &t : tables)
+                group->add(*t);
+            insertRow(d, 700); // the transaction reads L's stamp, before bob's commit
+        } else {
+            lock::beginOperation();
+            c.catchUpInOperation(); // the operation's search reads L's stamp, before bob's commit
+        }
+        bob.tell('u');
+        ASSERT_EQ(bob.await(), 'c');
+        const int owner = 0;
+        c.lockRecord(five, &owner);
+        if (inTransaction)
+            c.catchUp();
+        else
+            c.catchUpInOperation();
+        EXPECT_EQ(castkaOf5(), bobs);
+        c.unlockRecord(five, &owner);
+        if (group)
+            group->rollback();
+        bob.tell('q');
+        EXPECT_EQ(bob.wait(), 0);
+    }
     lock::setWaitMilliseconds(10000);
 }

@@ -1,0 +1,7 @@
+#include "platform/db/Operation.h"
+
+#include "platform/paradox/LockFile.h"
+
+void BeginOperation() {
+    px::lock::beginOperation();
+}

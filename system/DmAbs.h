@@ -377,7 +377,7 @@ private:
     // without their zeros; the refusal when two may be meant.
     QString RadekKlice(TTable *table, const std::vector<TField *> &fields,
                        const std::vector<qsizetype> &texty, QVariantList &key);
-    std::map<std::pair<const TTable *, QString>, TUlozeneHodnoty> m_ulozeneHodnoty;
+    std::map<std::pair<const TTable *, QStringList>, TUlozeneHodnoty> m_ulozeneHodnoty;
     bool m_thousandSeparator = false;
     bool m_initialized = false;
 };

@@ -56,23 +56,26 @@ qsizetype SirkaKoduRegistru(const TTable *registr, const QString &klic) {
 }
 
 // The form of a value under which a file's value that a spreadsheet shortened finds the stored
-// one: a value of digits without its leading zeros (marked apart from a text of the same
-// characters), any other as it is.
-QString Tvar(const QString &hodnota) {
-    if (hodnota.isEmpty() || !IsDigitsOnly(hodnota))
-        return hodnota;
-    qsizetype nuly = 0;
-    while (nuly < hodnota.size() && hodnota[nuly] == u'0')
-        ++nuly;
-    return QChar(u'\x01') + hodnota.mid(nuly);
+// one, added to `tvar`: a value of digits without its leading zeros (marked apart from a text of
+// the same characters), any other as it is; the values of several fields apart.
+void PridejTvar(QString &tvar, QStringView hodnota) {
+    if (hodnota.isEmpty() || !IsDigitsOnly(hodnota)) {
+        tvar += hodnota;
+    } else {
+        tvar += QChar(u'\x01');
+        while (!hodnota.isEmpty() && hodnota.front() == u'0')
+            hodnota = hodnota.sliced(1);
+        tvar += hodnota;
+    }
+    tvar += QChar(u'\x1f');
 }
 
-// The forms of several fields' values as one.
 QString Tvar(const QStringList &hodnoty) {
-    QStringList tvary;
+    QString tvar;
+    tvar.reserve(32);
     for (const QString &hodnota : hodnoty)
-        tvary << Tvar(hodnota);
-    return tvary.join(QChar(u'\x1f'));
+        PridejTvar(tvar, hodnota);
+    return tvar;
 }
 
 QString NelzeUrcit(const QString &kod, const TTable *registr, const QStringList &ulozene) {
@@ -104,7 +107,7 @@ TTable *TdmAbs::CodeRegister(const TTable *, const TField *, QString &) const {
 }
 
 const TdmAbs::TUlozeneHodnoty &TdmAbs::UlozeneHodnoty(TTable *table, const QStringList &pole) {
-    TUlozeneHodnoty &ulozene = m_ulozeneHodnoty[{table, pole.join(u';')}];
+    TUlozeneHodnoty &ulozene = m_ulozeneHodnoty[{table, pole}];
     const std::weak_ptr<const void> soubor = table->OpenFile();
     // Which values the rows hold changes only with the keys when the fields are the key's (a
     // register's totals rewritten by every saved document leave them).
@@ -142,7 +145,7 @@ const TdmAbs::TUlozeneHodnoty &TdmAbs::UlozeneHodnoty(TTable *table, const QStri
 }
 
 void TdmAbs::PridejUlozeny(TTable *table) {
-    for (auto it = m_ulozeneHodnoty.lower_bound({table, QString()});
+    for (auto it = m_ulozeneHodnoty.lower_bound({table, QStringList()});
          it != m_ulozeneHodnoty.end() && it->first.first == table; ++it) {
         TUlozeneHodnoty &ulozene = it->second;
         if (!ulozene.klicova || !TenySoubor(ulozene.soubor, table->OpenFile()))
@@ -170,8 +173,10 @@ QString TdmAbs::KodZeSouboru(TTable *registr, const QString &klic, qsizetype sir
         return {};
     if (!registr->Active())
         registr->Open();
+    QString tvar;
+    PridejTvar(tvar, kod);
     QStringList ulozene;
-    for (const QStringList &radek : UlozeneHodnoty(registr, {klic}).podleTvaru.value(Tvar(kod)))
+    for (const QStringList &radek : UlozeneHodnoty(registr, {klic}).podleTvaru.value(tvar))
         if (radek.front().size() <= sirkaPole)
             ulozene << radek.front();
     std::sort(ulozene.begin(), ulozene.end(),

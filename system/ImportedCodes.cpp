@@ -155,12 +155,15 @@ void TdmAbs::PridejUlozeny(TTable *table) {
         const quint64 verze = table->StoredKeysVersion();
         if (verze != ulozene.verze + 1)
             continue;
+        // The record the dataset posted is its current one; a row written past it (a run of
+        // inserts) leaves the dataset on a record read before, and the values are read anew.
         QStringList hodnoty;
         for (const QString &nazev : ulozene.pole)
             hodnoty << table->FieldByName(nazev)->AsString();
         QList<QStringList> &radky = ulozene.podleTvaru[Tvar(hodnoty)];
-        if (!radky.contains(hodnoty))
-            radky << hodnoty;
+        if (radky.contains(hodnoty))
+            continue;
+        radky << hodnoty;
         ulozene.verze = verze;
     }
 }

@@ -14,7 +14,6 @@
 #include "platform/db/TField.h"
 #include "platform/db/TTable.h"
 #include "system/DmAbs.h"
-#include "system/GenUtils.h"
 
 #include <algorithm>
 #include <array>

@@ -209,14 +209,16 @@ INSTANTIATE_TEST_SUITE_P(Units, CsvSpreadsheetTablesTest, testing::Values("H", "
 // Lines of files a spreadsheet saved, each against the rows it must name or make, imported with
 // "přepsat" past the windows: a place of the municipalities' list and a partner's further account
 // (keys of several fields, one of them led by zeros) take the file's changes into their stored
-// rows and add none; a key that may name two accounts is refused naming both; a new place's
-// postcode and a new cash document's partner's postcode take the five digits of their state (as
-// the record gives it, home when none), another state's postcode stays as written.
+// rows and add none; a key that may name two accounts is refused naming both; a partner a line
+// adds with its zeros is the one a later line names without them (not one as wide as the address
+// book's other codes); a new place's postcode and a new cash document's partner's postcode take
+// the five digits of their state (as the record gives it, home when none), another state's
+// postcode stays as written.
 TEST_F(CsvSpreadsheetCodesTest, AShortenedCodeOfAnyKeyFieldNamesItsStoredRow) {
     Jednotka(QStringLiteral("H"));
     ASSERT_FALSE(HasFatalFailure());
     Banka("0800");
-    for (const char *firma : {"ZETA", "ALFA"})
+    for (const char *firma : {"ZETA", "ALFA", "007"})
         Zapis("LADRESY.DB", {{"Firma", firma}, {"Nazev", firma}});
     {
         TTable ucty;
@@ -295,6 +297,16 @@ TEST_F(CsvSpreadsheetCodesTest, AShortenedCodeOfAnyKeyFieldNamesItsStoredRow) {
          "LADRUCT.DB",
          {"Firma", "BaUcet", "KodBanky", "SpecSym", "Nazev"},
          {"ALFA|2000145399|0800|0099|B", "ALFA|2000145399|0800|099|B", "ZETA|0000123457|0800|0099|Provozní"}},
+        {"a partner the file adds with its zeros, then names without them",
+         l,
+         l->taAdresy,
+         {"Firma", "Nazev"},
+         {{"0042", "Nová"}, {"42", "Změněná"}},
+         {},
+         "/LDATA/S",
+         "LADRESY.DB",
+         {"Firma", "Nazev"},
+         {"0042|Změněná", "007|007", "ALFA|ALFA", "ZETA|ZETA"}},
         {"new cash documents' partners' postcodes",
          c,
          c->taPokladna,

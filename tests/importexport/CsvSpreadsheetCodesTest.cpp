@@ -218,7 +218,7 @@ TEST_F(CsvSpreadsheetCodesTest, AShortenedCodeOfAnyKeyFieldNamesItsStoredRow) {
     Jednotka(QStringLiteral("H"));
     ASSERT_FALSE(HasFatalFailure());
     Banka("0800");
-    for (const char *firma : {"ZETA", "ALFA", "007"})
+    for (const char *firma : {"ZETA", "ALFA", "0007"})
         Zapis("LADRESY.DB", {{"Firma", firma}, {"Nazev", firma}});
     {
         TTable ucty;
@@ -301,12 +301,12 @@ TEST_F(CsvSpreadsheetCodesTest, AShortenedCodeOfAnyKeyFieldNamesItsStoredRow) {
          l,
          l->taAdresy,
          {"Firma", "Nazev"},
-         {{"0042", "Nová"}, {"42", "Změněná"}},
+         {{"7", "Sedm"}, {"042", "Nová"}, {"42", "Změněná"}},
          {},
          "/LDATA/S",
          "LADRESY.DB",
          {"Firma", "Nazev"},
-         {"0042|Změněná", "007|007", "ALFA|ALFA", "ZETA|ZETA"}},
+         {"0007|Sedm", "042|Změněná", "ALFA|ALFA", "ZETA|ZETA"}},
         {"new cash documents' partners' postcodes",
          c,
          c->taPokladna,

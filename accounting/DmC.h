@@ -93,10 +93,13 @@ public:
     QString CompleteImportedRecord(TTable *table) override;
     // A document's, an item's or a journal row's series and number: a number a spreadsheet wrote
     // without its leading zeros names the document of its series stored with them (a new one: the
-    // number at the series' width); refused when it may name more than one.
+    // number at the series' width); refused when it may name more than one. The key's other text
+    // fields as the base puts them.
     QString ImportedKey(TTable *table, const std::vector<TField *> &fields, QVariantList &key) override;
     // The codes of registers and of fixed widths as module L puts them (TdmL::ImportedValue).
     QString ImportedValue(TTable *table, TField *field, QString &value) override;
+    // Module L's reading of the registers' codes is let go too.
+    void ZapomenKodyZeSouboru() override;
     // Over a stored record, each field the line changed runs the rules typing it runs (a date its
     // day of payment, a partner its address, a paid document its series and number), a kind the
     // line changed brings its direction, group or accounts, and an amount of the pair the other

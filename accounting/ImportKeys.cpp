@@ -107,7 +107,7 @@ QString TdmC::ImportedKey(TTable *table, const std::vector<TField *> &fields, QV
         else if (table == taDenik)
             doklady = taDenik; // a journal row names the rows of its document
         else
-            return {};
+            return TdmAbsSL::ImportedKey(table, fields, key);
         radaPole = "DoklRada";
         cisloPole = "DoklCislo";
     }
@@ -119,19 +119,25 @@ QString TdmC::ImportedKey(TTable *table, const std::vector<TField *> &fields, QV
             cislo = qsizetype(i);
     }
     if (rada < 0 || cislo < 0 || key[rada].isNull() || key[cislo].isNull())
-        return {};
+        return TdmAbsSL::ImportedKey(table, fields, key);
     QString cisloDokladu = key[cislo].toString();
     if (QString chyba =
             CisloDokladuZeSouboru(doklady, radaPole, cisloPole, key[rada].toString(), cisloDokladu);
         !chyba.isEmpty())
         return chyba;
     key[cislo] = cisloDokladu;
-    return {};
+    return TdmAbsSL::ImportedKey(table, fields, key);
 }
 
 QString TdmC::ImportedValue(TTable *table, TField *field, QString &value) {
     TdmL *l = dmL();
     return l ? l->ImportedValue(table, field, value) : QString();
+}
+
+void TdmC::ZapomenKodyZeSouboru() {
+    TdmAbsSL::ZapomenKodyZeSouboru();
+    if (TdmL *l = dmL())
+        l->ZapomenKodyZeSouboru();
 }
 
 QString TdmC::JedenUhrazenyDoklad(TTable *table, std::vector<TField *> &zadana) {

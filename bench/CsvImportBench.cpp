@@ -15,9 +15,13 @@
 // then names its document at the series' width, which must cost what the number with its zeros
 // costs.
 //
+// The address book of partners numbered "00001" … imported over itself with "přepsat", its file
+// as exported and as a spreadsheet saves it ("1" …): a code without its zeros names its partner
+// among the register's codes read once, which must cost what the code with its zeros costs.
+//
 // Size: VARNEL_BENCH_ROWS lines (default 100 000); the cash file also at a tenth of it. The last
 // lines give Varnel/SQLite, cash/bare table, the spreadsheet's form against the file as exported
-// and the growth of each.
+// (the cash file's and the address book's, a tenth of the size) and the growth of each.
 
 #include "bench/MeanReporter.h"
 #include "bench/SqliteExec.h"
@@ -25,6 +29,7 @@
 #include "importexport/CsvSoubor.h"
 #include "platform/core/Cp1250.h"
 #include "platform/db/TField.h"
+#include "system/RightsCatalogue.h"
 #include "tests/accounting/DmCFixture.h"
 #include "tests/importexport/SpreadsheetSave.h"
 #include "tests/support/DbTestSupport.h"
@@ -134,6 +139,43 @@ public:
         if (!f.open(QIODevice::WriteOnly) || f.write(cp1250::encode(text)) < 0)
             throw std::runtime_error("the file was not written");
     }
+    // The address book of n partners numbered "00001" … (each with a Slovak postcode led by a
+    // zero), the user free to change it, and its file of codes, names and postcodes exported.
+    TTable *Adresar(const QString &path, int n) {
+        for (qint32 pravo : {12, 13, 14, 15, 16, 17})
+            SystemApp().BoUser().SetRight(kFirmaSpolecne, EntitaAdresar, true, pravo);
+        {
+            TTable t;
+            t.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
+            t.SetTableName(QStringLiteral("LADRESY.DB"));
+            t.Open();
+            const TTable::TBulkInsert hromadne(&t);
+            for (int i = 1; i <= n; ++i) {
+                t.Append();
+                t.FieldByName(QStringLiteral("Firma"))
+                    ->SetAsString(QStringLiteral("%1").arg(i, 5, 10, QChar(u'0')));
+                t.FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("Partner %1").arg(i));
+                t.FieldByName(QStringLiteral("PSC"))->SetAsString(QStringLiteral("08001"));
+                t.FieldByName(QStringLiteral("Stat"))->SetAsString(QStringLiteral("SK"));
+                t.Post();
+            }
+        }
+        TTable *adresy = l->taAdresy;
+        if (adresy->Active())
+            adresy->Refresh();
+        else
+            adresy->Open();
+        std::vector<TField *> pole;
+        for (const char *name : {"Firma", "Nazev", "PSC", "Stat"})
+            pole.push_back(adresy->FieldByName(QLatin1String(name)));
+        QString error;
+        csv::TExportVolby volby;
+        volby.Zaznamy = csv::TZaznamy::Vsechny;
+        if (!csv::ExportujDataSet(adresy, pole, path, volby, error))
+            throw std::runtime_error(error.toStdString());
+        return adresy;
+    }
+    TdmL &ModulL() const { return *l; }
     // The money journal's rows.
     int RadkyDeniku() const {
         TTable t;
@@ -148,7 +190,8 @@ public:
 
 // The timed part: the file read and its lines imported into the table through the module; the
 // timing paused after it. False (the run skipped) when a line was refused.
-bool Importuj(benchmark::State &state, const QString &path, TTable *t, TdmAbs &dm, int rows) {
+bool Importuj(benchmark::State &state, const QString &path, TTable *t, TdmAbs &dm, int rows,
+              csv::TKolize kolize = csv::TKolize::PonechatPuvodni) {
     QString text;
     QString error;
     if (!csv::NactiText(path, text, error)) {
@@ -158,7 +201,7 @@ bool Importuj(benchmark::State &state, const QString &path, TTable *t, TdmAbs &d
     csv::TCsvImport import(t);
     import.SetText(text);
     import.SetFormat(u';', u'"');
-    const csv::TVysledekImportu r = import.Importuj(dm, rows, csv::TKolize::PonechatPuvodni, false);
+    const csv::TVysledekImportu r = import.Importuj(dm, rows, kolize, false);
     state.PauseTiming();
     if (r.Importovano != rows || !r.Chyby.isEmpty()) {
         state.SkipWithError(("lines refused: " + r.Chyby.mid(0, 2).join(u' ').toStdString()).c_str());
@@ -216,6 +259,34 @@ void bmCash(benchmark::State &state, int rows, bool tabulka) {
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
+// The address book of a tenth of the size imported over itself with "přepsat", its file as
+// exported or as a spreadsheet saved it (tabulka: codes "1" … for "00001" …, postcodes "8001").
+void bmAdresar(benchmark::State &state, bool tabulka) {
+    const int rows = std::max(1, rowCount() / 10);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto unit = std::make_unique<Household>();
+        if (!unit->Open()) {
+            state.SkipWithError("the household did not open");
+            return;
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("adresy.csv"));
+        TTable *t = unit->Adresar(path, rows);
+        if (tabulka && !UlozJakoTabulka(path)) {
+            state.SkipWithError("the spreadsheet's file was not written");
+            return;
+        }
+        state.ResumeTiming();
+        if (!Importuj(state, path, t, unit->ModulL(), rows, csv::TKolize::Prepsat))
+            return;
+        unit->Close();
+        unit.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
 void bmSqlite(benchmark::State &state) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -265,6 +336,11 @@ std::string CashName(int rows, bool tabulka = false) {
     return (tabulka ? "csvimport/cash-spreadsheet/" : "csvimport/cash/") + std::to_string(rows);
 }
 
+// The address book's benchmark, as exported or as a spreadsheet saved it.
+std::string AdresarName(bool tabulka) {
+    return tabulka ? "csvimport/addressbook-spreadsheet" : "csvimport/addressbook";
+}
+
 // Varnel/SQLite, then the cash file against the bare table at the full size and the full size's
 // cash file against the tenth's.
 class RatioReporter : public MeanReporter {
@@ -289,6 +365,13 @@ public:
             std::snprintf(text, sizeof text,
                           "cash spreadsheet/as exported %.2f (%d lines, aim: at most 1.05)", tabulka / cash,
                           n);
+            GetOutputStream() << text << std::endl;
+        }
+        const double adresar = mean(AdresarName(false)), adresarTabulka = mean(AdresarName(true));
+        if (adresar > 0 && adresarTabulka > 0) {
+            std::snprintf(text, sizeof text,
+                          "address book spreadsheet/as exported %.2f (%d lines, aim: at most 1.10)",
+                          adresarTabulka / adresar, desetina);
             GetOutputStream() << text << std::endl;
         }
         for (const auto &[nazev, plna, desetinova] :
@@ -317,6 +400,12 @@ int main(int argc, char **argv) {
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
                 ->Iterations(1);
+    for (const bool tabulka : {false, true})
+        peakmem::measured(AdresarName(tabulka).c_str(),
+                          [tabulka](benchmark::State &state) { bmAdresar(state, tabulka); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -398,19 +398,25 @@ bool TCsvImport::Napln(TdmAbs &module, const std::vector<QStringView> &values, Q
         const QVariant ulozena = prepis ? pair.Pole->AsVariant() : QVariant();
         // A text of digits alone, which the spreadsheet that saved the file may have shortened: the
         // stored value is no change when the line's equals it once padded to its width, and a new
-        // or changed value is the one the module stores (the key's the module gave already).
+        // or changed value is the one the module stores (the key's the module gave already), a
+        // postcode with the zeros of its record's state.
         QString kod;
-        if (pair.Pole->DataType() == ftString && JenCislice(value) &&
-            std::find(m_klic.begin(), m_klic.end(), pair.Pole) == m_klic.end()) {
+        if (pair.Pole->DataType() == ftString && JenCislice(value)) {
+            const bool klicove = std::find(m_klic.begin(), m_klic.end(), pair.Pole) != m_klic.end();
             const QString ulozeny = prepis ? ulozena.toString() : QString();
+            QString stat;
             if (prepis && TenyzKod(value, ulozeny)) {
-                kod = ulozeny;
+                if (!klicove)
+                    kod = ulozeny;
             } else if (ulozeny != value) {
                 kod = value.toString();
-                if (QString chyba = module.ImportedValue(m_table, pair.Pole, kod); !chyba.isEmpty()) {
+                if (QString chyba = klicove ? QString() : module.ImportedValue(m_table, pair.Pole, kod);
+                    !chyba.isEmpty()) {
                     reason = QStringLiteral("- ") + chyba;
                     return false;
                 }
+                if (TdmAbs::PostcodeField(pair.Pole, &stat))
+                    TdmAbs::PostcodeOfState(kod, HodnotaZaznamu(values, stat, radek));
             }
             if (!kod.isNull())
                 value = kod;
@@ -455,6 +461,15 @@ bool TCsvImport::Napln(TdmAbs &module, const std::vector<QStringView> &values, Q
                 field->SetAsBoolean(false);
         }
     return true;
+}
+
+QString TCsvImport::HodnotaZaznamu(const std::vector<QStringView> &values, const QString &name,
+                                   const TRowWriter *radek) const {
+    for (std::size_t i = 0; i < m_pary.size(); ++i)
+        if (m_pary[i].Importovan() && m_pary[i].Pole->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return values.at(i).toString();
+    const TField *field = m_table->FindField(name);
+    return field && !radek ? field->AsString() : QString();
 }
 
 bool TCsvImport::MeniUlozeny(const std::vector<QStringView> &values) const {

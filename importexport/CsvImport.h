@@ -136,6 +136,10 @@ private:
     // ImportedValue).
     bool Napln(TdmAbs &module, const std::vector<QStringView> &values, QString &reason,
                TRowWriter *zapis = nullptr, bool prvniPolem = false);
+    // The value of the field of the name that the record being filled gets: the line's when a
+    // column fills it, else the record's own (none for a record written past the dataset).
+    QString HodnotaZaznamu(const std::vector<QStringView> &values, const QString &name,
+                           const TRowWriter *radek) const;
     // Whether the line changes the stored record the table is on: a value of an imported column,
     // read as its field reads it, differs from the stored one (a code of digits equal to it once
     // padded, a number with its thousands apart, a date without its zeros are no change).

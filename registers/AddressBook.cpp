@@ -183,16 +183,6 @@ void TdmL::MistoPodlePSC(TDataSet *dataSet) {
     misto->SetAsVariant(value);
 }
 
-void TdmL::PscZeSouboru(TDataSet *dataSet) {
-    constexpr qsizetype kCislic = 5;
-    const QString stat = Pole(dataSet, "Stat").trimmed().toUpper();
-    if (!stat.isEmpty() && stat != u"CZ" && stat != u"ČR" && stat != u"SK")
-        return;
-    TField *psc = dataSet->FieldByName(QStringLiteral("PSC"));
-    if (const QString kod = psc->AsString(); !kod.isEmpty() && IsDigitsOnly(kod) && kod.size() < kCislic)
-        psc->SetAsString(kod.rightJustified(kCislic, u'0'));
-}
-
 void TdmL::AdresyCalcFields(TDataSet *dataSet) {
     const auto set = [dataSet](const char *name, const QString &value) {
         TField *field = dataSet->FieldByName(QLatin1String(name));

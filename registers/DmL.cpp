@@ -297,7 +297,6 @@ QString TdmL::CompleteImportedLine(TTable *table, const std::vector<TField *> &z
             return odmitnuti;
     VelkaPismenaZadanych(zadana);
     if ((table == taAdresy || table == taAdrOs) && zadano("PSC")) {
-        PscZeSouboru(table);
         PodleZmenenych(zadana, [&] { MistoPodlePSC(table); });
     } else if (table == taFirmaUct && zadano("PouzivaHB")) {
         PodleZmenenych(zadana, [&] { HomebankingUctu(); });

@@ -442,11 +442,6 @@ private:
     void AdresyAfterPost();
     // The place of the partner's or person's postcode, as typing the postcode gives it.
     void MistoPodlePSC(TDataSet *dataSet);
-    // The partner's or person's postcode from a file, whose zeros a spreadsheet dropped ("08001"
-    // written "8001"): digits alone shorter than five, of a state whose postcodes have five
-    // digits (home, the Czech or the Slovak Republic), padded to five; another state's postcode
-    // stays as written.
-    static void PscZeSouboru(TDataSet *dataSet);
     // The partner's persons and accounts deleted with its row, in one transaction of dbS.
     void SmazAdresu(const std::function<void()> &smaz);
     void KontrolaUctuAdresy(TDataSet *dataSet, TField *field, TCheckList &list);

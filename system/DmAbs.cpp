@@ -231,7 +231,8 @@ void TdmAbs::GenUniqueValues(TTable *table, TGenUniqueFields &fields) {
     }
 }
 
-bool TdmAbs::NextUniqueValues(TTable *, TGenUniqueFields &fields, bool all) {
+bool TdmAbs::NextUniqueValues(TTable *table, TGenUniqueFields &fields, bool all) {
+    PridejUlozeny(table);
     for (TGenUniqueField &item : fields) {
         if (item.Kept || (!all && item.Supplied))
             continue;

@@ -39,6 +39,8 @@
 #include "platform/core/TDateTime.h"
 #include "platform/db/DbTypes.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
@@ -48,7 +50,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -133,6 +134,8 @@ public:
     virtual void GenUniqueValues(TTable *table, TGenUniqueFields &fields);
     // Advances Next of each item that is not kept (all of them, or those the caller did not
     // supply); false at once when an item has no next value or its next value equals its Value.
+    // Called after each record an import stores: the record joins what was read of the table's
+    // codes (PridejUlozeny).
     virtual bool NextUniqueValues(TTable *table, TGenUniqueFields &fields, bool all);
     // The value an import gives the item's field in the record it fills (a unique field its line
     // does not give, or any for a new record in place of a colliding one): in the base the
@@ -157,9 +160,11 @@ public:
     // without the leading zeros a spreadsheet drops), so that the line names the record typing
     // names; it answers why the line names no one record surely, else empty. In the base, for a
     // table of the module: a code of a fixed width padded to it, a code naming another register's
-    // row put as that row stores it, and the code of a register whose key is one text field
-    // naming the row stored with its zeros or, for a new row, taking the width of the register's
-    // codes.
+    // row put as that row stores it; then every text field of the key whose value a spreadsheet
+    // may have shortened (digits alone, the first no zero) names the stored row whose value is it
+    // with zeros before it, the key's other fields as written, and a key that may name two rows
+    // is refused naming both. A new row of a register whose key is one text field takes the width
+    // of the register's codes.
     virtual QString ImportedKey(TTable *table, const std::vector<TField *> &fields, QVariantList &key);
     // The value a line gives a field outside the primary key, where a file writes it otherwise
     // than the record stores it: a value of digits alone that is new, or differs from the stored
@@ -184,14 +189,22 @@ public:
     // The code of the register's row that a file's code of digits names (`kod` written without
     // the zeros a spreadsheet drops): put as the row stores it when one row, with zeros added up
     // to the field's width (`sirkaPole`), holds it, as written when none does (`nalezen` says
-    // which); the refusal of the line when two rows may be meant, else empty. The answer is kept
-    // while the register's stored rows stay as they were (a file names the same codes on many
-    // lines), and asked anew after any station's commit to it.
+    // which); the refusal of the line when two rows may be meant, else empty. The register's
+    // codes are read once for its file as stored (UlozeneHodnoty), not sought at every width.
     QString KodZeSouboru(TTable *registr, const QString &klic, qsizetype sirkaPole, QString &kod,
                          bool *nalezen = nullptr);
-    // An import's run starts: the answers kept from an earlier run (perhaps of another unit's
-    // registers, opened since in the same tables) are let go.
-    void ZapomenKodyZeSouboru() { m_kodyZeSouboru.clear(); }
+    // An import's run starts: what was read of the registers' rows before (perhaps another
+    // unit's, opened since in the same tables) is let go; a module whose lines' codes another
+    // module reads lets that one's go too.
+    virtual void ZapomenKodyZeSouboru() { m_ulozeneHodnoty.clear(); }
+    // Postcodes. Every text field named PSC or ending in it holds a postcode (the table
+    // definitions name every postcode so), and the record's field of the same name with "Stat"
+    // for "PSC" holds its state ("FirmaPSC" and "FirmaStat"): whether the field is a postcode,
+    // and the name of its state's field.
+    static bool PostcodeField(const TField *field, QString *stateField = nullptr);
+    // A postcode of digits as a record of the state stores it: five digits for a state that is
+    // empty, CZ, ČR or SK, as written for another.
+    static void PostcodeOfState(QString &psc, const QString &state);
     // Why the period guard of the module's tables refuses to save the dataset's current record
     // (the text its box shows), or empty: an import refuses such a line before its save writes.
     QString PeriodRefusal(TDataSet *dataSet) const;
@@ -355,14 +368,26 @@ private:
     std::unordered_map<const TDataSet *, qint32> m_rightsEntities;
     // The notes of the imported records' saves, until the import takes them.
     QStringList m_poznamkyImportu;
-    // KodZeSouboru's answers, each with the version of the register's rows it was read from.
-    struct TKodZeSouboru {
+    // The values of some text fields of a table's rows (a register's code, a key's text fields),
+    // read once for the file and its stored version and grouped by their form without leading
+    // zeros, under which a file's value shortened by a spreadsheet finds them.
+    struct TUlozeneHodnoty {
+        std::weak_ptr<const void> soubor;
         quint64 verze = 0;
-        QString kod;
-        bool nalezen = false;
-        QString chyba;
+        bool klicova = false; // fields of the primary key: only a change of keys moves them
+        std::vector<QString> pole;
+        QHash<QString, QList<QStringList>> podleTvaru;
     };
-    std::map<std::tuple<const TTable *, QString, qsizetype, QString>, TKodZeSouboru> m_kodyZeSouboru;
+    // Those of the table's fields, read anew when the file or its stored version is another.
+    const TUlozeneHodnoty &UlozeneHodnoty(TTable *table, const QStringList &pole);
+    // The record the import just stored in the table joins its values read before, when nothing
+    // else changed the table since.
+    void PridejUlozeny(TTable *table);
+    // The stored row that the key's text fields (indexes `texty` into the key) name when written
+    // without their zeros; the refusal when two may be meant.
+    QString RadekKlice(TTable *table, const std::vector<TField *> &fields,
+                       const std::vector<qsizetype> &texty, QVariantList &key);
+    std::map<std::pair<const TTable *, QStringList>, TUlozeneHodnoty> m_ulozeneHodnoty;
     bool m_thousandSeparator = false;
     bool m_initialized = false;
 };

@@ -1,9 +1,12 @@
 // The codes of a file's line as the unit stores them. A spreadsheet that opened and saved an export
 // reads every cell of digits as a figure and writes "0800" as "800", "01" as "1": such a code names
-// the row of its register stored with the zeros, a code of a fixed width (a bank's, an
-// identification number, a constant symbol) is padded to it, and a code that may name two rows is
-// refused rather than guessed. Every module's registers follow these rules; a module names its
-// own fixed widths and the registers its fields name.
+// the row of its register stored with the zeros, every text field of a table's key names its
+// stored row so, a code of a fixed width (a bank's, an identification number, a constant symbol)
+// is padded to it, a postcode takes the five digits of its state's, and a code that may name two
+// rows is refused rather than guessed. Which fields hold codes comes from the tables as defined
+// (their keys' text fields, their postcode fields); a module names its own fixed widths and the
+// registers its fields name. What is read of a register holds for its file as stored then: a
+// write, another unit's file in the same table and an import's next run read it anew.
 
 #include "lib/DataSetUtils.h"
 #include "lib/RecordKeys.h"
@@ -11,8 +14,8 @@
 #include "platform/db/TField.h"
 #include "platform/db/TTable.h"
 #include "system/DmAbs.h"
-#include "system/GenUtils.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -51,6 +54,40 @@ qsizetype SirkaKoduRegistru(const TTable *registr, const QString &klic) {
     return kod.size() > 1 && kod.front() == u'0' && IsDigitsOnly(kod) ? kod.size() : 0;
 }
 
+// The form of a value under which a file's value that a spreadsheet shortened finds the stored
+// one, added to `tvar`: a value of digits without its leading zeros (marked apart from a text of
+// the same characters), any other as it is; the values of several fields apart.
+void PridejTvar(QString &tvar, QStringView hodnota) {
+    if (hodnota.isEmpty() || !IsDigitsOnly(hodnota)) {
+        tvar += hodnota;
+    } else {
+        tvar += QChar(u'\x01');
+        while (!hodnota.isEmpty() && hodnota.front() == u'0')
+            hodnota = hodnota.sliced(1);
+        tvar += hodnota;
+    }
+    tvar += QChar(u'\x1f');
+}
+
+QString Tvar(const QStringList &hodnoty) {
+    QString tvar;
+    tvar.reserve(32);
+    for (const QString &hodnota : hodnoty)
+        PridejTvar(tvar, hodnota);
+    return tvar;
+}
+
+QString NelzeUrcit(const QString &kod, const TTable *registr, const QStringList &ulozene) {
+    return QStringLiteral("Kód %1 může v seznamu %2 označovat záznamy %3. Zapište v souboru kód celý, i s "
+                          "úvodními nulami.")
+        .arg(kod, NazevProZpravu(registr), ulozene.join(QStringLiteral(", ")));
+}
+
+// Whether two answers read from files are of one open file.
+bool TenySoubor(const std::weak_ptr<const void> &a, const std::weak_ptr<const void> &b) {
+    return !a.expired() && !a.owner_before(b) && !b.owner_before(a);
+}
+
 } // namespace
 
 int TdmAbs::FixedCodeWidthByName(QStringView fieldName) {
@@ -68,6 +105,68 @@ TTable *TdmAbs::CodeRegister(const TTable *, const TField *, QString &) const {
     return nullptr;
 }
 
+const TdmAbs::TUlozeneHodnoty &TdmAbs::UlozeneHodnoty(TTable *table, const QStringList &pole) {
+    TUlozeneHodnoty &ulozene = m_ulozeneHodnoty[{table, pole}];
+    const std::weak_ptr<const void> soubor = table->OpenFile();
+    // Which values the rows hold changes only with the keys when the fields are the key's (a
+    // register's totals rewritten by every saved document leave them).
+    const auto verzeSouboru = [table](bool klicova) {
+        return klicova ? table->StoredKeysVersion() : table->StoredVersion();
+    };
+    if (TenySoubor(ulozene.soubor, soubor) && ulozene.verze == verzeSouboru(ulozene.klicova))
+        return ulozene;
+    std::vector<TField *> klic;
+    GetPrimaryKeyFields(table, klic);
+    const bool klicova = std::all_of(pole.begin(), pole.end(), [&](const QString &nazev) {
+        return std::any_of(klic.begin(), klic.end(), [&](const TField *field) {
+            return field->FieldName().compare(nazev, Qt::CaseInsensitive) == 0;
+        });
+    });
+    const quint64 verze = verzeSouboru(klicova);
+    ulozene =
+        TUlozeneHodnoty{.soubor = soubor, .verze = verze, .klicova = klicova, .pole = {}, .podleTvaru = {}};
+    ulozene.pole.assign(pole.begin(), pole.end());
+    std::unique_ptr<TTable> kurzor = CreateTableLike(table);
+    kurzor->Open();
+    kurzor->SetIndexName(QString());
+    std::vector<TField *> poleKurzoru;
+    for (const QString &nazev : pole)
+        poleKurzoru.push_back(kurzor->FieldByName(nazev));
+    for (kurzor->First(); !kurzor->Eof(); kurzor->Next()) {
+        QStringList hodnoty;
+        for (const TField *field : poleKurzoru)
+            hodnoty << field->AsString();
+        QList<QStringList> &radky = ulozene.podleTvaru[Tvar(hodnoty)];
+        if (!radky.contains(hodnoty))
+            radky << hodnoty;
+    }
+    return ulozene;
+}
+
+void TdmAbs::PridejUlozeny(TTable *table) {
+    for (auto it = m_ulozeneHodnoty.lower_bound({table, QStringList()});
+         it != m_ulozeneHodnoty.end() && it->first.first == table; ++it) {
+        TUlozeneHodnoty &ulozene = it->second;
+        if (!ulozene.klicova || !TenySoubor(ulozene.soubor, table->OpenFile()))
+            continue;
+        // One step of the keys is the record just stored; more are other changes, which the next
+        // use reads anew, as it reads anew values outside the key.
+        const quint64 verze = table->StoredKeysVersion();
+        if (verze != ulozene.verze + 1)
+            continue;
+        // The record the dataset posted is its current one; a row written past it (a run of
+        // inserts) leaves the dataset on a record read before, and the values are read anew.
+        QStringList hodnoty;
+        for (const QString &nazev : ulozene.pole)
+            hodnoty << table->FieldByName(nazev)->AsString();
+        QList<QStringList> &radky = ulozene.podleTvaru[Tvar(hodnoty)];
+        if (radky.contains(hodnoty))
+            continue;
+        radky << hodnoty;
+        ulozene.verze = verze;
+    }
+}
+
 QString TdmAbs::KodZeSouboru(TTable *registr, const QString &klic, qsizetype sirkaPole, QString &kod,
                              bool *nalezen) {
     if (nalezen)
@@ -76,41 +175,69 @@ QString TdmAbs::KodZeSouboru(TTable *registr, const QString &klic, qsizetype sir
         return {};
     if (!registr->Active())
         registr->Open();
-    // Whether a code is stored changes only with the register's keys when the code is its key (a
-    // register's totals rewritten by every saved document leave it).
-    std::vector<TField *> klicRegistru;
-    GetPrimaryKeyFields(registr, klicRegistru);
-    const bool kodJeKlic =
-        klicRegistru.size() == 1 && klicRegistru.front()->FieldName().compare(klic, Qt::CaseInsensitive) == 0;
-    const quint64 verze = kodJeKlic ? registr->StoredKeysVersion() : registr->StoredVersion();
-    // A register a file's lines name by the same few codes: the answer read once holds until the
-    // register's rows change. The memory stays small; it is let go when it grows past a file's codes.
-    if (m_kodyZeSouboru.size() > 4096)
-        m_kodyZeSouboru.clear();
-    const auto klicOdpovedi = std::make_tuple(static_cast<const TTable *>(registr), klic, sirkaPole, kod);
-    auto it = m_kodyZeSouboru.find(klicOdpovedi);
-    if (it == m_kodyZeSouboru.end() || it->second.verze != verze) {
-        QStringList ulozene;
-        for (qsizetype delka = kod.size(); delka <= sirkaPole; ++delka)
-            if (const QString moznost = kod.rightJustified(delka, u'0'); RecExists(registr, klic, moznost))
-                ulozene << moznost;
-        const TKodZeSouboru nova{
-            .verze = verze,
-            .kod = ulozene.isEmpty() ? kod : ulozene.front(),
-            .nalezen = !ulozene.isEmpty(),
-            .chyba = ulozene.size() > 1
-                         ? QStringLiteral("Kód %1 může v seznamu %2 označovat záznamy %3. Zapište "
-                                          "v souboru kód celý, i s úvodními nulami.")
-                               .arg(kod, NazevProZpravu(registr), ulozene.join(QStringLiteral(", ")))
-                         : QString()};
-        it = m_kodyZeSouboru.insert_or_assign(klicOdpovedi, nova).first;
-    }
-    const TKodZeSouboru &odpoved = it->second;
-    if (!odpoved.chyba.isEmpty())
-        return odpoved.chyba;
-    kod = odpoved.kod;
+    QString tvar;
+    PridejTvar(tvar, kod);
+    QStringList ulozene;
+    for (const QStringList &radek : UlozeneHodnoty(registr, {klic}).podleTvaru.value(tvar))
+        if (radek.front().size() <= sirkaPole)
+            ulozene << radek.front();
+    std::sort(ulozene.begin(), ulozene.end(),
+              [](const QString &a, const QString &b) { return a.size() < b.size(); });
+    if (ulozene.size() > 1)
+        return NelzeUrcit(kod, registr, ulozene);
+    if (ulozene.isEmpty())
+        return {};
+    kod = ulozene.front();
     if (nalezen)
-        *nalezen = odpoved.nalezen;
+        *nalezen = true;
+    return {};
+}
+
+QString TdmAbs::RadekKlice(TTable *table, const std::vector<TField *> &fields,
+                           const std::vector<qsizetype> &texty, QVariantList &key) {
+    QStringList pole, hodnoty;
+    for (const qsizetype i : texty) {
+        pole << fields[std::size_t(i)]->FieldName();
+        hodnoty << key[i].toString();
+    }
+    // The stored rows whose text fields are the line's, each as written or, shortened, with zeros
+    // before it; the key's other fields (a number, a date) as the line gives them.
+    std::unique_ptr<TTable> kurzor;
+    QList<QStringList> radky;
+    for (const QStringList &radek : UlozeneHodnoty(table, pole).podleTvaru.value(Tvar(hodnoty))) {
+        bool oznacuje = true;
+        for (qsizetype j = 0; j < hodnoty.size() && oznacuje; ++j)
+            oznacuje = radek[j] == hodnoty[j] || BezNul(hodnoty[j]);
+        if (oznacuje && texty.size() < fields.size()) {
+            if (!kurzor) {
+                kurzor = CreateTableLike(table);
+                kurzor->Open();
+            }
+            QVariantList klic = key;
+            for (qsizetype j = 0; j < hodnoty.size(); ++j)
+                klic[texty[std::size_t(j)]] = radek[j];
+            oznacuje = kurzor->FindKey(klic);
+        }
+        if (oznacuje)
+            radky << radek;
+    }
+    if (radky.size() > 1) {
+        std::sort(radky.begin(), radky.end(), [](const QStringList &a, const QStringList &b) {
+            return a.join(u' ').size() < b.join(u' ').size();
+        });
+        QStringList ulozene;
+        for (const QStringList &radek : radky)
+            ulozene << radek.join(u' ');
+        return NelzeUrcit(hodnoty.join(u' '), table, ulozene);
+    }
+    if (radky.size() == 1)
+        for (qsizetype j = 0; j < hodnoty.size(); ++j)
+            key[texty[std::size_t(j)]] = radky.front()[j];
+    else if (fields.size() == 1)
+        // A new row of a register of codes: as wide as its codes.
+        if (const qsizetype sirka = SirkaKoduRegistru(table, fields.front()->FieldName());
+            sirka > hodnoty.front().size())
+            key.front() = hodnoty.front().rightJustified(sirka, u'0');
     return {};
 }
 
@@ -146,22 +273,32 @@ QString TdmAbs::ImportedKey(TTable *table, const std::vector<TField *> &fields, 
         }
         hodnota = kod;
     }
-    // A register of codes: its key is one text field, which a line names by the stored code or,
-    // for a new row, by the register's width of codes.
-    if (fields.size() != 1 || key.size() != 1 || key.front().isNull() ||
-        fields.front()->DataType() != ftString)
-        return {};
-    QString kod = key.front().toString();
-    if (!BezNul(kod))
-        return {};
-    bool nalezen = false;
-    if (QString chyba =
-            KodZeSouboru(table, fields.front()->FieldName(), fields.front()->Size(), kod, &nalezen);
-        !chyba.isEmpty())
-        return chyba;
-    if (!nalezen)
-        if (const qsizetype sirka = SirkaKoduRegistru(table, fields.front()->FieldName()); sirka > kod.size())
-            kod = kod.rightJustified(sirka, u'0');
-    key.front() = kod;
-    return {};
+    // The stored row the key's text fields name, written without their zeros.
+    std::vector<qsizetype> texty;
+    bool zkraceny = false;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (qsizetype(i) >= key.size() || key[qsizetype(i)].isNull())
+            return {};
+        if (fields[i]->DataType() == ftString) {
+            texty.push_back(qsizetype(i));
+            zkraceny = zkraceny || BezNul(key[qsizetype(i)].toString());
+        }
+    }
+    return zkraceny ? RadekKlice(table, fields, texty, key) : QString();
+}
+
+bool TdmAbs::PostcodeField(const TField *field, QString *stateField) {
+    const QString nazev = field->FieldName();
+    if (field->DataType() != ftString || !nazev.endsWith(u"PSC", Qt::CaseInsensitive))
+        return false;
+    if (stateField)
+        *stateField = nazev.chopped(3) + QStringLiteral("Stat");
+    return true;
+}
+
+void TdmAbs::PostcodeOfState(QString &psc, const QString &state) {
+    constexpr qsizetype kCislic = 5;
+    const QString stat = state.trimmed().toUpper();
+    if (stat.isEmpty() || stat == u"CZ" || stat == u"ČR" || stat == u"SK")
+        Dopln(psc, kCislic);
 }

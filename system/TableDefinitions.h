@@ -9,6 +9,11 @@
 // the primary key on the leading fields, the secondary indexes (key fields by name, options,
 // the engine's index identifier and key length) and the index block size. Every table uses
 // the language driver "anczechw"; no table has a password or validity checks.
+//
+// Names that carry a rule: a text field named PSC or ending in it ("FirmaPSC") holds a postcode,
+// and the field of the same name with "Stat" for "PSC" ("FirmaStat") its state; an import puts a
+// postcode so by these names (TdmAbs::PostcodeField). Every text field of a primary key holds a
+// code that an import finds as stored, whatever its name.
 
 #include <QtCore/QString>
 #include <QtCore/QStringView>

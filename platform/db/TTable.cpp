@@ -567,6 +567,10 @@ quint64 TTable::StoredKeysVersion() {
     return m_shared->table().keysVersion();
 }
 
+std::weak_ptr<const void> TTable::OpenFile() const {
+    return m_shared;
+}
+
 void TTable::StepOffGoneRecord() {
     if (m_cursor && !m_cursor->hasRecord() && !m_cursor->eof())
         engineCall([&] { return m_cursor->next(); });

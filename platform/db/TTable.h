@@ -165,6 +165,11 @@ public:
     // The same for the primary keys alone: a record rewritten under its own key leaves it, so
     // which keys the table holds, as read under it, holds as long as it stays.
     quint64 StoredKeysVersion();
+    // The open file the table reads, one per file in this process and shared by every TTable on
+    // it: what was read from it under a version above holds only while this stays the same. It
+    // expires when the file's last TTable closes, so a file opened again (another unit's in the
+    // same TTable included) is another. Empty for a closed table.
+    std::weak_ptr<const void> OpenFile() const;
 
     // --- keys --------------------------------------------------------------------------------
     void SetKey();

@@ -73,22 +73,6 @@ protected:
         ASSERT_EQ(Radky(unit + QStringLiteral("/CDATA/S"), "CDENIK.DB", {"Doklad"}).size(), 3);
     }
 
-    // The unit's folder copied into the folder (DATA/Novak2025) of the next year's household
-    // "Novák 2025", registered on this station: its id (0 when it was not made whole).
-    int DruhaDomacnost(const QString &slozka) {
-        if (CopyDirTree(unit, slozka) <= 0)
-            return 0;
-        TBoFirma druha(&SystemApp().DbFirma());
-        druha.Oznaceni = QStringLiteral("Novák 2025");
-        druha.Nazev = QStringLiteral("Novák");
-        druha.Adresar = QStringLiteral("Novak2025");
-        druha.TypOrganizace = QStringLiteral("H");
-        druha.DatumOtevUcetKnih = TDateTime::encodeDate(2025, 1, 1);
-        druha.Stanice << Param().IdStanice();
-        const int id = druha.Save();
-        return id > 0 && druha.GetDataDir() == slozka ? id : 0;
-    }
-
     // The cash window on the node of the series (PK; "*": every series) with its grid holding
     // the focus.
     TfmAbsDb *Okno(const char *rada = "PK") { return OknoSMrizkou("TfmCPokladna", c->dsPokladna, rada); }

@@ -18,6 +18,7 @@
 #include "importexport/ImportExportProviders.h"
 #include "lib/FDBGrid.h"
 #include "lib/FTable.h"
+#include "lib/FileUtils.h"
 #include "maintenance/FormPrgsUdrzba.h"
 #include "maintenance/FormUdrzba.h"
 #include "maintenance/UdrzbaDat.h"
@@ -30,6 +31,7 @@
 #include "ui_FormImportCSVPruv.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTreeWidget>
 
@@ -89,6 +91,29 @@ protected:
         for (const auto &[pole, text] : hodnoty)
             t.FieldByName(QLatin1String(pole))->SetAsString(QString::fromUtf8(text));
         t.Post();
+    }
+
+    // The unit's folder copied into the folder (DATA/Novak2025) of the next year's unit of its
+    // kind "Novák 2025", registered on this station: its id (0 when it was not made whole).
+    int DruhaDomacnost(const QString &slozka) {
+        if (CopyDirTree(unit, slozka) <= 0)
+            return 0;
+        TBoFirma druha(&SystemApp().DbFirma());
+        druha.Oznaceni = QStringLiteral("Novák 2025");
+        druha.Nazev = QStringLiteral("Novák");
+        druha.Adresar = QFileInfo(slozka).fileName();
+        druha.TypOrganizace = typ;
+        druha.DatumOtevUcetKnih = TDateTime::encodeDate(2025, 1, 1);
+        druha.Stanice << Param().IdStanice();
+        const int id = druha.Save();
+        return id > 0 && druha.GetDataDir() == slozka ? id : 0;
+    }
+    // The registered unit of the id opened as the user switches to it.
+    void Prepni(int id) {
+        CloseFirma();
+        ASSERT_TRUE(SwitchFirmaByIdMsg(id, false));
+        c->NastavPotvrzovani(false, false);
+        l->NastavPotvrzovani(false, false);
     }
 
     // The file of the lines under the captions of the table's fields, as a user writes it.

@@ -182,9 +182,7 @@ TEST_P(CsvSpreadsheetTablesTest, EveryTablesCodesComeBackAsStoredInEveryUnitOfAR
                 std::vector<TField *> klic;
                 GetPrimaryKeyFields(t, klic);
                 const std::vector<TField *> kodova = Kodova(t);
-                // A household's money journal refuses every line a file overwrites, before it
-                // looks whether the line changes anything.
-                if (klic.empty() || kodova.empty() || (t == c->taDenik && typ == u"H"))
+                if (klic.empty() || kodova.empty())
                     continue;
                 SCOPED_TRACE(t->TableName().toStdString());
                 RadkySNulami(*modul, t, kodova, QLatin1String(sirky));

@@ -543,14 +543,22 @@ bool TTable::InternalCatchUp() {
     return true;
 }
 
-void TTable::InternalTakeInCommits() {
+bool TTable::InternalTakeInCommits() {
     // Only the engine table is brought up to date: the position and the records shown stay as
-    // the dataset read them (m_readVersion), so that CatchUp still re-reads them.
+    // the dataset read them (m_readVersion), so that CatchUp still re-reads them. A current
+    // record that is gone, by this look or by an earlier one of another reader of the shared
+    // engine table, is not stood on: its controls could read nothing, and a lookup's restore
+    // would have no record to give them.
     px::Table &t = Engine();
     const quint64 before = t.version();
     engineCall([&] { return t.catchUp(); });
     if (t.version() != before)
         m_viewDirty = true;
+    if (State() != dsBrowse || !HasCurrent() || engineCall([&] { return m_cursor->hasRecord(); }))
+        return false;
+    m_viewDirty = true;
+    StepOffGoneRecord();
+    return true;
 }
 
 quint64 TTable::StoredVersion() {

@@ -234,7 +234,7 @@ protected:
     void InternalDelete() override;
     void InternalRefresh() override;
     bool InternalCatchUp() override;
-    void InternalTakeInCommits() override;
+    bool InternalTakeInCommits() override;
     bool InternalCanModify() const override;
 
     TRecordBuffer *ActiveBuffer() override;

@@ -2,6 +2,7 @@
 
 #include "DbTestSupport.h"
 
+#include "platform/db/TDataSource.h"
 #include "platform/paradox/LockFile.h"
 #include "platform/paradox/Table.h"
 #include "tests/support/ChildProcess.h"
@@ -368,6 +369,63 @@ TEST_F(TableTest, ASearchSeesAnotherStationsCommits) {
         ASSERT_EQ(OtherStationWrites(path, {"-KA/1/1", "-KA/77/1"}), 0);
         EXPECT_EQ(c.search(*t), QString::fromLatin1(c.deleted)) << "the other station's deletes";
         t->CatchUp();
+    }
+}
+
+// Another station deletes the record the table stands on, and a search takes the delete in:
+// whatever the search (one that moves the table and finds nothing, one that does not move it),
+// the table then stands on the record that followed the gone one (the last record when none
+// followed), as CatchUp leaves it, and its controls are told of it last. A table that
+// another reader of the file caught up meanwhile steps off its gone record at its next search
+// too.
+TEST_F(TableTest, ASearchThatTakesInTheDeleteOfTheCurrentRecordStandsOnARecordThatExists) {
+    const QString path = folder() + QStringLiteral("/J.DB");
+    TDataSource source;
+    source.SetDataSet(t);
+    QStringList told;
+    source.OnDataChange = [&](TDataSource *, TField *field) {
+        if (!field && t->State() == dsBrowse)
+            told << current();
+    };
+    const std::vector<std::pair<const char *, std::function<void()>>> searches{
+        {"FindKey not found",
+         [&] {
+             EXPECT_FALSE(t->FindKey({"KA", 1, 1}));
+         }},
+        {"GotoKey not found",
+         [&] {
+             t->SetKey();
+             t->FieldByName("Rada")->SetAsString(QStringLiteral("KA"));
+             EXPECT_FALSE(t->GotoKey());
+         }},
+        {"Locate not found", [&] { EXPECT_FALSE(t->Locate("Cislo", 77)); }},
+        {"Lookup", [&] { EXPECT_EQ(t->Lookup("Cislo", 3, "Radek").toInt(), 1); }},
+        {"StoredVersion", [&] { t->StoredVersion(); }},
+    };
+    const struct {
+        const char *gone, *then;
+        bool otherReader; // another table object of the file took the delete in first
+    } deletes[] = {{"BV/2/1", "PO/1/1", false}, {"PO/3/2", "PO/3/1", false}, {"BV/2/1", "PO/1/1", true}};
+    TTable *other = table("J.DB");
+    other->Open();
+    for (const auto &d : deletes) {
+        for (const auto &[name, search] : searches) {
+            SCOPED_TRACE(std::string(name) + " after " + d.gone + (d.otherReader ? " (another reader)" : ""));
+            const QStringList key = QString::fromLatin1(d.gone).split(u'/');
+            const QVariantList values{key[0], key[1].toInt(), key[2].toInt()};
+            ASSERT_TRUE(t->FindKey(values));
+            t->CatchUp();
+            ASSERT_EQ(OtherStationWrites(path, {QStringLiteral("-") + QLatin1String(d.gone)}), 0);
+            if (d.otherReader)
+                other->Refresh();
+            told.clear();
+            search();
+            QString now;
+            EXPECT_NO_THROW(now = current());
+            EXPECT_EQ(now, QLatin1String(d.then));
+            EXPECT_EQ(told.value(told.size() - 1), QLatin1String(d.then)) << told.join(u' ').toStdString();
+            ASSERT_EQ(OtherStationWrites(path, {QLatin1String(d.gone)}), 0);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/db/DatabasePath.h"
 #include "platform/db/DbConsts.h"
 #include "platform/db/FieldConvert.h"
+#include "platform/db/Logging.h"
 #include "platform/db/PxBuffers.h"
 #include "platform/db/SharedTable.h"
 #include "platform/db/TDataLink.h"
@@ -410,7 +411,9 @@ std::unique_ptr<TRecordBuffer> TTable::InternalEdit() {
     if (m_editBookmark.isEmpty() || !engineCall([&] { return m_cursor->gotoBookmark(m_editBookmark); }))
         throw EDBEngineError(kTableRecNotFound, DbMessage(dbmsg::RecordNotFound));
     m_viewDirty = true;
-    return std::make_unique<pxadapt::RecordBuffer>(engineCall([&] { return m_cursor->record(); }));
+    auto edited = std::make_unique<pxadapt::RecordBuffer>(engineCall([&] { return m_cursor->record(); }));
+    edited->record.keepAsRead(); // written back only over the record read
+    return edited;
 }
 
 void TTable::InternalPost(TRecordBuffer &record, bool inserting) {
@@ -431,6 +434,17 @@ void TTable::InternalPost(TRecordBuffer &record, bool inserting) {
     if (!inserting) { // (a record written in a transaction stays locked by the transaction)
         t.unlockRecord(m_editBookmark, this);
         m_editWritten = true;
+        // A second write of the edit (InternalPostFailed) finds the record as this one left it,
+        // or as it was read when a rollback undid this one; not read back, it is refused as a
+        // moved record would be, and this post stands.
+        px::Record stored;
+        try {
+            if (!t.keyed() && t.fetch(bm, stored))
+                r.keepAsWritten(stored.bytes());
+        } catch (const std::exception &e) {
+            qCWarning(lcDb).noquote()
+                << "the record written to" << DescriptiveName() << "not read back:" << e.what();
+        }
     }
     if (inserting && m_bulkInsert > 0) {
         m_bulkLast = bm; // current when the run ends

@@ -429,6 +429,49 @@ TEST_F(TableTest, ASearchThatTakesInTheDeleteOfTheCurrentRecordStandsOnARecordTh
     }
 }
 
+// A table without a key names its records by position. Another station deletes the first row
+// and appends one while a row is in edit here, and a search takes that in before the post: the
+// post is refused in words and nothing changes (never written over the row that moved up into
+// the edited row's place). Once the table is read again, the edit of that row goes through.
+TEST_F(TableTest, AnEditInATableWithoutAKeyIsNeverPostedOverTheRowThatMovedIntoItsPlace) {
+    create("NK.DB", {{"Pismeno", ftString, 5}, {"Text", ftString, 20}}, QString());
+    TTable *k = table("NK.DB");
+    k->Open();
+    fill(*k, {{"A", "a"}, {"B", "b"}, {"C", "c"}, {"D", "d"}});
+    const QString path = folder() + QStringLiteral("/NK.DB");
+    ASSERT_TRUE(k->Locate("Pismeno", "C"));
+    k->Edit();
+    k->FieldByName("Text")->SetAsString(QStringLiteral("změna"));
+    ChildProcess station([&](const ChildProcess::Link &) {
+        px::lock::setUserName(QStringLiteral("petr"));
+        TTable o;
+        o.SetTableName(path);
+        o.Open();
+        if (!o.Locate("Pismeno", "A"))
+            return 1;
+        o.Delete();
+        o.Append();
+        o.FieldByName("Pismeno")->SetAsString(QStringLiteral("E"));
+        o.Post();
+        return 0;
+    });
+    ASSERT_EQ(station.wait(), 0);
+    EXPECT_EQ(k->Lookup("Pismeno", "E", "Pismeno"), QVariant("E")); // the commit taken in
+    try {
+        k->Post();
+        ADD_FAILURE() << "posted";
+    } catch (const EDBEngineError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("byla mezitím změněna"))) << e.what();
+    }
+    k->Cancel();
+    EXPECT_EQ(column(*k, "Text"), (QStringList{"b", "c", "d", ""}));
+    ASSERT_TRUE(k->Locate("Pismeno", "C"));
+    k->Edit();
+    k->FieldByName("Text")->SetAsString(QStringLiteral("změna"));
+    k->Post();
+    EXPECT_EQ(column(*k, "Text"), (QStringList{"b", "změna", "d", ""}));
+}
+
 // What an answer read from the rows may be kept for: the stored version moves with every change
 // of this program's and with another station's commit; the keys' version stays while records are
 // only rewritten under their own keys.

@@ -386,23 +386,39 @@ std::unique_ptr<TRecordBuffer> TTable::InternalNewRecord() {
 }
 
 void TTable::InternalLockRecord() {
-    const TBookmark bm = InternalBookmark();
+    TBookmark bm = InternalBookmark();
     if (bm.isEmpty())
         throw EDBEngineError(kTableRecNotFound, DbMessage(dbmsg::RecordNotFound));
     px::Table &t = Engine();
     // The record is locked first, then read as it is now: another program may have changed it
     // since it was shown, and nobody can change it until Post, Cancel or the delete.
-    engineCall([&] { t.lockRecord(bm, this); });
-    try {
-        m_viewDirty = true;
-        engineCall([&] { return t.catchUp(); }); // (nothing to do while this program writes it)
-        if (!engineCall([&] { return m_cursor->gotoBookmark(bm); }))
-            throw EDBEngineError(kTableRecNotFound, DbMessage(dbmsg::RecordNotFound));
-        m_editBookmark = bm;
-        m_editWritten = false;
-    } catch (...) {
-        t.unlockRecord(bm, this);
-        throw;
+    for (int attempt = 0;; ++attempt) {
+        engineCall([&] { t.lockRecord(bm, this); });
+        try {
+            m_viewDirty = true;
+            engineCall([&] { return t.catchUp(); }); // (nothing to do while this program writes it)
+            // A table without a key names its records by position: another program's delete
+            // taken in just now moved the record (the cursor went with it) or took it away, and
+            // the position locked is another record's.
+            if (!t.keyed()) {
+                const TBookmark now = InternalBookmark();
+                if (now.isEmpty() || (now != bm && attempt >= 3))
+                    throw EDBEngineError(kTableRecNotFound, DbMessage(dbmsg::RecordNotFound));
+                if (now != bm) {
+                    t.unlockRecord(bm, this);
+                    bm = now;
+                    continue;
+                }
+            }
+            if (!engineCall([&] { return m_cursor->gotoBookmark(bm); }))
+                throw EDBEngineError(kTableRecNotFound, DbMessage(dbmsg::RecordNotFound));
+            m_editBookmark = bm;
+            m_editWritten = false;
+            return;
+        } catch (...) {
+            t.unlockRecord(bm, this);
+            throw;
+        }
     }
 }
 

@@ -662,6 +662,7 @@ void TableImpl::reload() {
     if (blobs)
         blobs->reset();
     m_secondary.clearEntries();
+    reloadedAt = version;
 }
 
 void TableImpl::beginTransaction() {

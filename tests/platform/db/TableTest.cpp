@@ -432,8 +432,9 @@ TEST_F(TableTest, ASearchThatTakesInTheDeleteOfTheCurrentRecordStandsOnARecordTh
 // A table without a key names its records by position. Another station deletes the first row
 // and appends one while a row is in edit here, and a search takes that in before the post: the
 // post is refused in words and nothing changes (never written over the row that moved up into
-// the edited row's place). Once the table is read again, the edit of that row goes through.
-TEST_F(TableTest, AnEditInATableWithoutAKeyIsNeverPostedOverTheRowThatMovedIntoItsPlace) {
+// the edited row's place). Once the table is read again, the edit of that row goes through. A
+// table that browses follows its record when the rows move, and a delete takes that record.
+TEST_F(TableTest, AWriteInATableWithoutAKeyNeverLandsOnTheRowThatMovedIntoItsRecordsPlace) {
     create("NK.DB", {{"Pismeno", ftString, 5}, {"Text", ftString, 20}}, QString());
     TTable *k = table("NK.DB");
     k->Open();
@@ -470,6 +471,36 @@ TEST_F(TableTest, AnEditInATableWithoutAKeyIsNeverPostedOverTheRowThatMovedIntoI
     k->FieldByName("Text")->SetAsString(QStringLiteral("změna"));
     k->Post();
     EXPECT_EQ(column(*k, "Text"), (QStringList{"b", "změna", "d", ""}));
+
+    // Browsing, the table stays on its record when another station's delete moves the rows up,
+    // and a delete takes that record, whether a search took the commit in or the delete does.
+    fill(*k, {{"F", "f"}, {"G", "g"}});
+    const struct {
+        const char *on, *gone;
+        bool search;
+        QStringList left;
+    } deletes[] = {{"D", "B", true, {"C", "E", "F", "G"}}, {"F", "C", false, {"E", "G"}}};
+    for (const auto &d : deletes) {
+        SCOPED_TRACE(d.on);
+        ASSERT_TRUE(k->Locate("Pismeno", d.on));
+        ChildProcess deleting([&](const ChildProcess::Link &) {
+            px::lock::setUserName(QStringLiteral("petr"));
+            TTable o;
+            o.SetTableName(path);
+            o.Open();
+            if (!o.Locate("Pismeno", d.gone))
+                return 1;
+            o.Delete();
+            return 0;
+        });
+        ASSERT_EQ(deleting.wait(), 0);
+        if (d.search) {
+            EXPECT_EQ(k->Lookup("Pismeno", "G", "Pismeno"), QVariant("G"));
+            EXPECT_EQ(k->FieldByName("Pismeno")->AsString(), QLatin1String(d.on));
+        }
+        k->Delete();
+        EXPECT_EQ(column(*k, "Pismeno"), d.left);
+    }
 }
 
 // What an answer read from the rows may be kept for: the stored version moves with every change

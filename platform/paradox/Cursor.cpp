@@ -229,7 +229,8 @@ void CursorState::followMovedRecord() {
             pos = p;
             return;
         }
-    ghost = true;
+    // Not found as it was read: rewritten in its place (by this program through another cursor,
+    // or by another station), or gone with the next one in its place; the cursor stays.
 }
 
 RecordView CursorState::view() {

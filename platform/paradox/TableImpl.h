@@ -322,9 +322,9 @@ public:
     qint64 total();
     // Re-reads positions after a change of the table.
     void sync();
-    // Unkeyed, after the rows were read anew: the current record sought from its place back to
-    // the first (rows only move up: deletes before it; inserts go to the end); not found, the
-    // cursor is on a gone record whose place the next one took.
+    // Unkeyed, after the rows were read anew: the current record sought as it was read from its
+    // place back to the first (rows only move up: deletes before it; inserts go to the end);
+    // not found (rewritten, or gone), the cursor stays at its place.
     void followMovedRecord();
     // sync() in two steps, for a move that puts the cursor on a new place when it succeeds:
     // the version, view and range brought up to date (false: the table had not changed), then

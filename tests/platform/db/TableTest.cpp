@@ -501,6 +501,30 @@ TEST_F(TableTest, AWriteInATableWithoutAKeyNeverLandsOnTheRowThatMovedIntoItsRec
         k->Delete();
         EXPECT_EQ(column(*k, "Pismeno"), d.left);
     }
+    // Its record rewritten in place through another table object, the table stays on it when
+    // another station's commit is taken in, and edits it.
+    ASSERT_TRUE(k->Locate("Pismeno", "G"));
+    TTable *k2 = table("NK.DB");
+    k2->Open();
+    ASSERT_TRUE(k2->Locate("Pismeno", "G"));
+    k2->Edit();
+    k2->FieldByName("Text")->SetAsString(QStringLiteral("jinak"));
+    k2->Post();
+    ChildProcess appending([&](const ChildProcess::Link &) {
+        TTable o;
+        o.SetTableName(path);
+        o.Open();
+        o.Append();
+        o.FieldByName("Pismeno")->SetAsString(QStringLiteral("H"));
+        o.Post();
+        return 0;
+    });
+    ASSERT_EQ(appending.wait(), 0);
+    EXPECT_EQ(k2->Lookup("Pismeno", "H", "Pismeno"), QVariant("H"));
+    k->Edit();
+    EXPECT_EQ(k->FieldByName("Pismeno")->AsString(), QStringLiteral("G"));
+    EXPECT_EQ(k->FieldByName("Text")->AsString(), QStringLiteral("jinak"));
+    k->Cancel();
 }
 
 // What an answer read from the rows may be kept for: the stored version moves with every change

@@ -62,7 +62,8 @@
 //             then leave the current record where it was. Locate, Lookup, GotoKey and
 //             GotoNearest (so FindKey and FindNearest) search what is stored now: other
 //             programs' commits are taken in first, without re-reading the records shown (that
-//             is left to the next move or CatchUp).
+//             is left to the next move or CatchUp); only a current record found gone gives way
+//             to the one that followed it, as CatchUp leaves it (deDataSetChange, no events).
 // CheckBrowseMode (before every move): in Edit/Insert Post when Modified, else Cancel; in SetKey
 //             Post (keep the key).
 //

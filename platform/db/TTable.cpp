@@ -290,6 +290,7 @@ void TTable::InternalClose() {
     m_rangeHigh.clear();
     m_editBookmark.clear();
     m_editWritten = false;
+    m_onRecordAt = ~quint64(0);
     if (m_shared && m_shared->inThisProcess())
         m_shared->table().unlockAll(this);
     m_shared.reset();
@@ -584,8 +585,13 @@ bool TTable::InternalTakeInCommits() {
     engineCall([&] { return t.catchUp(); });
     if (t.version() != before)
         m_viewDirty = true;
-    if (State() != dsBrowse || !HasCurrent() || engineCall([&] { return m_cursor->hasRecord(); }))
+    // A record is gone only by a change of the rows; a move lands on one that exists.
+    if (State() != dsBrowse || !HasCurrent() || t.version() == m_onRecordAt)
         return false;
+    if (engineCall([&] { return m_cursor->hasRecord(); })) {
+        m_onRecordAt = t.version();
+        return false;
+    }
     m_viewDirty = true;
     StepOffGoneRecord();
     return true;

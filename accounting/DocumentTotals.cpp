@@ -263,12 +263,14 @@ TTable *TSouctyUlozeni::NaRadek(const TRadek &radek) {
     if (t->Locate(radek.keyFields, KlicSouctu(radek.key)))
         return t;
     if (radek.mustExist) {
-        // The key names the missing record (an account the chart lacks).
+        // The key names the missing record (an account the chart lacks), the stage's caption
+        // its table, as the user knows it.
         QStringList klic;
         for (const QVariant &hodnota : radek.key)
             klic << hodnota.toString();
         throw EDatabaseError(QStringLiteral("Neexistuje nadřízený záznam - %1 (%2)")
-                                 .arg(radek.master->Name(), klic.join(QStringLiteral(", "))));
+                                 .arg(radek.etapa.isEmpty() ? NazevProZpravu(radek.master) : radek.etapa,
+                                      klic.join(QStringLiteral(", "))));
     }
     return nullptr;
 }

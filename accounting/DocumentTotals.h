@@ -51,8 +51,9 @@ public:
     void ZapisRamec(bool hned);
 
     // Adds zmena to the field pole of the master row whose keyFields ("A;B") hold key. mustExist:
-    // a missing row fails the write ("Neexistuje nadřízený záznam - <the master's name>"); with
-    // an empty pole the row is only required to exist. etapa: the label naming a failure.
+    // a missing row fails the write ("Neexistuje nadřízený záznam - <etapa> (<key>)"); with an
+    // empty pole the row is only required to exist. etapa: the label naming a failure (the
+    // master's caption), never an internal name.
     void Pridej(TTable *master, const QString &keyFields, const QVariantList &key, const QString &pole,
                 long double zmena, const QString &etapa, bool mustExist);
     // The additive total pole of a detail's master row: the difference of the detail's amount

@@ -45,15 +45,11 @@ QString ErrorText(std::exception_ptr error) {
 void WholeTableView::Restore() noexcept {
     // A step that fails (the master gone meanwhile, the record deleted by another station) must
     // not keep the others from running; each failure leaves a warning.
-    const auto warn = [this](const char *step, std::exception_ptr error) {
-        qCWarning(lcLib).noquote() << "WholeTableView:" << step << m_table->TableName() << ":"
-                                   << ErrorText(error);
-    };
     try {
         if (m_master && !m_table->MasterSource())
             m_table->SetMasterSource(m_master);
     } catch (...) {
-        warn("master link", std::current_exception());
+        Warn("master link", std::current_exception());
     }
     if (m_filtered) {
         try {
@@ -61,19 +57,19 @@ void WholeTableView::Restore() noexcept {
         } catch (...) {
             // Left open, the table would show every record as if it were the filtered view.
             const QString error = ErrorText(std::current_exception());
-            warn("filter", std::current_exception());
+            Warn("filter", std::current_exception());
             try {
                 m_table->Close();
             } catch (...) {
-                warn("close", std::current_exception());
+                Warn("close", std::current_exception());
             }
-            m_table->EnableControls();
+            EnableControls();
             try {
                 MsgError(QString(), QStringLiteral("Výběr záznamů tabulky %1 nelze obnovit, tabulka byla "
                                                    "uzavřena.\n%2")
                                         .arg(m_table->TableName(), error));
             } catch (...) {
-                warn("report", std::current_exception());
+                Warn("report", std::current_exception());
             }
             return;
         }
@@ -81,7 +77,30 @@ void WholeTableView::Restore() noexcept {
     try {
         m_table->GotoBookmark(m_bookmark);
     } catch (...) {
-        warn("current record", std::current_exception());
+        Warn("current record", std::current_exception());
+        // Its record gone (another station deleted it, taken in by another reader of the file):
+        // the table stands on the one that followed it, as a catch-up leaves it, and never on
+        // nothing its controls could read.
+        try {
+            m_table->CatchUp();
+        } catch (...) {
+            Warn("catch-up", std::current_exception());
+        }
     }
-    m_table->EnableControls();
+    EnableControls();
+}
+
+void WholeTableView::EnableControls() noexcept {
+    // The controls read the record the table stands on now: a control that cannot read it ends
+    // only its own refresh (the count of disables is down already, so the table stays enabled).
+    try {
+        m_table->EnableControls();
+    } catch (...) {
+        Warn("controls", std::current_exception());
+    }
+}
+
+void WholeTableView::Warn(const char *step, std::exception_ptr error) const noexcept {
+    qCWarning(lcLib).noquote() << "WholeTableView:" << step << m_table->TableName() << ":"
+                               << ErrorText(error);
 }

@@ -4,11 +4,15 @@
 // afterwards the master link, the filter, the current record and the controls are back, also
 // when the work in between failed. A step of that restore that fails leaves a warning; when the
 // filter cannot be switched back on, the table is closed (never left showing every record) and
-// the error is shown.
+// the error is shown. A current record found gone (another station deleted it) gives way to the
+// one that followed it, as a catch-up leaves it; a control that cannot show the record ends
+// nothing.
 
 #include "platform/db/DbTypes.h"
 
 #include <QtCore/QPointer>
+
+#include <exception>
 
 class TDataSource;
 class TTable;
@@ -22,6 +26,8 @@ public:
 
 private:
     void Restore() noexcept;
+    void EnableControls() noexcept;
+    void Warn(const char *step, std::exception_ptr error) const noexcept;
 
     TTable *m_table;
     TBookmark m_bookmark;

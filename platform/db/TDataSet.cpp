@@ -542,10 +542,10 @@ void TDataSet::TakeInCommits(bool search) {
     // (the folder's lock file out of reach), the records are read as they were read last, as
     // before; what cannot be read then reports itself.
     try {
-        if (search)
-            InternalTakeInCommits();
-        else
+        if (!search)
             InternalCatchUp();
+        else if (InternalTakeInCommits())
+            Resync(true); // a window never stands on a record that is gone
     } catch (const EDatabaseError &e) {
         qCWarning(lcDb).noquote() << "records of" << DescriptiveName()
                                   << "read without another station's commits:" << e.Message();

@@ -62,7 +62,8 @@
 //             then leave the current record where it was. Locate, Lookup, GotoKey and
 //             GotoNearest (so FindKey and FindNearest) search what is stored now: other
 //             programs' commits are taken in first, without re-reading the records shown (that
-//             is left to the next move or CatchUp).
+//             is left to the next move or CatchUp); only a current record found gone gives way
+//             to the one that followed it, as CatchUp leaves it (deDataSetChange, no events).
 // CheckBrowseMode (before every move): in Edit/Insert Post when Modified, else Cancel; in SetKey
 //             Post (keep the key).
 //
@@ -334,8 +335,10 @@ protected:
     // them; returns whether it re-read them. The base cannot tell and reads nothing.
     virtual bool InternalCatchUp() { return false; }
     // Takes in what other programs committed before a search, leaving the records shown as they
-    // were read (a later InternalCatchUp still re-reads them). The base has nothing to take in.
-    virtual void InternalTakeInCommits() {}
+    // were read (a later InternalCatchUp still re-reads them); only a current record found gone
+    // (another station deleted it) is left for the one that followed it, as InternalCatchUp
+    // leaves it. Returns whether the position moved so. The base has nothing to take in.
+    virtual bool InternalTakeInCommits() { return false; }
     virtual bool InternalCanModify() const { return false; }
 
     // --- hooks for descendants ---------------------------------------------------------------
@@ -380,7 +383,8 @@ protected:
     // Destructors of descendants call this while their storage still exists.
     void CloseForDestroy();
     // Before a read from the start (First, Last): InternalCatchUp; before a search (Locate,
-    // Lookup, a key's seek), whose result a save may store or check: InternalTakeInCommits. A
+    // Lookup, a key's seek), whose result a save may store or check: InternalTakeInCommits, and
+    // a current record found gone gives way to the one that followed it (the controls told). A
     // failure to look is logged.
     void TakeInCommits(bool search = false);
 

@@ -4,6 +4,7 @@
 #include "platform/db/DatabasePath.h"
 #include "platform/db/DbConsts.h"
 #include "platform/db/FieldConvert.h"
+#include "platform/db/Logging.h"
 #include "platform/db/PxBuffers.h"
 #include "platform/db/SharedTable.h"
 #include "platform/db/TDataLink.h"
@@ -289,6 +290,7 @@ void TTable::InternalClose() {
     m_rangeHigh.clear();
     m_editBookmark.clear();
     m_editWritten = false;
+    m_onRecordAt = ~quint64(0);
     if (m_shared && m_shared->inThisProcess())
         m_shared->table().unlockAll(this);
     m_shared.reset();
@@ -385,23 +387,39 @@ std::unique_ptr<TRecordBuffer> TTable::InternalNewRecord() {
 }
 
 void TTable::InternalLockRecord() {
-    const TBookmark bm = InternalBookmark();
+    TBookmark bm = InternalBookmark();
     if (bm.isEmpty())
         throw EDBEngineError(kTableRecNotFound, DbMessage(dbmsg::RecordNotFound));
     px::Table &t = Engine();
     // The record is locked first, then read as it is now: another program may have changed it
     // since it was shown, and nobody can change it until Post, Cancel or the delete.
-    engineCall([&] { t.lockRecord(bm, this); });
-    try {
-        m_viewDirty = true;
-        engineCall([&] { return t.catchUp(); }); // (nothing to do while this program writes it)
-        if (!engineCall([&] { return m_cursor->gotoBookmark(bm); }))
-            throw EDBEngineError(kTableRecNotFound, DbMessage(dbmsg::RecordNotFound));
-        m_editBookmark = bm;
-        m_editWritten = false;
-    } catch (...) {
-        t.unlockRecord(bm, this);
-        throw;
+    for (int attempt = 0;; ++attempt) {
+        engineCall([&] { t.lockRecord(bm, this); });
+        try {
+            m_viewDirty = true;
+            engineCall([&] { return t.catchUp(); }); // (nothing to do while this program writes it)
+            // A table without a key names its records by position: another program's delete
+            // taken in just now moved the record (the cursor went with it) or took it away, and
+            // the position locked is another record's.
+            if (!t.keyed()) {
+                const TBookmark now = InternalBookmark();
+                if (now.isEmpty() || (now != bm && attempt >= 3))
+                    throw EDBEngineError(kTableRecNotFound, DbMessage(dbmsg::RecordNotFound));
+                if (now != bm) {
+                    t.unlockRecord(bm, this);
+                    bm = now;
+                    continue;
+                }
+            }
+            if (!engineCall([&] { return m_cursor->gotoBookmark(bm); }))
+                throw EDBEngineError(kTableRecNotFound, DbMessage(dbmsg::RecordNotFound));
+            m_editBookmark = bm;
+            m_editWritten = false;
+            return;
+        } catch (...) {
+            t.unlockRecord(bm, this);
+            throw;
+        }
     }
 }
 
@@ -410,7 +428,9 @@ std::unique_ptr<TRecordBuffer> TTable::InternalEdit() {
     if (m_editBookmark.isEmpty() || !engineCall([&] { return m_cursor->gotoBookmark(m_editBookmark); }))
         throw EDBEngineError(kTableRecNotFound, DbMessage(dbmsg::RecordNotFound));
     m_viewDirty = true;
-    return std::make_unique<pxadapt::RecordBuffer>(engineCall([&] { return m_cursor->record(); }));
+    auto edited = std::make_unique<pxadapt::RecordBuffer>(engineCall([&] { return m_cursor->record(); }));
+    edited->record.keepAsRead(); // written back only over the record read
+    return edited;
 }
 
 void TTable::InternalPost(TRecordBuffer &record, bool inserting) {
@@ -431,6 +451,17 @@ void TTable::InternalPost(TRecordBuffer &record, bool inserting) {
     if (!inserting) { // (a record written in a transaction stays locked by the transaction)
         t.unlockRecord(m_editBookmark, this);
         m_editWritten = true;
+        // A second write of the edit (InternalPostFailed) finds the record as this one left it,
+        // or as it was read when a rollback undid this one; not read back, it is refused as a
+        // moved record would be, and this post stands.
+        px::Record stored;
+        try {
+            if (!t.keyed() && t.fetch(bm, stored))
+                r.keepAsWritten(stored.bytes());
+        } catch (const std::exception &e) {
+            qCWarning(lcDb).noquote()
+                << "the record written to" << DescriptiveName() << "not read back:" << e.what();
+        }
     }
     if (inserting && m_bulkInsert > 0) {
         m_bulkLast = bm; // current when the run ends
@@ -543,14 +574,27 @@ bool TTable::InternalCatchUp() {
     return true;
 }
 
-void TTable::InternalTakeInCommits() {
+bool TTable::InternalTakeInCommits() {
     // Only the engine table is brought up to date: the position and the records shown stay as
-    // the dataset read them (m_readVersion), so that CatchUp still re-reads them.
+    // the dataset read them (m_readVersion), so that CatchUp still re-reads them. A current
+    // record that is gone, by this look or by an earlier one of another reader of the shared
+    // engine table, is not stood on: its controls could read nothing, and a lookup's restore
+    // would have no record to give them.
     px::Table &t = Engine();
     const quint64 before = t.version();
     engineCall([&] { return t.catchUpInOperation(); });
     if (t.version() != before)
         m_viewDirty = true;
+    // A record is gone only by a change of the rows; a move lands on one that exists.
+    if (State() != dsBrowse || !HasCurrent() || t.version() == m_onRecordAt)
+        return false;
+    if (engineCall([&] { return m_cursor->hasRecord(); })) {
+        m_onRecordAt = t.version();
+        return false;
+    }
+    m_viewDirty = true;
+    StepOffGoneRecord();
+    return true;
 }
 
 quint64 TTable::StoredVersion() {

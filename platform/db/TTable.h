@@ -242,7 +242,7 @@ protected:
     void InternalDelete() override;
     void InternalRefresh() override;
     bool InternalCatchUp() override;
-    void InternalTakeInCommits() override;
+    bool InternalTakeInCommits() override;
     bool InternalCanModify() const override;
 
     TRecordBuffer *ActiveBuffer() override;
@@ -315,6 +315,8 @@ private:
     quint64 m_rowsOrder = 1; // moved on by every change of the index or the range (InternalRowsVersion)
     // The engine table's version when the dataset last read its records (CatchUp).
     quint64 m_readVersion = 0;
+    // The engine table's version when a search last found the current record still there.
+    quint64 m_onRecordAt = ~quint64(0);
     TBookmark m_editBookmark; // the edited record's, kept until the post ends
     // The edit's record was written once in this post already: its lock went with the write (to
     // the transaction, or released outside one), so a second write takes it again first.

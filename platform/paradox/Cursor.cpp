@@ -3,6 +3,8 @@
 #include "platform/paradox/Errors.h"
 #include "platform/paradox/TableImpl.h"
 
+#include <algorithm>
+
 namespace px {
 
 namespace {
@@ -171,6 +173,8 @@ bool CursorState::syncRange(quint64 &seen) {
     version = t->version;
     if (codec && key.isEmpty() && current.isValid())
         key = codec->fromRecord(current.data()); // the page a view holds never changes
+    if (!codec && current.isValid())
+        shown = current;
     current = RecordView();
     computeRange();
     return true;
@@ -189,6 +193,8 @@ void CursorState::reposition(quint64 seen) {
             else if (ordinal == pos)
                 ghost = true;
         }
+        if (!ghost && seen <= t->reloadedAt)
+            followMovedRecord();
     } else {
         const qint64 n = total();
         const qint64 asc = ascBound(key, false);
@@ -212,6 +218,19 @@ void CursorState::reposition(quint64 seen) {
         pos = lo;
     if (pos >= hi)
         at = At::Eof;
+}
+
+void CursorState::followMovedRecord() {
+    if (!shown.isValid())
+        return;
+    const QByteArray wanted = shown.rawRecord();
+    for (qint64 p = std::min(pos, total() - 1); p >= 0; --p)
+        if (t->viewAt(slotAt(p)).rawRecord() == wanted) {
+            pos = p;
+            return;
+        }
+    // Not found as it was read: rewritten in its place (by this program through another cursor,
+    // or by another station), or gone with the next one in its place; the cursor stays.
 }
 
 RecordView CursorState::view() {

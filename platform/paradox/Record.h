@@ -91,10 +91,23 @@ public:
     // Engine use: the record now matches what was written.
     void setWritten(const QByteArray &bytes);
 
+    // An edit of a stored record keeps what the record was when read, and after a write of the
+    // edit what it became: update() writes the edit only over a record that is one of them. An
+    // unkeyed table's bookmark is a position, and another program's delete taken in meanwhile
+    // moves the record that followed into it.
+    void keepAsRead() { m_asRead = m_bytes; }
+    void keepAsWritten(const QByteArray &stored) { m_asWritten = stored; }
+    // Whether the stored bytes may be overwritten by this record: nothing was kept, or they are
+    // the record as read or as written.
+    bool editOf(const QByteArray &stored) const {
+        return m_asRead.isEmpty() || stored == m_asRead || stored == m_asWritten;
+    }
+
 private:
     std::shared_ptr<TableImpl> m_table;
     QByteArray m_bytes;
     std::map<int, QByteArray> m_blobs;
+    QByteArray m_asRead, m_asWritten;
 };
 
 } // namespace px

@@ -662,6 +662,7 @@ void TableImpl::reload() {
     if (blobs)
         blobs->reset();
     m_secondary.clearEntries();
+    reloadedAt = version;
 }
 
 void TableImpl::beginTransaction() {
@@ -924,12 +925,16 @@ Bookmark TableImpl::insert(Record &record) {
 
 // An unkeyed table's bookmark is a position: after rows another program wrote were read anew,
 // it may name another record.
+static void raisePositionsMoved(const TableImpl &t) {
+    raise(err::RecordChanged,
+          QStringLiteral("Tabulka %1 byla mezitím změněna jiným uživatelem; obnovte zobrazení "
+                         "a změnu opakujte.")
+              .arg(shownName(t.paths.db)));
+}
+
 static void checkPositionsKept(const TableImpl &t, quint64 versionBefore) {
     if (!t.keyed() && t.version != versionBefore)
-        raise(err::RecordChanged,
-              QStringLiteral("Tabulka %1 byla mezitím změněna jiným uživatelem; obnovte zobrazení "
-                             "a změnu opakujte.")
-                  .arg(shownName(t.paths.db)));
+        raisePositionsMoved(t);
 }
 
 Bookmark TableImpl::update(const Bookmark &bookmark, const Record &record, const void *owner) {
@@ -939,8 +944,12 @@ Bookmark TableImpl::update(const Bookmark &bookmark, const Record &record, const
     WriteScope scope(*this);
     checkPositionsKept(*this, before);
     const Slot at = locateOrRaise(bookmark);
-    m_sharing.claimRecord(bookmark, owner, explicitTransaction);
     const QByteArray old = viewAt(at).rawRecord();
+    // Read anew earlier (a search took another program's delete in), the position may name
+    // the record that followed the edited one.
+    if (!keyed() && !record.editOf(old))
+        raisePositionsMoved(*this);
+    m_sharing.claimRecord(bookmark, owner, explicitTransaction);
     QByteArray bytes = record.bytes();
     for (const FieldSlot &f : layout.fields) // a blank autoincrement keeps its value
         if (f.def.type == FieldType::AutoInc && codec::allZero(bytes.constData() + f.offset, 4))

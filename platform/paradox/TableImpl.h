@@ -104,6 +104,10 @@ public:
     // Unkeyed tables: positions of deleted records by the version that deleted them, so that
     // cursors can keep their place (recent deletes only).
     std::vector<std::pair<quint64, qint64>> deletions;
+    // The version when the rows were last read anew from the file (another program's commit, a
+    // rollback): an unkeyed table's positions may have moved then in ways `deletions` cannot
+    // tell, and a cursor that saw an earlier version seeks its record again.
+    quint64 reloadedAt = 0;
 
     bool keyed() const { return header.keyFields > 0; }
     qint64 recordCount() const { return header.numRecords; }
@@ -290,6 +294,7 @@ public:
     qint64 pos = 0;        // ordinal in index order while On
     bool ghost = false;    // the current record is gone; pos is the record that followed it
     RecordView current;    // the current record, read once
+    RecordView shown;      // unkeyed: the current record as last read, to find it after a reload
     QByteArray key;        // sort key of the current entry (keyed) for finding it again;
                            // primary index: made from `current` when first needed
     QByteArray primaryKey; // secondary index: the current record's primary sort key
@@ -321,6 +326,10 @@ public:
     qint64 total();
     // Re-reads positions after a change of the table.
     void sync();
+    // Unkeyed, after the rows were read anew: the current record sought as it was read from its
+    // place back to the first (rows only move up: deletes before it; inserts go to the end);
+    // not found (rewritten, or gone), the cursor stays at its place.
+    void followMovedRecord();
     // sync() in two steps, for a move that puts the cursor on a new place when it succeeds:
     // the version, view and range brought up to date (false: the table had not changed), then
     // the old position found again from the version seen before (needed only when the cursor

@@ -1,6 +1,9 @@
 #include "platform/ui/FieldDataLink.h"
 
 #include "platform/db/TDataSet.h"
+#include "platform/ui/Logging.h"
+
+#include <QtCore/QScopedValueRollback>
 
 void TFieldDataLink::SetFieldName(const QString &name) {
     if (name == m_fieldName)
@@ -29,7 +32,7 @@ bool TFieldDataLink::Edit() {
 
 void TFieldDataLink::Reset() {
     m_modified = false;
-    Fire(OnDataChange);
+    ShowField();
 }
 
 void TFieldDataLink::ActiveChanged() {
@@ -52,7 +55,7 @@ void TFieldDataLink::RecordChanged(TField *field) {
         m_editRefused = false; // another record, or the records read anew
     if (field == nullptr || field == m_field) {
         m_modified = false;
-        Fire(OnDataChange);
+        ShowField();
     }
 }
 
@@ -72,7 +75,23 @@ void TFieldDataLink::UpdateField() {
     TDataSet *dataSet = Active() ? DataSet() : nullptr;
     m_field = dataSet && !m_fieldName.isEmpty() ? dataSet->FindField(m_fieldName) : nullptr;
     m_modified = false;
-    Fire(OnDataChange);
+    ShowField();
+}
+
+void TFieldDataLink::ShowField() {
+    try {
+        Fire(OnDataChange);
+    } catch (const std::exception &e) {
+        // The record cannot be read (another station deleted it under the cursor): the control
+        // shows no value, as for no field, and the refresh that told it ends nothing.
+        qCWarning(lcUi).noquote() << "a control of" << m_fieldName << "shows no value:" << e.what();
+        const QScopedValueRollback<QPointer<TField>> noField(m_field, nullptr);
+        try {
+            Fire(OnDataChange);
+        } catch (const std::exception &again) {
+            qCWarning(lcUi).noquote() << "a control of" << m_fieldName << "shows nothing:" << again.what();
+        }
+    }
 }
 
 #include "platform/db/TDataSet.h"

@@ -57,6 +57,8 @@ protected:
 
 private:
     void UpdateField();
+    // OnDataChange; when the field cannot be read, OnDataChange again with no field.
+    void ShowField();
     static void Fire(const std::function<void()> &handler) {
         if (handler)
             handler();

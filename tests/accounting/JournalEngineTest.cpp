@@ -160,7 +160,8 @@ TEST_F(JournalTest, AMissingAccountRollsBackBothDatabasesAndAsksWhetherToSaveAny
 
     m_boxes.push(IDNO);
     EXPECT_THROW(c->Zauctuj(r), EAbort);
-    EXPECT_TRUE(m_boxes.texts().last().contains(QStringLiteral("Neexistuje nadřízený záznam - taRozvrh")))
+    EXPECT_TRUE(m_boxes.texts().last().contains(
+        QStringLiteral("Neexistuje nadřízený záznam - Účtový rozvrh (999999)")))
         << m_boxes.texts().last().toStdString();
     EXPECT_TRUE(m_boxes.texts().last().startsWith(
         QStringLiteral("Nelze aktualizovat údaje v tabulce Účtový rozvrh.")));

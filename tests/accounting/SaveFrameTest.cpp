@@ -60,6 +60,12 @@ TEST_F(SaveFrameTest, AFailureInItsOwnTransactionRollsBackRestoresAndAsksOnceNam
                                                  "/data/firma/CDATA/S/CPZZ.DB již existuje."));
          },
          IDNO, true, "Dokladové řady", "Porušení klíče: záznam se stejným klíčem již existuje."},
+        {"a missing master row names its table by the caption, not the object",
+         [this] {
+             c->SouctyUlozeni().Pridej(l->taDoklRady, QStringLiteral("Rada"), {QStringLiteral("Q")},
+                                       QStringLiteral("Prijem"), 100, QStringLiteral("Dokladové řady"), true);
+         },
+         IDNO, true, "Dokladové řady", "Neexistuje nadřízený záznam - Dokladové řady (Q)"},
         {"a refusal asks nothing", [] { throw EAbort(); }, 0, true, "", ""},
     };
     for (const Pripad &p : pripady) {

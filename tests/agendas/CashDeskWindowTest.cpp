@@ -1658,6 +1658,73 @@ TEST_F(TwoStationsTest, ASeriesAnotherStationAddedAppearsInTheWindowsTreeAfterCt
     Zavri(f);
 }
 
+// A register window stands on a partner (a kind) that another station deletes meanwhile; this
+// station then types a cash document naming another partner (kind): its lookups search the
+// register the window shows. The program goes on, the document is stored, and the register
+// window stands on a record that exists, its controls and grid showing it.
+TEST_F(TwoStationsTest, ALookupInARegisterWhoseShownRecordAnotherStationDeletedKeepsBothWindowsWorking) {
+    const struct {
+        const char *okno, *soubor, *pole;
+        QStringList pole2, hodnoty; // the record the other station adds and then deletes
+        const char *druh, *firma;   // what the new document names
+    } pripady[] = {
+        {"TfmLAdresy", "LADRESY.DB", "Firma", {"Firma", "Nazev"}, {"PRYC", "Odejde"}, "PRI", "ZUST"},
+        {"TfmLDruhy",
+         "LDRUHY.DB",
+         "Druh",
+         {"Druh", "Nazev", "SmerPlatby"},
+         {"ODJ", "Odejde", "P"},
+         "VYD",
+         ""},
+    };
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LADRESY.DB"), {"Firma", "Nazev"}, {{"ZUST", "Zůstane"}});
+    const QString registry = unit + QStringLiteral("/LDATA/S");
+    for (const auto &p : pripady) {
+        SCOPED_TRACE(p.okno);
+        ASSERT_EQ(OtherStationAppend(QStringLiteral("jana"), Root(QStringLiteral("pri-jana")), registry,
+                                     QLatin1String(p.soubor), p.pole2, p.hodnoty),
+                  0);
+        TfmAbsDb *r = Otevri(p.okno);
+        ASSERT_NE(r, nullptr);
+        r->FDBGrid1()->setFocus();
+        Stiskni(Qt::Key_U, Qt::ControlModifier);
+        TDataSet *t = r->MainDataSet();
+        ASSERT_TRUE(t->Locate(QLatin1String(p.pole), p.hodnoty[0]));
+        Usadit();
+        ASSERT_EQ(OtherStationDelete(QStringLiteral("jana"), Root(QStringLiteral("pri-jana")), registry,
+                                     QLatin1String(p.soubor), QLatin1String(p.pole), p.hodnoty[0]),
+                  0);
+        auto *f = qobject_cast<TfmCPokladna *>(Otevri("TfmCPokladna"));
+        ASSERT_NE(f, nullptr);
+        VyberRadu(f, "P");
+        const qsizetype boxy = m_boxes.texts().size();
+        NapisDoklad(f, p.druh, "100");
+        if (*p.firma)
+            Napis(f, "fedFirmaH", QLatin1String(p.firma));
+        Stiskni(Qt::Key_F9);
+        Usadit();
+        EXPECT_EQ(m_boxes.texts().mid(boxy), QStringList());
+        EXPECT_EQ(c->taPokladna->State(), dsBrowse);
+        EXPECT_EQ(Radky("CPOKL.DB", {"Druh", "Firma"})
+                      .filter(QLatin1String(p.druh) + u'|' + QLatin1String(p.firma))
+                      .size(),
+                  1)
+            << Radky("CPOKL.DB", {"Druh", "Firma"}).join(u' ').toStdString();
+        Zavri(f);
+        // The register window stands on a record that exists and shows it.
+        QString shown;
+        EXPECT_NO_THROW(shown = t->FieldByName(QLatin1String(p.pole))->AsString());
+        EXPECT_NE(shown, p.hodnoty[0]);
+        EXPECT_TRUE(StoredRows(registry, QLatin1String(p.soubor), {p.pole}).contains(shown))
+            << shown.toStdString();
+        QApplication::setActiveWindow(r);
+        r->FDBGrid1()->setFocus();
+        Stiskni(Qt::Key_U, Qt::ControlModifier);
+        EXPECT_EQ(m_boxes.texts().mid(boxy), QStringList());
+        Zavri(r);
+    }
+}
+
 // The document the user stands on, renumbered by another station: once the table has caught up
 // the grid shows no row as current (the user is on no document), and typing into the document's
 // edit is refused with one box, whatever the keys typed; nothing is stored. The user then chooses

@@ -10,8 +10,10 @@
 #include "platform/paradox/LockFile.h"
 #include "platform/paradox/Table.h"
 #include "platform/sql/TQuery.h"
+#include "platform/ui/FieldDataLink.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/OtherStationEdit.h"
 #include "tests/support/ScriptedResponder.h"
 
 #include <functional>
@@ -135,6 +137,36 @@ TEST_F(LinkedTablesTest, WholeTableViewClosesATableWhoseFilterCannotComeBack) {
     EXPECT_TRUE(responder.texts()[0].contains("POL")) << responder.texts()[0].toStdString();
     EXPECT_TRUE(log.has("varnel.lib", "filter")) << log.warnings().join('\n').toStdString();
     EXPECT_EQ(detail->MasterSource(), &source); // the steps before the filter still ran
+}
+
+// The record a table stands on is deleted by another station while a lookup looks beyond what
+// the table shows, and another reader of the file takes the delete in first: the view's restore
+// leaves the table on a record that exists (the document's last shown row gone, its first), tells
+// its controls, and throws nothing.
+TEST_F(LinkedTablesTest, AViewWhoseRecordAnotherStationDeletedIsRestoredOnARecordThatExists) {
+    TDataSource shownBy;
+    shownBy.SetDataSet(detail);
+    TFieldDataLink link;
+    QStringList shown;
+    link.OnDataChange = [&] { shown << (link.Field() ? link.Field()->AsString() : QStringLiteral("-")); };
+    link.SetDataSource(&shownBy);
+    link.SetFieldName("Text");
+    TTable other;
+    other.SetDatabaseName(detail->DatabaseName());
+    other.SetTableName(detail->TableName());
+    other.Open();
+    {
+        WholeTableView view(detail, false, false); // the position only: no move puts it back
+        ASSERT_EQ(OtherStationDelete("petr", Path("pri-petr"), folder(), "POL", "Text", "c"), 0);
+        other.Refresh();
+        shown.clear();
+    }
+    QString now;
+    EXPECT_NO_THROW(now = detail->FieldByName("Text")->AsString());
+    EXPECT_EQ(now, "a");
+    EXPECT_EQ(shown.value(shown.size() - 1), "a") << shown.join(u' ').toStdString();
+    EXPECT_EQ(detail->DisableCount(), 0);
+    EXPECT_EQ(column(*detail, "Text"), QStringList({"a"}));
 }
 
 TEST_F(LinkedTablesTest, LookupExInBrowseStateLeavesTheViewAlone) {

@@ -3,6 +3,7 @@
 #include "DbTestSupport.h"
 
 #include "platform/db/Operation.h"
+#include "platform/db/TDataSource.h"
 #include "platform/paradox/LockFile.h"
 #include "platform/paradox/Table.h"
 #include "tests/support/ChildProcess.h"
@@ -377,6 +378,161 @@ TEST_F(TableTest, ASearchSeesAnotherStationsCommits) {
         EXPECT_EQ(c.search(*t), QString::fromLatin1(c.deleted)) << "the other station's deletes";
         t->CatchUp();
     }
+}
+
+// Another station deletes the record the table stands on, and a search takes the delete in:
+// whatever the search (one that moves the table and finds nothing, one that does not move it),
+// the table then stands on the record that followed the gone one (the last record when none
+// followed), as CatchUp leaves it, and its controls are told of it last. A table that
+// another reader of the file caught up meanwhile steps off its gone record at its next search
+// too.
+TEST_F(TableTest, ASearchThatTakesInTheDeleteOfTheCurrentRecordStandsOnARecordThatExists) {
+    const QString path = folder() + QStringLiteral("/J.DB");
+    TDataSource source;
+    source.SetDataSet(t);
+    QStringList told;
+    source.OnDataChange = [&](TDataSource *, TField *field) {
+        if (!field && t->State() == dsBrowse)
+            told << current();
+    };
+    const std::vector<std::pair<const char *, std::function<void()>>> searches{
+        {"FindKey not found",
+         [&] {
+             EXPECT_FALSE(t->FindKey({"KA", 1, 1}));
+         }},
+        {"GotoKey not found",
+         [&] {
+             t->SetKey();
+             t->FieldByName("Rada")->SetAsString(QStringLiteral("KA"));
+             EXPECT_FALSE(t->GotoKey());
+         }},
+        {"Locate not found", [&] { EXPECT_FALSE(t->Locate("Cislo", 77)); }},
+        {"Lookup", [&] { EXPECT_EQ(t->Lookup("Cislo", 3, "Radek").toInt(), 1); }},
+        {"StoredVersion", [&] { t->StoredVersion(); }},
+    };
+    const struct {
+        const char *gone, *then;
+        bool otherReader; // another table object of the file took the delete in first
+    } deletes[] = {{"BV/2/1", "PO/1/1", false}, {"PO/3/2", "PO/3/1", false}, {"BV/2/1", "PO/1/1", true}};
+    TTable *other = table("J.DB");
+    other->Open();
+    for (const auto &d : deletes) {
+        for (const auto &[name, search] : searches) {
+            SCOPED_TRACE(std::string(name) + " after " + d.gone + (d.otherReader ? " (another reader)" : ""));
+            const QStringList key = QString::fromLatin1(d.gone).split(u'/');
+            const QVariantList values{key[0], key[1].toInt(), key[2].toInt()};
+            ASSERT_TRUE(t->FindKey(values));
+            t->CatchUp();
+            ASSERT_EQ(OtherStationWrites(path, {QStringLiteral("-") + QLatin1String(d.gone)}), 0);
+            if (d.otherReader)
+                other->Refresh();
+            told.clear();
+            search();
+            QString now;
+            EXPECT_NO_THROW(now = current());
+            EXPECT_EQ(now, QLatin1String(d.then));
+            EXPECT_EQ(told.value(told.size() - 1), QLatin1String(d.then)) << told.join(u' ').toStdString();
+            ASSERT_EQ(OtherStationWrites(path, {QLatin1String(d.gone)}), 0);
+        }
+    }
+}
+
+// A table without a key names its records by position. Another station deletes the first row
+// and appends one while a row is in edit here, and a search takes that in before the post: the
+// post is refused in words and nothing changes (never written over the row that moved up into
+// the edited row's place). Once the table is read again, the edit of that row goes through. A
+// table that browses follows its record when the rows move, and a delete takes that record.
+TEST_F(TableTest, AWriteInATableWithoutAKeyNeverLandsOnTheRowThatMovedIntoItsRecordsPlace) {
+    create("NK.DB", {{"Pismeno", ftString, 5}, {"Text", ftString, 20}}, QString());
+    TTable *k = table("NK.DB");
+    k->Open();
+    fill(*k, {{"A", "a"}, {"B", "b"}, {"C", "c"}, {"D", "d"}});
+    const QString path = folder() + QStringLiteral("/NK.DB");
+    ASSERT_TRUE(k->Locate("Pismeno", "C"));
+    k->Edit();
+    k->FieldByName("Text")->SetAsString(QStringLiteral("změna"));
+    ChildProcess station([&](const ChildProcess::Link &) {
+        px::lock::setUserName(QStringLiteral("petr"));
+        TTable o;
+        o.SetTableName(path);
+        o.Open();
+        if (!o.Locate("Pismeno", "A"))
+            return 1;
+        o.Delete();
+        o.Append();
+        o.FieldByName("Pismeno")->SetAsString(QStringLiteral("E"));
+        o.Post();
+        return 0;
+    });
+    ASSERT_EQ(station.wait(), 0);
+    EXPECT_EQ(k->Lookup("Pismeno", "E", "Pismeno"), QVariant("E")); // the commit taken in
+    try {
+        k->Post();
+        ADD_FAILURE() << "posted";
+    } catch (const EDBEngineError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("byla mezitím změněna"))) << e.what();
+    }
+    k->Cancel();
+    EXPECT_EQ(column(*k, "Text"), (QStringList{"b", "c", "d", ""}));
+    ASSERT_TRUE(k->Locate("Pismeno", "C"));
+    k->Edit();
+    k->FieldByName("Text")->SetAsString(QStringLiteral("změna"));
+    k->Post();
+    EXPECT_EQ(column(*k, "Text"), (QStringList{"b", "změna", "d", ""}));
+
+    // Browsing, the table stays on its record when another station's delete moves the rows up,
+    // and a delete takes that record, whether a search took the commit in or the delete does.
+    fill(*k, {{"F", "f"}, {"G", "g"}});
+    const struct {
+        const char *on, *gone;
+        bool search;
+        QStringList left;
+    } deletes[] = {{"D", "B", true, {"C", "E", "F", "G"}}, {"F", "C", false, {"E", "G"}}};
+    for (const auto &d : deletes) {
+        SCOPED_TRACE(d.on);
+        ASSERT_TRUE(k->Locate("Pismeno", d.on));
+        ChildProcess deleting([&](const ChildProcess::Link &) {
+            px::lock::setUserName(QStringLiteral("petr"));
+            TTable o;
+            o.SetTableName(path);
+            o.Open();
+            if (!o.Locate("Pismeno", d.gone))
+                return 1;
+            o.Delete();
+            return 0;
+        });
+        ASSERT_EQ(deleting.wait(), 0);
+        if (d.search) {
+            EXPECT_EQ(k->Lookup("Pismeno", "G", "Pismeno"), QVariant("G"));
+            EXPECT_EQ(k->FieldByName("Pismeno")->AsString(), QLatin1String(d.on));
+        }
+        k->Delete();
+        EXPECT_EQ(column(*k, "Pismeno"), d.left);
+    }
+    // Its record rewritten in place through another table object, the table stays on it when
+    // another station's commit is taken in, and edits it.
+    ASSERT_TRUE(k->Locate("Pismeno", "G"));
+    TTable *k2 = table("NK.DB");
+    k2->Open();
+    ASSERT_TRUE(k2->Locate("Pismeno", "G"));
+    k2->Edit();
+    k2->FieldByName("Text")->SetAsString(QStringLiteral("jinak"));
+    k2->Post();
+    ChildProcess appending([&](const ChildProcess::Link &) {
+        TTable o;
+        o.SetTableName(path);
+        o.Open();
+        o.Append();
+        o.FieldByName("Pismeno")->SetAsString(QStringLiteral("H"));
+        o.Post();
+        return 0;
+    });
+    ASSERT_EQ(appending.wait(), 0);
+    EXPECT_EQ(k2->Lookup("Pismeno", "H", "Pismeno"), QVariant("H"));
+    k->Edit();
+    EXPECT_EQ(k->FieldByName("Pismeno")->AsString(), QStringLiteral("G"));
+    EXPECT_EQ(k->FieldByName("Text")->AsString(), QStringLiteral("jinak"));
+    k->Cancel();
 }
 
 // What an answer read from the rows may be kept for: the stored version moves with every change

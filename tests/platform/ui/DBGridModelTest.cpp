@@ -6,6 +6,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TTable.h"
 #include "platform/paradox/Table.h"
+#include "platform/ui/FieldDataLink.h"
 #include "tests/support/WidgetApp.h"
 
 #include <QtCore/QElapsedTimer>
@@ -166,7 +167,8 @@ TEST_F(DBGridModelTest, AShownGridPaintsItsFirstScreenBeforeTheCount) {
 
 // The current record deleted by another dataset, then found gone (an edit refused): its row shows
 // empty cells until the grid learns of the change, and a grid on the screen then shows no current
-// row, until the user chooses one.
+// row, until the user chooses one. A control of one of its fields shows no value, and the refresh
+// that tells it throws nothing.
 TEST_F(DBGridModelTest, ACurrentRecordDeletedElsewhereShowsNoValuesAndNoCurrentRow) {
     TCustomDBGrid grid;
     grid.resize(400, 300);
@@ -191,8 +193,18 @@ TEST_F(DBGridModelTest, ACurrentRecordDeletedElsewhereShowsNoValuesAndNoCurrentR
         EXPECT_EQ(m->data(m->index(5, column)).toString(), QString()) << column;
         EXPECT_FALSE(m->data(m->index(5, column), Qt::EditRole).isValid()) << column;
     }
+    TFieldDataLink control;
+    QString shown;
+    control.OnDataChange = [&] {
+        shown = control.Field() ? control.Field()->AsString() : QStringLiteral("-");
+    };
+    control.SetDataSource(&source);
+    EXPECT_NO_THROW(control.SetFieldName(QStringLiteral("Firma")));
+    EXPECT_EQ(shown, QStringLiteral("-"));
+    shown.clear();
     table.DisableControls();
-    table.EnableControls();
+    EXPECT_NO_THROW(table.EnableControls());
+    EXPECT_EQ(shown, QStringLiteral("-"));
     EXPECT_EQ(m->CurrentRow(), -1);
     EXPECT_FALSE(grid.currentIndex().isValid());
     grid.setCurrentIndex(m->index(5, 1));

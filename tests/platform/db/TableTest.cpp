@@ -421,11 +421,13 @@ TEST_F(TableTest, ASearchThatTakesInTheDeleteOfTheCurrentRecordStandsOnARecordTh
             SCOPED_TRACE(std::string(name) + " after " + d.gone + (d.otherReader ? " (another reader)" : ""));
             const QStringList key = QString::fromLatin1(d.gone).split(u'/');
             const QVariantList values{key[0], key[1].toInt(), key[2].toInt()};
+            BeginOperation(); // the record the other station wrote back last round
             ASSERT_TRUE(t->FindKey(values));
             t->CatchUp();
             ASSERT_EQ(OtherStationWrites(path, {QStringLiteral("-") + QLatin1String(d.gone)}), 0);
             if (d.otherReader)
                 other->Refresh();
+            BeginOperation(); // the search is the next thing the program does
             told.clear();
             search();
             QString now;
@@ -465,6 +467,7 @@ TEST_F(TableTest, AWriteInATableWithoutAKeyNeverLandsOnTheRowThatMovedIntoItsRec
         return 0;
     });
     ASSERT_EQ(station.wait(), 0);
+    BeginOperation();
     EXPECT_EQ(k->Lookup("Pismeno", "E", "Pismeno"), QVariant("E")); // the commit taken in
     try {
         k->Post();
@@ -502,6 +505,7 @@ TEST_F(TableTest, AWriteInATableWithoutAKeyNeverLandsOnTheRowThatMovedIntoItsRec
             return 0;
         });
         ASSERT_EQ(deleting.wait(), 0);
+        BeginOperation();
         if (d.search) {
             EXPECT_EQ(k->Lookup("Pismeno", "G", "Pismeno"), QVariant("G"));
             EXPECT_EQ(k->FieldByName("Pismeno")->AsString(), QLatin1String(d.on));
@@ -528,6 +532,7 @@ TEST_F(TableTest, AWriteInATableWithoutAKeyNeverLandsOnTheRowThatMovedIntoItsRec
         return 0;
     });
     ASSERT_EQ(appending.wait(), 0);
+    BeginOperation();
     EXPECT_EQ(k2->Lookup("Pismeno", "H", "Pismeno"), QVariant("H"));
     k->Edit();
     EXPECT_EQ(k->FieldByName("Pismeno")->AsString(), QStringLiteral("G"));

@@ -21,7 +21,9 @@
 #include "lib/DBControls.h"
 #include "lib/FDBGrid.h"
 #include "platform/core/Formatting.h"
+#include "platform/db/Operation.h"
 #include "platform/db/TDataSource.h"
+#include "platform/db/TStringField.h"
 #include "platform/sql/TQuery.h"
 #include "platform/ui/DBGridModel.h"
 #include "platform/ui/DialogService.h"
@@ -30,6 +32,9 @@
 #include "registers/FormLDruhy.h"
 #include "registers/FormLRegistr.h"
 #include "registers/SeriesNavigator.h"
+#include "reportdata/AddressReports.h"
+#include "reports/ReportRun.h"
+#include "reports/ReportTypes.h"
 #include "system/DictionaryRows.h"
 #include "system/RightsCatalogue.h"
 #include "tests/support/OtherStationEdit.h"
@@ -1462,6 +1467,35 @@ protected:
         return Dokonci(*stanice);
     }
 
+    // The register window of the class, opened and standing on the record the other station adds
+    // first and deletes while the window shows it (the record's fields and values given); nullptr
+    // when a step fails.
+    TfmAbsDb *NaSmazanem(const char *okno, const char *soubor, const char *pole, const QStringList &pole2,
+                         const QStringList &hodnoty) {
+        const QString slozka = unit + QStringLiteral("/LDATA/S"), stanice = Root(QStringLiteral("pri-jana"));
+        if (OtherStationAppend(QStringLiteral("jana"), stanice, slozka, QLatin1String(soubor), pole2,
+                               hodnoty)) {
+            ADD_FAILURE() << "the other station added no record";
+            return nullptr;
+        }
+        TfmAbsDb *f = Otevri(okno);
+        if (!f)
+            return nullptr;
+        f->FDBGrid1()->setFocus();
+        Stiskni(Qt::Key_U, Qt::ControlModifier);
+        if (!f->MainDataSet()->Locate(QLatin1String(pole), hodnoty[0])) {
+            ADD_FAILURE() << "the window does not show the record added";
+            return nullptr;
+        }
+        Usadit();
+        if (OtherStationDelete(QStringLiteral("jana"), stanice, slozka, QLatin1String(soubor),
+                               QLatin1String(pole), hodnoty[0])) {
+            ADD_FAILURE() << "the other station deleted nothing";
+            return nullptr;
+        }
+        return f;
+    }
+
     // --- what is stored (read after what the window shows: reading catches this station up) ----
     QStringList Ulozene(const TAgendaDvouStanic &a) {
         QStringList out;
@@ -1681,19 +1715,9 @@ TEST_F(TwoStationsTest, ALookupInARegisterWhoseShownRecordAnotherStationDeletedK
     const QString registry = unit + QStringLiteral("/LDATA/S");
     for (const auto &p : pripady) {
         SCOPED_TRACE(p.okno);
-        ASSERT_EQ(OtherStationAppend(QStringLiteral("jana"), Root(QStringLiteral("pri-jana")), registry,
-                                     QLatin1String(p.soubor), p.pole2, p.hodnoty),
-                  0);
-        TfmAbsDb *r = Otevri(p.okno);
+        TfmAbsDb *r = NaSmazanem(p.okno, p.soubor, p.pole, p.pole2, p.hodnoty);
         ASSERT_NE(r, nullptr);
-        r->FDBGrid1()->setFocus();
-        Stiskni(Qt::Key_U, Qt::ControlModifier);
         TDataSet *t = r->MainDataSet();
-        ASSERT_TRUE(t->Locate(QLatin1String(p.pole), p.hodnoty[0]));
-        Usadit();
-        ASSERT_EQ(OtherStationDelete(QStringLiteral("jana"), Root(QStringLiteral("pri-jana")), registry,
-                                     QLatin1String(p.soubor), QLatin1String(p.pole), p.hodnoty[0]),
-                  0);
         auto *f = qobject_cast<TfmCPokladna *>(Otevri("TfmCPokladna"));
         ASSERT_NE(f, nullptr);
         VyberRadu(f, "P");
@@ -1784,4 +1808,81 @@ TEST_F(CashDeskTest, TypingIntoADocumentAnotherStationRenumberedOrHoldsGivesOneB
     EXPECT_EQ(c->taPokladna->State(), dsBrowse);
     EXPECT_EQ(petr.Release(), 0);
     EXPECT_EQ(Radky("CPOKL.DB", {"Doklad", "Text"}), ulozene);
+}
+
+// A register window stands on a partner (a kind) that another station deletes meanwhile; then,
+// as the next thing the program does, a lookup cell's drop-down list is filled from the register,
+// the window's table is searched for another record, or a report prepares the window's own
+// table. Nothing fails out of it, and the register window stands on a record that exists, or
+// (its table not having read the delete yet) still shows the record it read and refuses its edit.
+TEST_F(TwoStationsTest, AListASearchOrAReportOverARegisterWhoseShownRecordAnotherStationDeletedGoOn) {
+    const struct {
+        const char *okno, *soubor, *pole;
+        QStringList pole2, hodnoty; // the record the other station adds and then deletes
+        const char *jiny;           // a record that stays
+    } registry[] = {
+        {"TfmLAdresy", "LADRESY.DB", "Firma", {"Firma", "Nazev"}, {"PRYC", "Odejde"}, "ZUST"},
+        {"TfmLDruhy", "LDRUHY.DB", "Druh", {"Druh", "Nazev", "SmerPlatby"}, {"ODJ", "Odejde", "P"}, "PRI"},
+    };
+    const struct {
+        const char *cesta;
+        std::function<void(TDataSet *, const QString &pole, const QString &jiny)> proved;
+    } cesty[] = {
+        {"the drop-down list of a lookup cell",
+         [](TDataSet *t, const QString &pole, const QString &jiny) {
+             TStringField vyhledane;
+             vyhledane.SetFieldKind(fkLookup);
+             vyhledane.SetLookupDataSet(t);
+             vyhledane.SetLookupResultField(pole);
+             EXPECT_TRUE(LookupChoices(&vyhledane).contains(jiny));
+         }},
+        {"a search of another record",
+         [](TDataSet *t, const QString &pole, const QString &jiny) {
+             EXPECT_TRUE(t->Locate(pole, jiny));
+             EXPECT_EQ(t->FieldByName(pole)->AsString(), jiny);
+         }},
+        {"a search that finds nothing",
+         [](TDataSet *t, const QString &pole, const QString &) {
+             EXPECT_FALSE(t->Locate(pole, QStringLiteral("NENI")));
+         }},
+        {"a report over the window's own table",
+         [](TDataSet *t, const QString &pole, const QString &) {
+             TReportRec definice;
+             TReportRun run{definice};
+             run.BeginRun();
+             TrppInfo info;
+             info.Report = &run;
+             info.DataSet = t;
+             info.RangeKind = 2;
+             info.RangeFilter = QStringLiteral("(%1<>'')").arg(pole);
+             EXPECT_TRUE(TabulkaAgendy(info));
+             run.EndRun();
+         }},
+    };
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LADRESY.DB"), {"Firma", "Nazev"}, {{"ZUST", "Zůstane"}});
+    const QString slozka = unit + QStringLiteral("/LDATA/S");
+    for (const auto &r : registry)
+        for (const auto &cesta : cesty) {
+            SCOPED_TRACE(QStringLiteral("%1: %2")
+                             .arg(QLatin1String(r.okno), QLatin1String(cesta.cesta))
+                             .toStdString());
+            TfmAbsDb *f = NaSmazanem(r.okno, r.soubor, r.pole, r.pole2, r.hodnoty);
+            ASSERT_NE(f, nullptr);
+            TDataSet *t = f->MainDataSet();
+            const qsizetype boxy = m_boxes.texts().size();
+            BeginOperation();
+            EXPECT_NO_THROW(cesta.proved(t, QLatin1String(r.pole), QLatin1String(r.jiny)));
+            Usadit();
+            EXPECT_EQ(m_boxes.texts().mid(boxy), QStringList());
+            QString shown;
+            EXPECT_NO_THROW(shown = t->FieldByName(QLatin1String(r.pole))->AsString());
+            // A table that has not read the delete yet still shows the record as it read it;
+            // an edit of it is refused.
+            if (!StoredRows(slozka, QLatin1String(r.soubor), {r.pole}).contains(shown)) {
+                EXPECT_EQ(shown, r.hodnoty[0]);
+                EXPECT_ANY_THROW(t->Edit());
+                EXPECT_EQ(t->State(), dsBrowse);
+            }
+            Zavri(f);
+        }
 }

@@ -459,8 +459,15 @@ TDBGridModel::TWrite TDBGridModel::WriteText(const QModelIndex &index, const QVa
         return TWrite::Refused;
     const bool fromBrowse = ds->State() == dsBrowse;
     try {
-        if (!m_link->Edit())
-            return TWrite::Refused;
+        try {
+            if (!m_link->Edit())
+                return TWrite::Refused;
+        } catch (const EDBEngineError &e) {
+            if (e.ErrorCode() != dbierr::RecNotFound || ds->State() != dsBrowse)
+                throw;
+            MessageService::show(e.Message(), QString(), mb::OK | mb::ICONERROR);
+            return TWrite::RecordGone;
+        }
         // The edit's start read the record anew: the typed text is not written over a value
         // another station stored since the editor showed the cell.
         if (fromBrowse && shown && ds->State() == dsEdit && RefuseInputOverChangedText(field, *shown))
@@ -553,6 +560,24 @@ void TCustomDBGrid::commitData(QWidget *editor) {
             written = m_model->WriteText(index, typed, m_editorShown);
     }
     m_refused = index.isValid() && written != TDBGridModel::TWrite::Written;
+    if (written == TDBGridModel::TWrite::RecordGone) {
+        // Nothing of the row can be written: the editor goes with its text, the edit is given up
+        // and the grid stands on a stored record, as after Ctrl+U (the record that followed the
+        // deleted one). m_refused stays: the key that committed neither saves nor moves on.
+        if (alive) {
+            m_closedByCommit = alive;
+            QTableView::closeEditor(alive, QAbstractItemDelegate::RevertModelCache);
+        }
+        if (TDataSet *ds = DataSet()) {
+            try {
+                ds->Cancel();
+                ds->Refresh();
+            } catch (const Exception &e) {
+                MessageService::show(e.Message(), QString(), mb::OK | mb::ICONERROR);
+            }
+        }
+        return;
+    }
     if (!m_refused || !alive)
         return;
     if (written == TDBGridModel::TWrite::ChangedMeanwhile) {
@@ -570,6 +595,8 @@ void TCustomDBGrid::commitData(QWidget *editor) {
 
 void TCustomDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) {
     if (m_committing) // the focus went to a box of the commit: the commit decides
+        return;
+    if (editor && editor == m_closedByCommit) // closed by the commit already
         return;
     if (m_refused && hint != QAbstractItemDelegate::RevertModelCache) {
         m_refused = false;

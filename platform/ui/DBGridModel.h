@@ -91,8 +91,9 @@ public:
     // The same for the text of a cell editor that opened showing `shown` (the cell's text as the
     // user saw it), telling why nothing was written: the edit's start, reading the record anew,
     // found the field holding another text (another station changed it meanwhile: the user is
-    // told, the record stays in edit).
-    enum class TWrite { Written, Refused, ChangedMeanwhile };
+    // told, the record stays in edit), or found the record gone (another station deleted it:
+    // the refusal shown, the record not in edit).
+    enum class TWrite { Written, Refused, ChangedMeanwhile, RecordGone };
     TWrite WriteText(const QModelIndex &index, const QVariant &value, const std::optional<QString> &shown);
 
     // The text a cell shows: a memo its text, any other field its display text; empty when the
@@ -187,7 +188,9 @@ protected:
     // A grid with no current row (its record was deleted meanwhile) picks none of its own.
     void focusInEvent(QFocusEvent *event) override;
     // A value the field refuses leaves the cell editor open with the typed text. A value another
-    // station changed since the editor opened leaves it open showing the stored value.
+    // station changed since the editor opened leaves it open showing the stored value. A record
+    // another station deleted closes it, and the grid stands on a stored record as after a
+    // refresh: nothing of the edit is left to be refused again.
     void commitData(QWidget *editor) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     // Notes the text a cell editor opens with.
@@ -206,6 +209,9 @@ private:
     bool m_committing = false;
     // The text the open cell editor started from, as the user saw it.
     std::optional<QString> m_editorShown;
+    // The editor closed by its commit (its record gone): the close that follows the commit
+    // finds it closed already.
+    QPointer<QWidget> m_closedByCommit;
     // The column of the last current cell.
     int m_column = 0;
 };

@@ -1886,3 +1886,102 @@ TEST_F(TwoStationsTest, AListASearchOrAReportOverARegisterWhoseShownRecordAnothe
             Zavri(f);
         }
 }
+
+// The user is about to type into a field of the record a window shows (he selects its whole
+// text, a part of it, or puts the caret at its end) when another station saves a new value of
+// it through its own window's rules. His first key is refused in words and the edit shows the
+// value stored; what is stored is the other station's value, the document's journal row with
+// it, never his keys mixed into it. What he types then goes over the value he now sees.
+TEST_F(TwoStationsTest, AKeyAtAFieldAnotherStationChangedIsRefusedAndNeverMixesWithItsValue) {
+    enum class Caret { All, Part, End };
+    const struct {
+        const char *okno, *rada, *edit;
+        const char *soubor, *klic, *zaznam, *pole; // the record and field, as stored
+        const char *jejich, *moje;                 // the other station's value, the user's
+    } pripady[] = {
+        {"TfmCPokladna", "P", "fedCastkaVlastniH", "CPOKL.DB", "Doklad", "P0001", "CastkaVlastni", "1500",
+         "250"},
+        {"TfmCPokladna", "P", "fedTextH", "CPOKL.DB", "Doklad", "P0001", "Text", "Nákup-A", "Obed"},
+        {"TfmLAdresy", "", "fedNazev", "LADRESY.DB", "Firma", "F1", "Nazev", "Novák-A", "Dvorak"},
+    };
+    ASSERT_EQ(JinaStanice(kAgendyDvouStanic[0], {"+"}), 0); // P0001, a receipt of 100
+    ASSERT_EQ(JinaStanice(kAgendyDvouStanic[3], {"+"}), 0); // the partner F1
+    const auto ulozeno = [this](const auto &p) {
+        const QString slozka = unit + (QLatin1String(p.soubor) == u"LADRESY.DB" ? QStringLiteral("/LDATA/S")
+                                                                                : QStringLiteral("/CDATA/S"));
+        return StoredRows(slozka, QLatin1String(p.soubor), {p.klic, p.pole})
+            .filter(QRegularExpression(QStringLiteral("^%1\\|").arg(QLatin1String(p.zaznam))))
+            .value(0)
+            .section(u'|', 1);
+    };
+    const auto denik = [this] {
+        return Radky("CDENIK.DB", {"Doklad", "Celkem"})
+            .filter(QRegularExpression(QStringLiteral("^P0001\\|")));
+    };
+    int n = 0;
+    for (const auto &p : pripady)
+        for (Caret caret : {Caret::All, Caret::Part, Caret::End}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2, caret %3")
+                             .arg(QLatin1String(p.okno), QLatin1String(p.edit))
+                             .arg(int(caret))
+                             .toStdString());
+            TfmAbsDb *f = Otevri(p.okno);
+            ASSERT_NE(f, nullptr);
+            VyberRadu(f, p.rada);
+            TDataSet *d = f->MainDataSet();
+            ASSERT_TRUE(d->Locate(QLatin1String(p.klic), QLatin1String(p.zaznam)));
+            auto *e = f->findChild<TFDBEdit *>(QLatin1String(p.edit));
+            ASSERT_NE(e, nullptr);
+            f->FDBGrid1()->setFocus();
+            e->setFocus();
+            ASSERT_TRUE(e->Frame());
+            if (caret != Caret::All) { // typed in the frame state, a key goes over the whole text
+                Stiskni(Qt::Key_Insert);
+                Stiskni(caret == Caret::Part ? Qt::Key_Right : Qt::Key_End,
+                        caret == Caret::Part ? Qt::ShiftModifier : Qt::NoModifier);
+            }
+            // The other station's value, a little different each time, saved by its window's rules.
+            const QString jejich = QString::fromUtf8(p.jejich) + QString::number(n++);
+            auto stanice = DruhaStanice(QStringLiteral("jana"), [&](const ChildProcess::Link &) {
+                Prava();
+                TDataSet *t = QLatin1String(p.soubor) == u"LADRESY.DB"
+                                  ? static_cast<TDataSet *>(l->taAdresy)
+                                  : static_cast<TDataSet *>(c->taPokladna);
+                if (!t->Locate(QLatin1String(p.klic), QLatin1String(p.zaznam)))
+                    return false;
+                t->Edit();
+                t->FieldByName(QLatin1String(p.pole))->SetAsString(jejich);
+                t->Post();
+                return true;
+            });
+            ASSERT_EQ(Dokonci(*stanice), 0);
+            const QString jejichUlozeno = ulozeno(p);
+            const QStringList jejichDenik = denik();
+            const qsizetype boxy = m_boxes.texts().size();
+            m_boxes.push(IDOK);
+            QTest::keyClicks(e, QLatin1String(p.moje).left(1));
+            ASSERT_EQ(m_boxes.texts().size(), boxy + 1) << m_boxes.texts().mid(boxy).join(u'|').toStdString();
+            EXPECT_TRUE(
+                m_boxes.texts().last().startsWith(QStringLiteral("Záznam mezitím změnil jiný uživatel")))
+                << m_boxes.texts().last().toStdString();
+            EXPECT_EQ(e->text(), d->FieldByName(QLatin1String(p.pole))->Text());
+            Stiskni(Qt::Key_F9);
+            EXPECT_EQ(ulozeno(p), jejichUlozeno);
+            EXPECT_EQ(denik(), jejichDenik);
+            // Typed now, over the value he sees.
+            e->setFocus();
+            QTest::keyClicks(e, QLatin1String(p.moje));
+            Stiskni(Qt::Key_F9);
+            Usadit();
+            EXPECT_EQ(m_boxes.texts().size(), boxy + 1) << m_boxes.texts().mid(boxy).join(u'|').toStdString();
+            EXPECT_EQ(d->State(), dsBrowse);
+            const QString moje = ulozeno(p);
+            EXPECT_TRUE(moje == QLatin1String(p.moje) ||
+                        moje.toDouble() == QString::fromLatin1(p.moje).toDouble())
+                << moje.toStdString();
+            if (QLatin1String(p.pole) == u"CastkaVlastni") {
+                EXPECT_EQ(denik(), QStringList{QStringLiteral("P0001|") + QLatin1String(p.moje)});
+            }
+            Zavri(f);
+        }
+}

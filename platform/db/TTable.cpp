@@ -333,7 +333,16 @@ bool TTable::InternalHasRecord() {
 
 const TRecordBuffer *TTable::InternalCurrent() {
     if (m_viewDirty) {
-        m_view->view = engineCall([&] { return m_cursor->view(); });
+        try {
+            m_view->view = engineCall([&] { return m_cursor->view(); });
+        } catch (const EDBEngineError &e) {
+            // The record shown is gone (another station deleted it; an edit's start or another
+            // reader of the file took that in): said in the words of a refused edit, not as the
+            // engine's cursor with the file's path.
+            if (e.ErrorCode() == dbierr::RecNotFound)
+                throw EDBEngineError(dbierr::RecNotFound, DbMessage(dbmsg::RecordNotFound));
+            throw;
+        }
         m_viewDirty = false;
     }
     return m_view.get();

@@ -1469,9 +1469,10 @@ protected:
 
     // The register window of the class, opened and standing on the record the other station adds
     // first and deletes while the window shows it (the record's fields and values given); nullptr
-    // when a step fails.
+    // when a step fails. `nasledujici`, when given, gets the value of the field in the record
+    // that followed the deleted one in the window (the one before it when none followed).
     TfmAbsDb *NaSmazanem(const char *okno, const char *soubor, const char *pole, const QStringList &pole2,
-                         const QStringList &hodnoty) {
+                         const QStringList &hodnoty, QString *nasledujici = nullptr) {
         const QString slozka = unit + QStringLiteral("/LDATA/S"), stanice = Root(QStringLiteral("pri-jana"));
         if (OtherStationAppend(QStringLiteral("jana"), stanice, slozka, QLatin1String(soubor), pole2,
                                hodnoty)) {
@@ -1483,9 +1484,17 @@ protected:
             return nullptr;
         f->FDBGrid1()->setFocus();
         Stiskni(Qt::Key_U, Qt::ControlModifier);
-        if (!f->MainDataSet()->Locate(QLatin1String(pole), hodnoty[0])) {
+        TDataSet *t = f->MainDataSet();
+        if (!t->Locate(QLatin1String(pole), hodnoty[0])) {
             ADD_FAILURE() << "the window does not show the record added";
             return nullptr;
+        }
+        if (nasledujici) {
+            t->Next();
+            if (t->Eof())
+                t->Prior();
+            *nasledujici = t->FieldByName(QLatin1String(pole))->AsString();
+            t->Locate(QLatin1String(pole), hodnoty[0]);
         }
         Usadit();
         if (OtherStationDelete(QStringLiteral("jana"), stanice, slozka, QLatin1String(soubor),
@@ -1707,15 +1716,18 @@ TEST_F(TwoStationsTest, ALookupInARegisterWhoseShownRecordAnotherStationDeletedK
          "LDRUHY.DB",
          "Druh",
          {"Druh", "Nazev", "SmerPlatby"},
-         {"ODJ", "Odejde", "P"},
+         {"RUS", "Rušený", "P"},
          "VYD",
          ""},
     };
-    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LADRESY.DB"), {"Firma", "Nazev"}, {{"ZUST", "Zůstane"}});
+    // The record that follows the deleted one is not the one the document names.
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LADRESY.DB"), {"Firma", "Nazev"},
+         {{"QUIT", "Pavel"}, {"ZUST", "Zůstane"}});
     const QString registry = unit + QStringLiteral("/LDATA/S");
     for (const auto &p : pripady) {
         SCOPED_TRACE(p.okno);
-        TfmAbsDb *r = NaSmazanem(p.okno, p.soubor, p.pole, p.pole2, p.hodnoty);
+        QString nasledujici;
+        TfmAbsDb *r = NaSmazanem(p.okno, p.soubor, p.pole, p.pole2, p.hodnoty, &nasledujici);
         ASSERT_NE(r, nullptr);
         TDataSet *t = r->MainDataSet();
         auto *f = qobject_cast<TfmCPokladna *>(Otevri("TfmCPokladna"));
@@ -1735,10 +1747,11 @@ TEST_F(TwoStationsTest, ALookupInARegisterWhoseShownRecordAnotherStationDeletedK
                   1)
             << Radky("CPOKL.DB", {"Druh", "Firma"}).join(u' ').toStdString();
         Zavri(f);
-        // The register window stands on a record that exists and shows it.
+        // The register window stands on the record that followed the deleted one, as a catch-up
+        // leaves it (not on the one the document looked up), and shows it.
         QString shown;
         EXPECT_NO_THROW(shown = t->FieldByName(QLatin1String(p.pole))->AsString());
-        EXPECT_NE(shown, p.hodnoty[0]);
+        EXPECT_EQ(shown, nasledujici);
         EXPECT_TRUE(StoredRows(registry, QLatin1String(p.soubor), {p.pole}).contains(shown))
             << shown.toStdString();
         QApplication::setActiveWindow(r);

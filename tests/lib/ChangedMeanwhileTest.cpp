@@ -2,44 +2,22 @@
 // edit's start reads the record anew, and a key typed at a text the user did not see is refused
 // in words, the stored value shown, so that what is stored is never his keys mixed into the
 // other station's value. Where the field's text is unchanged, the key lands where he put it.
-// The data edits (text, number, date), the check box and the radio group, the grid's cell
-// editors (a text, a lookup list) and its memo editor.
+// The data edits (text, number, date), the check box and the radio group, and the grid's cell
+// editors (a text, a lookup list); the memo editor's case is with the grid's memo tests.
 
 #include "DataFormFixture.h"
 
 #include "lib/FDBGrid.h"
-#include "lib/MemoEdit.h"
 #include "platform/db/TStringField.h"
-#include "platform/ui/DialogService.h"
-#include "tests/support/ChildProcess.h"
+#include "tests/support/OtherStationEdit.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QRadioButton>
 
 using namespace dbtest;
 
 namespace {
-
-// Another station (a child process of its own) stores the values in record `id` of the table.
-void OtherStationStores(const QString &dir, const QString &file, int id,
-                        const std::vector<std::pair<const char *, QVariant>> &values) {
-    ChildProcess station([=](const ChildProcess::Link &) {
-        TTable other;
-        other.SetDatabaseName(dir);
-        other.SetTableName(file);
-        other.Open();
-        if (!other.Locate("Id", id))
-            return 1;
-        other.Edit();
-        for (const auto &[field, value] : values)
-            other.FieldByName(QLatin1String(field))->SetValue(value);
-        other.Post();
-        return 0;
-    });
-    ASSERT_EQ(station.wait(), 0);
-}
 
 const QString kRefusal = QStringLiteral("Záznam mezitím změnil jiný uživatel");
 
@@ -62,8 +40,9 @@ protected:
         t.FieldByName("Typ")->SetAsString("B");
         t.Post();
     }
-    void OtherStation(const std::vector<std::pair<const char *, QVariant>> &values) {
-        OtherStationStores(folder(), "ZAK.DB", 2, values);
+    // Another station stores the values in record 2.
+    void OtherStation(const std::vector<std::pair<QString, QVariant>> &values) {
+        ASSERT_EQ(OtherStationStores("petr", Path("pri-petr"), folder(), "ZAK.DB", "Id", 2, values), 0);
     }
     // The user enters the edit (framed) and puts the caret.
     void PutCaret(TFDBEdit *edit, Caret c) {
@@ -193,23 +172,7 @@ protected:
         ChangedMeanwhileTest::SetUp();
         if (IsSkipped())
             return;
-        create("TYPY.DB", {{"Kod", ftString, 1}, {"Popis", ftString, 20}}, "Kod");
-        TTable *types = table("TYPY.DB");
-        types->Open();
-        fill(*types, {{"A", "Akce"}, {"B", "Běžná"}, {"C", "Celek"}});
-        t.Close();
-        for (int i = 0; i < t.FieldDefs()->Count(); ++i)
-            (*t.FieldDefs())[i].CreateField(&t)->SetDataSet(&t);
-        typeName = new TStringField(&t);
-        typeName->SetFieldName("TypPopis");
-        typeName->SetFieldKind(fkLookup);
-        typeName->SetLookupDataSet(types);
-        typeName->SetKeyFields("Typ");
-        typeName->SetLookupKeyFields("Kod");
-        typeName->SetLookupResultField("Popis");
-        typeName->SetSize(20);
-        typeName->SetDataSet(&t);
-        t.Open();
+        typeName = AddTypeLookup();
         grid = new TFDBGrid(form.get());
         grid->setGeometry(0, 0, 320, 200);
         grid->GridModel()->SetColumns({"Id", "Nazev", "Castka", "TypPopis"});
@@ -314,47 +277,6 @@ TEST_F(ChangedMeanwhileGridTest, AChoiceInALookupCellAnotherStationChangedIsRefu
     Key(combo, Qt::Key_Escape);
     Key(grid, Qt::Key_Escape);
     EXPECT_EQ(StoredText("Typ"), "C");
-}
-
-// The memo editor of a cell: a text edited over a memo another station changed meanwhile is
-// not written; the user is told, and the memo keeps the other station's text.
-TEST_F(ChangedMeanwhileTest, AMemoEditedOverAMemoAnotherStationChangedIsNotWritten) {
-    create("POZN.DB", {{"Id", ftInteger}, {"Text", ftMemo, 10}}, "Id");
-    TTable *plain = table("POZN.DB");
-    plain->Open();
-    fill(*plain, {{1, "první"}, {2, "druhá"}});
-    plain->Close();
-    TFTable memos;
-    memos.SetDatabaseName(folder());
-    memos.SetTableName("POZN.DB");
-    memos.SetConfirmUsrPost(false);
-    memos.Open();
-    TDataSource memoSource;
-    memoSource.SetDataSet(&memos);
-    TFDBGrid grid;
-    grid.resize(300, 200);
-    grid.SetDataSource(&memoSource);
-    grid.show();
-    ASSERT_TRUE(memos.Locate("Id", 2));
-    grid.SetSelectedIndex(1);
-    const QString dir = folder();
-    const auto previous = DialogService::setHandler([&](QWidget &dialog) {
-        OtherStationStores(dir, "POZN.DB", 2, {{"Text", QStringLiteral("druhá, jak ji změnil jiný")}});
-        auto &memo = static_cast<TMemoEdit &>(dialog);
-        memo.RichEdit1()->moveCursor(QTextCursor::End);
-        memo.RichEdit1()->insertPlainText(" a třetí");
-        return int(QDialog::Accepted);
-    });
-    boxes.push(IDOK);
-    grid.setFocus();
-    QTest::keyClick(&grid, Qt::Key_Insert);
-    DialogService::setHandler(previous);
-    ExpectRefusal(0, "Text");
-    EXPECT_EQ(memos.FieldByName("Text")->AsString(), "druhá, jak ji změnil jiný");
-    memos.Cancel();
-    TTable *stored = table("POZN.DB");
-    stored->Open();
-    EXPECT_EQ(column(*stored, "Text"), (QStringList{"první", "druhá, jak ji změnil jiný"}));
 }
 
 } // namespace

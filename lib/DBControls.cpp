@@ -247,6 +247,11 @@ void TFDBEdit::RestoreInputState() {
         setCursorPosition(m_savedCursor);
 }
 
+void TFDBEdit::ValueChangedMeanwhile() {
+    // The stored value shown whole, as on entry: the next key types over it or moves on.
+    SetFrame(true);
+}
+
 void TFDBEdit::LeaveFrame(bool atEnd) {
     deselect();
     setCursorPosition(atEnd ? int(text().size()) : 0);

@@ -75,6 +75,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void SaveInputState() override;
     void RestoreInputState() override;
+    void ValueChangedMeanwhile() override;
 
 private:
     void ShowField();

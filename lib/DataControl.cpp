@@ -112,6 +112,12 @@ bool TFDataControl::EnsureEditing() {
         return true;
     SaveInputState();
     const bool editing = m_link.Edit();
+    if (m_link.ChangedMeanwhile()) {
+        // The edit's start found the value changed by another station: the control shows the
+        // stored value (the user told), and the key that started the edit is not applied.
+        ValueChangedMeanwhile();
+        return false;
+    }
     RestoreInputState();
     if (!editing)
         QApplication::beep();

@@ -136,9 +136,14 @@ protected:
     // The key-table helpers shared by the controls.
     // Puts the dataset into edit state for input that changes the value, keeping the caret and
     // selection of an edit; beeps and answers false when the field or dataset is read-only.
+    // False too when the edit's start found the field changed by another station (the link's
+    // Edit): the input is not applied to a value the user did not see.
     bool EnsureEditing();
     virtual void SaveInputState() {}
     virtual void RestoreInputState() {}
+    // The edit's start showed a value another station stored meanwhile, in place of the one the
+    // user typed at.
+    virtual void ValueChangedMeanwhile() {}
 
     TFieldDataLink m_link;
     TDataControlMarkedRows m_marks;

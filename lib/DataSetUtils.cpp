@@ -161,7 +161,7 @@ bool LocateExStart(TTable *table, const QString &keyFields, const QVariant &keyV
     if (params.DisableControls)
         table->DisableControls();
     if (params.RestorePosition)
-        params.SavedBookmark = table->GetBookmark();
+        params.SavedBookmark = PositionToPutBack(table);
     try {
         if (params.DropMasterSource && table->MasterSource()) {
             params.SavedMasterSource = table->MasterSource();
@@ -183,12 +183,11 @@ void LocateExEnd(TTable *table, TLocateExParams &params) {
             table->SetMasterSource(params.SavedMasterSource);
         if (params.DropFilter && params.SavedFiltered)
             table->SetFiltered(true);
-        if (params.RestorePosition)
-            table->GotoBookmark(params.SavedBookmark);
     } catch (const std::exception &e) {
-        // The record may have gone meanwhile; the table stays where the restore left it.
         qCWarning(lcLib).noquote() << "LocateExEnd on" << table->TableName() << ":" << MessageOf(e);
     }
+    if (params.RestorePosition)
+        PutBackPosition(table, params.SavedBookmark, "LocateExEnd:");
     if (params.DisableControls)
         table->EnableControls();
 }

@@ -47,7 +47,7 @@ struct TLocateExParams {
     bool DropMasterSource = false; // search without the master link
     bool DropFilter = false;       // search without the filter
     bool DisableControls = false;  // controls do not follow the search
-    bool RestorePosition = false;  // LocateExEnd returns to the record current before
+    bool RestorePosition = false;  // LocateExEnd returns to the record current before (PutBackPosition)
     // Filled by LocateExStart.
     QPointer<TDataSource> SavedMasterSource;
     bool SavedFiltered = false;

@@ -929,7 +929,12 @@ void TFDBGrid::OpenMemoEditor(const QString &typed, bool selectAll) {
     const int result = DialogService::exec(editor);
     m_memoEditWidth = editor.width();
     m_memoEditHeight = editor.height();
-    if (result == QDialog::Accepted && editor.IsModified() && GridModel()->DataLink().Edit())
+    TDataSet *ds = field->DataSet();
+    const bool fromBrowse = ds && ds->State() == dsBrowse;
+    // The edit's start reads the record anew: the edited text is not written over a text
+    // another station stored since the editor showed it.
+    if (result == QDialog::Accepted && editor.IsModified() && GridModel()->DataLink().Edit() &&
+        !(fromBrowse && ds->State() == dsEdit && RefuseInputOverChangedText(field, text)))
         field->SetAsString(editor.GetEditedText());
     viewport()->update();
 }

@@ -7,9 +7,49 @@
 
 #include <exception>
 
+namespace {
+
+QString ErrorText(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("neznámá chyba");
+    }
+}
+
+void WarnOf(const char *who, const char *step, const TTable *table, std::exception_ptr error) noexcept {
+    qCWarning(lcLib).noquote() << who << step << table->TableName() << ":" << ErrorText(error);
+}
+
+} // namespace
+
+TBookmark PositionToPutBack(TTable *table) {
+    // As the look's first search would take it in, at no further cost.
+    table->StoredVersion();
+    return table->GetBookmark();
+}
+
+void PutBackPosition(TTable *table, const TBookmark &bookmark, const char *who) noexcept {
+    try {
+        table->GotoBookmark(bookmark);
+    } catch (...) {
+        WarnOf(who, "current record", table, std::current_exception());
+        // Its record gone (another station deleted it, taken in by another reader of the file
+        // meanwhile): the table stands on the one that followed it, as a catch-up leaves it, and
+        // never on nothing its controls could read.
+        try {
+            table->CatchUp();
+        } catch (...) {
+            WarnOf(who, "catch-up", table, std::current_exception());
+        }
+    }
+}
+
 WholeTableView::WholeTableView(TTable *table, bool dropMaster, bool dropFilter) : m_table(table) {
+    m_bookmark = PositionToPutBack(m_table);
     m_table->DisableControls();
-    m_bookmark = m_table->GetBookmark();
     if (dropMaster)
         m_master = m_table->MasterSource();
     m_filtered = dropFilter && m_table->Filtered();
@@ -27,20 +67,6 @@ WholeTableView::WholeTableView(TTable *table, bool dropMaster, bool dropFilter) 
 WholeTableView::~WholeTableView() {
     Restore();
 }
-
-namespace {
-
-QString ErrorText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("neznámá chyba");
-    }
-}
-
-} // namespace
 
 void WholeTableView::Restore() noexcept {
     // A step that fails (the master gone meanwhile, the record deleted by another station) must
@@ -74,19 +100,7 @@ void WholeTableView::Restore() noexcept {
             return;
         }
     }
-    try {
-        m_table->GotoBookmark(m_bookmark);
-    } catch (...) {
-        Warn("current record", std::current_exception());
-        // Its record gone (another station deleted it, taken in by another reader of the file):
-        // the table stands on the one that followed it, as a catch-up leaves it, and never on
-        // nothing its controls could read.
-        try {
-            m_table->CatchUp();
-        } catch (...) {
-            Warn("catch-up", std::current_exception());
-        }
-    }
+    PutBackPosition(m_table, m_bookmark, "WholeTableView:");
     EnableControls();
 }
 
@@ -101,6 +115,5 @@ void WholeTableView::EnableControls() noexcept {
 }
 
 void WholeTableView::Warn(const char *step, std::exception_ptr error) const noexcept {
-    qCWarning(lcLib).noquote() << "WholeTableView:" << step << m_table->TableName() << ":"
-                               << ErrorText(error);
+    WarnOf("WholeTableView:", step, m_table, error);
 }

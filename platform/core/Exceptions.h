@@ -99,8 +99,9 @@ namespace dbierr {
 constexpr int HeaderCorrupt = 0x2301;    // corrupt table or index header
 constexpr int InvalidFieldName = 0x2736; // 10038
 constexpr int NoSuchIndex = 0x270D;
-constexpr int KeyViol = 0x2601; // 9729
-constexpr int Locked = 0x2801;  // 10241: record locked by another user
+constexpr int RecNotFound = 0x2206; // the record is gone (another station deleted it)
+constexpr int KeyViol = 0x2601;     // 9729
+constexpr int Locked = 0x2801;      // 10241: record locked by another user
 constexpr int TableBusy = 0x2803;
 constexpr int FileLocked = 0x2805;
 constexpr int DirLocked = 0x2806;

@@ -31,6 +31,8 @@ inline constexpr const char16_t *FieldTypeMismatch =
     u"Údaj '%1' má v tabulce jiný typ (očekáván %2, v tabulce %3).";
 inline constexpr const char16_t *NoFieldDataSet = u"Údaj '%1' nepatří k žádné tabulce.";
 inline constexpr const char16_t *RecordNotFound = u"Záznam nebyl nalezen (mohl být mezitím smazán).";
+inline constexpr const char16_t *ChangedMeanwhile =
+    u"Záznam mezitím změnil jiný uživatel: údaj '%1' teď ukazuje uloženou hodnotu. Zapište svou změnu znovu.";
 inline constexpr const char16_t *IndexNotFound = u"Index '%1' tabulky %2 neexistuje.";
 inline constexpr const char16_t *NoIndexForFields = u"Tabulka %1 nemá index na údajích '%2'.";
 inline constexpr const char16_t *NotKeyed =

@@ -16,7 +16,6 @@ struct TScopeFlag {
     ~TScopeFlag() { flag = false; }
     bool &flag;
 };
-constexpr int kRecNotFound = 0x2206; // the engine's "record not found"
 
 // Returns a state on leaving scope (temporary CalcFields / Filter states).
 class TempState {
@@ -1114,7 +1113,7 @@ void TDataSet::GotoBookmark(const TBookmark &bookmark) {
     }
     if (!ok) {
         RecordMoved();
-        throw EDBEngineError(kRecNotFound, DbMessage(dbmsg::RecordNotFound));
+        throw EDBEngineError(dbierr::RecNotFound, DbMessage(dbmsg::RecordNotFound));
     }
     m_hasCurrent = true;
     m_bof = m_eof = false;

@@ -19,7 +19,6 @@
 #include <algorithm>
 
 namespace {
-constexpr int kTableRecNotFound = 0x2206;
 constexpr int kWriteFailure = 0x2402;
 constexpr int kIndexInUse = 0x2A09;
 constexpr int kNotIndexed = 0x2A05;
@@ -334,7 +333,16 @@ bool TTable::InternalHasRecord() {
 
 const TRecordBuffer *TTable::InternalCurrent() {
     if (m_viewDirty) {
-        m_view->view = engineCall([&] { return m_cursor->view(); });
+        try {
+            m_view->view = engineCall([&] { return m_cursor->view(); });
+        } catch (const EDBEngineError &e) {
+            // The record shown is gone (another station deleted it; an edit's start or another
+            // reader of the file took that in): said in the words of a refused edit, not as the
+            // engine's cursor with the file's path.
+            if (e.ErrorCode() == dbierr::RecNotFound)
+                throw EDBEngineError(dbierr::RecNotFound, DbMessage(dbmsg::RecordNotFound));
+            throw;
+        }
         m_viewDirty = false;
     }
     return m_view.get();
@@ -389,7 +397,7 @@ std::unique_ptr<TRecordBuffer> TTable::InternalNewRecord() {
 void TTable::InternalLockRecord() {
     TBookmark bm = InternalBookmark();
     if (bm.isEmpty())
-        throw EDBEngineError(kTableRecNotFound, DbMessage(dbmsg::RecordNotFound));
+        throw EDBEngineError(dbierr::RecNotFound, DbMessage(dbmsg::RecordNotFound));
     px::Table &t = Engine();
     // The record is locked first, then read as it is now: another program may have changed it
     // since it was shown, and nobody can change it until Post, Cancel or the delete.
@@ -404,7 +412,7 @@ void TTable::InternalLockRecord() {
             if (!t.keyed()) {
                 const TBookmark now = InternalBookmark();
                 if (now.isEmpty() || (now != bm && attempt >= 3))
-                    throw EDBEngineError(kTableRecNotFound, DbMessage(dbmsg::RecordNotFound));
+                    throw EDBEngineError(dbierr::RecNotFound, DbMessage(dbmsg::RecordNotFound));
                 if (now != bm) {
                     t.unlockRecord(bm, this);
                     bm = now;
@@ -412,7 +420,7 @@ void TTable::InternalLockRecord() {
                 }
             }
             if (!engineCall([&] { return m_cursor->gotoBookmark(bm); }))
-                throw EDBEngineError(kTableRecNotFound, DbMessage(dbmsg::RecordNotFound));
+                throw EDBEngineError(dbierr::RecNotFound, DbMessage(dbmsg::RecordNotFound));
             m_editBookmark = bm;
             m_editWritten = false;
             return;
@@ -426,7 +434,7 @@ void TTable::InternalLockRecord() {
 std::unique_ptr<TRecordBuffer> TTable::InternalEdit() {
     // The record locked, also when a BeforeEdit handler moved the table meanwhile.
     if (m_editBookmark.isEmpty() || !engineCall([&] { return m_cursor->gotoBookmark(m_editBookmark); }))
-        throw EDBEngineError(kTableRecNotFound, DbMessage(dbmsg::RecordNotFound));
+        throw EDBEngineError(dbierr::RecNotFound, DbMessage(dbmsg::RecordNotFound));
     m_viewDirty = true;
     auto edited = std::make_unique<pxadapt::RecordBuffer>(engineCall([&] { return m_cursor->record(); }));
     edited->record.keepAsRead(); // written back only over the record read
@@ -535,7 +543,7 @@ void TTable::InternalPostFailed() {
 void TTable::InternalDelete() {
     // The record locked for the delete (or the edit), also when a handler moved the table.
     if (!m_editBookmark.isEmpty() && !engineCall([&] { return m_cursor->gotoBookmark(m_editBookmark); }))
-        throw EDBEngineError(kTableRecNotFound, DbMessage(dbmsg::RecordNotFound));
+        throw EDBEngineError(dbierr::RecNotFound, DbMessage(dbmsg::RecordNotFound));
     const TBookmark bm = InternalBookmark();
     px::Table &t = Engine();
     engineCall([&] { t.remove(bm, this); });

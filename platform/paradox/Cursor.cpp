@@ -236,7 +236,7 @@ void CursorState::followMovedRecord() {
 RecordView CursorState::view() {
     sync();
     if (at != At::On || ghost)
-        raise(err::RecNotFound,
+        raise(dbierr::RecNotFound,
               QStringLiteral("Kurzor tabulky %1 nestojí na žádném záznamu.").arg(shownName(t->paths.db)));
     if (!current.isValid())
         current = t->viewAt(slotAt(pos));

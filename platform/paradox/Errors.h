@@ -10,7 +10,6 @@
 namespace px {
 
 namespace err {
-constexpr int RecNotFound = 0x2206;   // could not find record
 constexpr int RecordChanged = 0x2208; // the record or the table was changed by another user meanwhile
 constexpr int BlobFileMissing = 0x220A;
 constexpr int FileCorrupt = 0x2302; // corrupt file other than the header

@@ -21,7 +21,7 @@ bool Scanner::next() {
     return guardIo(err::ReadFailure, [&] {
         m_t->checkOpen();
         if (m_t->version != m_version)
-            raise(err::RecNotFound,
+            raise(dbierr::RecNotFound,
                   QStringLiteral("Tabulka %1 se během čtení změnila.").arg(shownName(m_t->paths.db)));
         if (m_link >= 0 && m_slot + 1 < m_count) {
             ++m_slot;
@@ -48,7 +48,7 @@ bool Scanner::next() {
 
 RecordView Scanner::view() const {
     if (!m_record)
-        raise(err::RecNotFound,
+        raise(dbierr::RecNotFound,
               QStringLiteral("Čtení tabulky %1 nestojí na záznamu.").arg(shownName(m_t->paths.db)));
     return m_t->viewAt({m_link, m_slot});
 }

@@ -878,7 +878,7 @@ static void keyViolation(const TableImpl &t) {
 Slot TableImpl::locateOrRaise(const Bookmark &bookmark) {
     Slot at;
     if (!locate(bookmark, at))
-        raise(err::RecNotFound,
+        raise(dbierr::RecNotFound,
               QStringLiteral("Záznam tabulky %1 nebyl nalezen (byl mezitím smazán nebo změněn).")
                   .arg(shownName(paths.db)));
     return at;

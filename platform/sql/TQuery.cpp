@@ -264,7 +264,7 @@ void TQuery::RunSelect() {
             return;
         } catch (const EDBEngineError &e) {
             const bool changedMeanwhile =
-                e.ErrorCode() == px::err::RecordChanged || e.ErrorCode() == px::err::RecNotFound;
+                e.ErrorCode() == px::err::RecordChanged || e.ErrorCode() == dbierr::RecNotFound;
             if (run == kFreeRuns || !changedMeanwhile)
                 throw;
         }

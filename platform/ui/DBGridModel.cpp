@@ -5,6 +5,7 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/paradox/LockWait.h"
+#include "platform/ui/FieldDataLink.h"
 #include "platform/ui/Logging.h"
 #include "platform/ui/MessageService.h"
 
@@ -13,6 +14,7 @@
 #include <QtCore/QScopedValueRollback>
 #include <QtCore/QTimer>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLineEdit>
 
 #include <algorithm>
 
@@ -446,23 +448,41 @@ Qt::ItemFlags TDBGridModel::flags(const QModelIndex &index) const {
 }
 
 bool TDBGridModel::setData(const QModelIndex &index, const QVariant &value, int role) {
+    return role == Qt::EditRole && WriteText(index, value, std::nullopt) == TWrite::Written;
+}
+
+TDBGridModel::TWrite TDBGridModel::WriteText(const QModelIndex &index, const QVariant &value,
+                                             const std::optional<QString> &shown) {
     TField *field = ColumnField(index.column());
-    if (role != Qt::EditRole || !field || index.row() != m_currentRow)
-        return false;
+    TDataSet *ds = DataSet();
+    if (!field || !ds || index.row() != m_currentRow)
+        return TWrite::Refused;
+    const bool fromBrowse = ds->State() == dsBrowse;
     try {
-        if (!m_link->Edit())
-            return false;
+        try {
+            if (!m_link->Edit())
+                return TWrite::Refused;
+        } catch (const EDBEngineError &e) {
+            if (e.ErrorCode() != dbierr::RecNotFound || ds->State() != dsBrowse)
+                throw;
+            MessageService::show(e.Message(), QString(), mb::OK | mb::ICONERROR);
+            return TWrite::RecordGone;
+        }
+        // The edit's start read the record anew: the typed text is not written over a value
+        // another station stored since the editor showed the cell.
+        if (fromBrowse && shown && ds->State() == dsEdit && RefuseInputOverChangedText(field, *shown))
+            return TWrite::ChangedMeanwhile;
         if (field->Lookup())
             SetLookupText(field, value.toString());
         else
             field->SetText(value.toString());
     } catch (const EAbort &) {
-        return false;
+        return TWrite::Refused;
     } catch (const Exception &e) {
         MessageService::show(e.Message(), QString(), mb::OK | mb::ICONERROR);
-        return false;
+        return TWrite::Refused;
     }
-    return true;
+    return TWrite::Written;
 }
 
 // --- the view ------------------------------------------------------------------------------
@@ -516,6 +536,14 @@ void TCustomDBGrid::FollowCurrentRow(int row) {
     m_following = false;
 }
 
+bool TCustomDBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) {
+    const bool opening = index.isValid() && !indexWidget(index);
+    const bool open = QTableView::edit(index, trigger, event);
+    if (opening && open && indexWidget(index))
+        m_editorShown = m_model->data(index, Qt::EditRole).toString();
+    return open;
+}
+
 void TCustomDBGrid::commitData(QWidget *editor) {
     if (m_committing)
         return;
@@ -525,16 +553,50 @@ void TCustomDBGrid::commitData(QWidget *editor) {
     const QVariant typed = editor->property(property.constData());
     // A box of the refusal takes the focus: the delegate may close the editor meanwhile.
     const QPointer<QWidget> alive(editor);
+    TDBGridModel::TWrite written = TDBGridModel::TWrite::Refused;
     {
         const QScopedValueRollback committing(m_committing, true);
-        m_refused = index.isValid() && !m_model->setData(index, typed, Qt::EditRole);
+        if (index.isValid())
+            written = m_model->WriteText(index, typed, m_editorShown);
     }
-    if (m_refused && alive) // the record's notifications may have shown the field again meanwhile
-        alive->setProperty(property.constData(), typed);
+    m_refused = index.isValid() && written != TDBGridModel::TWrite::Written;
+    if (written == TDBGridModel::TWrite::RecordGone) {
+        // Nothing of the row can be written: the editor goes with its text, the edit is given up
+        // and the grid stands on a stored record, as after Ctrl+U (the record that followed the
+        // deleted one). m_refused stays: the key that committed neither saves nor moves on.
+        if (alive) {
+            m_closedByCommit = alive;
+            QTableView::closeEditor(alive, QAbstractItemDelegate::RevertModelCache);
+        }
+        if (TDataSet *ds = DataSet()) {
+            try {
+                ds->Cancel();
+                ds->Refresh();
+            } catch (const Exception &e) {
+                MessageService::show(e.Message(), QString(), mb::OK | mb::ICONERROR);
+            }
+        }
+        return;
+    }
+    if (!m_refused || !alive)
+        return;
+    if (written == TDBGridModel::TWrite::ChangedMeanwhile) {
+        // The stored value in place of the typed text, whole, for the user to type over.
+        const QString stored = m_model->data(index, Qt::EditRole).toString();
+        alive->setProperty(property.constData(), stored);
+        if (auto *line = qobject_cast<QLineEdit *>(alive.data()))
+            line->selectAll();
+        m_editorShown = stored;
+        return;
+    }
+    // The record's notifications may have shown the field again meanwhile.
+    alive->setProperty(property.constData(), typed);
 }
 
 void TCustomDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) {
     if (m_committing) // the focus went to a box of the commit: the commit decides
+        return;
+    if (editor && editor == m_closedByCommit) // closed by the commit already
         return;
     if (m_refused && hint != QAbstractItemDelegate::RevertModelCache) {
         m_refused = false;

@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TField;
@@ -87,6 +88,13 @@ public:
     // Writes typed text into the current record's field; a refused value shows its message and
     // answers false.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // The same for the text of a cell editor that opened showing `shown` (the cell's text as the
+    // user saw it), telling why nothing was written: the edit's start, reading the record anew,
+    // found the field holding another text (another station changed it meanwhile: the user is
+    // told, the record stays in edit), or found the record gone (another station deleted it:
+    // the refusal shown, the record not in edit).
+    enum class TWrite { Written, Refused, ChangedMeanwhile, RecordGone };
+    TWrite WriteText(const QModelIndex &index, const QVariant &value, const std::optional<QString> &shown);
 
     // The text a cell shows: a memo its text, any other field its display text; empty when the
     // field cannot be read (its record gone).
@@ -173,14 +181,20 @@ public:
     TField *SelectedField() const;
     int SelectedIndex() const { return currentIndex().isValid() ? currentIndex().column() : 0; }
     void SetSelectedIndex(int column);
+    using QTableView::edit;
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     // A grid with no current row (its record was deleted meanwhile) picks none of its own.
     void focusInEvent(QFocusEvent *event) override;
-    // A value the field refuses leaves the cell editor open with the typed text.
+    // A value the field refuses leaves the cell editor open with the typed text. A value another
+    // station changed since the editor opened leaves it open showing the stored value. A record
+    // another station deleted closes it, and the grid stands on a stored record as after a
+    // refresh: nothing of the edit is left to be refused again.
     void commitData(QWidget *editor) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    // Notes the text a cell editor opens with.
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     // Keeps the dataset's row selected after the model moved it.
@@ -193,6 +207,11 @@ private:
     // While the editor's text goes to the model: a box shown meanwhile takes the focus, and the
     // delegate's commit on that focus loss is the same text again.
     bool m_committing = false;
+    // The text the open cell editor started from, as the user saw it.
+    std::optional<QString> m_editorShown;
+    // The editor closed by its commit (its record gone): the close that follows the commit
+    // finds it closed already.
+    QPointer<QWidget> m_closedByCommit;
     // The column of the last current cell.
     int m_column = 0;
 };

@@ -1,7 +1,9 @@
 #include "platform/ui/FieldDataLink.h"
 
+#include "platform/db/DbConsts.h"
 #include "platform/db/TDataSet.h"
 #include "platform/ui/Logging.h"
+#include "platform/ui/MessageService.h"
 
 #include <QtCore/QScopedValueRollback>
 
@@ -17,17 +19,41 @@ bool TFieldDataLink::CanModify() const {
 }
 
 bool TFieldDataLink::Edit() {
+    m_changedMeanwhile = false;
     if (CanModify() && !Editing()) {
         if (m_editRefused)
             return false;
+        const std::optional<QString> shown = m_shown;
+        const bool fromBrowse = DataSet()->State() == dsBrowse;
         try {
             TDataLink::Edit();
         } catch (...) {
             m_editRefused = true;
             throw;
         }
+        // The record read anew was shown by the edit's start (RecordChanged).
+        if (fromBrowse && shown && DataSet()->State() == dsEdit && m_field &&
+            RefuseInputOverChangedText(m_field, *shown)) {
+            m_changedMeanwhile = true;
+            return false;
+        }
     }
     return Editing() && CanModify();
+}
+
+bool RefuseInputOverChangedText(const TField *field, const QString &shown) {
+    QString stored;
+    try {
+        stored = field->Text();
+    } catch (const std::exception &e) {
+        qCWarning(lcUi).noquote() << "the field" << field->FieldName()
+                                  << "read anew shows nothing:" << e.what();
+    }
+    if (stored == shown)
+        return false;
+    MessageService::show(DbMessage(dbmsg::ChangedMeanwhile, field->DisplayName()), QString(),
+                         mb::OK | mb::ICONWARNING);
+    return true;
 }
 
 void TFieldDataLink::Reset() {
@@ -79,6 +105,14 @@ void TFieldDataLink::UpdateField() {
 }
 
 void TFieldDataLink::ShowField() {
+    m_shown.reset();
+    if (m_field) {
+        try {
+            m_shown = m_field->Text();
+        } catch (const std::exception &) {
+            // No value to show (below).
+        }
+    }
     try {
         Fire(OnDataChange);
     } catch (const std::exception &e) {

@@ -18,6 +18,7 @@
 #include <QtCore/QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class TFieldDataLink : public TDataLink {
@@ -32,7 +33,14 @@ public:
     // true when the field can then take the value. A refused edit (the record another user
     // holds, or gone) raises its error once per attempt: until the record, the dataset's state
     // or the attempt changes (NewAttempt), the keys that follow are refused without it (false).
+    // The edit's start reads the record anew: when the field then holds another text than the
+    // control showed (another station changed the record meanwhile), the control shows the
+    // stored value, the user is told once, and the answer is false with ChangedMeanwhile(): the
+    // key must not land on a text the user did not see. The record stays in edit, so the key
+    // typed next applies to the value shown.
     bool Edit();
+    // Whether the last Edit found the field changed meanwhile.
+    bool ChangedMeanwhile() const { return m_changedMeanwhile; }
     // The user starts another attempt to edit (the control took the focus).
     void NewAttempt() { m_editRefused = false; }
     bool IsModified() const { return m_modified; }
@@ -66,9 +74,20 @@ private:
 
     QString m_fieldName;
     QPointer<TField> m_field;
+    // The field's text when the control was last told to show it; none when it had no value to
+    // show (no field, or a record that cannot be read).
+    std::optional<QString> m_shown;
     bool m_modified = false;
     bool m_editRefused = false;
+    bool m_changedMeanwhile = false;
 };
+
+// After the start of an edit that read the field's record anew (the dataset's Edit from browse
+// state): whether the field no longer holds `shown`, the text the user saw and typed over,
+// because another station changed the record and committed it meanwhile. If so the user is told
+// (by this call, so once): what he typed is not written over a value he never saw, and he types
+// his change again over the value stored.
+bool RefuseInputOverChangedText(const TField *field, const QString &shown);
 
 // A widget that shows a field: the form's binding (BindDataControls) reaches its link through
 // this interface. The widget's "dataSource" property names the data source, "dataField" the

@@ -1469,9 +1469,10 @@ protected:
 
     // The register window of the class, opened and standing on the record the other station adds
     // first and deletes while the window shows it (the record's fields and values given); nullptr
-    // when a step fails.
+    // when a step fails. `nasledujici`, when given, gets the value of the field in the record
+    // that followed the deleted one in the window (the one before it when none followed).
     TfmAbsDb *NaSmazanem(const char *okno, const char *soubor, const char *pole, const QStringList &pole2,
-                         const QStringList &hodnoty) {
+                         const QStringList &hodnoty, QString *nasledujici = nullptr) {
         const QString slozka = unit + QStringLiteral("/LDATA/S"), stanice = Root(QStringLiteral("pri-jana"));
         if (OtherStationAppend(QStringLiteral("jana"), stanice, slozka, QLatin1String(soubor), pole2,
                                hodnoty)) {
@@ -1483,9 +1484,17 @@ protected:
             return nullptr;
         f->FDBGrid1()->setFocus();
         Stiskni(Qt::Key_U, Qt::ControlModifier);
-        if (!f->MainDataSet()->Locate(QLatin1String(pole), hodnoty[0])) {
+        TDataSet *t = f->MainDataSet();
+        if (!t->Locate(QLatin1String(pole), hodnoty[0])) {
             ADD_FAILURE() << "the window does not show the record added";
             return nullptr;
+        }
+        if (nasledujici) {
+            t->Next();
+            if (t->Eof())
+                t->Prior();
+            *nasledujici = t->FieldByName(QLatin1String(pole))->AsString();
+            t->Locate(QLatin1String(pole), hodnoty[0]);
         }
         Usadit();
         if (OtherStationDelete(QStringLiteral("jana"), stanice, slozka, QLatin1String(soubor),
@@ -1707,15 +1716,18 @@ TEST_F(TwoStationsTest, ALookupInARegisterWhoseShownRecordAnotherStationDeletedK
          "LDRUHY.DB",
          "Druh",
          {"Druh", "Nazev", "SmerPlatby"},
-         {"ODJ", "Odejde", "P"},
+         {"RUS", "Rušený", "P"},
          "VYD",
          ""},
     };
-    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LADRESY.DB"), {"Firma", "Nazev"}, {{"ZUST", "Zůstane"}});
+    // The record that follows the deleted one is not the one the document names.
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LADRESY.DB"), {"Firma", "Nazev"},
+         {{"QUIT", "Pavel"}, {"ZUST", "Zůstane"}});
     const QString registry = unit + QStringLiteral("/LDATA/S");
     for (const auto &p : pripady) {
         SCOPED_TRACE(p.okno);
-        TfmAbsDb *r = NaSmazanem(p.okno, p.soubor, p.pole, p.pole2, p.hodnoty);
+        QString nasledujici;
+        TfmAbsDb *r = NaSmazanem(p.okno, p.soubor, p.pole, p.pole2, p.hodnoty, &nasledujici);
         ASSERT_NE(r, nullptr);
         TDataSet *t = r->MainDataSet();
         auto *f = qobject_cast<TfmCPokladna *>(Otevri("TfmCPokladna"));
@@ -1735,10 +1747,11 @@ TEST_F(TwoStationsTest, ALookupInARegisterWhoseShownRecordAnotherStationDeletedK
                   1)
             << Radky("CPOKL.DB", {"Druh", "Firma"}).join(u' ').toStdString();
         Zavri(f);
-        // The register window stands on a record that exists and shows it.
+        // The register window stands on the record that followed the deleted one, as a catch-up
+        // leaves it (not on the one the document looked up), and shows it.
         QString shown;
         EXPECT_NO_THROW(shown = t->FieldByName(QLatin1String(p.pole))->AsString());
-        EXPECT_NE(shown, p.hodnoty[0]);
+        EXPECT_EQ(shown, nasledujici);
         EXPECT_TRUE(StoredRows(registry, QLatin1String(p.soubor), {p.pole}).contains(shown))
             << shown.toStdString();
         QApplication::setActiveWindow(r);
@@ -1882,6 +1895,105 @@ TEST_F(TwoStationsTest, AListASearchOrAReportOverARegisterWhoseShownRecordAnothe
                 EXPECT_EQ(shown, r.hodnoty[0]);
                 EXPECT_ANY_THROW(t->Edit());
                 EXPECT_EQ(t->State(), dsBrowse);
+            }
+            Zavri(f);
+        }
+}
+
+// The user is about to type into a field of the record a window shows (he selects its whole
+// text, a part of it, or puts the caret at its end) when another station saves a new value of
+// it through its own window's rules. His first key is refused in words and the edit shows the
+// value stored; what is stored is the other station's value, the document's journal row with
+// it, never his keys mixed into it. What he types then goes over the value he now sees.
+TEST_F(TwoStationsTest, AKeyAtAFieldAnotherStationChangedIsRefusedAndNeverMixesWithItsValue) {
+    enum class Caret { All, Part, End };
+    const struct {
+        const char *okno, *rada, *edit;
+        const char *soubor, *klic, *zaznam, *pole; // the record and field, as stored
+        const char *jejich, *moje;                 // the other station's value, the user's
+    } pripady[] = {
+        {"TfmCPokladna", "P", "fedCastkaVlastniH", "CPOKL.DB", "Doklad", "P0001", "CastkaVlastni", "1500",
+         "250"},
+        {"TfmCPokladna", "P", "fedTextH", "CPOKL.DB", "Doklad", "P0001", "Text", "Nákup-A", "Obed"},
+        {"TfmLAdresy", "", "fedNazev", "LADRESY.DB", "Firma", "F1", "Nazev", "Novák-A", "Dvorak"},
+    };
+    ASSERT_EQ(JinaStanice(kAgendyDvouStanic[0], {"+"}), 0); // P0001, a receipt of 100
+    ASSERT_EQ(JinaStanice(kAgendyDvouStanic[3], {"+"}), 0); // the partner F1
+    const auto ulozeno = [this](const auto &p) {
+        const QString slozka = unit + (QLatin1String(p.soubor) == u"LADRESY.DB" ? QStringLiteral("/LDATA/S")
+                                                                                : QStringLiteral("/CDATA/S"));
+        return StoredRows(slozka, QLatin1String(p.soubor), {p.klic, p.pole})
+            .filter(QRegularExpression(QStringLiteral("^%1\\|").arg(QLatin1String(p.zaznam))))
+            .value(0)
+            .section(u'|', 1);
+    };
+    const auto denik = [this] {
+        return Radky("CDENIK.DB", {"Doklad", "Celkem"})
+            .filter(QRegularExpression(QStringLiteral("^P0001\\|")));
+    };
+    int n = 0;
+    for (const auto &p : pripady)
+        for (Caret caret : {Caret::All, Caret::Part, Caret::End}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2, caret %3")
+                             .arg(QLatin1String(p.okno), QLatin1String(p.edit))
+                             .arg(int(caret))
+                             .toStdString());
+            TfmAbsDb *f = Otevri(p.okno);
+            ASSERT_NE(f, nullptr);
+            VyberRadu(f, p.rada);
+            TDataSet *d = f->MainDataSet();
+            ASSERT_TRUE(d->Locate(QLatin1String(p.klic), QLatin1String(p.zaznam)));
+            auto *e = f->findChild<TFDBEdit *>(QLatin1String(p.edit));
+            ASSERT_NE(e, nullptr);
+            f->FDBGrid1()->setFocus();
+            e->setFocus();
+            ASSERT_TRUE(e->Frame());
+            if (caret != Caret::All) { // typed in the frame state, a key goes over the whole text
+                Stiskni(Qt::Key_Insert);
+                Stiskni(caret == Caret::Part ? Qt::Key_Right : Qt::Key_End,
+                        caret == Caret::Part ? Qt::ShiftModifier : Qt::NoModifier);
+            }
+            // The other station's value, a little different each time, saved by its window's rules.
+            const QString jejich = QString::fromUtf8(p.jejich) + QString::number(n++);
+            auto stanice = DruhaStanice(QStringLiteral("jana"), [&](const ChildProcess::Link &) {
+                Prava();
+                TDataSet *t = QLatin1String(p.soubor) == u"LADRESY.DB"
+                                  ? static_cast<TDataSet *>(l->taAdresy)
+                                  : static_cast<TDataSet *>(c->taPokladna);
+                if (!t->Locate(QLatin1String(p.klic), QLatin1String(p.zaznam)))
+                    return false;
+                t->Edit();
+                t->FieldByName(QLatin1String(p.pole))->SetAsString(jejich);
+                t->Post();
+                return true;
+            });
+            ASSERT_EQ(Dokonci(*stanice), 0);
+            const QString jejichUlozeno = ulozeno(p);
+            const QStringList jejichDenik = denik();
+            const qsizetype boxy = m_boxes.texts().size();
+            m_boxes.push(IDOK);
+            QTest::keyClicks(e, QLatin1String(p.moje).left(1));
+            ASSERT_EQ(m_boxes.texts().size(), boxy + 1) << m_boxes.texts().mid(boxy).join(u'|').toStdString();
+            EXPECT_TRUE(
+                m_boxes.texts().last().startsWith(QStringLiteral("Záznam mezitím změnil jiný uživatel")))
+                << m_boxes.texts().last().toStdString();
+            EXPECT_EQ(e->text(), d->FieldByName(QLatin1String(p.pole))->Text());
+            Stiskni(Qt::Key_F9);
+            EXPECT_EQ(ulozeno(p), jejichUlozeno);
+            EXPECT_EQ(denik(), jejichDenik);
+            // Typed now, over the value he sees.
+            e->setFocus();
+            QTest::keyClicks(e, QLatin1String(p.moje));
+            Stiskni(Qt::Key_F9);
+            Usadit();
+            EXPECT_EQ(m_boxes.texts().size(), boxy + 1) << m_boxes.texts().mid(boxy).join(u'|').toStdString();
+            EXPECT_EQ(d->State(), dsBrowse);
+            const QString moje = ulozeno(p);
+            EXPECT_TRUE(moje == QLatin1String(p.moje) ||
+                        moje.toDouble() == QString::fromLatin1(p.moje).toDouble())
+                << moje.toStdString();
+            if (QLatin1String(p.pole) == u"CastkaVlastni") {
+                EXPECT_EQ(denik(), QStringList{QStringLiteral("P0001|") + QLatin1String(p.moje)});
             }
             Zavri(f);
         }

@@ -12,6 +12,7 @@
 #include "platform/ui/DialogService.h"
 #include "tests/support/AnsweredKeys.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/OtherStationEdit.h"
 
 #include <QtCore/QLocale>
 #include <QtGui/QKeyEvent>
@@ -23,6 +24,8 @@
 #include <QtWidgets/QRadioButton>
 
 #include <QtWidgets/QHeaderView>
+
+#include <functional>
 
 namespace {
 
@@ -472,24 +475,9 @@ TEST_F(DBGridKeysTest, SavingKeysOfTheCellEditorSaveOrKeepTheTypedTextAfterTheQu
 }
 
 TEST_F(DBGridTest, F7DropsTheLookupListAndAChoiceWritesTheKey) {
-    create("TYPY.DB", {{"Kod", ftString, 1}, {"Popis", ftString, 20}}, "Kod");
-    TTable *types = table("TYPY.DB");
-    types->Open();
-    fill(*types, {{"A", "Akce"}, {"B", "Běžná"}, {"C", "Celek"}});
-    types->First();
-    t.Close();
-    for (int i = 0; i < t.FieldDefs()->Count(); ++i)
-        (*t.FieldDefs())[i].CreateField(&t)->SetDataSet(&t);
-    auto *typeName = new TStringField(&t);
-    typeName->SetFieldName("TypPopis");
-    typeName->SetFieldKind(fkLookup);
-    typeName->SetLookupDataSet(types);
-    typeName->SetKeyFields("Typ");
-    typeName->SetLookupKeyFields("Kod");
-    typeName->SetLookupResultField("Popis");
-    typeName->SetSize(20);
-    typeName->SetDataSet(&t);
-    t.Open();
+    TStringField *typeName = AddTypeLookup();
+    TTable *types = qobject_cast<TTable *>(typeName->LookupDataSet());
+    ASSERT_NE(types, nullptr);
     grid->GridModel()->SetColumns({"Id", "Nazev", "TypPopis"});
     Goto(2);
     EXPECT_EQ(Cell(1, 2), "Běžná");
@@ -786,43 +774,77 @@ TEST_F(DBGridFormTest, TheGridIsBoundByTheDataSourceNamedInItsForm) {
 
 } // namespace
 
-class DBGridMemoTest : public dbtest::DbTest {};
+// A grid over a table of memos: "první\nřádek" and "druhá".
+class DBGridMemoTest : public dbtest::DbTest {
+protected:
+    void SetUp() override {
+        if (!widgetApp())
+            GTEST_SKIP() << "no widget application";
+        create("POZN.DB", {{"Id", ftInteger}, {"Text", ftMemo, 10}}, "Id");
+        TTable *plain = table("POZN.DB");
+        plain->Open();
+        fill(*plain, {{1, "první\nřádek"}, {2, "druhá"}});
+        plain->Close();
+        t.SetDatabaseName(folder());
+        t.SetTableName("POZN.DB");
+        t.SetConfirmUsrPost(false);
+        t.Open();
+        source.SetDataSet(&t);
+        grid.resize(300, 200);
+        grid.SetDataSource(&source);
+        grid.show();
+        grid.SetSelectedIndex(1);
+    }
+    // The memo editor opened by Insert in the grid, worked by `edit`.
+    void EditMemo(const std::function<void(TMemoEdit &)> &edit) {
+        const auto previous = DialogService::setHandler([&](QWidget &dialog) {
+            edit(static_cast<TMemoEdit &>(dialog));
+            return int(QDialog::Accepted);
+        });
+        grid.setFocus();
+        QTest::keyClick(&grid, Qt::Key_Insert);
+        DialogService::setHandler(previous);
+    }
+
+    TFTable t;
+    TDataSource source;
+    TFDBGrid grid;
+};
 
 TEST_F(DBGridMemoTest, AMemoCellIsEditedInTheMemoEditor) {
-    if (!widgetApp())
-        GTEST_SKIP() << "no widget application";
-    create("POZN.DB", {{"Id", ftInteger}, {"Text", ftMemo, 10}}, "Id");
-    TTable *plain = table("POZN.DB");
-    plain->Open();
-    fill(*plain, {{1, "první\nřádek"}, {2, "druhá"}});
-    plain->Close();
-    TFTable t;
-    t.SetDatabaseName(folder());
-    t.SetTableName("POZN.DB");
-    t.SetConfirmUsrPost(false);
-    t.Open();
-    TDataSource source;
-    source.SetDataSet(&t);
-    TFDBGrid grid;
-    grid.resize(300, 200);
-    grid.SetDataSource(&source);
-    grid.show();
     EXPECT_EQ(grid.GridModel()->index(0, 1).data().toString(), "první\nřádek");
-    grid.SetSelectedIndex(1);
     QString shown;
-    const auto previous = DialogService::setHandler([&](QWidget &dialog) {
-        auto &memo = static_cast<TMemoEdit &>(dialog);
+    EditMemo([&](TMemoEdit &memo) {
         shown = memo.RichEdit1()->toPlainText();
         memo.RichEdit1()->selectAll();
         memo.RichEdit1()->insertPlainText("nový text");
-        return int(QDialog::Accepted);
     });
-    grid.setFocus();
-    QTest::keyClick(&grid, Qt::Key_Insert);
-    DialogService::setHandler(previous);
     EXPECT_EQ(shown, "první\nřádek");
     EXPECT_EQ(t.FieldByName("Text")->AsString(), "nový text");
     t.Post();
+}
+
+// A text edited over a memo another station changed while the editor was open is not written:
+// the user is told, and the memo keeps the other station's text.
+TEST_F(DBGridMemoTest, AMemoEditedOverAMemoAnotherStationChangedIsNotWritten) {
+    ScriptedResponder boxes{IDOK};
+    ASSERT_TRUE(t.Locate("Id", 2));
+    const QString dir = folder();
+    EditMemo([&](TMemoEdit &memo) {
+        EXPECT_EQ(OtherStationStores("petr", Path("pri-petr"), dir, "POZN.DB", "Id", 2,
+                                     {{"Text", QStringLiteral("druhá, jak ji změnil jiný")}}),
+                  0);
+        memo.RichEdit1()->moveCursor(QTextCursor::End);
+        memo.RichEdit1()->insertPlainText(" a třetí");
+    });
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts().front().startsWith("Záznam mezitím změnil jiný uživatel: údaj 'Text'"))
+        << boxes.texts().front().toStdString();
+    EXPECT_EQ(t.FieldByName("Text")->AsString(), "druhá, jak ji změnil jiný");
+    t.Cancel();
+    TTable *stored = table("POZN.DB");
+    stored->Open();
+    EXPECT_EQ(column(*stored, "Text"), (QStringList{"první\nřádek", "druhá, jak ji změnil jiný"}));
 }
 
 TEST_F(DBGridFormTest, DeletingMarkedRecordsAtAnotherStationsLockDeletesNone) {

@@ -9,6 +9,7 @@
 #include "lib/DBControls.h"
 #include "lib/FTable.h"
 #include "platform/db/TDataSource.h"
+#include "platform/db/TStringField.h"
 #include "platform/ui/ControlEvents.h"
 #include "platform/ui/MessageService.h"
 #include "tests/platform/db/DbTestSupport.h"
@@ -113,6 +114,30 @@ protected:
         QStringList out = column(*other, field);
         other->Close();
         return out;
+    }
+    // The types in a table of their own (A "Akce", B "Běžná", C "Celek") and the lookup field
+    // "TypPopis" of the form's table that shows a record's type by its description; the table is
+    // open again afterwards. The field is the caller's to delete once the table is closed.
+    TStringField *AddTypeLookup() {
+        create("TYPY.DB", {{"Kod", ftString, 1}, {"Popis", ftString, 20}}, "Kod");
+        TTable *types = table("TYPY.DB");
+        types->Open();
+        fill(*types, {{"A", "Akce"}, {"B", "Běžná"}, {"C", "Celek"}});
+        types->First();
+        t.Close();
+        for (int i = 0; i < t.FieldDefs()->Count(); ++i)
+            (*t.FieldDefs())[i].CreateField(&t)->SetDataSet(&t);
+        auto *typeName = new TStringField(&t);
+        typeName->SetFieldName("TypPopis");
+        typeName->SetFieldKind(fkLookup);
+        typeName->SetLookupDataSet(types);
+        typeName->SetKeyFields("Typ");
+        typeName->SetLookupKeyFields("Kod");
+        typeName->SetLookupResultField("Popis");
+        typeName->SetSize(20);
+        typeName->SetDataSet(&t);
+        t.Open();
+        return typeName;
     }
     int Id() const { return t.FieldByName("Id")->AsInteger(); }
     void Goto(int id) { ASSERT_TRUE(t.Locate("Id", id)); }

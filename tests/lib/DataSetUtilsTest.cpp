@@ -4,6 +4,7 @@
 #include "lib/DateUtils.h"
 #include "lib/FTable.h"
 #include "lib/WholeTableView.h"
+#include "platform/db/Operation.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TNumericFields.h"
 #include "platform/db/TStringField.h"
@@ -167,6 +168,53 @@ TEST_F(LinkedTablesTest, AViewWhoseRecordAnotherStationDeletedIsRestoredOnARecor
     EXPECT_EQ(shown.value(shown.size() - 1), "a") << shown.join(u' ').toStdString();
     EXPECT_EQ(detail->DisableCount(), 0);
     EXPECT_EQ(column(*detail, "Text"), QStringList({"a"}));
+}
+
+// A look beyond what the table shows (a lookup's view, an extended locate that puts the position
+// back) whose search takes in another station's delete of the record the table stands on, and
+// then finds another record and moves there: afterwards the table stands on the record that
+// followed the deleted one, as a catch-up leaves it, not on the record the look found; also when
+// another reader of the file took the delete in first.
+TEST_F(DataSetUtilsTest, ALookWhoseRecordAnotherStationDeletedPutsTheTableOnTheRecordThatFollowedIt) {
+    create("DRUHY", {{"Druh", ftString, 4}, {"Nazev", ftString, 20}}, "Druh");
+    TTable *druhy = Table("DRUHY");
+    fill(*druhy, {{"ODJ", "Odejde"}, {"POTR", "Potraviny"}, {"PRI", "Příjem"}, {"VYD", "Výdej"}});
+    TTable jiny;
+    jiny.SetDatabaseName(folder());
+    jiny.SetTableName("DRUHY");
+    jiny.Open();
+    const std::vector<std::pair<const char *, std::function<void()>>> looks{
+        {"a view",
+         [&] {
+             WholeTableView view(druhy);
+             EXPECT_TRUE(druhy->Locate("Druh", "VYD"));
+         }},
+        {"an extended locate",
+         [&] {
+             TLocateExParams p;
+             p.DropFilter = p.DropMasterSource = p.DisableControls = p.RestorePosition = true;
+             EXPECT_TRUE(LocateExStart(druhy, "Druh", "VYD", p));
+             LocateExEnd(druhy, p);
+         }},
+    };
+    for (const auto &[name, look] : looks)
+        for (bool otherReader : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (otherReader ? ", another reader took the delete in" : ""));
+            ASSERT_TRUE(druhy->Locate("Druh", "POTR"));
+            druhy->CatchUp();
+            ASSERT_EQ(OtherStationDelete("petr", Path("pri-petr"), folder(), "DRUHY", "Druh", "POTR"), 0);
+            if (otherReader)
+                jiny.Refresh();
+            BeginOperation();
+            look();
+            QString now;
+            EXPECT_NO_THROW(now = druhy->FieldByName("Druh")->AsString());
+            EXPECT_EQ(now, "PRI");
+            EXPECT_EQ(druhy->DisableCount(), 0);
+            druhy->Append();
+            druhy->FieldByName("Druh")->SetAsString("POTR");
+            druhy->Post();
+        }
 }
 
 TEST_F(LinkedTablesTest, LookupExInBrowseStateLeavesTheViewAlone) {

@@ -45,6 +45,8 @@
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 
+#include <functional>
+
 // Catches what the window hands to the desktop's browser or mail program.
 class RegisterWindowsUrlCatcher : public QObject {
     Q_OBJECT
@@ -556,6 +558,80 @@ TEST_F(RegisterWindowsTest, ADeleteOfAPartnerAnotherStationDeletedIsRefusedAndDe
               QStringList{QStringLiteral("Záznam nebyl nalezen (mohl být mezitím smazán).")});
     EXPECT_EQ(StoredRows(folder, QStringLiteral("LADRESY.DB"), {"Firma"}), (QStringList{"ALFA", "GAMA"}));
     QTest::keyClick(g, Qt::Key_U, Qt::ControlModifier);
+}
+
+// A register edited in its grid: the user types into the row of a place another station deleted
+// (and another station has added one meanwhile). However the typing ends, the refusal comes in
+// one box; the cell's editor is gone, the edit given up, and the window stands on the place that
+// followed the deleted one, the added place listed, as after Ctrl+U. Nothing asks again: not
+// the focus coming back, not Ctrl+U, not another window.
+TEST_F(RegisterWindowsTest, TypingIntoARowAnotherStationDeletedGivesOneBoxAndStandsOnAStoredRecord) {
+    const struct {
+        const char *how;
+        std::function<void(QWidget *editor)> end;
+    } endings[] = {
+        {"Enter", [](QWidget *editor) { QTest::keyClick(editor, Qt::Key_Return); }},
+        {"F9", [](QWidget *editor) { QTest::keyClick(editor, Qt::Key_F9); }},
+        {"the focus to another window", [this](QWidget *) { area->setFocus(); }},
+    };
+    const QString folder = unit + QStringLiteral("/LDATA/S");
+    Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LSTRED.DB"), {"Stredisko", "Nazev"},
+         {{"S1", "Sklad"}, {"S3", "Zahrada"}});
+    int n = 0;
+    for (const auto &e : endings) {
+        SCOPED_TRACE(e.how);
+        const QString gone = QStringLiteral("S2%1").arg(n), added = QStringLiteral("S4%1").arg(n++);
+        Rows(QStringLiteral("/LDATA/S"), QStringLiteral("LSTRED.DB"), {"Stredisko", "Nazev"},
+             {{qPrintable(gone), "Dílna"}});
+        l->taStred->Refresh();
+        ZobrazLStred();
+        auto *f = Okno<TfmLStred>();
+        ASSERT_NE(f, nullptr);
+        TFDBGrid *g = f->FDBGrid1();
+        g->setFocus();
+        ASSERT_TRUE(l->taStred->Locate(QStringLiteral("Stredisko"), gone));
+        g->SetSelectedIndex(1);
+        ASSERT_EQ(OtherStationDelete(QStringLiteral("petr"), Root(QStringLiteral("pri2")), folder,
+                                     QStringLiteral("LSTRED.DB"), QStringLiteral("Stredisko"), gone),
+                  0);
+        ASSERT_EQ(OtherStationAppend(QStringLiteral("petr"), Root(QStringLiteral("pri2")), folder,
+                                     QStringLiteral("LSTRED.DB"), {"Stredisko", "Nazev"}, {added, "Sad"}),
+                  0);
+        const qsizetype boxy = m_boxes.texts().size();
+        m_boxes.push(IDOK);
+        QTest::keyClicks(g, QStringLiteral("Kulna"));
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_NE(editor, g);
+        e.end(editor);
+        Settle();
+        EXPECT_EQ(m_boxes.texts().mid(boxy),
+                  QStringList{QStringLiteral("Záznam nebyl nalezen (mohl být mezitím smazán).")});
+        EXPECT_EQ(g->indexWidget(g->currentIndex()), nullptr) << "the cell editor is gone";
+        EXPECT_EQ(l->taStred->State(), dsBrowse);
+        EXPECT_EQ(l->taStred->FieldByName(QStringLiteral("Stredisko"))->AsString(), QStringLiteral("S3"));
+        EXPECT_TRUE(g->currentIndex().isValid());
+        // Nothing asks again, and the place the other station added is listed.
+        area->setFocus();
+        g->setFocus();
+        QTest::keyClick(g, Qt::Key_U, Qt::ControlModifier);
+        Settle();
+        EXPECT_EQ(m_boxes.texts().size(), boxy + 1) << m_boxes.texts().join(u'|').toStdString();
+        QStringList shown;
+        for (int r = 0; r < g->model()->rowCount(); ++r)
+            shown << g->model()->index(r, 0).data().toString();
+        EXPECT_EQ(shown, (QStringList{"S1", "S3"} << added)) << shown.join(u' ').toStdString();
+        EXPECT_EQ(StoredRows(folder, QStringLiteral("LSTRED.DB"), {"Stredisko", "Nazev"}),
+                  (QStringList{"S1|Sklad", "S3|Zahrada", added + QStringLiteral("|Sad")}));
+        f->CloseForm();
+        Settle();
+        // The next round starts without the added place.
+        TTable t;
+        t.SetDatabaseName(folder);
+        t.SetTableName(QStringLiteral("LSTRED.DB"));
+        t.Open();
+        ASSERT_TRUE(t.Locate(QStringLiteral("Stredisko"), added));
+        t.Delete();
+    }
 }
 
 TEST_F(RegisterWindowsTest, PostCodeLookupFillsPostCodeAndTown) {

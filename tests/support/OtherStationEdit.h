@@ -13,6 +13,9 @@
 #include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
 
+#include <utility>
+#include <vector>
+
 #include <unistd.h>
 
 // In a child process: logged on to the engine as the user with a private folder of its own, the
@@ -88,6 +91,26 @@ inline int OtherStationDelete(const QString &user, const QString &privateDir, co
         if (!OnRecordAsOtherStation(t, user, privateDir, folder, table, field, value))
             return 1;
         t.Delete();
+        return 0;
+    });
+    return child.wait();
+}
+
+// Another station stores values in the first record whose field equals the value: a child
+// process logged on as the given user with a private folder of its own. Its exit code: 0 stored,
+// 1 not found.
+inline int OtherStationStores(const QString &user, const QString &privateDir, const QString &folder,
+                              const QString &table, const QString &field, const QVariant &value,
+                              const std::vector<std::pair<QString, QVariant>> &values) {
+    ChildProcess child([=](const ChildProcess::Link &) {
+        TTable t;
+        if (!OnRecordAsOtherStation(t, user, privateDir, folder, table, QString(), QString()) ||
+            !t.Locate(field, value))
+            return 1;
+        t.Edit();
+        for (const auto &[name, stored] : values)
+            t.FieldByName(name)->SetValue(stored);
+        t.Post();
         return 0;
     });
     return child.wait();

@@ -677,3 +677,32 @@ TEST_F(TableTest, WholeTableOperations) {
 }
 
 } // namespace
+// Another station deletes the record the table stands on, and an edit's start takes the delete
+// in: the edit is refused, and until the table moves, whatever reads or changes its record is
+// refused in the same words, never in the engine's text naming the file. A refresh stands the
+// table on the record that followed.
+TEST_F(TableTest, TheRecordOfAnEditRefusedForItsDeleteIsGoneInTheRefusalsWords) {
+    const QString path = folder() + QStringLiteral("/J.DB");
+    ASSERT_TRUE(t->FindKey({"BV", 2, 1}));
+    ASSERT_EQ(OtherStationWrites(path, {"-BV/2/1"}), 0);
+    BeginOperation();
+    const QString refusal = QStringLiteral("Záznam nebyl nalezen (mohl být mezitím smazán).");
+    const std::vector<std::pair<const char *, std::function<void()>>> steps{
+        {"Edit", [&] { t->Edit(); }},
+        {"a field read", [&] { t->FieldByName("Rada")->AsString(); }},
+        {"Edit again", [&] { t->Edit(); }},
+        {"Delete", [&] { t->Delete(); }},
+    };
+    for (const auto &[name, step] : steps) {
+        SCOPED_TRACE(name);
+        try {
+            step();
+            ADD_FAILURE() << "not refused";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.Message(), refusal);
+        }
+        EXPECT_EQ(t->State(), dsBrowse);
+    }
+    t->Refresh();
+    EXPECT_EQ(current(), "PO/1/1");
+}

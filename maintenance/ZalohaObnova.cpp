@@ -144,6 +144,8 @@ void TObnovaZnacka::Zapis() {
         line("firma.oznaceni", Oznaceni);
         line("firma.adresar", Adresar);
         line("firma.sdilena", Sdilena ? QStringLiteral("1") : QStringLiteral("0"));
+        if (FirmaID > 0)
+            line("firma.id", QString::number(FirmaID));
         if (Tvurce > 0)
             line("firma.tvurce", QString::number(Tvurce));
     }
@@ -195,6 +197,8 @@ std::optional<TObnovaZnacka> TObnovaZnacka::Nacti(const QString &soubor) {
             znacka.Sdilena = value == u"1";
         else if (key == "firma.tvurce")
             znacka.Tvurce = value.toInt();
+        else if (key == "firma.id")
+            znacka.FirmaID = value.toInt();
         else if (key == "stanice")
             znacka.IdStanice = value;
         else if (key == "uzivatele")
@@ -376,7 +380,10 @@ void DokonciPreruseneObnovy() {
                         TBoFirmy firmy(&app.DbFirma(), &app.DbFirmy());
                         firmy.SetDefaultFilter();
                         firmy.LoadAll();
-                        TBoFirma *firma = firmy.FindByOznaceni(z.Oznaceni);
+                        // The unit overwritten by its ID; a mark of an older run names it by its
+                        // designation, a unit made new has none yet.
+                        TBoFirma *firma = z.FirmaID > 0 ? static_cast<TBoFirma *>(firmy.FindByID(z.FirmaID))
+                                                        : firmy.FindByOznaceni(z.Oznaceni);
                         std::unique_ptr<TBoFirma> nova;
                         if (!firma) {
                             nova = firmy.NovaFirmaProObnovu(z.Oznaceni, z.Adresar, z.Sdilena);
@@ -561,8 +568,9 @@ void TZalohaArchiv::ExtractTo(int index, const QString &target) const {
 
 QString TZalohaArchiv::ProgramItemsRestoreRefusal(const QList<int> &codes) const {
     TBoUser &user = SystemApp().BoUser();
-    QString refusal;
-    if (codes.contains(zcSystemoveTabulky))
+    // The restore's own right first, as its menu item asks it.
+    QString refusal = user.FunctionRefusal(EntitaObnovaDat, RightPouzit);
+    if (refusal.isEmpty() && codes.contains(zcSystemoveTabulky))
         refusal = user.FunctionRefusal(EntitaUzivatele, RightZmenit);
     if (refusal.isEmpty() && codes.contains(zcSestavy))
         refusal = user.FunctionRefusal(EntitaSpravceSestav, RightZmenit);
@@ -580,12 +588,21 @@ QString TZalohaArchiv::ProgramItemsRestoreRefusal(const QList<int> &codes) const
     return refusal;
 }
 
-QString UnitRestoreRefusal(const TBoFirma &firma) {
-    TBoUser &user = SystemApp().BoUser();
-    if (QString refusal = user.FunctionRefusal(EntitaObnovaDat, RightPouzit); !refusal.isEmpty())
+QString UnitRestoreRefusal(const TBoFirma &firma, const TObnovaItem &item) {
+    // Over a registered unit its books are replaced; a unit made new is its maker's.
+    const QString refusal = firma.HasID() ? firma.KrokRefusal(TKrokJednotky::Obnova)
+                                          : SystemApp().BoUser().UnitStepRefusal(TKrokJednotky::ObnovaNova);
+    if (!refusal.isEmpty())
         return refusal;
-    // Access is asked over a unit that exists; one the restore makes new becomes the maker's.
-    return firma.HasID() ? user.FirmaAccessRefusal(firma.ID(), firma.Oznaceni) : QString();
+    // The archive's unit, when it is a unit of this data, hands its books over only to who may
+    // open it, into another unit or a new one alike.
+    if (const auto zdroj = ArchivedUnit(item); zdroj && zdroj->ID() != firma.ID())
+        return zdroj->KrokRefusal(TKrokJednotky::Kopie);
+    return {};
+}
+
+std::unique_ptr<TBoFirma> ArchivedUnit(const TObnovaItem &item) {
+    return RegisteredUnit(item.FirmaID, item.Adresar);
 }
 
 bool TZalohaArchiv::RestoreProgramItems(const QList<int> &codes, TZalohaEvents &events, bool &inUse) {
@@ -870,13 +887,18 @@ void TZalohaArchiv::RestoreNewUnit(TBoFirmy &firmy, TObnovaItem &item, TZalohaEv
     if (!TBoFirma::IsValidAdresar(item.Adresar))
         throw EInOutError(TBoFirma::InvalidAdresarMessage(item.Adresar));
     std::unique_ptr<TBoFirma> nova = firmy.NovaFirmaProObnovu(item.NoveOznaceni, item.Adresar, item.Sdilena);
+    // Refused before anything is unpacked: the rights, and a designation another unit has.
+    if (QString refusal = UnitRestoreRefusal(*nova, item); !refusal.isEmpty())
+        throw EUserRefused(refusal);
+    if (QString refusal = nova->OznaceniRefusal(nova->Oznaceni); !refusal.isEmpty())
+        throw EUserRefused(refusal);
     nova->MakeUniqueAdresar();
     item.Cil = nova->Adresar;
     RestoreUnit(*nova, item, events);
 }
 
 void TZalohaArchiv::RestoreUnit(TBoFirma &firma, TObnovaItem &item, TZalohaEvents &events) {
-    if (const QString refusal = UnitRestoreRefusal(firma); !refusal.isEmpty())
+    if (const QString refusal = UnitRestoreRefusal(firma, item); !refusal.isEmpty())
         throw EUserRefused(refusal);
     // The folder names come from the archive or from a register restored from one: nothing is
     // joined before each target is known to lie directly in its data folder.
@@ -969,7 +991,9 @@ void TZalohaArchiv::RestoreUnit(TBoFirma &firma, TObnovaItem &item, TZalohaEvent
     znacka.Oznaceni = firma.Oznaceni;
     znacka.Adresar = item.Cil;
     znacka.Sdilena = item.Sdilena;
-    if (!firma.HasID())
+    if (firma.HasID())
+        znacka.FirmaID = firma.ID();
+    else
         znacka.Tvurce = SystemApp().BoUser().ID();
     if (!znacka.Drz())
         throw EInOutError(

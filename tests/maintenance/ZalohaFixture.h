@@ -105,12 +105,13 @@ protected:
         restorer->GrantFullRights(kFirmaSpolecne);
         SystemApp().SetBoUser(std::move(restorer));
     }
-    // The restores made by a user with a new user's preset: the unit one of his units or not,
-    // access to every unit or not, the right to change users or not.
+    // The restores made by a user with a new user's preset: the unit one of his units (with the
+    // preset there too) or not, access to every unit or not, the right to change users or not.
     static void RestorerWith(qint32 firmaId, bool inList, bool forAll, bool changeUsers) {
         auto user = std::make_unique<TBoUser>(&SystemApp().DbUser());
         user->GrantDefaultRights(kFirmaSpolecne);
-        user->SetFirma(firmaId, inList);
+        if (inList)
+            user->GrantDefaultRights(firmaId);
         user->SetRight(kFirmaSpolecne, EntitaSpravceFirem, forAll, RightAccessForAll);
         user->SetRight(kFirmaSpolecne, EntitaUzivatele, changeUsers, RightZmenit);
         SystemApp().SetBoUser(std::move(user));

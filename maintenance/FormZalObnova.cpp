@@ -268,11 +268,16 @@ void TfmZalObnova::LoadArchive(bool forced) {
         auto copy = std::make_unique<TObnovaItem>(*item);
         AddLine(std::move(copy), false);
     }
-    if (TBoFirma *open = CurrentFirma()) {
-        const int line = TickUnitByCaption(open->Oznaceni);
-        if (line >= 0)
-            cklbZaloha()->setCurrentItem(cklbZaloha()->topLevelItem(line));
-    }
+    // The open unit's line, found by what identifies the unit.
+    if (TBoFirma *open = CurrentFirma())
+        for (int line = 0; line < LineCount(); ++line)
+            if (const auto *item = dynamic_cast<const TObnovaItem *>(Item(line));
+                item && item->IsFirmaID(open->ID()) &&
+                item->Adresar.compare(open->Adresar, Qt::CaseInsensitive) == 0) {
+                SetTicked(line, true);
+                cklbZaloha()->setCurrentItem(cklbZaloha()->topLevelItem(line));
+                break;
+            }
     RememberTicks();
     m_updating = false;
     UpdateControls();

@@ -9,7 +9,9 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/VFile.h"
 #include "platform/db/FolderHold.h"
+#include "platform/db/TField.h"
 #include "platform/db/TTable.h"
+#include "system/CreateTables.h"
 #include "system/DmG.h"
 #include "system/Firmy.h"
 #include "system/FolderLayout.h"
@@ -20,7 +22,9 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSet>
 #include <QtCore/QStorageInfo>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
 
 #include <functional>
@@ -605,6 +609,99 @@ std::unique_ptr<TBoFirma> ArchivedUnit(const TObnovaItem &item) {
     return RegisteredUnit(item.FirmaID, item.Adresar);
 }
 
+namespace {
+
+const QStringList kTabulkyPohledu = {QStringLiteral("GZWP"), QStringLiteral("GZWPDATA"),
+                                     QStringLiteral("GZWPSLPC")};
+
+// The beginning of the names of the filter files of a named view ("p<section>@<view>@").
+QString FiltrPohledu(const QString &section, const QString &pohled) {
+    return EscapeFileNameChars(QStringLiteral("p%1@%2@").arg(section, pohled));
+}
+
+// Opens the view table of the folder.
+std::unique_ptr<TTable> TabulkaPohledu(const QString &folder, const QString &table) {
+    auto t = std::make_unique<TTable>();
+    t->SetTableName(JoinPath(folder, table + QStringLiteral(".DB")));
+    t->Open();
+    return t;
+}
+
+// Appends to the target the source's current row, under the view's number.
+void KopirujRadek(const TTable &from, TTable &to, qint32 pohledId) {
+    to.Append();
+    for (int i = 0; i < from.FieldCount(); ++i) {
+        const TField *field = from.Fields().Fields(i);
+        to.FieldByName(field->FieldName())->SetValue(field->Value());
+    }
+    to.FieldByName(QStringLiteral("PohledID"))->SetAsInteger(pohledId);
+    to.Post();
+}
+
+// The rows of a view's detail table whose PohledID is the ID, copied into the same table of the
+// target under the new ID.
+void KopirujRadkyPohledu(TTable &from, TTable &to, qint32 id, qint32 noveId) {
+    for (from.First(); !from.Eof(); from.Next())
+        if (from.FieldByName(QStringLiteral("PohledID"))->AsInteger() == id)
+            KopirujRadek(from, to, noveId);
+}
+
+// The user's own views taken from the archive's view tables (folder `archiv`) in place of his
+// own views in copies of the current tables (folder `soucasne`), each under a number no other
+// view has; every other user's views stay as they are. The beginnings of the names of the filter
+// files of his named views: those he has now and those the archive brings.
+std::pair<QStringList, QStringList> VlastniPohledy(const QString &soucasne, const QString &archiv,
+                                                   qint32 uid) {
+    QStringList nyni, obnovene;
+    const auto t = TabulkaPohledu(soucasne, kTabulkyPohledu[0]);
+    const auto data = TabulkaPohledu(soucasne, kTabulkyPohledu[1]);
+    const auto sloupce = TabulkaPohledu(soucasne, kTabulkyPohledu[2]);
+    // His views go with their rows.
+    QSet<qint32> jeho;
+    qint32 nejvyssi = 0;
+    for (t->First(); !t->Eof();) {
+        const qint32 id = t->FieldByName(QStringLiteral("PohledID"))->AsInteger();
+        if (t->FieldByName(QStringLiteral("UID"))->AsInteger() != uid) {
+            nejvyssi = std::max(nejvyssi, id);
+            t->Next();
+            continue;
+        }
+        if (const QString pohled = t->FieldByName(QStringLiteral("Pohled"))->AsString(); !pohled.isEmpty())
+            nyni << FiltrPohledu(t->FieldByName(QStringLiteral("Form"))->AsString(), pohled);
+        jeho.insert(id);
+        t->Delete();
+    }
+    for (TTable *detail : {data.get(), sloupce.get()})
+        for (detail->First(); !detail->Eof();)
+            if (jeho.contains(detail->FieldByName(QStringLiteral("PohledID"))->AsInteger()))
+                detail->Delete();
+            else
+                detail->Next();
+    // The archive's views of his, each under a new number.
+    const auto a = TabulkaPohledu(archiv, kTabulkyPohledu[0]);
+    const auto aData = TabulkaPohledu(archiv, kTabulkyPohledu[1]);
+    const auto aSloupce = TabulkaPohledu(archiv, kTabulkyPohledu[2]);
+    for (a->First(); !a->Eof(); a->Next()) {
+        if (a->FieldByName(QStringLiteral("UID"))->AsInteger() != uid)
+            continue;
+        const qint32 id = a->FieldByName(QStringLiteral("PohledID"))->AsInteger();
+        const qint32 noveId = ++nejvyssi;
+        KopirujRadek(*a, *t, noveId);
+        KopirujRadkyPohledu(*aData, *data, id, noveId);
+        KopirujRadkyPohledu(*aSloupce, *sloupce, id, noveId);
+        if (const QString pohled = a->FieldByName(QStringLiteral("Pohled"))->AsString(); !pohled.isEmpty())
+            obnovene << FiltrPohledu(a->FieldByName(QStringLiteral("Form"))->AsString(), pohled);
+    }
+    return {nyni, obnovene};
+}
+
+bool ZacinaNekterym(const QString &name, const QStringList &prefixes) {
+    return std::any_of(prefixes.cbegin(), prefixes.cend(),
+                       [&](const QString &p) { return name.startsWith(p, Qt::CaseInsensitive); });
+}
+
+} // namespace
+
 bool TZalohaArchiv::RestoreProgramItems(const QList<int> &codes, TZalohaEvents &events, bool &inUse) {
     inUse = false;
     if (const QString refusal = ProgramItemsRestoreRefusal(codes); !refusal.isEmpty())
@@ -627,16 +724,24 @@ bool TZalohaArchiv::RestoreProgramItems(const QList<int> &codes, TZalohaEvents &
         return [folder](const QString &name) { return JoinPath(folder, FileOf(name)); };
     };
 
+    // Every user's settings file, views and filters only for who may change users; else his own.
+    TBoUser &user = SystemApp().BoUser();
+    const bool vsech = user.FunctionRefusal(EntitaUzivatele, RightZmenit).isEmpty();
+    const QString mujSoubor = QFileInfo(user.GetIniFileName()).fileName();
+    const auto nastaveni = [&](const QString &name) {
+        return MatchesMask(name, QStringLiteral("Varnel*.ini")) &&
+               (vsech || name.compare(mujSoubor, Qt::CaseInsensitive) == 0);
+    };
     if (codes.contains(zcUzivatelskaNastaveni)) {
         // Each settings file is replaced whole on its own.
         for (size_t i = 0; i < entries.size(); ++i)
-            if (!entries[i].folder && MatchesMask(FileOf(entries[i].name), QStringLiteral("Varnel*.ini"))) {
+            if (!entries[i].folder && nastaveni(FileOf(entries[i].name))) {
                 const QString target = JoinPath(param.GetNetRootDir(), FileOf(entries[i].name));
                 FlushIniFileCache(target);
                 ExtractTo(int(i), target);
             }
         for (const TZipReaderEntry &entry : entries)
-            if (MatchesMask(FileOf(entry.name), QStringLiteral("Varnel*.ini")))
+            if (nastaveni(FileOf(entry.name)))
                 FlushIniFileCache(JoinPath(param.GetNetRootDir(), FileOf(entry.name)));
         step();
     }
@@ -698,15 +803,61 @@ bool TZalohaArchiv::RestoreProgramItems(const QList<int> &codes, TZalohaEvents &
         each(isReport,
              [&](const QString &name) { return JoinPath(root, TZipReader::SafeRelativePath(name)); });
     }
+    // Files made here that take their targets' places beside the archive's entries.
+    std::vector<std::pair<QString, QString>> made; // file, target
+    const std::unique_ptr<QTemporaryDir> work = vsech ? nullptr : std::make_unique<QTemporaryDir>();
     if (codes.contains(zcPohledyAFiltry)) {
-        removing(param.GetGDataSDir(), QStringLiteral("GZWP*.*"));
-        each(fileMatches({QStringLiteral("GZWP*.*")}), into(param.GetGDataSDir()));
-        removing(param.GetFiltryDir(), QStringLiteral("*.txt"));
-        each(
-            [](const QString &name) {
-                return FolderOf(name).endsWith(QLatin1String("FILTRY/")) && HasSuffix(name, {".TXT"});
-            },
-            into(param.GetFiltryDir()));
+        const auto filter = [](const QString &name) {
+            return FolderOf(name).endsWith(QLatin1String("FILTRY/")) && HasSuffix(name, {".TXT"});
+        };
+        if (vsech) {
+            removing(param.GetGDataSDir(), QStringLiteral("GZWP*.*"));
+            each(fileMatches({QStringLiteral("GZWP*.*")}), into(param.GetGDataSDir()));
+            removing(param.GetFiltryDir(), QStringLiteral("*.txt"));
+            each(filter, into(param.GetFiltryDir()));
+        } else {
+            // His views merged into copies of the current tables; his named views' filter files.
+            const QString archiv = JoinPath(work->path(), QStringLiteral("archiv"));
+            const QString soucasne = JoinPath(work->path(), QStringLiteral("soucasne"));
+            QDir().mkpath(archiv);
+            QDir().mkpath(soucasne);
+            QStringList tabulky;
+            for (const QString &table : kTabulkyPohledu)
+                tabulky << table + QStringLiteral(".DB");
+            const auto soubory = [](const QString &table) {
+                return QStringList{table + QStringLiteral(".DB"), table + QStringLiteral(".MB")};
+            };
+            for (size_t i = 0; i < entries.size(); ++i)
+                for (const QString &table : kTabulkyPohledu)
+                    if (!entries[i].folder &&
+                        soubory(table).contains(FileOf(entries[i].name), Qt::CaseInsensitive))
+                        ExtractTo(int(i), JoinPath(archiv, FileOf(entries[i].name).toUpper()));
+            for (const QString &table : kTabulkyPohledu)
+                for (const QString &name : QDir(param.GetGDataSDir()).entryList(soubory(table), QDir::Files))
+                    if (!QFile::copy(JoinPath(param.GetGDataSDir(), name),
+                                     JoinPath(soucasne, name.toUpper())))
+                        throw EInOutError(
+                            QStringLiteral("Soubor %1 nelze zkopírovat.")
+                                .arg(QDir::toNativeSeparators(JoinPath(param.GetGDataSDir(), name))));
+            CreateMissingTables(archiv, tabulky);
+            CreateMissingTables(soucasne, tabulky);
+            const auto [nyni, obnovene] = VlastniPohledy(soucasne, archiv, user.ID());
+            // Whatever else the engine keeps beside the tables goes with the old ones.
+            removing(param.GetGDataSDir(), QStringLiteral("GZWP*.*"));
+            for (const QString &name :
+                 QDir(soucasne).entryList({QStringLiteral("*.DB"), QStringLiteral("*.MB")}, QDir::Files)) {
+                // The target keeps the spelling of the file it replaces.
+                const QStringList stavajici = QDir(param.GetGDataSDir()).entryList({name}, QDir::Files);
+                made.emplace_back(JoinPath(soucasne, name),
+                                  JoinPath(param.GetGDataSDir(), stavajici.value(0, name)));
+            }
+            for (const QString &name :
+                 QDir(param.GetFiltryDir()).entryList({QStringLiteral("*.txt")}, QDir::Files))
+                if (ZacinaNekterym(name, nyni))
+                    removed << JoinPath(param.GetFiltryDir(), name);
+            each([&](const QString &name) { return filter(name) && ZacinaNekterym(FileOf(name), obnovene); },
+                 into(param.GetFiltryDir()));
+        }
     }
     if (local) {
         const auto masks = [](const QStringList &tables) {
@@ -730,7 +881,12 @@ bool TZalohaArchiv::RestoreProgramItems(const QList<int> &codes, TZalohaEvents &
         JoinPath(param.GetGDataLDir(), QStringLiteral("program") + kStaging + QStringLiteral(".ini"));
     znacka.SeznamUzivatelu = userList;
     znacka.IdStanice = m_idStanice;
+    std::vector<QString> unpacked;
     for (const auto &[index, target] : files)
+        unpacked.push_back(target);
+    for (const auto &[file, target] : made)
+        unpacked.push_back(target);
+    for (const QString &target : unpacked)
         if (std::none_of(znacka.Presuny.begin(), znacka.Presuny.end(),
                          [&](const auto &p) { return IsSamePath(p.Cil, target); }))
             znacka.Presuny.push_back({target, true});
@@ -746,14 +902,21 @@ bool TZalohaArchiv::RestoreProgramItems(const QList<int> &codes, TZalohaEvents &
         std::vector<std::pair<QString, qint64>> needs;
         for (const auto &[index, target] : files)
             needs.emplace_back(QFileInfo(target).path(), entries[size_t(index)].size);
+        for (const auto &[file, target] : made)
+            needs.emplace_back(QFileInfo(target).path(), QFileInfo(file).size());
         CheckFreeSpace(needs, events);
-        for (const auto &[index, target] : files) {
+        for (const QString &target : unpacked)
             if (QFileInfo(target).isDir())
                 throw EInOutError(QStringLiteral("Soubor %1 nelze obnovit: na jeho místě je složka.")
                                       .arg(QDir::toNativeSeparators(target)));
+        for (const auto &[index, target] : files) {
             ExtractTo(index, target + kStaging);
             events.StopRequested();
         }
+        for (const auto &[file, target] : made)
+            if (!QFile::copy(file, target + kStaging))
+                throw EInOutError(QStringLiteral("Soubor %1 nelze zapsat.")
+                                      .arg(QDir::toNativeSeparators(target + kStaging)));
         znacka.Hotovo = true;
         znacka.Zapis();
     } catch (...) {

@@ -162,7 +162,11 @@ public:
     QString ProgramItemsRestoreRefusal(const QList<int> &codes) const;
 
     // Restores the program items of the codes (the user settings first, then the rest once
-    // their folders are free). Refused first (EUserRefused) by ProgramItemsRestoreRefusal.
+    // their folders are free). Refused first (EUserRefused) by ProgramItemsRestoreRefusal. Every
+    // user's settings file, views and filters come back only for who may change users (102 on the
+    // users manager); anyone else gets back his own settings file, his own views (in place of
+    // those he has now, each under a number no other view has) and his named views' filter files,
+    // and every other user's stay as they are.
     // False, with inUse set and "Data %s jsou používána." shown, when
     // another program uses them; else the global folders concerned are held (TDirTreeHold) until
     // the swap is done, so no table opens there meanwhile. EInOutError on a failed write;

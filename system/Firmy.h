@@ -393,7 +393,9 @@ public:
     // program's words, then the cause where there is one (which folder or file, and why). A run
     // that ends without the unit takes away the folders and files it made in the unit's folders.
     // A folder that another registered unit uses is refused naming that unit, whatever the
-    // answer to the question of an existing folder.
+    // answer to the question of an existing folder. A new unit needs "založit" on the units
+    // manager (TKrokJednotky::Zalozeni) and a designation no other unit has; both are refused in
+    // words before anything is made.
     std::unique_ptr<TBoFirma> NovaFirma(const QString &oznaceni, const QString &nazev, const QString &adresar,
                                         const QString &kind, TDateTime openingDate, bool sitovaData);
     qint32 NovaFirmaZeSablony(const QString &oznaceni, const QString &nazev, bool uniqueFolder,
@@ -409,8 +411,10 @@ public:
     // A copy of another unit's data: without a filter every table of the source (a source
     // missing one is refused naming it), with one the named tables and the rest from the
     // templates. `znacka` goes before the new unit's note and is saved with its registration.
-    // A source the user may not open is refused in words. A whole copy gives its maker the
-    // rights he holds in the source; a unit with chosen lists is new, and its maker's.
+    // A whole copy is the data closing's next period: it asks the closing's step over the source
+    // (TKrokJednotky::Uzaverka) and gives its maker the rights he holds in the source. A unit with
+    // chosen lists is new, and its maker's: it asks "založit" and the source's copy
+    // (TKrokJednotky::Kopie). A refusal is told in words and nothing is made.
     qint32 NovaFirmaPodleJineId(const QString &oznaceni, const QString &nazev, bool uniqueFolder,
                                 const TFirmaProgress &progress, QString &msg, bool askFolders,
                                 const QStringList *filter, qint32 sourceId, bool sitovaData,

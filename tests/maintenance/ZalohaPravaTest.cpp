@@ -561,3 +561,123 @@ TEST_F(ZalohaPravaTest, TheWizardUnticksTheProgramItemsTheUserMayNotChange) {
     EXPECT_EQ(FileBytes(banky), bankyArchived);
     EXPECT_EQ(Bytes(QStringLiteral("Sestavy/Moje.qro")), QByteArray("změněno po záloze"));
 }
+
+// A user who may not change users restores only what is his of the views, the filters and the
+// settings files: his views come back as archived (in place of those he has now), with his named
+// views' filter files, and his own settings file; every other user's views, filters and settings
+// file stay as they are now. Who may change users gets every user's back.
+TEST_F(ZalohaPravaTest, OnlyTheUsersOwnViewsFiltersAndSettingsAreRestoredUnlessHeMayChangeUsers) {
+    const qint32 eva = StoredUser(kUzivatele[2], {});
+    const qint32 petr = StoredUser(kUzivatele[1], {});
+    const QString gs = Param().GetGDataSDir();
+    const auto table = [&](const char *name) {
+        auto t = std::make_unique<TTable>();
+        t->SetTableName(JoinPath(gs, QLatin1String(name)));
+        t->Open();
+        return t;
+    };
+    // A named view of the window "fmA" with its one source and one column.
+    const auto addView = [&](qint32 id, qint32 uid, const QString &name, const QString &field) {
+        const auto views = table("GZWP.DB");
+        views->Append();
+        views->FieldByName(QStringLiteral("PohledID"))->SetAsInteger(id);
+        views->FieldByName(QStringLiteral("UID"))->SetAsInteger(uid);
+        views->FieldByName(QStringLiteral("Form"))->SetAsString(QStringLiteral("fmA"));
+        views->FieldByName(QStringLiteral("Pohled"))->SetAsString(name);
+        views->Post();
+        const auto data = table("GZWPDATA.DB");
+        data->Append();
+        data->FieldByName(QStringLiteral("PohledID"))->SetAsInteger(id);
+        data->FieldByName(QStringLiteral("DataID"))->SetAsInteger(0);
+        data->Post();
+        const auto columns = table("GZWPSLPC.DB");
+        columns->Append();
+        columns->FieldByName(QStringLiteral("PohledID"))->SetAsInteger(id);
+        columns->FieldByName(QStringLiteral("DataID"))->SetAsInteger(0);
+        columns->FieldByName(QStringLiteral("ColumnIndex"))->SetAsFloat(0);
+        columns->FieldByName(QStringLiteral("Field"))->SetAsString(field);
+        columns->Post();
+        WriteFile(JoinPath(Param().GetFiltryDir(), QStringLiteral("pfmA@%1@dsA.txt").arg(name)),
+                  "filtr " + name.toUtf8());
+    };
+    const auto removeViews = [&](qint32 uid) {
+        const auto views = table("GZWP.DB");
+        for (views->First(); !views->Eof();)
+            if (views->FieldByName(QStringLiteral("UID"))->AsInteger() == uid)
+                views->Delete();
+            else
+                views->Next();
+    };
+    // Each view: its owner, name and the field of its column; sorted.
+    const auto stored = [&] {
+        const auto views = table("GZWP.DB");
+        const auto columns = table("GZWPSLPC.DB");
+        QStringList out;
+        for (views->First(); !views->Eof(); views->Next()) {
+            QString field;
+            for (columns->First(); !columns->Eof(); columns->Next())
+                if (columns->FieldByName(QStringLiteral("PohledID"))->AsInteger() ==
+                    views->FieldByName(QStringLiteral("PohledID"))->AsInteger())
+                    field = columns->FieldByName(QStringLiteral("Field"))->AsString();
+            out << QStringLiteral("%1|%2|%3")
+                       .arg(views->FieldByName(QStringLiteral("UID"))->AsInteger() == eva ? u"Eva" : u"Petr",
+                            views->FieldByName(QStringLiteral("Pohled"))->AsString(), field);
+        }
+        out.sort();
+        return out;
+    };
+    const auto filters = [&] {
+        TSnapshot files = Snapshot(Param().GetFiltryDir());
+        files.erase(QStringLiteral("Dluznici.txt"));
+        return files;
+    };
+    addView(1, eva, QStringLiteral("Moje"), QStringLiteral("Castka"));
+    addView(2, petr, QStringLiteral("Jeho"), QStringLiteral("Datum"));
+    Write(QStringLiteral("net/VarnelNováková.ini"), "[fmMain]\r\nL=30\r\n");
+    Write(QStringLiteral("net/VarnelVšude.ini"), "[fmMain]\r\nL=40\r\n");
+    TArchivaceItem p50(zcPohledyAFiltry), p60(zcUzivatelskaNastaveni);
+    const QString archive = Archive(QStringLiteral("pohledy.zip"));
+    ASSERT_TRUE(Build(archive, {&p50, &p60}, true));
+    const TSnapshot archivedFilters = filters();
+
+    // Since the backup: Eva's view gone for a new one, Petr's view changed and one more.
+    removeViews(eva);
+    addView(3, eva, QStringLiteral("Nový"), QStringLiteral("Text"));
+    removeViews(petr);
+    addView(4, petr, QStringLiteral("Jeho2"), QStringLiteral("Datum"));
+    addView(5, petr, QStringLiteral("Další"), QStringLiteral("Cislo"));
+    QFile::remove(JoinPath(Param().GetFiltryDir(), QStringLiteral("pfmA@Jeho@dsA.txt")));
+    for (const char *name : {"Varnel.ini", "VarnelNováková.ini", "VarnelVšude.ini", "VarnelSpravce.ini"})
+        Write(QStringLiteral("net/") + QLatin1String(name), "změněno");
+    const TSnapshot filtersNow = filters();
+
+    TBoUser &user = LogOn(eva);
+    user.SetPrihlasen(true);
+    ASSERT_EQ(QFileInfo(user.GetIniFileName()).fileName(), QStringLiteral("VarnelNováková.ini"));
+    TZalohaArchiv read(archive, Temp());
+    bool inUse = false;
+    EXPECT_EQ(Refusal([&] {
+                  read.RestoreProgramItems({zcPohledyAFiltry, zcUzivatelskaNastaveni}, events, inUse);
+              }),
+              QString());
+    EXPECT_EQ(stored(), (QStringList{QStringLiteral("Eva|Moje|Castka"), QStringLiteral("Petr|Další|Cislo"),
+                                     QStringLiteral("Petr|Jeho2|Datum")}));
+    TSnapshot expected = filtersNow;
+    expected.erase(QStringLiteral("pfmA@Nový@dsA.txt"));
+    expected[QStringLiteral("pfmA@Moje@dsA.txt")] = archivedFilters.at(QStringLiteral("pfmA@Moje@dsA.txt"));
+    EXPECT_EQ(FirstDifference(filters(), expected), QString());
+    EXPECT_EQ(Bytes(QStringLiteral("net/VarnelNováková.ini")), QByteArray("[fmMain]\r\nL=30\r\n"));
+    for (const char *name : {"Varnel.ini", "VarnelVšude.ini", "VarnelSpravce.ini"})
+        EXPECT_EQ(Bytes(QStringLiteral("net/") + QLatin1String(name)), QByteArray("změněno")) << name;
+    user.SetPrihlasen(false);
+
+    // Who may change users gets every user's back as archived.
+    Restorer();
+    EXPECT_EQ(Refusal([&] {
+                  read.RestoreProgramItems({zcPohledyAFiltry, zcUzivatelskaNastaveni}, events, inUse);
+              }),
+              QString());
+    EXPECT_EQ(stored(), (QStringList{QStringLiteral("Eva|Moje|Castka"), QStringLiteral("Petr|Jeho|Datum")}));
+    EXPECT_EQ(FirstDifference(filters(), archivedFilters), QString());
+    EXPECT_EQ(Bytes(QStringLiteral("net/VarnelVšude.ini")), QByteArray("[fmMain]\r\nL=40\r\n"));
+}

@@ -147,6 +147,21 @@ protected:
         return firma;
     }
 
+    // A household of older data registered at this station with a designation another unit may
+    // have (as such data hold it, past the rule a save asks now), a file in its data folder.
+    std::unique_ptr<TBoFirma> OlderUnit(const QString &oznaceni, const QString &adresar) {
+        TFirmaFields fields;
+        fields.Oznaceni = oznaceni;
+        fields.Nazev = oznaceni;
+        fields.Adresar = adresar;
+        fields.TypOrganizace = QStringLiteral("H");
+        auto firma = std::make_unique<TBoFirma>(&SystemApp().DbFirma());
+        firma->SetID(SystemApp().DbFirma().SaveFirma(0, fields, Param().IdStanice()));
+        EXPECT_TRUE(firma->Load());
+        WriteFile(JoinPath(firma->GetDataDir(), QStringLiteral("LDATA/S/LFirmaUc.db")), "starší data");
+        return firma;
+    }
+
     // The unit's item restored over the existing unit, in its place.
     static void ToOverwrite(TObnovaItem &item, const TBoFirma &firma) {
         item.Prepsat = true;

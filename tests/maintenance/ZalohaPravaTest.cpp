@@ -128,20 +128,6 @@ protected:
         ReleaseOneCallDialog(wizard);
         return ok;
     }
-    // A unit of older data registered beside the others with a designation another has: written
-    // to the register as such data hold it, past the rule a save asks now.
-    std::unique_ptr<TBoFirma> OlderUnit(const QString &oznaceni, const QString &adresar) {
-        TFirmaFields fields;
-        fields.Oznaceni = oznaceni;
-        fields.Nazev = oznaceni;
-        fields.Adresar = adresar;
-        fields.TypOrganizace = QStringLiteral("H");
-        auto firma = std::make_unique<TBoFirma>(&SystemApp().DbFirma());
-        firma->SetID(SystemApp().DbFirma().SaveFirma(0, fields, Param().IdStanice()));
-        EXPECT_TRUE(firma->Load());
-        WriteFile(JoinPath(firma->GetDataDir(), QStringLiteral("LDATA/S/LFirmaUc.db")), "starší data");
-        return firma;
-    }
 };
 
 } // namespace zaloha_prava_test

@@ -229,19 +229,7 @@ TEST_F(ZalohaWizardTest, TheRestoreWizardFindsTheUnitTheArchiveWasMadeOf) {
     const QString archive = Archive(QStringLiteral("obe.zip"));
     ASSERT_TRUE(Build(archive, {&a, &b}, true));
     const TSnapshot archived = UnitFiles(*tajna);
-    // Units of older data, registered past the rule a save asks now.
-    const auto older = [&](const QString &oznaceni, const QString &adresar) {
-        TFirmaFields fields;
-        fields.Oznaceni = oznaceni;
-        fields.Adresar = adresar;
-        fields.TypOrganizace = QStringLiteral("H");
-        auto firma = std::make_unique<TBoFirma>(&SystemApp().DbFirma());
-        firma->SetID(SystemApp().DbFirma().SaveFirma(0, fields, Param().IdStanice()));
-        EXPECT_TRUE(firma->Load());
-        WriteFile(JoinPath(firma->GetDataDir(), QStringLiteral("LDATA/S/LFirmaUc.db")), "starší data");
-        return firma;
-    };
-    const auto moje = older(QStringLiteral("TAJNÁ"), QStringLiteral("Moje"));
+    const auto moje = OlderUnit(QStringLiteral("TAJNÁ"), QStringLiteral("Moje"));
     const TSnapshot mojeBefore = UnitFiles(*moje);
     const auto run = [&](const QString &caption, std::initializer_list<int> answers) {
         for (int answer : answers)
@@ -281,8 +269,8 @@ TEST_F(ZalohaWizardTest, TheRestoreWizardFindsTheUnitTheArchiveWasMadeOf) {
 
     // Deleted since, and two units of older data share its designation.
     doma->RemoveFirma();
-    const auto doma1 = older(QStringLiteral("Doma"), QStringLiteral("Doma1"));
-    const auto doma2 = older(QStringLiteral("DOMA"), QStringLiteral("Doma2"));
+    const auto doma1 = OlderUnit(QStringLiteral("Doma"), QStringLiteral("Doma1"));
+    const auto doma2 = OlderUnit(QStringLiteral("DOMA"), QStringLiteral("Doma2"));
     const TSnapshot doma1Before = UnitFiles(*doma1), doma2Before = UnitFiles(*doma2);
     texts = run(QStringLiteral("Doma"), {IDOK, IDOK});
     EXPECT_EQ(

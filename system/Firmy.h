@@ -257,9 +257,9 @@ public:
     // Why the user logged on may not take the step over this unit (TBoUser::UnitStepRefusal);
     // empty when he may.
     QString KrokRefusal(TKrokJednotky krok) const;
-    // Why the designation may not be this unit's: it is empty, or another unit of this station
-    // (registered here, or a network unit of any station, which may be joined here) has it in any
-    // letter case, named with its folder. Empty when it may.
+    // Why the designation may not be this unit's: another unit of this station (registered here,
+    // or a network unit of any station, which may be joined here) has it in any letter case, named
+    // with its folder. Empty when it may.
     QString OznaceniRefusal(const QString &oznaceni) const;
     void RemoveStation(const QString &stationId);
     // Used later than the backup interval of the program parameters after its last backup.

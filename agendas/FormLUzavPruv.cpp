@@ -277,9 +277,7 @@ bool TfmLUzavPruv::SlozkaPlati() const {
 }
 
 bool TfmLUzavPruv::NazevExistuje() {
-    m_firmy->SetDefaultFilter();
-    m_firmy->Reload(true);
-    return m_firmy->FindByOznaceni(m_ui->feNazevFirmy->text().trimmed()) != nullptr;
+    return !TBoFirma(&SystemApp().DbFirma()).OznaceniRefusal(m_ui->feNazevFirmy->text().trimmed()).isEmpty();
 }
 
 void TfmLUzavPruv::Overeni() {

@@ -14,6 +14,7 @@
 #include "system/DmG.h"
 #include "system/Firmy.h"
 #include "system/SystemApp.h"
+#include "system/Users.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -93,6 +94,12 @@ bool switchFirma(std::unique_ptr<TBoFirma> firma, QString &error, bool stamp, QS
         (void)firma.release();
         return true;
     }
+    // Only a unit open to the user opens; the one open now stays.
+    if (firma && HasSystemApp())
+        if (QString refusal = firma->KrokRefusal(TKrokJednotky::Otevreni); !refusal.isEmpty()) {
+            error = std::move(refusal);
+            return false;
+        }
     WaitCursor wait;
     const bool requested = firma != nullptr;
     TfmMain *main = TfmMain::Instance();

@@ -20,10 +20,11 @@ class TBoFirma;
 TBoFirma *CurrentFirma();
 
 // Makes the unit (null: none) current and takes it over. True when a unit was asked for and is
-// open now, or none was asked for and none is open. A unit whose folders cannot be connected
-// leaves no unit open and the error text "Chyba při připojování dat <name>\n<cause>". The unit
-// open before is closed whether or not its folders can be reached (another station may have
-// renamed them, a network drive dropped): one that cannot is only logged here.
+// open now, or none was asked for and none is open. A unit the user logged on may not open is
+// refused with the reason in `error` (TKrokJednotky::Otevreni), the unit open before staying open. A unit
+// whose folders cannot be connected leaves no unit open and the error text "Chyba při připojování dat
+// <name>\n<cause>". The unit open before is closed whether or not its folders can be reached (another station
+// may have renamed them, a network drive dropped): one that cannot is only logged here.
 bool SwitchFirma(std::unique_ptr<TBoFirma> firma, QString &error, bool stamp);
 bool SwitchFirmaEx(std::unique_ptr<TBoFirma> firma, QString &error, bool stamp);
 // The same with the outcome shown: a warning that the data of the unit closed cannot be

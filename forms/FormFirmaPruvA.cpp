@@ -256,13 +256,10 @@ void TfmFirmaPruvA::ShowPage() {
         }
         break;
     }
-    case pgNazev: {
-        QList<qint32> ids;
-        SortedFirmy(true, true, false, m_designations, ids);
+    case pgNazev:
         ui.edOznaceniFirmy->setFocus();
         bibZpet()->setVisible(true);
         break;
-    }
     case pgPrevzit:
         ui.rbZJineFirmy->setEnabled(ui.lbFirmyProPrevzeti->count() > 0);
         if (!ui.rbZJineFirmy->isEnabled() && ui.rbZJineFirmy->isChecked())
@@ -297,9 +294,7 @@ void TfmFirmaPruvA::FillListsToTake() {
 }
 
 bool TfmFirmaPruvA::DesignationTaken(const QString &designation) const {
-    return std::any_of(m_designations.cbegin(), m_designations.cend(), [&](const QString &name) {
-        return name.compare(designation, Qt::CaseInsensitive) == 0;
-    });
+    return !TBoFirma(&SystemApp().DbFirma()).OznaceniRefusal(designation).isEmpty();
 }
 
 QString TfmFirmaPruvA::FolderName() const {

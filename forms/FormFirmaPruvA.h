@@ -82,7 +82,6 @@ private:
 
     std::unique_ptr<Ui::fmFirmaPruvA> m_ui;
     std::unique_ptr<TBoMetaData> m_metaData;
-    QStringList m_designations;
     qint32 m_lastId = -1;
     TMade m_made = TMade::None;
     qint32 m_closedId = 0; // the unit CloseOpenUnit closed

@@ -11,7 +11,6 @@
 #include "lib/MessageBoxes.h"
 #include "lib/WaitCursor.h"
 #include "platform/core/Application.h"
-#include "platform/db/FieldConvert.h"
 #include "system/AccessRights.h"
 #include "system/Firmy.h"
 #include "system/PrgParam.h"
@@ -70,38 +69,6 @@ TfmFirmy *OpenFirmy() {
         return open;
     }
     return CreateForm<TfmFirmy>();
-}
-
-void SortedFirmy(bool local, bool networkRegistered, bool networkNotRegistered, QStringList &names,
-                 QList<qint32> &ids) {
-    QStringList rawNames;
-    QList<qint32> rawIds;
-    TSystemApp &app = SystemApp();
-    app.DbFirmy().GetSeznam(local, networkRegistered, app.PrgParam().IdStanice(), networkNotRegistered,
-                            rawNames, rawIds);
-    std::vector<std::pair<QString, qint32>> lines;
-    for (qsizetype i = 0; i < rawNames.size() && i < rawIds.size(); ++i)
-        lines.emplace_back(rawNames[i], rawIds[i]);
-    std::stable_sort(lines.begin(), lines.end(), [](const auto &a, const auto &b) {
-        return fieldconv::CompareText(a.first, b.first, true) < 0;
-    });
-    names.clear();
-    ids.clear();
-    for (const auto &[name, id] : lines) {
-        names << name;
-        ids << id;
-    }
-}
-
-void SortedOpenableFirmy(bool local, bool networkRegistered, bool networkNotRegistered, QStringList &names,
-                         QList<qint32> &ids) {
-    SortedFirmy(local, networkRegistered, networkNotRegistered, names, ids);
-    TBoUser &user = CurrentUser();
-    for (qsizetype i = ids.size() - 1; i >= 0; --i)
-        if (!user.HasAccessToFirma(ids[i])) {
-            names.removeAt(i);
-            ids.removeAt(i);
-        }
 }
 
 // ---- the delegate ------------------------------------------------------------------------------
@@ -225,7 +192,7 @@ void TfmFirmy::Fill() {
     lbSeznam()->setUpdatesEnabled(false);
     QStringList names;
     QList<qint32> ids;
-    SortedFirmy(true, true, false, names, ids);
+    SortedOpenableFirmy(true, true, false, names, ids);
     const qint32 open = OpenUnitId();
     for (qsizetype i = 0; i < names.size(); ++i) {
         AddEntry(names[i], ids[i]);
@@ -430,6 +397,13 @@ void TfmFirmy::DeleteItem() {
     const QString name = GetSelectedName();
     if (id == 0)
         return;
+    // Refused before anything is asked or the open unit closed.
+    if (const QString refusal =
+            TBoFirmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy()).CreateFirma(id)->DeleteRefusal();
+        !refusal.isEmpty()) {
+        MsgError(windowTitle(), refusal);
+        return;
+    }
     const QString question = QStringLiteral("Opravdu chcete smazat %1?").arg(name);
     if (id == OpenUnitId()) {
         if (!NoUnsavedRecord(QStringLiteral("Nelze smazat %1.").arg(NazevUJVarianta(4))))

@@ -79,15 +79,6 @@ private:
     std::unique_ptr<Ui::fmFirmySearch> m_search;
 };
 
-// The units of the station list (the switches of TdbFirmy::GetSeznam, this station) sorted by
-// designation in Czech order, with their IDs.
-void SortedFirmy(bool local, bool networkRegistered, bool networkNotRegistered, QStringList &names,
-                 QList<qint32> &ids);
-// Of those, the units the user logged on may open (TBoUser::HasAccessToFirma): what a step over a
-// whole unit (joining it, taking its lists) offers him.
-void SortedOpenableFirmy(bool local, bool networkRegistered, bool networkNotRegistered, QStringList &names,
-                         QList<qint32> &ids);
-
 // The open units manager; null when none is open.
 TfmFirmy *fmFirmy();
 // Brings the open units manager forward, else opens it.

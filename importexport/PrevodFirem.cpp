@@ -329,9 +329,14 @@ void TPrevodFirem::PrevedFirmu(int index, int pocet, const QString &typ) {
         m_firmy.Reload(true);
         QString oznaceni = m_firmy.MakeUniqueOznaceni(zdroj.Klic);
         if (oznaceni != zdroj.Klic) {
-            if (!m_okno.ZadejOznaceni(oznaceni, m_firmy.GetOznaceniList()))
+            // Beside the name, the units the user may open; a name another unit has is refused by
+            // the making of the unit.
+            QStringList jmena;
+            QList<qint32> ids;
+            SortedOpenableFirmy(true, true, false, jmena, ids);
+            if (!m_okno.ZadejOznaceni(oznaceni, jmena))
                 throw Exception(QStringLiteral("Uživatel nezadal označení."));
-            if (oznaceni.trimmed().isEmpty() && !m_okno.ZadejOznaceni(oznaceni, m_firmy.GetOznaceniList()))
+            if (oznaceni.trimmed().isEmpty() && !m_okno.ZadejOznaceni(oznaceni, jmena))
                 throw Exception(QStringLiteral("Uživatel nezadal označení."));
         }
 

@@ -101,8 +101,7 @@ void TfmUdrzba::FillList() {
     m_items.clear();
     m_items.push_back(std::make_unique<TUdrzbaDataPrgItem>());
     TBoFirmy firmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy());
-    firmy.SetFilter(true, true, false, SystemApp().PrgParam().IdStanice(), false);
-    firmy.LoadAllSorted();
+    firmy.LoadOpenableSorted();
     for (int i = 0; i < firmy.Count(); ++i) {
         const TBoFirma *f = firmy.GetFirma(i);
         m_items.push_back(

@@ -154,8 +154,7 @@ void TfmZalArchivace::Initialise() {
     m_updating = true;
     ClearLines();
     m_firmy = std::make_unique<TBoFirmy>(&SystemApp().DbFirma(), &SystemApp().DbFirmy());
-    m_firmy->SetDefaultFilter();
-    m_firmy->LoadAllSorted();
+    m_firmy->LoadOpenableSorted();
     const auto addItem = [this](std::unique_ptr<TArchivaceItem> item) {
         const bool need = NeedsBackup(*item);
         const QString pouziti = item->IsFirma() ? Stamp(item->KdyPouziti) : QString();

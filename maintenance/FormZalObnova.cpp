@@ -268,11 +268,16 @@ void TfmZalObnova::LoadArchive(bool forced) {
         auto copy = std::make_unique<TObnovaItem>(*item);
         AddLine(std::move(copy), false);
     }
-    if (TBoFirma *open = CurrentFirma()) {
-        const int line = TickUnitByCaption(open->Oznaceni);
-        if (line >= 0)
-            cklbZaloha()->setCurrentItem(cklbZaloha()->topLevelItem(line));
-    }
+    // The open unit's line, found by what identifies the unit.
+    if (TBoFirma *open = CurrentFirma())
+        for (int line = 0; line < LineCount(); ++line)
+            if (const auto *item = dynamic_cast<const TObnovaItem *>(Item(line));
+                item && item->IsFirmaID(open->ID()) &&
+                item->Adresar.compare(open->Adresar, Qt::CaseInsensitive) == 0) {
+                SetTicked(line, true);
+                cklbZaloha()->setCurrentItem(cklbZaloha()->topLevelItem(line));
+                break;
+            }
     RememberTicks();
     m_updating = false;
     UpdateControls();
@@ -403,15 +408,31 @@ bool TfmZalObnova::CloseQuery() {
     return true;
 }
 
-void TfmZalObnova::DecideUnits(TBoFirmy &firmy, bool asShared, bool userListRestored,
-                               bool overwriteWithoutAsking) {
+void TfmZalObnova::DecideUnits(TBoFirmy &firmy, bool asShared, bool userListRestored, bool overwriteAll) {
+    bool overwriteWithoutAsking = overwriteAll;
+    // The names beside the new designation are those of the units the user may open; a name
+    // another unit has is refused in words and asked again.
+    QStringList openable;
+    QList<qint32> openableIds;
+    SortedOpenableFirmy(true, true, false, openable, openableIds);
     const auto newName = [&](TObnovaItem &item) {
         QString name = firmy.MakeUniqueOznaceni(item.Caption);
-        if (!AskUlozJako(name, firmy.GetOznaceniList()))
-            return false;
+        for (;;) {
+            if (!AskUlozJako(name, openable))
+                return false;
+            const QString taken = TBoFirma(&SystemApp().DbFirma()).OznaceniRefusal(name);
+            if (taken.isEmpty())
+                break;
+            MsgError(kObnovaCaption, taken);
+        }
         item.Nova = true;
         item.NoveOznaceni = name;
         return true;
+    };
+    const auto refused = [&](int line, const TObnovaItem &item, const QString &refusal) {
+        MsgError(kObnovaCaption,
+                 refusal + u'\n' + QStringLiteral("Obnova %1 nebude provedena.").arg(item.Caption));
+        SetTicked(line, false);
     };
     // An item that lacks tables of the unit says which before anything is confirmed.
     const auto restoreAnyway = [&](const TObnovaItem &item, const QStringList &chybi, bool prepis) {
@@ -429,24 +450,49 @@ void TfmZalObnova::DecideUnits(TBoFirmy &firmy, bool asShared, bool userListRest
         item->Nova = false;
         item->Prepsat = false;
         item->ZmenaMista = false;
+        item->ExistID = 0;
         item->ExistDataDir.clear();
         item->ExistLocalDir.clear();
-        TBoFirma *existing = firmy.FindByOznaceni(item->Caption);
+        // The unit the archive was made of, found by what identifies it. An archive of no unit of
+        // this data goes over the unit of its designation, never over one of two that share it.
+        TBoFirma *existing = firmy.FindByIdentity(item->FirmaID, item->Adresar);
+        if (!existing && !ArchivedUnit(*item)) {
+            const std::vector<TBoFirma *> same = firmy.FindAllByOznaceniCI(item->Caption);
+            if (same.size() > 1) {
+                QStringList named;
+                for (const TBoFirma *firma : same)
+                    named << QStringLiteral("%1 ve složce %2")
+                                 .arg(firma->Oznaceni, QDir::toNativeSeparators(firma->GetDataDir()));
+                refused(line, *item,
+                        QStringLiteral("Označení %1 mají %2 %3. Nelze určit, které data ze zálohy patří; "
+                                       "změňte označení jedné z nich a obnovu spusťte znovu.")
+                            .arg(item->Caption, NazevUJMnozne(1), named.join(QStringLiteral(" a "))));
+                continue;
+            }
+            existing = same.empty() ? nullptr : same.front();
+        }
         if (!existing) {
+            const TBoFirma nova(&SystemApp().DbFirma());
+            if (const QString refusal = UnitRestoreRefusal(nova, *item); !refusal.isEmpty()) {
+                refused(line, *item, refusal);
+                continue;
+            }
             if (!restoreAnyway(*item, m_archiv->ChybejiciTabulky(*item), false)) {
                 SetTicked(line, false);
                 continue;
             }
             item->Nova = true;
-            item->NoveOznaceni = item->Caption;
+            item->NoveOznaceni = firmy.MakeUniqueOznaceni(item->Caption);
             continue;
         }
-        if (const QString refusal = UnitRestoreRefusal(*existing); !refusal.isEmpty()) {
-            MsgError(kObnovaCaption,
-                     refusal + u'\n' + QStringLiteral("Obnova %1 nebude provedena.").arg(item->Caption));
-            SetTicked(line, false);
+        if (const QString refusal = UnitRestoreRefusal(*existing, *item); !refusal.isEmpty()) {
+            refused(line, *item, refusal);
             continue;
         }
+        // "Without asking" is for a unit of the archive's designation.
+        const bool sameName = existing->Oznaceni.compare(item->Caption, Qt::CaseInsensitive) == 0;
+        overwriteWithoutAsking = overwriteAll && sameName;
+        item->ExistID = existing->ID();
         item->ExistDataDir = existing->GetDataDir();
         item->ExistLocalDir = existing->GetLocalDataDir();
         item->Cil = existing->Adresar;
@@ -469,13 +515,14 @@ void TfmZalObnova::DecideUnits(TBoFirmy &firmy, bool asShared, bool userListRest
                     kObnovaCaption,
                     chybiText +
                         QStringLiteral(
-                            "Data %1 %2 budou přepsána daty ze zálohy.\nChcete přepsat stávající "
-                            "data?\n\nAno -  "
+                            "Data %1 %2 ve složce %4 budou přepsána daty %5 ze zálohy.\nChcete přepsat "
+                            "stávající data?\n\nAno -  "
                             "data budou přepsána\nNe - data budou obnovena do %3 %1\nStorno - data nebudou "
                             "obnovena")
-                            .arg(NazevUJVarianta(2), item->Caption,
+                            .arg(NazevUJVarianta(2), existing->Oznaceni,
                                  TextPodleVarianty(QStringLiteral("nové"), QStringLiteral("nové"),
-                                                   QStringLiteral("nového"))),
+                                                   QStringLiteral("nového")),
+                                 QDir::toNativeSeparators(existing->GetDataDir()), item->Caption),
                     mb::YESNOCANCEL);
                 if (answer == IDYES)
                     item->Prepsat = true;
@@ -527,7 +574,7 @@ void TfmZalObnova::RestoreUnits(TBoFirmy &firmy) {
             if (item->Nova) {
                 m_archiv->RestoreNewUnit(firmy, *item, *this);
             } else {
-                TBoFirma *existing = firmy.FindByOznaceni(item->Caption);
+                auto *existing = static_cast<TBoFirma *>(firmy.FindByID(item->ExistID));
                 if (!existing)
                     throw Exception(QStringLiteral("%1 %2 již neexistuje.")
                                         .arg(FirstUpper(NazevUJVarianta(1)), item->Caption));

@@ -89,7 +89,7 @@ private:
 
     QString TempFolder() const;
     void LocationChanged(bool forced);
-    void DecideUnits(TBoFirmy &firmy, bool asShared, bool userListRestored, bool overwriteWithoutAsking);
+    void DecideUnits(TBoFirmy &firmy, bool asShared, bool userListRestored, bool overwriteAll);
     void RestoreUnits(TBoFirmy &firmy);
     void AddStep(const QString &caption);
     void MarkStep(int step, int state); // 0 working, 1 finished, 2 failed

@@ -184,6 +184,8 @@ void TProtokolUdrzby::OnItemEnd(TUdrzbaFirmaItem &item) {
 bool TUdrzbaDat::UdrzbaDat(const TUdrzbaFirmy &udrzba) {
     TUdrzbaItems items(true);
     auto *item = new TUdrzbaFirmaItem(udrzba.ID, udrzba.Oznaceni, udrzba.LocalDataDir, udrzba.DataDir);
+    // The import or the data closing that asks for the run asked its own right.
+    item->Krok = TKrokJednotky::Otevreni;
     items.Add(item);
     // The mode asks the window to go by itself after a run without a problem; a problem is
     // always shown.

@@ -170,7 +170,19 @@ bool TUdrzbaFirmaItem::Run(const TUdrzbaOptions &options, TUdrzbaItemEvents *eve
     return OverallState() == usStopped;
 }
 
+QString TUdrzbaFirmaItem::KrokRefusal() const {
+    // The item's steps (the maintenance's own, the opening) ask nothing by the unit's kind of
+    // book-keeping.
+    return SystemApp().BoUser().UnitStepRefusal(Krok, FirmaID, 0, Name);
+}
+
 void TUdrzbaFirmaItem::Execute() {
+    if (const QString refusal = KrokRefusal(); !refusal.isEmpty()) {
+        CheckState = usFinished;
+        CheckResult = uchNotAccessible;
+        Message(QString(), refusal);
+        return;
+    }
     CheckPhase();
     if (CheckState != usFinished || CheckResult > uchRepaired)
         return;

@@ -7,6 +7,7 @@
 
 #include "maintenance/CheckDatabaseTables.h"
 #include "system/UdrzbaItem.h"
+#include "system/Users.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QString>
@@ -128,6 +129,11 @@ public:
 
     QString Name;
     qint32 FirmaID = 0;
+    // The step the run takes over the unit, asked of the user before anything
+    // (TBoUser::UnitStepRefusal): the maintenance's own (access and "Údržba dat" in the unit), or,
+    // for a run that an import or the data closing starts on the strength of its own right, the
+    // unit's opening. A refused unit is not accessible (its reason told), nothing of it checked.
+    TKrokJednotky Krok = TKrokJednotky::Udrzba;
     QString LocalDataDir;
     QString DataDir;
     // The unit's data folders that exist, in check order: LDATA/L of the local folder, LDATA/S,
@@ -154,6 +160,8 @@ protected:
     // Opens the item's unit for the calculation phase (the open unit when it is this one);
     // false with the reason when it does not open.
     virtual bool OpenUnit(QString &error);
+    // Why the user may not take the item's step (Krok) over its unit; empty when he may.
+    virtual QString KrokRefusal() const;
     // Tells the events of a problem of the run (context: the table it concerns, or empty).
     void Message(const QString &context, const QString &text);
 

@@ -34,6 +34,8 @@ protected:
     void CheckTables() override;
     bool OpenUnit(QString &error) override;
     void RunCalculations() override;
+    // The program's data are no unit: the maintenance's right was asked by its command.
+    QString KrokRefusal() const override { return {}; }
 
 private:
     void Reconnect(TdmG &g);

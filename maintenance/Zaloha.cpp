@@ -351,7 +351,19 @@ void CheckUnitTables(const TArchivaceItem &item) {
                         .arg(item.Caption, TBoFirma::MissingTablesText(missing)));
 }
 
+void CheckBackupRights(const TZalohaList &items) {
+    // The backup's own right, and each unit's books handed over.
+    QString refusal = SystemApp().BoUser().FunctionRefusal(EntitaZalohovaniDat, RightPouzit);
+    for (const TZalohaItem *item : items)
+        if (const auto *unit = dynamic_cast<const TArchivaceItem *>(item);
+            refusal.isEmpty() && unit && unit->IsFirma())
+            refusal = unit->Firma()->KrokRefusal(TKrokJednotky::Zaloha);
+    if (!refusal.isEmpty())
+        throw EUserRefused(refusal);
+}
+
 void CheckBackupData(const TZalohaList &items, TZalohaEvents &events) {
+    CheckBackupRights(items);
     const TBoPrgParam &param = SystemApp().PrgParam();
     events.SetProgress(0, int(items.size()) + 2);
     const auto step = [&] {
@@ -530,6 +542,7 @@ std::unique_ptr<QTemporaryDir> WorkFolder(const QString &pattern) {
 
 bool BuildArchive(const QString &archive, const TZalohaList &items, const TZalohaOptions &options,
                   TZalohaEvents &events, const QString &caption) {
+    CheckBackupRights(items);
     events.Label(QStringLiteral("Probíhá příprava seznamu souborů"), archive);
     events.SetProgress(0, 1);
     const bool removable = IsRemovableDrive(QFileInfo(archive).absolutePath());

@@ -193,7 +193,12 @@ QString HoldUnitFolders(TArchivaceItem &item, TFolderHolder *holder = nullptr);
 // table folders is there: such a backup would not bring the unit back whole.
 void CheckUnitTables(const TArchivaceItem &item);
 
-// The folders of the program data and of the ticked items checked before a backup: raises
+// Raises EUserRefused when the user logged on may not back the items up: without the backup's
+// right ("Zálohování dat"), or for a unit he may not back up (TKrokJednotky::Zaloha: not open to
+// him, or an agenda of it he may not read). Nothing is held or written then.
+void CheckBackupRights(const TZalohaList &items);
+// The folders of the program data and of the ticked items checked before a backup, after the
+// rights (CheckBackupRights): raises
 // Exception "Data %s jsou používána." for a folder another program uses, naming the backup or the
 // restore and its user for a unit's folder another one holds ("Data ve složce %s právě zálohuje
 // uživatel %s; ..."), and, for a unit whose data are not whole, what CheckUnitTables raises. Each
@@ -216,7 +221,8 @@ void CopyTablesStill(std::vector<TZipEntry> &entries, const QString &folder);
 // The message of an archive with too many files.
 QString TooManyFilesMessage(const QString &archive, int count, const TZalohaOptions &options);
 
-// Builds one archive of the items. False when the user did not want an existing archive
+// Builds one archive of the items, refused first as CheckBackupRights refuses. False when the
+// user did not want an existing archive
 // overwritten, stopped the build (told "Uživatel přerušil zálohování.") or the archive would
 // hold too many files (told why). Any other error passes on (a unit whose folders are in use or
 // whose data are not whole among them). On success every item is stamped as backed up now.

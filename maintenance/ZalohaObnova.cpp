@@ -9,7 +9,9 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/VFile.h"
 #include "platform/db/FolderHold.h"
+#include "platform/db/TField.h"
 #include "platform/db/TTable.h"
+#include "system/CreateTables.h"
 #include "system/DmG.h"
 #include "system/Firmy.h"
 #include "system/FolderLayout.h"
@@ -20,7 +22,9 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSet>
 #include <QtCore/QStorageInfo>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
 
 #include <functional>
@@ -144,6 +148,8 @@ void TObnovaZnacka::Zapis() {
         line("firma.oznaceni", Oznaceni);
         line("firma.adresar", Adresar);
         line("firma.sdilena", Sdilena ? QStringLiteral("1") : QStringLiteral("0"));
+        if (FirmaID > 0)
+            line("firma.id", QString::number(FirmaID));
         if (Tvurce > 0)
             line("firma.tvurce", QString::number(Tvurce));
     }
@@ -195,6 +201,8 @@ std::optional<TObnovaZnacka> TObnovaZnacka::Nacti(const QString &soubor) {
             znacka.Sdilena = value == u"1";
         else if (key == "firma.tvurce")
             znacka.Tvurce = value.toInt();
+        else if (key == "firma.id")
+            znacka.FirmaID = value.toInt();
         else if (key == "stanice")
             znacka.IdStanice = value;
         else if (key == "uzivatele")
@@ -376,7 +384,10 @@ void DokonciPreruseneObnovy() {
                         TBoFirmy firmy(&app.DbFirma(), &app.DbFirmy());
                         firmy.SetDefaultFilter();
                         firmy.LoadAll();
-                        TBoFirma *firma = firmy.FindByOznaceni(z.Oznaceni);
+                        // The unit overwritten by its ID; a mark of an older run names it by its
+                        // designation, a unit made new has none yet.
+                        TBoFirma *firma = z.FirmaID > 0 ? static_cast<TBoFirma *>(firmy.FindByID(z.FirmaID))
+                                                        : firmy.FindByOznaceni(z.Oznaceni);
                         std::unique_ptr<TBoFirma> nova;
                         if (!firma) {
                             nova = firmy.NovaFirmaProObnovu(z.Oznaceni, z.Adresar, z.Sdilena);
@@ -561,8 +572,9 @@ void TZalohaArchiv::ExtractTo(int index, const QString &target) const {
 
 QString TZalohaArchiv::ProgramItemsRestoreRefusal(const QList<int> &codes) const {
     TBoUser &user = SystemApp().BoUser();
-    QString refusal;
-    if (codes.contains(zcSystemoveTabulky))
+    // The restore's own right first, as its menu item asks it.
+    QString refusal = user.FunctionRefusal(EntitaObnovaDat, RightPouzit);
+    if (refusal.isEmpty() && codes.contains(zcSystemoveTabulky))
         refusal = user.FunctionRefusal(EntitaUzivatele, RightZmenit);
     if (refusal.isEmpty() && codes.contains(zcSestavy))
         refusal = user.FunctionRefusal(EntitaSpravceSestav, RightZmenit);
@@ -580,13 +592,115 @@ QString TZalohaArchiv::ProgramItemsRestoreRefusal(const QList<int> &codes) const
     return refusal;
 }
 
-QString UnitRestoreRefusal(const TBoFirma &firma) {
-    TBoUser &user = SystemApp().BoUser();
-    if (QString refusal = user.FunctionRefusal(EntitaObnovaDat, RightPouzit); !refusal.isEmpty())
+QString UnitRestoreRefusal(const TBoFirma &firma, const TObnovaItem &item) {
+    // Over a registered unit its books are replaced; a unit made new is its maker's.
+    const QString refusal = firma.HasID() ? firma.KrokRefusal(TKrokJednotky::Obnova)
+                                          : SystemApp().BoUser().UnitStepRefusal(TKrokJednotky::ObnovaNova);
+    if (!refusal.isEmpty())
         return refusal;
-    // Access is asked over a unit that exists; one the restore makes new becomes the maker's.
-    return firma.HasID() ? user.FirmaAccessRefusal(firma.ID(), firma.Oznaceni) : QString();
+    // The archive's unit, when it is a unit of this data, hands its books over only to who may
+    // open it, into another unit or a new one alike.
+    if (const auto zdroj = ArchivedUnit(item); zdroj && zdroj->ID() != firma.ID())
+        return zdroj->KrokRefusal(TKrokJednotky::Kopie);
+    return {};
 }
+
+std::unique_ptr<TBoFirma> ArchivedUnit(const TObnovaItem &item) {
+    return RegisteredUnit(item.FirmaID, item.Adresar);
+}
+
+namespace {
+
+const QStringList kTabulkyPohledu = {QStringLiteral("GZWP"), QStringLiteral("GZWPDATA"),
+                                     QStringLiteral("GZWPSLPC")};
+
+// The beginning of the names of the filter files of a named view ("p<section>@<view>@").
+QString FiltrPohledu(const QString &section, const QString &pohled) {
+    return EscapeFileNameChars(QStringLiteral("p%1@%2@").arg(section, pohled));
+}
+
+// Opens the view table of the folder.
+std::unique_ptr<TTable> TabulkaPohledu(const QString &folder, const QString &table) {
+    auto t = std::make_unique<TTable>();
+    t->SetTableName(JoinPath(folder, table + QStringLiteral(".DB")));
+    t->Open();
+    return t;
+}
+
+// Appends to the target the source's current row, under the view's number.
+void KopirujRadek(const TTable &from, TTable &to, qint32 pohledId) {
+    to.Append();
+    for (int i = 0; i < from.FieldCount(); ++i) {
+        const TField *field = from.Fields().Fields(i);
+        to.FieldByName(field->FieldName())->SetValue(field->Value());
+    }
+    to.FieldByName(QStringLiteral("PohledID"))->SetAsInteger(pohledId);
+    to.Post();
+}
+
+// The rows of a view's detail table whose PohledID is the ID, copied into the same table of the
+// target under the new ID.
+void KopirujRadkyPohledu(TTable &from, TTable &to, qint32 id, qint32 noveId) {
+    for (from.First(); !from.Eof(); from.Next())
+        if (from.FieldByName(QStringLiteral("PohledID"))->AsInteger() == id)
+            KopirujRadek(from, to, noveId);
+}
+
+// The user's own views taken from the archive's view tables (folder `archiv`) in place of his
+// own views in copies of the current tables (folder `soucasne`), each under a number no other
+// view has; every other user's views stay as they are. The beginnings of the names of the filter
+// files of his named views: those he has now and those the archive brings.
+std::pair<QStringList, QStringList> VlastniPohledy(const QString &soucasne, const QString &archiv,
+                                                   qint32 uid) {
+    QStringList nyni, obnovene;
+    const auto t = TabulkaPohledu(soucasne, kTabulkyPohledu[0]);
+    const auto data = TabulkaPohledu(soucasne, kTabulkyPohledu[1]);
+    const auto sloupce = TabulkaPohledu(soucasne, kTabulkyPohledu[2]);
+    // His views go with their rows.
+    QSet<qint32> jeho;
+    qint32 nejvyssi = 0;
+    for (t->First(); !t->Eof();) {
+        const qint32 id = t->FieldByName(QStringLiteral("PohledID"))->AsInteger();
+        if (t->FieldByName(QStringLiteral("UID"))->AsInteger() != uid) {
+            nejvyssi = std::max(nejvyssi, id);
+            t->Next();
+            continue;
+        }
+        if (const QString pohled = t->FieldByName(QStringLiteral("Pohled"))->AsString(); !pohled.isEmpty())
+            nyni << FiltrPohledu(t->FieldByName(QStringLiteral("Form"))->AsString(), pohled);
+        jeho.insert(id);
+        t->Delete();
+    }
+    for (TTable *detail : {data.get(), sloupce.get()})
+        for (detail->First(); !detail->Eof();)
+            if (jeho.contains(detail->FieldByName(QStringLiteral("PohledID"))->AsInteger()))
+                detail->Delete();
+            else
+                detail->Next();
+    // The archive's views of his, each under a new number.
+    const auto a = TabulkaPohledu(archiv, kTabulkyPohledu[0]);
+    const auto aData = TabulkaPohledu(archiv, kTabulkyPohledu[1]);
+    const auto aSloupce = TabulkaPohledu(archiv, kTabulkyPohledu[2]);
+    for (a->First(); !a->Eof(); a->Next()) {
+        if (a->FieldByName(QStringLiteral("UID"))->AsInteger() != uid)
+            continue;
+        const qint32 id = a->FieldByName(QStringLiteral("PohledID"))->AsInteger();
+        const qint32 noveId = ++nejvyssi;
+        KopirujRadek(*a, *t, noveId);
+        KopirujRadkyPohledu(*aData, *data, id, noveId);
+        KopirujRadkyPohledu(*aSloupce, *sloupce, id, noveId);
+        if (const QString pohled = a->FieldByName(QStringLiteral("Pohled"))->AsString(); !pohled.isEmpty())
+            obnovene << FiltrPohledu(a->FieldByName(QStringLiteral("Form"))->AsString(), pohled);
+    }
+    return {nyni, obnovene};
+}
+
+bool ZacinaNekterym(const QString &name, const QStringList &prefixes) {
+    return std::any_of(prefixes.cbegin(), prefixes.cend(),
+                       [&](const QString &p) { return name.startsWith(p, Qt::CaseInsensitive); });
+}
+
+} // namespace
 
 bool TZalohaArchiv::RestoreProgramItems(const QList<int> &codes, TZalohaEvents &events, bool &inUse) {
     inUse = false;
@@ -610,16 +724,24 @@ bool TZalohaArchiv::RestoreProgramItems(const QList<int> &codes, TZalohaEvents &
         return [folder](const QString &name) { return JoinPath(folder, FileOf(name)); };
     };
 
+    // Every user's settings file, views and filters only for who may change users; else his own.
+    TBoUser &user = SystemApp().BoUser();
+    const bool vsech = user.FunctionRefusal(EntitaUzivatele, RightZmenit).isEmpty();
+    const QString mujSoubor = QFileInfo(user.GetIniFileName()).fileName();
+    const auto nastaveni = [&](const QString &name) {
+        return MatchesMask(name, QStringLiteral("Varnel*.ini")) &&
+               (vsech || name.compare(mujSoubor, Qt::CaseInsensitive) == 0);
+    };
     if (codes.contains(zcUzivatelskaNastaveni)) {
         // Each settings file is replaced whole on its own.
         for (size_t i = 0; i < entries.size(); ++i)
-            if (!entries[i].folder && MatchesMask(FileOf(entries[i].name), QStringLiteral("Varnel*.ini"))) {
+            if (!entries[i].folder && nastaveni(FileOf(entries[i].name))) {
                 const QString target = JoinPath(param.GetNetRootDir(), FileOf(entries[i].name));
                 FlushIniFileCache(target);
                 ExtractTo(int(i), target);
             }
         for (const TZipReaderEntry &entry : entries)
-            if (MatchesMask(FileOf(entry.name), QStringLiteral("Varnel*.ini")))
+            if (nastaveni(FileOf(entry.name)))
                 FlushIniFileCache(JoinPath(param.GetNetRootDir(), FileOf(entry.name)));
         step();
     }
@@ -681,15 +803,61 @@ bool TZalohaArchiv::RestoreProgramItems(const QList<int> &codes, TZalohaEvents &
         each(isReport,
              [&](const QString &name) { return JoinPath(root, TZipReader::SafeRelativePath(name)); });
     }
+    // Files made here that take their targets' places beside the archive's entries.
+    std::vector<std::pair<QString, QString>> made; // file, target
+    const std::unique_ptr<QTemporaryDir> work = vsech ? nullptr : std::make_unique<QTemporaryDir>();
     if (codes.contains(zcPohledyAFiltry)) {
-        removing(param.GetGDataSDir(), QStringLiteral("GZWP*.*"));
-        each(fileMatches({QStringLiteral("GZWP*.*")}), into(param.GetGDataSDir()));
-        removing(param.GetFiltryDir(), QStringLiteral("*.txt"));
-        each(
-            [](const QString &name) {
-                return FolderOf(name).endsWith(QLatin1String("FILTRY/")) && HasSuffix(name, {".TXT"});
-            },
-            into(param.GetFiltryDir()));
+        const auto filter = [](const QString &name) {
+            return FolderOf(name).endsWith(QLatin1String("FILTRY/")) && HasSuffix(name, {".TXT"});
+        };
+        if (vsech) {
+            removing(param.GetGDataSDir(), QStringLiteral("GZWP*.*"));
+            each(fileMatches({QStringLiteral("GZWP*.*")}), into(param.GetGDataSDir()));
+            removing(param.GetFiltryDir(), QStringLiteral("*.txt"));
+            each(filter, into(param.GetFiltryDir()));
+        } else {
+            // His views merged into copies of the current tables; his named views' filter files.
+            const QString archiv = JoinPath(work->path(), QStringLiteral("archiv"));
+            const QString soucasne = JoinPath(work->path(), QStringLiteral("soucasne"));
+            QDir().mkpath(archiv);
+            QDir().mkpath(soucasne);
+            QStringList tabulky;
+            for (const QString &table : kTabulkyPohledu)
+                tabulky << table + QStringLiteral(".DB");
+            const auto soubory = [](const QString &table) {
+                return QStringList{table + QStringLiteral(".DB"), table + QStringLiteral(".MB")};
+            };
+            for (size_t i = 0; i < entries.size(); ++i)
+                for (const QString &table : kTabulkyPohledu)
+                    if (!entries[i].folder &&
+                        soubory(table).contains(FileOf(entries[i].name), Qt::CaseInsensitive))
+                        ExtractTo(int(i), JoinPath(archiv, FileOf(entries[i].name).toUpper()));
+            for (const QString &table : kTabulkyPohledu)
+                for (const QString &name : QDir(param.GetGDataSDir()).entryList(soubory(table), QDir::Files))
+                    if (!QFile::copy(JoinPath(param.GetGDataSDir(), name),
+                                     JoinPath(soucasne, name.toUpper())))
+                        throw EInOutError(
+                            QStringLiteral("Soubor %1 nelze zkopírovat.")
+                                .arg(QDir::toNativeSeparators(JoinPath(param.GetGDataSDir(), name))));
+            CreateMissingTables(archiv, tabulky);
+            CreateMissingTables(soucasne, tabulky);
+            const auto [nyni, obnovene] = VlastniPohledy(soucasne, archiv, user.ID());
+            // Whatever else the engine keeps beside the tables goes with the old ones.
+            removing(param.GetGDataSDir(), QStringLiteral("GZWP*.*"));
+            for (const QString &name :
+                 QDir(soucasne).entryList({QStringLiteral("*.DB"), QStringLiteral("*.MB")}, QDir::Files)) {
+                // The target keeps the spelling of the file it replaces.
+                const QStringList stavajici = QDir(param.GetGDataSDir()).entryList({name}, QDir::Files);
+                made.emplace_back(JoinPath(soucasne, name),
+                                  JoinPath(param.GetGDataSDir(), stavajici.value(0, name)));
+            }
+            for (const QString &name :
+                 QDir(param.GetFiltryDir()).entryList({QStringLiteral("*.txt")}, QDir::Files))
+                if (ZacinaNekterym(name, nyni))
+                    removed << JoinPath(param.GetFiltryDir(), name);
+            each([&](const QString &name) { return filter(name) && ZacinaNekterym(FileOf(name), obnovene); },
+                 into(param.GetFiltryDir()));
+        }
     }
     if (local) {
         const auto masks = [](const QStringList &tables) {
@@ -713,7 +881,12 @@ bool TZalohaArchiv::RestoreProgramItems(const QList<int> &codes, TZalohaEvents &
         JoinPath(param.GetGDataLDir(), QStringLiteral("program") + kStaging + QStringLiteral(".ini"));
     znacka.SeznamUzivatelu = userList;
     znacka.IdStanice = m_idStanice;
+    std::vector<QString> unpacked;
     for (const auto &[index, target] : files)
+        unpacked.push_back(target);
+    for (const auto &[file, target] : made)
+        unpacked.push_back(target);
+    for (const QString &target : unpacked)
         if (std::none_of(znacka.Presuny.begin(), znacka.Presuny.end(),
                          [&](const auto &p) { return IsSamePath(p.Cil, target); }))
             znacka.Presuny.push_back({target, true});
@@ -729,14 +902,21 @@ bool TZalohaArchiv::RestoreProgramItems(const QList<int> &codes, TZalohaEvents &
         std::vector<std::pair<QString, qint64>> needs;
         for (const auto &[index, target] : files)
             needs.emplace_back(QFileInfo(target).path(), entries[size_t(index)].size);
+        for (const auto &[file, target] : made)
+            needs.emplace_back(QFileInfo(target).path(), QFileInfo(file).size());
         CheckFreeSpace(needs, events);
-        for (const auto &[index, target] : files) {
+        for (const QString &target : unpacked)
             if (QFileInfo(target).isDir())
                 throw EInOutError(QStringLiteral("Soubor %1 nelze obnovit: na jeho místě je složka.")
                                       .arg(QDir::toNativeSeparators(target)));
+        for (const auto &[index, target] : files) {
             ExtractTo(index, target + kStaging);
             events.StopRequested();
         }
+        for (const auto &[file, target] : made)
+            if (!QFile::copy(file, target + kStaging))
+                throw EInOutError(QStringLiteral("Soubor %1 nelze zapsat.")
+                                      .arg(QDir::toNativeSeparators(target + kStaging)));
         znacka.Hotovo = true;
         znacka.Zapis();
     } catch (...) {
@@ -870,13 +1050,18 @@ void TZalohaArchiv::RestoreNewUnit(TBoFirmy &firmy, TObnovaItem &item, TZalohaEv
     if (!TBoFirma::IsValidAdresar(item.Adresar))
         throw EInOutError(TBoFirma::InvalidAdresarMessage(item.Adresar));
     std::unique_ptr<TBoFirma> nova = firmy.NovaFirmaProObnovu(item.NoveOznaceni, item.Adresar, item.Sdilena);
+    // Refused before anything is unpacked: the rights, and a designation another unit has.
+    if (QString refusal = UnitRestoreRefusal(*nova, item); !refusal.isEmpty())
+        throw EUserRefused(refusal);
+    if (QString refusal = nova->OznaceniRefusal(nova->Oznaceni); !refusal.isEmpty())
+        throw EUserRefused(refusal);
     nova->MakeUniqueAdresar();
     item.Cil = nova->Adresar;
     RestoreUnit(*nova, item, events);
 }
 
 void TZalohaArchiv::RestoreUnit(TBoFirma &firma, TObnovaItem &item, TZalohaEvents &events) {
-    if (const QString refusal = UnitRestoreRefusal(firma); !refusal.isEmpty())
+    if (const QString refusal = UnitRestoreRefusal(firma, item); !refusal.isEmpty())
         throw EUserRefused(refusal);
     // The folder names come from the archive or from a register restored from one: nothing is
     // joined before each target is known to lie directly in its data folder.
@@ -969,7 +1154,9 @@ void TZalohaArchiv::RestoreUnit(TBoFirma &firma, TObnovaItem &item, TZalohaEvent
     znacka.Oznaceni = firma.Oznaceni;
     znacka.Adresar = item.Cil;
     znacka.Sdilena = item.Sdilena;
-    if (!firma.HasID())
+    if (firma.HasID())
+        znacka.FirmaID = firma.ID();
+    else
         znacka.Tvurce = SystemApp().BoUser().ID();
     if (!znacka.Drz())
         throw EInOutError(

@@ -39,6 +39,8 @@ public:
     bool Nova = false;
     QString NoveOznaceni;
     bool Prepsat = false;
+    // The registered unit an overwrite replaces (found by what identifies the archive's unit).
+    qint32 ExistID = 0;
     QString ExistDataDir;
     QString ExistLocalDir;
     QString Cil; // the target folder name
@@ -62,8 +64,10 @@ public:
 // ".lck"). Whatever lies at those names beside a target that no mark names is never deleted: the
 // restore is refused. Format: UTF-8 lines "VARNEL-OBNOVA 1", then "key=value" with the value
 // percent-encoded (stav=rozbaluje|hotovo; cil=<path> and smazat=<path>, repeated, in order;
-// for a unit firma.ini, firma.archiv, firma.oznaceni, firma.adresar, firma.sdilena, and for a
-// unit made new firma.tvurce; for a restored user list uzivatele=1 and stanice), then "konec".
+// for a unit firma.ini, firma.archiv, firma.oznaceni, firma.adresar, firma.sdilena, for a unit
+// overwritten firma.id and for a unit made new firma.tvurce; for a restored user list uzivatele=1
+// and stanice), then "konec". A mark without firma.id (an older run's) names the unit it
+// overwrote by its designation.
 class TObnovaZnacka {
 public:
     struct TPresun {
@@ -80,6 +84,8 @@ public:
     QString Oznaceni;
     QString Adresar;
     bool Sdilena = false;
+    // The registered unit overwritten (0: a unit made new).
+    qint32 FirmaID = 0;
     // The user who made the unit new, who gets it once it is registered (0: an existing unit).
     qint32 Tvurce = 0;
     // A restored user list, with the station identifier it brings.
@@ -112,10 +118,17 @@ private:
 // parts left is finished where its parts lie (DokonciPreruseneZalohy).
 void DokonciPreruseneObnovy();
 
-// Why the user logged on may not restore the unit's data: he may not use the restore ("Obnova
-// dat"), or the unit exists and is not open to him. A unit the restore makes new (not registered
-// yet) asks no access: it becomes its maker's. Empty when he may.
-QString UnitRestoreRefusal(const TBoFirma &firma);
+// Why the user logged on may not restore the item's unit into `firma`: over a registered unit
+// TKrokJednotky::Obnova ("Obnova dat", the unit open to him, and "bez omezení" on each of its
+// agendas, as deleting its records by typing asks); into a new unit (not registered yet)
+// TKrokJednotky::ObnovaNova ("Obnova dat" and "založit" on the units manager), the new unit then
+// his. Either way an archive of a unit of this data (ArchivedUnit) other than `firma` is restored
+// only for a user who may take its books (TKrokJednotky::Kopie). Empty when he may.
+QString UnitRestoreRefusal(const TBoFirma &firma, const TObnovaItem &item);
+// The registered unit (of any station) the item's unit is, by what identifies it: the ID and the
+// folder name its per-unit file records, as every archive does. Null when it is no unit of this
+// data (deleted since, or an archive of other data).
+std::unique_ptr<TBoFirma> ArchivedUnit(const TObnovaItem &item);
 
 // The message of an archive of another version.
 QString JinaVerzeMessage(const QString &verzeArchivu);
@@ -140,15 +153,20 @@ public:
     std::vector<std::unique_ptr<TObnovaItem>> &Items() { return m_items; }
     const TZipReader &Zip() const { return *m_zip; }
 
-    // Why the user logged on may not restore the program items of the codes from this archive, as
-    // the typed change of what each replaces asks: the list of units and users brings rights (102
+    // Why the user logged on may not restore the program items of the codes from this archive: the
+    // restore's own right ("Obnova dat"), then as the typed change of what each replaces asks: the
+    // list of units and users brings rights (102
     // on the users manager), the changed reports need 102 on the reports manager, and each common
     // list the archive holds the rights to replace it (TdmG::NahradaSeznamuRefusal). Empty when he
     // may.
     QString ProgramItemsRestoreRefusal(const QList<int> &codes) const;
 
     // Restores the program items of the codes (the user settings first, then the rest once
-    // their folders are free). Refused first (EUserRefused) by ProgramItemsRestoreRefusal.
+    // their folders are free). Refused first (EUserRefused) by ProgramItemsRestoreRefusal. Every
+    // user's settings file, views and filters come back only for who may change users (102 on the
+    // users manager); anyone else gets back his own settings file, his own views (in place of
+    // those he has now, each under a number no other view has) and his named views' filter files,
+    // and every other user's stay as they are.
     // False, with inUse set and "Data %s jsou používána." shown, when
     // another program uses them; else the global folders concerned are held (TDirTreeHold) until
     // the swap is done, so no table opens there meanwhile. EInOutError on a failed write;
@@ -162,12 +180,14 @@ public:
     // the hold is given back then. Only the unit's own files of the item are restored (see
     // UnitEntries), and an overwrite keeps each table of the unit that the item does not bring
     // back. A stop request does not cut the unit short. Raises EInOutError / Exception with the
-    // reason (EUserRefused first for a unit not open to the user, UnitRestoreRefusal); the unit's
-    // folders are then as they were.
+    // reason (EUserRefused first when UnitRestoreRefusal refuses); the unit's folders are then as
+    // they were.
     void RestoreUnit(TBoFirma &firma, TObnovaItem &item, TZalohaEvents &events);
     // Restores the unit as a new one of this station under item.NoveOznaceni, in the archive's
-    // folder name or, when that is taken, the first free one with a number appended. Once it is
-    // registered it is its maker's, as a unit the units manager makes (TBoUser::GrantMadeUnit).
+    // folder name or, when that is taken, the first free one with a number appended. Refused
+    // (EUserRefused) before anything by UnitRestoreRefusal, and for a designation another unit has
+    // (TBoFirma::OznaceniRefusal). Once it is registered it is its maker's, as a unit the units
+    // manager makes (TBoUser::GrantMadeUnit).
     void RestoreNewUnit(TBoFirmy &firmy, TObnovaItem &item, TZalohaEvents &events);
     // What the unit's item lacks against the unit's whole set of tables: the tables of the unit's
     // levels and those its existing data hold now (item.ExistLocalDir, item.ExistDataDir), as

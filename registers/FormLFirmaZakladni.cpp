@@ -167,10 +167,15 @@ void TfmLFirmaZakladni::StorePageInput() {
 }
 
 bool TfmLFirmaZakladni::ValidatePage() {
-    if (!m_ui->feOznaceni->text().isEmpty())
+    const QString oznaceni = m_ui->feOznaceni->text();
+    QString refusal;
+    if (oznaceni.isEmpty())
+        refusal = QStringLiteral("Zadejte Zkratku %1 v panelu Systémové údaje.").arg(NazevUJVarianta(2));
+    else if (const TBoFirma *firma = Firma())
+        refusal = firma->OznaceniRefusal(oznaceni);
+    if (refusal.isEmpty())
         return true;
-    MsgError(QString(),
-             QStringLiteral("Zadejte Zkratku %1 v panelu Systémové údaje.").arg(NazevUJVarianta(2)));
+    MsgError(QString(), refusal);
     ZaostriPrvek(m_ui->feOznaceni);
     return false;
 }

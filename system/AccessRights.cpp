@@ -10,7 +10,9 @@
 #include "system/Users.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <vector>
 
 // ---- Catalogue and tree ---------------------------------------------------------------------
 
@@ -396,6 +398,90 @@ QString TBoUser::FirmaAccessRefusal(qint32 firmaId, const QString &oznaceni) {
     if (HasAccessToFirma(firmaId))
         return {};
     return QStringLiteral("Nemáte přístup k %1 %2.").arg(NazevUJVarianta(3), oznaceni);
+}
+
+namespace {
+
+// The first record agenda of the unit's kind (depth first) for which `refused` holds.
+const TAccessEntity *firstRecordEntity(const TAccessEntity &entity, qint32 firmaId, int druh,
+                                       const std::function<bool(const TAccessEntity &)> &refused) {
+    if (!entity.ProgramLevel && entity.OffersRight(RightFull) && entity.IsForFirma(firmaId, druh) &&
+        refused(entity))
+        return &entity;
+    for (const auto &child : entity.Children)
+        if (const TAccessEntity *found = firstRecordEntity(*child, firmaId, druh, refused))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+QString TBoUser::UnitStepRefusal(TKrokJednotky krok, qint32 firmaId, int druh, const QString &oznaceni) {
+    using K = TKrokJednotky;
+    // A function right of the program or of the unit.
+    const auto function = [&](qint32 entitaId, qint32 rightId) {
+        const TAccessEntity *entity = EntityTree().FindById(entitaId);
+        const bool held = entity && !entity->ProgramLevel ? HasRightFor(firmaId, entitaId, rightId)
+                                                          : HasRight(entitaId, rightId);
+        return held ? QString()
+                    : NoRightMessage(rightId, entity ? entity->GetCaption() : QString::number(entitaId));
+    };
+    // A right the user must hold on every record agenda of the unit.
+    const auto everyAgenda = [&](qint32 shown, const std::function<bool(const TAccessEntity &)> &refused) {
+        const TAccessEntity *entity = firstRecordEntity(EntityTree(), firmaId, druh, refused);
+        return entity ? NoRightMessage(shown, entity->GetCaption()) : QString();
+    };
+    // Reading: no agenda at "žádná práva"; removing its books: "bez omezení" on each, as a typed delete.
+    const auto reading = [&] {
+        return everyAgenda(
+            RightRead, [&](const TAccessEntity &e) { return HasRightFor(firmaId, e.Id, RightLevelNone); });
+    };
+    const auto removal = [&] {
+        return everyAgenda(RightFull,
+                           [&](const TAccessEntity &e) { return !HasRightFor(firmaId, e.Id, RightFull); });
+    };
+    using TCheck = std::function<QString()>;
+    const TCheck access = [&] { return FirmaAccessRefusal(firmaId, oznaceni); };
+    const auto fn = [&](qint32 entitaId, qint32 rightId) -> TCheck {
+        return [=, &function] { return function(entitaId, rightId); };
+    };
+    std::vector<TCheck> checks;
+    switch (krok) {
+    case K::Otevreni:
+        checks = {access};
+        break;
+    case K::Pripojeni:
+        checks = {fn(EntitaSpravceFirem, RightZalozit), access};
+        break;
+    case K::Kopie:
+        checks = {access, reading};
+        break;
+    case K::Uzaverka:
+        checks = {access, fn(EntitaUzaverkaDat, RightPouzit)};
+        break;
+    case K::Zaloha:
+        checks = {fn(EntitaZalohovaniDat, RightPouzit), access, reading};
+        break;
+    case K::Udrzba:
+        checks = {access, fn(EntitaUdrzbaDat, RightPouzit)};
+        break;
+    case K::Obnova:
+        checks = {fn(EntitaObnovaDat, RightPouzit), access, removal};
+        break;
+    case K::Smazani:
+        checks = {fn(EntitaSpravceFirem, RightSmazat), access, removal};
+        break;
+    case K::Zalozeni:
+        checks = {fn(EntitaSpravceFirem, RightZalozit)};
+        break;
+    case K::ObnovaNova:
+        checks = {fn(EntitaObnovaDat, RightPouzit), fn(EntitaSpravceFirem, RightZalozit)};
+        break;
+    }
+    for (const TCheck &check : checks)
+        if (QString text = check(); !text.isEmpty())
+            return text;
+    return {};
 }
 
 bool TBoUser::HasRight(qint32 entitaId, qint32 rightId) {

@@ -814,22 +814,21 @@ bool TBoFirma::AskDeleteData() const {
     return MsgQuestion(QString(), text, mb::YESNO | mb::DEFBUTTON2) == IDYES;
 }
 
+QString TBoFirma::DeleteRefusal(TKdoMaze kdo) const {
+    // The whole unit goes with its books: the right to delete units, the unit open to the user,
+    // and the rights that deleting its records by typing needs.
+    const QString refusal = kdo == TKdoMaze::Uzivatel ? KrokRefusal(TKrokJednotky::Smazani) : QString();
+    return refusal.isEmpty() ? refusal : refusal + QStringLiteral("\nData nebyla smazána.");
+}
+
 bool TBoFirma::DeleteFirma(TBoFirmy *list, TKdoMaze kdo) {
     Load();
     if (!HasValidAdresar()) {
         MsgError(QString(), invalidFolderMessage(Adresar) + QStringLiteral("\nData nebyla smazána."));
         return false;
     }
-    // The whole unit goes: the right to delete units, and the unit open to the user.
-    QString refusal;
-    if (kdo == TKdoMaze::Uzivatel) {
-        TBoUser &user = SystemApp().BoUser();
-        refusal = user.FunctionRefusal(EntitaSpravceFirem, RightSmazat);
-        if (refusal.isEmpty())
-            refusal = user.FirmaAccessRefusal(ID(), Oznaceni);
-    }
-    if (!refusal.isEmpty()) {
-        MsgError(QString(), refusal + QStringLiteral("\nData nebyla smazána."));
+    if (const QString refusal = DeleteRefusal(kdo); !refusal.isEmpty()) {
+        MsgError(QString(), refusal);
         return false;
     }
     const TBoPrgParam &param = SystemApp().PrgParam();
@@ -932,8 +931,12 @@ void TBoFirmy::GrantToUser(qint32 id, qint32 kopieZ) {
 
 qint32 TBoFirmy::Create(std::unique_ptr<TBoFirma> nova, bool uniqueFolder, const TFirmaProgress &progress,
                         const QString &failure, QString &msg, bool askFolders, const Preparation &prepare,
-                        qint32 kopieZ) {
+                        const QString &refusal, qint32 kopieZ) {
     msg = failure;
+    if (!refusal.isEmpty()) {
+        msg += u' ' + refusal;
+        return -1;
+    }
     qint32 result = -1;
     bool overwrite = true;
     struct CallbackGuard {
@@ -943,6 +946,10 @@ qint32 TBoFirmy::Create(std::unique_ptr<TBoFirma> nova, bool uniqueFolder, const
     try {
         if (!nova->HasValidAdresar()) {
             msg += u' ' + invalidFolderMessage(nova->Adresar);
+            return -1;
+        }
+        if (const QString jine = nova->OznaceniRefusal(nova->Oznaceni); !jine.isEmpty()) {
+            msg += u' ' + jine;
             return -1;
         }
         if (uniqueFolder)
@@ -998,7 +1005,8 @@ qint32 TBoFirmy::NovaFirmaZeSablony(const QString &oznaceni, const QString &naze
         [this](TBoFirma &nova, bool overwrite) {
             return m_dbFirma->CreateFromTemplates(nova.TypOrganizace, nova.GetRokOtevreni(), overwrite,
                                                   nova.GetDataDir(), nova.GetLocalDataDir());
-        });
+        },
+        SystemApp().BoUser().UnitStepRefusal(TKrokJednotky::Zalozeni));
 }
 
 qint32 TBoFirmy::NovaFirmaZPrikladu(const QString &oznaceni, const QString &nazev, bool uniqueFolder,
@@ -1010,7 +1018,8 @@ qint32 TBoFirmy::NovaFirmaZPrikladu(const QString &oznaceni, const QString &naze
         [this](TBoFirma &nova, bool overwrite) {
             return m_dbFirma->CreateFromSample(nova.TypOrganizace, nova.GetLocalDataDir(), overwrite,
                                                nova.GetDataDir());
-        });
+        },
+        SystemApp().BoUser().UnitStepRefusal(TKrokJednotky::Zalozeni));
 }
 
 qint32 TBoFirmy::NovaFirmaPodleJine(const QString &oznaceni, const QString &nazev, bool uniqueFolder,
@@ -1018,12 +1027,12 @@ qint32 TBoFirmy::NovaFirmaPodleJine(const QString &oznaceni, const QString &naze
                                     const QStringList *filter, const TBoFirma &source, bool sitovaData,
                                     const QString &kind, const QString &adresar, const QString &znacka) {
     const QString failure = QStringLiteral("Chyba při přípravě dat podle jiného subjektu.");
-    // The source's data are read whole or in part: only from a unit the user may open.
-    if (const QString refusal = SystemApp().BoUser().FirmaAccessRefusal(source.ID(), source.Oznaceni);
-        !refusal.isEmpty()) {
-        msg = failure + u' ' + refusal;
-        return -1;
-    }
+    // A whole copy is the data closing's next period, on the strength of the closing's right in the
+    // source; chosen lists go into a new unit, made as any new unit and read from a unit the user
+    // may open.
+    QString refusal = filter ? SystemApp().BoUser().UnitStepRefusal(TKrokJednotky::Zalozeni) : QString();
+    if (refusal.isEmpty())
+        refusal = source.KrokRefusal(filter ? TKrokJednotky::Kopie : TKrokJednotky::Uzaverka);
     auto nova = NovaFirma(oznaceni.trimmed(), nazev.trimmed(), adresar.trimmed(), kind,
                           source.DatumOtevUcetKnih, sitovaData);
     nova->CopyIdentityFrom(source);
@@ -1044,7 +1053,7 @@ qint32 TBoFirmy::NovaFirmaPodleJine(const QString &oznaceni, const QString &naze
                    m_dbFirma->CreateFromFirma(nova.TypOrganizace, nova.GetRokOtevreni(), overwrite, filter,
                                               nova.GetDataDir(), nova.GetLocalDataDir(), sourceFolder);
         },
-        filter ? 0 : source.ID());
+        refusal, filter ? 0 : source.ID());
 }
 
 qint32 TBoFirmy::NovaFirmaPodleJineId(const QString &oznaceni, const QString &nazev, bool uniqueFolder,
@@ -1069,15 +1078,9 @@ std::unique_ptr<TBoFirma> TBoFirmy::NovaFirmaProObnovu(const QString &oznaceni, 
 qint32 TBoFirmy::PripojitData(TBoFirma &firma, QString &msg) {
     msg = QStringLiteral("Chyba při připojení k datům.");
     bool overwrite = true;
-    TBoUser &user = SystemApp().BoUser();
-    if (!user.HasRight(EntitaSpravceFirem, RightZalozit)) {
-        const TAccessEntity *entity = EntityTree().FindById(EntitaSpravceFirem);
-        msg += u' ' + NoRightMessage(RightZalozit, entity ? entity->GetCaption() : QString());
-        return -1;
-    }
     // Joining opens the unit's books at this station: only a unit the user may open, and his
     // rights in it stay as the administrator gave them.
-    if (const QString refusal = user.FirmaAccessRefusal(firma.ID(), firma.Oznaceni); !refusal.isEmpty()) {
+    if (const QString refusal = firma.KrokRefusal(TKrokJednotky::Pripojeni); !refusal.isEmpty()) {
         msg += u' ' + refusal;
         return -1;
     }

@@ -5,6 +5,7 @@
 #include "lib/IniFiles.h"
 #include "lib/TextUtils.h"
 #include "platform/core/FormatSettings.h"
+#include "platform/db/FieldConvert.h"
 #include "platform/db/TField.h"
 #include "platform/db/TSession.h"
 #include "platform/db/TTable.h"
@@ -13,6 +14,7 @@
 #include "system/GlobalTransaction.h"
 #include "system/Logging.h"
 #include "system/PrgParam.h"
+#include "system/ProgramVariant.h"
 #include "system/SystemApp.h"
 #include "system/SystemProviders.h"
 #include "system/TableDefinitions.h"
@@ -377,6 +379,17 @@ bool TBoFirma::IsEqual(const TBo &other) const {
 }
 
 qint32 TBoFirma::Save() {
+    // A designation is checked where it is set: a new unit's, or a changed one. Units of older
+    // data that share one keep saving everything else.
+    bool zmena = !HasID();
+    if (!zmena) {
+        TFirmaFields ulozena;
+        QString stanice;
+        zmena = !DbFirma()->LoadFirma(ID(), ulozena, stanice) || ulozena.Oznaceni != Oznaceni;
+    }
+    if (zmena)
+        if (const QString refusal = OznaceniRefusal(Oznaceni); !refusal.isEmpty())
+            throw EUserRefused(refusal);
     // A refused save raises before the ID is set, so that the next save still updates the
     // unit's row.
     const qint32 id = DbFirma()->SaveFirma(ID(), *this, Stanice.join(u'\r'));
@@ -435,6 +448,28 @@ int TBoFirma::GetRokOtevreni() const {
 
 bool TBoFirma::IsRegisteredHere() const {
     return Stanice.contains(SystemApp().PrgParam().IdStanice());
+}
+
+QString TBoFirma::KrokRefusal(TKrokJednotky krok) const {
+    return SystemApp().BoUser().UnitStepRefusal(krok, ID(), GetDruh(), Oznaceni);
+}
+
+QString TBoFirma::OznaceniRefusal(const QString &oznaceni) const {
+    TSystemApp &app = SystemApp();
+    QStringList names;
+    QList<qint32> ids;
+    app.DbFirmy().GetSeznam(true, true, app.PrgParam().IdStanice(), true, names, ids);
+    for (qsizetype i = 0; i < names.size() && i < ids.size(); ++i) {
+        if ((HasID() && ids[i] == ID()) || names[i].compare(oznaceni.trimmed(), Qt::CaseInsensitive) != 0)
+            continue;
+        TBoFirma jina(DbFirma());
+        jina.SetID(ids[i]);
+        jina.Load();
+        return QStringLiteral("Označení %1 již má %2 %3 ve složce %4. Zadejte jiné označení.")
+            .arg(oznaceni.trimmed(), NazevUJVarianta(1), jina.Oznaceni,
+                 QDir::toNativeSeparators(jina.GetDataDir()));
+    }
+    return {};
 }
 
 void TBoFirma::RemoveStation(const QString &stationId) {
@@ -721,15 +756,85 @@ TBoFirma *TBoFirmy::FindByOznaceni(const QString &text) {
 }
 
 TBoFirma *TBoFirmy::FindByOznaceniCI(const QString &text) {
+    const std::vector<TBoFirma *> found = FindAllByOznaceniCI(text);
+    return found.empty() ? nullptr : found.front();
+}
+
+std::vector<TBoFirma *> TBoFirmy::FindAllByOznaceniCI(const QString &text) {
+    std::vector<TBoFirma *> found;
     for (int i = 0; i < Count(); ++i)
         if (GetFirma(i)->Oznaceni.compare(text, Qt::CaseInsensitive) == 0)
-            return GetFirma(i);
+            found.push_back(GetFirma(i));
+    return found;
+}
+
+TBoFirma *TBoFirmy::FindByIdentity(qint32 id, const QString &adresar) {
+    for (int i = 0; i < Count(); ++i)
+        if (TBoFirma *firma = GetFirma(i); firma->ID() == id && !adresar.isEmpty() &&
+                                           firma->Adresar.compare(adresar, Qt::CaseInsensitive) == 0)
+            return firma;
     return nullptr;
+}
+
+void TBoFirmy::LoadOpenableSorted() {
+    m_local = m_networkRegistered = true;
+    m_networkNotRegistered = false;
+    m_stationId = SystemApp().PrgParam().IdStanice();
+    Clear();
+    QStringList names;
+    QList<qint32> ids;
+    SortedOpenableFirmy(true, true, false, names, ids);
+    for (qint32 id : std::as_const(ids))
+        Add(id);
+    LoadAll();
+}
+
+void SortedFirmy(bool local, bool networkRegistered, bool networkNotRegistered, QStringList &names,
+                 QList<qint32> &ids) {
+    QStringList rawNames;
+    QList<qint32> rawIds;
+    TSystemApp &app = SystemApp();
+    app.DbFirmy().GetSeznam(local, networkRegistered, app.PrgParam().IdStanice(), networkNotRegistered,
+                            rawNames, rawIds);
+    std::vector<std::pair<QString, qint32>> lines;
+    for (qsizetype i = 0; i < rawNames.size() && i < rawIds.size(); ++i)
+        lines.emplace_back(rawNames[i], rawIds[i]);
+    std::stable_sort(lines.begin(), lines.end(), [](const auto &a, const auto &b) {
+        return fieldconv::CompareText(a.first, b.first, true) < 0;
+    });
+    names.clear();
+    ids.clear();
+    for (const auto &[name, id] : lines) {
+        names << name;
+        ids << id;
+    }
+}
+
+void SortedOpenableFirmy(bool local, bool networkRegistered, bool networkNotRegistered, QStringList &names,
+                         QList<qint32> &ids) {
+    SortedFirmy(local, networkRegistered, networkNotRegistered, names, ids);
+    TBoUser &user = SystemApp().BoUser();
+    for (qsizetype i = ids.size() - 1; i >= 0; --i)
+        if (!user.HasAccessToFirma(ids[i])) {
+            names.removeAt(i);
+            ids.removeAt(i);
+        }
+}
+
+std::unique_ptr<TBoFirma> RegisteredUnit(qint32 id, const QString &adresar) {
+    if (id <= 0 || adresar.isEmpty())
+        return nullptr;
+    auto firma = std::make_unique<TBoFirma>(&SystemApp().DbFirma());
+    firma->SetID(id);
+    if (!firma->Load() || firma->Adresar.compare(adresar, Qt::CaseInsensitive) != 0)
+        return nullptr;
+    return firma;
 }
 
 QString TBoFirmy::MakeUniqueOznaceni(const QString &text) {
     QString candidate = text;
-    for (int n = 2; FindByOznaceniCI(candidate); ++n) {
+    const TBoFirma nova(m_dbFirma);
+    for (int n = 2; !nova.OznaceniRefusal(candidate).isEmpty(); ++n) {
         const QString suffix = QStringLiteral(" v%1").arg(n);
         candidate = text.size() + suffix.size() >= 256 ? IncAlphaNumCode(candidate) : text + suffix;
     }
@@ -777,7 +882,13 @@ bool DataZmenenaPo(const QString &dataDir, TDateTime kdy) {
 
 bool TBoFirmy::IsBackupDue() {
     const TBoPrgParam &param = SystemApp().PrgParam();
-    const auto ids = m_dbFirmy->GetIdList(true, true, param.IdStanice(), false);
+    // Only the units the user may back up are offered to him.
+    QStringList names;
+    QList<qint32> openable;
+    SortedOpenableFirmy(true, true, false, names, openable);
+    auto ids = std::make_unique<TIdList>();
+    for (qint32 id : std::as_const(openable))
+        ids->Add(id);
     if (!m_dbFirmy->IsBackupDueAny(*ids, param.IntervalProZalohy()))
         return false;
     // The interval has run out for a unit that was used since its backup: the question is worth

@@ -27,11 +27,13 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 class QDate;
 class TExIniFile;
 class TTable;
 class TBoFirmy;
+enum class TKrokJednotky;
 
 // The folders of a unit's tables: below its local data folder (LDATA/L) or its data folder,
 // each with the data level whose tables it holds.
@@ -160,7 +162,9 @@ public:
 
     void Assign(const TBo &other) override;
     bool IsEqual(const TBo &other) const override;
-    // The unit's ID; a refused write raises the engine's error and keeps the ID as it was.
+    // The unit's ID; a refused write raises the engine's error and keeps the ID as it was. A new
+    // unit, or a stored one whose designation changes, is refused (EUserRefused, OznaceniRefusal)
+    // when its designation is another's: older data whose units share one still save their units.
     qint32 Save() override;
     bool Load() override;
 
@@ -250,6 +254,13 @@ public:
         return Stat == u"SK";
     }
     bool IsRegisteredHere() const;
+    // Why the user logged on may not take the step over this unit (TBoUser::UnitStepRefusal);
+    // empty when he may.
+    QString KrokRefusal(TKrokJednotky krok) const;
+    // Why the designation may not be this unit's: another unit of this station (registered here,
+    // or a network unit of any station, which may be joined here) has it in any letter case, named
+    // with its folder. Empty when it may.
+    QString OznaceniRefusal(const QString &oznaceni) const;
     void RemoveStation(const QString &stationId);
     // Used later than the backup interval of the program parameters after its last backup.
     bool IsBackupDue() const;
@@ -328,10 +339,27 @@ public:
     // closing's unfinished copy) deletes it on the strength of the step's own right.
     enum class TKdoMaze { Uzivatel, KrokZpet };
     bool DeleteFirma(TBoFirmy *list = nullptr, TKdoMaze kdo = TKdoMaze::Uzivatel);
+    // Why DeleteFirma refuses the user (KrokRefusal of the delete, with what stays); empty when it
+    // does not, and for a step undoing itself.
+    QString DeleteRefusal(TKdoMaze kdo = TKdoMaze::Uzivatel) const;
     // Takes the unit from the current user's units and deletes it from the register and,
     // when given, from the list.
     void RemoveFirma(TBoFirmy *list = nullptr);
 };
+
+// The units of the station list (the switches of TdbFirmy::GetSeznam, this station) sorted by
+// designation in Czech order, with their IDs.
+void SortedFirmy(bool local, bool networkRegistered, bool networkNotRegistered, QStringList &names,
+                 QList<qint32> &ids);
+// Of those, the units the user logged on may open (TBoUser::HasAccessToFirma): every list of units
+// a window offers is made of these (the units manager, the new-unit wizard, the backup, the
+// maintenance, the names shown beside a new designation). Only where the administrator gives units
+// to users (the user's properties, the copy of rights) is the whole register listed.
+void SortedOpenableFirmy(bool local, bool networkRegistered, bool networkNotRegistered, QStringList &names,
+                         QList<qint32> &ids);
+// The registered unit of the ID in the whole register (every station) whose folder is the folder;
+// null when none. An archive's unit that is one is a unit of this data.
+std::unique_ptr<TBoFirma> RegisteredUnit(qint32 id, const QString &adresar);
 
 class TBoFirmy : public TBoList {
 public:
@@ -345,6 +373,14 @@ public:
     TBoFirma *GetFirma(int index) { return static_cast<TBoFirma *>(GetBo(index)); }
     TBoFirma *FindByOznaceni(const QString &text);
     TBoFirma *FindByOznaceniCI(const QString &text);
+    // The units of the list whose designation is the text in any letter case.
+    std::vector<TBoFirma *> FindAllByOznaceniCI(const QString &text);
+    // The unit of the ID whose folder is the folder (in any letter case): a unit of an archive
+    // found by what identifies it; null when the list holds none.
+    TBoFirma *FindByIdentity(qint32 id, const QString &adresar);
+    // The units of this station (the default filter) that the user logged on may open, loaded and
+    // sorted by designation as SortedOpenableFirmy sorts them.
+    void LoadOpenableSorted();
     QString MakeUniqueOznaceni(const QString &text);
     QStringList GetOznaceniList();
     void LoadAllSorted();
@@ -357,7 +393,9 @@ public:
     // program's words, then the cause where there is one (which folder or file, and why). A run
     // that ends without the unit takes away the folders and files it made in the unit's folders.
     // A folder that another registered unit uses is refused naming that unit, whatever the
-    // answer to the question of an existing folder.
+    // answer to the question of an existing folder. A new unit needs "založit" on the units
+    // manager (TKrokJednotky::Zalozeni) and a designation no other unit has; both are refused in
+    // words before anything is made.
     std::unique_ptr<TBoFirma> NovaFirma(const QString &oznaceni, const QString &nazev, const QString &adresar,
                                         const QString &kind, TDateTime openingDate, bool sitovaData);
     qint32 NovaFirmaZeSablony(const QString &oznaceni, const QString &nazev, bool uniqueFolder,
@@ -373,8 +411,10 @@ public:
     // A copy of another unit's data: without a filter every table of the source (a source
     // missing one is refused naming it), with one the named tables and the rest from the
     // templates. `znacka` goes before the new unit's note and is saved with its registration.
-    // A source the user may not open is refused in words. A whole copy gives its maker the
-    // rights he holds in the source; a unit with chosen lists is new, and its maker's.
+    // A whole copy is the data closing's next period: it asks the closing's step over the source
+    // (TKrokJednotky::Uzaverka) and gives its maker the rights he holds in the source. A unit with
+    // chosen lists is new, and its maker's: it asks "založit" and the source's copy
+    // (TKrokJednotky::Kopie). A refusal is told in words and nothing is made.
     qint32 NovaFirmaPodleJineId(const QString &oznaceni, const QString &nazev, bool uniqueFolder,
                                 const TFirmaProgress &progress, QString &msg, bool askFolders,
                                 const QStringList *filter, qint32 sourceId, bool sitovaData,
@@ -394,9 +434,11 @@ public:
 private:
     using Preparation = std::function<bool(TBoFirma &nova, bool overwrite)>;
     // kopieZ: the unit the new one copies whole (0: a new unit).
+    // `refusal`: why the user may not make it (the step's own KrokRefusal), asked before anything;
+    // the designation another unit has is refused too (OznaceniRefusal).
     qint32 Create(std::unique_ptr<TBoFirma> nova, bool uniqueFolder, const TFirmaProgress &progress,
                   const QString &failure, QString &msg, bool askFolders, const Preparation &prepare,
-                  qint32 kopieZ = 0);
+                  const QString &refusal, qint32 kopieZ = 0);
     // Gives a unit just made to the current user: a new unit with the full rights preset, unless
     // he may open every unit anyway; a copy of the unit kopieZ with the rights he holds there.
     void GrantToUser(qint32 id, qint32 kopieZ = 0);

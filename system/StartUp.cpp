@@ -510,13 +510,14 @@ void TStartUp::SplashPhase() {
     if (PrihlaseniUzivatele(true)) {
         TExIniFile ini(app.BoUser().GetIniFileName());
         startUpWindows().ShowUser(FirstStart());
-        // The unit of the last run, when it is still registered at this station.
+        // The unit of the last run, when it is still registered at this station and open to the user.
         std::unique_ptr<TBoFirma> firma;
         const int firmaId = ini.ReadInteger(QStringLiteral("StartUp"), QStringLiteral("FirmaId"), -1);
         if (firmaId > 0) {
             firma = std::make_unique<TBoFirma>(&app.DbFirma());
             firma->SetID(firmaId);
-            if (!firma->Load() || !firma->IsRegisteredHere())
+            if (!firma->Load() || !firma->IsRegisteredHere() ||
+                !firma->KrokRefusal(TKrokJednotky::Otevreni).isEmpty())
                 firma.reset();
         }
         app.Providers().UnitData().OpenFirma(std::move(firma));

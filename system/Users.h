@@ -52,6 +52,22 @@ public:
 // The administrator made with the tables.
 const QString &SpravceName();
 
+// The steps over a whole accounting unit. Each asks one refusal (TBoUser::UnitStepRefusal) with
+// its kind, before it reads, copies, registers, repairs, removes or replaces anything of the unit.
+enum class TKrokJednotky {
+    Otevreni,   // open the unit: a switch of the open unit, the units manager's "Použít", the
+                // start's last unit, a maintenance run that an import or the data closing started
+    Pripojeni,  // register a network unit made elsewhere at this station
+    Kopie,      // take the unit's data or lists into a new unit
+    Uzaverka,   // the data closing's copy of the unit, the next period
+    Zaloha,     // back the unit up (its books are handed over in an archive)
+    Udrzba,     // the maintenance run: check and repair its tables, check its records
+    Obnova,     // restore an archive over the unit (its books replaced)
+    Smazani,    // delete the unit with its data
+    Zalozeni,   // make a new unit (no unit yet)
+    ObnovaNova, // restore an archive into a new unit (no unit yet)
+};
+
 // One user's rights in one accounting unit (or the common settings): key "EntitaID.RightID"
 // in decimal, value the state (0 granted, 2 partly granted; a missing key reads as 1).
 class TOpravneni {
@@ -215,10 +231,21 @@ public:
     bool IsAccessForAll();
     // Whether the user may open the unit: it is one of his units, or he has access to all.
     bool HasAccessToFirma(qint32 firmaId);
-    // Why the user may not take a step over the whole unit (delete it, restore data over it, join
-    // it at this station, take its data into another): he may not open it. In words naming the
-    // unit; empty when he may.
+    // Why the user may not open the unit, in words naming it; empty when he may.
     QString FirmaAccessRefusal(qint32 firmaId, const QString &oznaceni);
+    // Why the user may not take the step over the unit (its FirmaID, its kind of book-keeping and
+    // its designation; none for Zalozeni and ObnovaNova), in words naming the missing right and
+    // its entity or the unit; empty when he may. Every step asks the unit open to him (access);
+    // beside it:
+    // - Pripojeni "založit" on the units manager; Zalozeni that alone;
+    // - Kopie and Zaloha reading of every record agenda of the unit (none at "žádná práva"), Zaloha
+    //   first "Zálohování dat";
+    // - Uzaverka "Uzávěrka dat" in the unit; Udrzba "Údržba dat" in the unit;
+    // - Obnova "Obnova dat", Smazani "smazat" on the units manager, and both, as deleting the
+    //   unit's records by typing does, "bez omezení" on every record agenda of the unit;
+    // - ObnovaNova "Obnova dat" and "založit" on the units manager.
+    QString UnitStepRefusal(TKrokJednotky krok, qint32 firmaId = 0, int druh = 0,
+                            const QString &oznaceni = {});
     // False for an entity the tree lacks.
     bool HasRight(qint32 entitaId, qint32 rightId);
     bool HasRightFor(qint32 firmaId, qint32 entitaId, qint32 rightId);

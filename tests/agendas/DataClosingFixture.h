@@ -82,7 +82,9 @@ protected:
         // posting page's) go there, not into the system's temporary folder that the suites
         // running beside this one share.
         QDir().mkpath(Param().GetPriDir());
-        SystemApp().BoUser().SetRight(kFirmaSpolecne, TfmLUzavPruv::Entita, true, RightAccessForAll);
+        // The closing's own right and the making of units, as the program's commands ask them.
+        SystemApp().BoUser().SetRight(kFirmaSpolecne, TfmLUzavPruv::Entita, true, RightPouzit);
+        SystemApp().BoUser().SetRight(kFirmaSpolecne, EntitaSpravceFirem, true, RightZalozit);
         auto udrzba = std::make_unique<TZaznamUdrzby>();
         m_udrzba = udrzba.get();
         SystemApp().Providers().UdrzbaDat.Register(std::move(udrzba));

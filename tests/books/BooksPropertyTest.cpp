@@ -53,7 +53,7 @@ protected:
         for (qint32 entita : {1040, 1050})
             for (qint32 right : {12, 13, 14, 15})
                 SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, true, right);
-        SystemApp().BoUser().SetRight(kFirmaSpolecne, TfmLUzavPruv::Entita, true, RightAccessForAll);
+        SystemApp().BoUser().SetRight(kFirmaSpolecne, TfmLUzavPruv::Entita, true, RightPouzit);
         // The settings of a year-end: the accounts' types, the closing and opening accounts, the
         // opening kind of every agenda.
         RowsL("LROZVRH.DB", {"Ucet", "Nazev", "TypUctu"},

@@ -357,7 +357,12 @@ TEST_F(MainCommandsTest, SwitchingConnectsTellsTheWindowsAndStampsTheUnit) {
 
     auto *okno = CreateForm<TfmTestOkno>();
     Settle();
-    std::unique_ptr<TBoFirma> alfa = Unit(QStringLiteral("Alfa"), QStringLiteral("H"));
+    // The units are the user's: only a unit open to him opens.
+    const auto his = [](std::unique_ptr<TBoFirma> firma) {
+        SystemApp().BoUser().SetFirma(firma->ID(), true);
+        return firma;
+    };
+    std::unique_ptr<TBoFirma> alfa = his(Unit(QStringLiteral("Alfa"), QStringLiteral("H")));
     const qint32 alfaId = alfa->ID();
     EXPECT_TRUE(SwitchFirma(std::move(alfa), error, true));
     EXPECT_TRUE(Visible().contains("miHDenik"));
@@ -368,7 +373,15 @@ TEST_F(MainCommandsTest, SwitchingConnectsTellsTheWindowsAndStampsTheUnit) {
     EXPECT_EQ(CurrentFirma(), current);
     EXPECT_TRUE(log.isEmpty());
 
-    EXPECT_TRUE(SwitchFirmaById(Unit(QStringLiteral("Beta"), QStringLiteral("P"))->ID(), error, false));
+    // A unit not his is refused in words, the open one staying open and nothing told.
+    log.clear();
+    EXPECT_FALSE(SwitchFirmaById(Unit(QStringLiteral("Cizí"), QStringLiteral("H"))->ID(), error, false));
+    EXPECT_EQ(error, QStringLiteral("Nemáte přístup k domácnosti Cizí."));
+    EXPECT_EQ(CurrentFirma(), current);
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(okno->changes, 1);
+
+    EXPECT_TRUE(SwitchFirmaById(his(Unit(QStringLiteral("Beta"), QStringLiteral("P")))->ID(), error, false));
     EXPECT_EQ(CurrentFirma()->Oznaceni, QStringLiteral("Beta"));
     // The window stays and heard both changes; the menus are those of a double-entry unit.
     EXPECT_EQ(main->MainWorkspace()->subWindowList().size(), 1);
@@ -384,7 +397,7 @@ TEST_F(MainCommandsTest, SwitchingConnectsTellsTheWindowsAndStampsTheUnit) {
     EXPECT_GT(stored.KdyPouziti.value(), 0.0);
 
     // A unit whose folder is gone: its name in the error, none open.
-    EXPECT_FALSE(SwitchFirma(Unit(QStringLiteral("Gama"), QStringLiteral("H"), true), error, false));
+    EXPECT_FALSE(SwitchFirma(his(Unit(QStringLiteral("Gama"), QStringLiteral("H"), true)), error, false));
     EXPECT_EQ(error, QStringLiteral("Chyba při připojování dat Gama s.r.o.\nSložka nenalezena"));
     EXPECT_EQ(CurrentFirma(), nullptr);
     EXPECT_FALSE(IsFirmaOpen());
@@ -426,6 +439,10 @@ TEST_F(MainCommandsTest, StartUpSectionAndTheBackupQuestionAtTheEnd) {
     const QString question = QStringLiteral("Uplynul nastavený interval pro zálohování.\nDoporučujeme "
                                             "zálohovat data pravidelně jak na pevný disk "
                                             "tak i na výměnná média.\n\nChcete zálohovat data?");
+    // A unit not open to the user is none of his to back up: nothing is asked.
+    EXPECT_TRUE(main->MuzeSkoncit());
+    EXPECT_TRUE(m_boxes.texts().isEmpty());
+    SystemApp().BoUser().SetFirma(alfa->ID(), true);
     // Without a backup in the program nothing is asked: the end goes on as ever.
     std::unique_ptr<TMaintenanceProvider> kept = SystemApp().Providers().Maintenance.Register(nullptr);
     EXPECT_TRUE(main->MuzeSkoncit());

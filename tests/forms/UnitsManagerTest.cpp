@@ -153,7 +153,7 @@ TEST_F(UnitsManagerTest, SearchFindsAnyPartInAnyCaseAndWrapsCtrlLToTheNext) {
 }
 
 TEST_F(UnitsManagerTest, NewAndDeleteAreHiddenWithoutTheirRights) {
-    Unit(QStringLiteral("Byt"), QStringLiteral("byt"));
+    const qint32 byt = Unit(QStringLiteral("Byt"), QStringLiteral("byt"));
     struct Case {
         qint32 right;
         bool newVisible, deleteVisible;
@@ -174,17 +174,19 @@ TEST_F(UnitsManagerTest, NewAndDeleteAreHiddenWithoutTheirRights) {
         form->AccessChanged();
         EXPECT_EQ(form->btNovy()->isVisibleTo(form), c.newVisible) << c.right;
         EXPECT_EQ(form->btSmazat()->isVisibleTo(form), c.deleteVisible) << c.right;
-        // The user has no access to the unit: no Use.
-        EXPECT_FALSE(form->btPouzit()->isVisibleTo(form)) << c.right;
+        // The user has no access to the unit: it is not listed, nothing to use.
+        EXPECT_LT(form->IndexOfObject(byt), 0) << c.right;
+        EXPECT_FALSE(form->btPouzit()->isEnabled()) << c.right;
         form->CloseForm();
         Settle();
     }
 }
 
 // Deleting a unit removes the whole unit: the right to delete units, and the unit open to the
-// user (the same access that offers "Použít": one of his units, or access to all). Refused in
-// words with the unit kept, or deleted; the administrator deletes. Without the right to delete,
-// the window offers no delete and the unit's own delete refuses whoever calls it.
+// user (one of his units, here with a new user's rights in it, or access to all): only such a
+// unit is listed. Refused in words with the unit kept, or deleted; the administrator deletes.
+// Without the right to delete, the window offers no delete and the unit's own delete refuses
+// whoever calls it.
 TEST_F(UnitsManagerTest, DeletingAUnitNeedsTheRightToDeleteAndAccessToTheUnit) {
     const QString noRight =
         NoRightMessage(RightSmazat, EntityTree().FindById(EntitaSpravceFirem)->GetCaption());
@@ -201,7 +203,8 @@ TEST_F(UnitsManagerTest, DeletingAUnitNeedsTheRightToDeleteAndAccessToTheUnit) {
             ASSERT_TRUE(user.Load());
             user.SetRight(kFirmaSpolecne, EntitaSpravceFirem, remove, RightSmazat);
             user.SetRight(kFirmaSpolecne, EntitaSpravceFirem, forAll, RightAccessForAll);
-            user.SetFirma(unit, inList);
+            if (inList)
+                user.GrantDefaultRights(unit);
             ASSERT_EQ(user.Save(), id);
         }
         LogOnAs(id);
@@ -211,20 +214,21 @@ TEST_F(UnitsManagerTest, DeletingAUnitNeedsTheRightToDeleteAndAccessToTheUnit) {
             (admin || remove) ? QStringLiteral("Nemáte přístup k domácnosti %1.").arg(name) : noRight;
         TfmFirmy *form = OpenFirmy();
         form->AccessChanged();
+        EXPECT_EQ(form->IndexOfObject(unit) >= 0, access) << "only a unit open to him is listed";
         form->lbSeznam()->setCurrentRow(form->IndexOfObject(unit));
         form->UpdateButtons();
-        EXPECT_EQ(form->btPouzit()->isVisibleTo(form), access);
         QStringList texts;
         {
             ScriptedResponder boxes;
-            if (admin || remove) {
+            if (access && (admin || remove)) {
+                EXPECT_TRUE(form->btPouzit()->isVisibleTo(form));
                 ASSERT_TRUE(form->btSmazat()->isEnabled());
                 // "Opravdu chcete smazat ...?", then the question of the data on the disk or the refusal.
                 boxes.push(IDYES);
                 boxes.push(deleted ? IDNO : IDOK);
                 form->btSmazat()->click();
             } else {
-                EXPECT_FALSE(form->btSmazat()->isVisibleTo(form));
+                EXPECT_EQ(form->btSmazat()->isVisibleTo(form), admin || remove);
                 boxes.push(IDOK);
                 EXPECT_FALSE(TBoFirmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy()).DeleteFirmaById(unit));
             }

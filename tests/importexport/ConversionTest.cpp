@@ -73,6 +73,8 @@ protected:
         SystemAppTest::SetUp();
         g = InstallGlobalData();
         UserWithRights({});
+        // Each company becomes a new unit: the making of units, as its command asks.
+        SystemApp().BoUser().SetRight(kFirmaSpolecne, EntitaSpravceFirem, true, RightZalozit);
         Param().SetIdStanice(QStringLiteral("{00000000-0000-0000-0000-00000000000A}"));
         SystemApp().DataModules().Install(TDataModuleKind::Lsys, std::make_unique<TdmLsys>());
         SystemApp().DataModules().Install(TDataModuleKind::L, std::make_unique<TdmL>());

@@ -71,6 +71,8 @@ protected:
         for (qint32 entita : entity)
             for (qint32 pravo : prava)
                 SystemApp().BoUser().SetRight(kFirmaSpolecne, entita, true, pravo);
+        // The maintenance an import offers, as its menu item asks it.
+        SystemApp().BoUser().SetRight(kFirmaSpolecne, EntitaUdrzbaDat, true, RightPouzit);
         m_csv.emplace(FormsProviders().ImportExport, nullptr);
         RegisterCsvServices();
         RegisterAgendas();

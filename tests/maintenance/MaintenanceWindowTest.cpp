@@ -63,6 +63,8 @@ protected:
         if (HasFatalFailure())
             return;
         SystemApp().BoUser().SetPrihlasen(true);
+        // The right the maintenance's menu item asks.
+        SystemApp().BoUser().SetRight(kFirmaSpolecne, EntitaUdrzbaDat, true, RightPouzit);
         QFile::remove(FormsHost().UserIniFileName());
         Param().SetIdStanice(QStringLiteral("{00000000-0000-0000-0000-00000000000A}"));
         ASSERT_GT(CopyDirTree(unit, Root(QStringLiteral("DATA/Firma"))), 0);

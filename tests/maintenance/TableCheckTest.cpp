@@ -596,6 +596,11 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_previous = SetSystemApp(std::make_unique<TSystemApp>(m_dir.path(), Path(QStringLiteral("varnel"))));
         MaintenanceProviders().TablePasswordDialog.Register(std::make_unique<TFormPswdDialog>());
+        // The unit's maintenance by a user who may open every unit and use the maintenance.
+        auto spravce = std::make_unique<TBoUser>(&SystemApp().DbUser());
+        spravce->SetRight(kFirmaSpolecne, EntitaSpravceFirem, true, RightAccessForAll);
+        spravce->SetRight(kFirmaSpolecne, EntitaUdrzbaDat, true, RightPouzit);
+        SystemApp().SetBoUser(std::move(spravce));
         m_boxes.install();
         TableCheckTest::SetUp();
         Protected(QStringLiteral("CENIK.DB"), 91);

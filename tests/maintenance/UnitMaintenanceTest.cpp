@@ -30,6 +30,8 @@ protected:
         JournalTest::SetUp();
         if (HasFatalFailure())
             return;
+        // The right the maintenance's menu item asks.
+        SystemApp().BoUser().SetRight(kFirmaSpolecne, EntitaUdrzbaDat, true, RightPouzit);
         ASSERT_TRUE(c->Zauctuj(Doklad("0001", 1210, 210)));
         ASSERT_TRUE(c->Zauctuj(Doklad("0002", 500)));
         RowsL("LDOKLADY.DB", {"Rada", "Agenda", "PristiCislo", "Mena"}, {{"B", "B", "0002", "CZK"}});

@@ -105,12 +105,13 @@ protected:
         restorer->GrantFullRights(kFirmaSpolecne);
         SystemApp().SetBoUser(std::move(restorer));
     }
-    // The restores made by a user with a new user's preset: the unit one of his units or not,
-    // access to every unit or not, the right to change users or not.
+    // The restores made by a user with a new user's preset: the unit one of his units (with the
+    // preset there too) or not, access to every unit or not, the right to change users or not.
     static void RestorerWith(qint32 firmaId, bool inList, bool forAll, bool changeUsers) {
         auto user = std::make_unique<TBoUser>(&SystemApp().DbUser());
         user->GrantDefaultRights(kFirmaSpolecne);
-        user->SetFirma(firmaId, inList);
+        if (inList)
+            user->GrantDefaultRights(firmaId);
         user->SetRight(kFirmaSpolecne, EntitaSpravceFirem, forAll, RightAccessForAll);
         user->SetRight(kFirmaSpolecne, EntitaUzivatele, changeUsers, RightZmenit);
         SystemApp().SetBoUser(std::move(user));
@@ -143,6 +144,21 @@ protected:
         WriteFile(JoinPath(firma->GetVzoryDir(), QStringLiteral("Faktura.txt")), "vzor " + oznaceni.toUtf8());
         WriteFile(firma->GetLogoFile(), "BM logo " + oznaceni.toUtf8());
         WriteFile(JoinPath(data, QStringLiteral("LDATA/S/PDOXUSRS.LCK")), "stale");
+        return firma;
+    }
+
+    // A household of older data registered at this station with a designation another unit may
+    // have (as such data hold it, past the rule a save asks now), a file in its data folder.
+    std::unique_ptr<TBoFirma> OlderUnit(const QString &oznaceni, const QString &adresar) {
+        TFirmaFields fields;
+        fields.Oznaceni = oznaceni;
+        fields.Nazev = oznaceni;
+        fields.Adresar = adresar;
+        fields.TypOrganizace = QStringLiteral("H");
+        auto firma = std::make_unique<TBoFirma>(&SystemApp().DbFirma());
+        firma->SetID(SystemApp().DbFirma().SaveFirma(0, fields, Param().IdStanice()));
+        EXPECT_TRUE(firma->Load());
+        WriteFile(JoinPath(firma->GetDataDir(), QStringLiteral("LDATA/S/LFirmaUc.db")), "starší data");
         return firma;
     }
 

@@ -181,8 +181,11 @@ TEST_F(ZalohaWizardTest, TheRestoreWizardOverwritesAfterTheQuestionOrRestoresAsN
     // "Storno": nothing is restored.
     EXPECT_TRUE(run({IDCANCEL, IDOK}, noDialog));
     EXPECT_EQ(FirstDifference(UnitFiles(*novakovi), changed), QString());
-    EXPECT_TRUE(m_boxes.texts().value(0).startsWith(QStringLiteral(
-        "Data domácnosti Novákovi budou přepsána daty ze zálohy.\nChcete přepsat stávající data?")));
+    // The question names the unit overwritten by its designation and folder.
+    EXPECT_TRUE(m_boxes.texts().value(0).startsWith(
+        QStringLiteral("Data domácnosti Novákovi ve složce %1 budou přepsána daty Novákovi ze zálohy.\n"
+                       "Chcete přepsat stávající data?")
+            .arg(QDir::toNativeSeparators(novakovi->GetDataDir()))));
     EXPECT_EQ(m_boxes.texts().value(1), QStringLiteral("Nic nebylo obnoveno."));
 
     // "Ne": a new unit under a free designation and folder; the original stays.
@@ -212,6 +215,74 @@ TEST_F(ZalohaWizardTest, TheRestoreWizardOverwritesAfterTheQuestionOrRestoresAsN
         TfmZalObnova::ZaverecnaZprava({QStringLiteral("Novákovi"), QStringLiteral("Dvořákovi")},
                                       {QStringLiteral("Novákovi")}),
         QStringLiteral("Obnova dat ze zálohy byla dokončena.\n\nObnoveno: Novákovi\nNeobnoveno: Dvořákovi"));
+}
+
+// The restore overwrites the unit the archive was made of, found by its ID and folder: past a unit
+// of older data that shares its designation (never touched), and under the designation it was
+// renamed to since; the question names the unit overwritten with its folder. An archive of no
+// unit of this data (deleted since) whose designation two units of older data share is refused in
+// words naming both, nothing restored.
+TEST_F(ZalohaWizardTest, TheRestoreWizardFindsTheUnitTheArchiveWasMadeOf) {
+    auto tajna = unitWithData(QStringLiteral("Tajná"), QStringLiteral("Tajna"), false);
+    auto doma = unitWithData(QStringLiteral("Doma"), QStringLiteral("Doma"), false);
+    TArchivaceItem a(tajna.get()), b(doma.get());
+    const QString archive = Archive(QStringLiteral("obe.zip"));
+    ASSERT_TRUE(Build(archive, {&a, &b}, true));
+    const TSnapshot archived = UnitFiles(*tajna);
+    const auto moje = OlderUnit(QStringLiteral("TAJNÁ"), QStringLiteral("Moje"));
+    const TSnapshot mojeBefore = UnitFiles(*moje);
+    const auto run = [&](const QString &caption, std::initializer_list<int> answers) {
+        for (int answer : answers)
+            m_boxes.push(answer);
+        const qsizetype shown = m_boxes.texts().size();
+        TfmZalObnova *wizard = CreateForm<TfmZalObnova>();
+        wizard->Initialise();
+        Child<QCheckBox>(*wizard, "ckObnovitJakoSdilene")->setChecked(false);
+        wizard->SetZipName(archive);
+        wizard->LoadArchive(true);
+        wizard->SetTicked(Line(*wizard, caption), true);
+        EXPECT_TRUE(wizard->btOKClick());
+        ReleaseOneCallDialog(wizard);
+        return m_boxes.texts().mid(shown);
+    };
+    const auto question = [](const TBoFirma &firma, const QString &caption) {
+        return QStringLiteral("Data domácnosti %1 ve složce %2 budou přepsána daty %3 ze zálohy.")
+            .arg(firma.Oznaceni, QDir::toNativeSeparators(firma.GetDataDir()), caption);
+    };
+
+    WriteFile(JoinPath(tajna->GetDataDir(), QStringLiteral("LDATA/S/LFirmaUc.db")), "po záloze");
+    QStringList texts = run(QStringLiteral("Tajná"), {IDYES, IDOK});
+    EXPECT_TRUE(texts.value(0).startsWith(question(*tajna, QStringLiteral("Tajná"))))
+        << texts.value(0).toStdString();
+    EXPECT_EQ(FirstDifference(UnitFiles(*tajna), archived), QString());
+    EXPECT_EQ(FirstDifference(UnitFiles(*moje), mojeBefore), QString());
+
+    // Renamed since its backup: found all the same, and named as it is now.
+    tajna->Oznaceni = QStringLiteral("Tajná 2024");
+    ASSERT_EQ(tajna->Save(), tajna->ID());
+    WriteFile(JoinPath(tajna->GetDataDir(), QStringLiteral("LDATA/S/LFirmaUc.db")), "po přejmenování");
+    texts = run(QStringLiteral("Tajná"), {IDYES, IDOK});
+    EXPECT_TRUE(texts.value(0).startsWith(question(*tajna, QStringLiteral("Tajná"))))
+        << texts.value(0).toStdString();
+    EXPECT_EQ(FirstDifference(UnitFiles(*tajna), archived), QString());
+    EXPECT_EQ(FirstDifference(UnitFiles(*moje), mojeBefore), QString());
+
+    // Deleted since, and two units of older data share its designation.
+    doma->RemoveFirma();
+    const auto doma1 = OlderUnit(QStringLiteral("Doma"), QStringLiteral("Doma1"));
+    const auto doma2 = OlderUnit(QStringLiteral("DOMA"), QStringLiteral("Doma2"));
+    const TSnapshot doma1Before = UnitFiles(*doma1), doma2Before = UnitFiles(*doma2);
+    texts = run(QStringLiteral("Doma"), {IDOK, IDOK});
+    EXPECT_EQ(
+        texts,
+        (QStringList{QStringLiteral("Označení Doma mají domácnosti Doma ve složce %1 a DOMA ve složce %2. "
+                                    "Nelze určit, které data ze zálohy patří; změňte označení jedné z nich a "
+                                    "obnovu spusťte znovu.\nObnova Doma nebude provedena.")
+                         .arg(QDir::toNativeSeparators(doma1->GetDataDir()),
+                              QDir::toNativeSeparators(doma2->GetDataDir())),
+                     QStringLiteral("Nic nebylo obnoveno.")}));
+    EXPECT_EQ(FirstDifference(UnitFiles(*doma1), doma1Before), QString());
+    EXPECT_EQ(FirstDifference(UnitFiles(*doma2), doma2Before), QString());
 }
 
 // An archive that lacks tables of the unit says which before "Ano": in the overwrite question,
@@ -332,8 +403,10 @@ TEST_F(ZalohaWizardTest, TheRestoreWizardSaysWhatTheArchiveLacksBeforeAno) {
 
     auto [ok, asked] = run({IDCANCEL, IDOK}, false);
     EXPECT_TRUE(ok);
-    EXPECT_TRUE(asked.startsWith(lacks + QStringLiteral("\n\nData domácnosti Novákovi budou přepsána daty ze "
-                                                        "zálohy.\nChcete přepsat stávající data?")))
+    EXPECT_TRUE(asked.startsWith(lacks + QStringLiteral("\n\nData domácnosti Novákovi ve složce %1 budou "
+                                                        "přepsána daty Novákovi ze zálohy.\nChcete přepsat "
+                                                        "stávající data?")
+                                             .arg(QDir::toNativeSeparators(novakovi->GetDataDir()))))
         << asked.toStdString();
     EXPECT_EQ(FirstDifference(UnitFiles(*novakovi), before), QString());
 

@@ -158,6 +158,28 @@ TEST_F(SettingsWindowTest, TwoNodesShareAPageAMoveSavesSilentlyAndAFailedSaveKee
     EXPECT_EQ(Page<TfmLFirmaZakladni>(), page);
     EXPECT_TRUE(page->IsPageModified());
     EXPECT_EQ(Stored()->Oznaceni, QStringLiteral("ALFA"));
+
+    // Another unit's abbreviation, in any letter case, refuses the save in words naming that unit;
+    // the unit's own in another case is taken.
+    TBoFirma beta(&SystemApp().DbFirma());
+    beta.Oznaceni = QStringLiteral("beta");
+    beta.Adresar = QStringLiteral("beta");
+    beta.SitovaData = true;
+    beta.TypOrganizace = QStringLiteral("H");
+    ASSERT_GT(beta.Save(), 0);
+    C("feOznaceni")->setText(QStringLiteral("BETA"));
+    m_boxes.push(IDOK);
+    Select(QStringLiteral("DPH"));
+    ASSERT_EQ(m_boxes.shown().size(), 2u);
+    EXPECT_EQ(m_boxes.shown().back().text,
+              QStringLiteral("Označení BETA již má domácnost beta ve složce %1. Zadejte jiné označení.")
+                  .arg(QDir::toNativeSeparators(beta.GetDataDir())));
+    EXPECT_EQ(Current(), QStringLiteral("Základní údaje"));
+    EXPECT_EQ(Stored()->Oznaceni, QStringLiteral("ALFA"));
+    C("feOznaceni")->setText(QStringLiteral("Alfa"));
+    Select(QStringLiteral("DPH"));
+    EXPECT_EQ(m_boxes.shown().size(), 2u);
+    EXPECT_EQ(Stored()->Oznaceni, QStringLiteral("Alfa"));
 }
 
 TEST_F(SettingsWindowTest, ClosingAModifiedPageAsksAndTheLastNodeStandsForOneBeyond) {

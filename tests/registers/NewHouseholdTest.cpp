@@ -36,6 +36,7 @@ protected:
         BuildDatabaseImages(Root(QString()), bar);
         TBoFirmy firmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy());
         QString msg;
+        SystemApp().BoUser().SetRight(kFirmaSpolecne, EntitaSpravceFirem, true, RightZalozit);
         firmaId = firmy.NovaFirmaZeSablony(QStringLiteral("Rodina"), QStringLiteral("Rodina"), false, {}, msg,
                                            false, false, TDateTime::encodeDate(2025, 1, 1), typ,
                                            QStringLiteral("rodina"));

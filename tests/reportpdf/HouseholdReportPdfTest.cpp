@@ -74,6 +74,7 @@ protected:
     void Zaloz(const char *typ) {
         TBoFirmy firmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy());
         QString msg;
+        SystemApp().BoUser().SetRight(kFirmaSpolecne, EntitaSpravceFirem, true, RightZalozit);
         firmaId = firmy.NovaFirmaZeSablony(QStringLiteral("Novákovi"), QStringLiteral("Novákovi"), false, {},
                                            msg, false, false, TDateTime::encodeDate(2024, 1, 1),
                                            QLatin1String(typ), QStringLiteral("novakovi"));

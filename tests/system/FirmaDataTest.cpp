@@ -321,9 +321,10 @@ TEST_F(FirmaDataTest, DeletingAtOneOfTwoStationsThenAtTheLast) {
 TEST_F(FirmaDataTest, AFolderNameThatIsNotPlainIsRefusedAndNothingIsDeleted) {
     templateFile(Param().GetLocalDataDir(), QStringLiteral("keep.txt"), "keep");
     templateFile(Root(QStringLiteral("outside")), QStringLiteral("keep.txt"), "keep");
+    int n = 0;
     for (const QString &adresar : {QStringLiteral(".."), QStringLiteral("/"), QStringLiteral("a/b"),
                                    QString(), QStringLiteral("../outside")}) {
-        const qint32 id = unit(QStringLiteral("X"), adresar, false)->ID();
+        const qint32 id = unit(QStringLiteral("X%1").arg(++n), adresar, false)->ID();
         m_boxes.push(IDOK);
         EXPECT_FALSE(list->DeleteFirmaById(id)) << adresar.toStdString();
         EXPECT_TRUE(m_boxes.texts().last().contains(QStringLiteral("není platný"))) << adresar.toStdString();

@@ -4,6 +4,7 @@
 #include "FirmyFixture.h"
 
 #include "lib/IniFiles.h"
+#include "system/Users.h"
 #include "tests/support/FakeProviders.h"
 
 #include <QtCore/QDateTime>
@@ -115,6 +116,62 @@ TEST_F(FirmyTest, UniqueDesignationsIgnoreLetterCase) {
     EXPECT_EQ(list.FindByOznaceni(QStringLiteral("DŮM")), nullptr);
 }
 
+// A designation is refused wherever it is set (a new unit, a changed one) when another unit of
+// this station has it in any letter case, a network unit of another station included (it may be
+// joined here); nothing is stored then. The unit's own in another case is taken, and units of
+// older data that share one still save everything else.
+TEST_F(FirmyTest, ADesignationAnotherUnitHasIsRefusedInAnyLetterCase) {
+    auto dum = unit(QStringLiteral("Dům"), QStringLiteral("dum"), false);
+    auto chata = std::make_unique<TBoFirma>(&SystemApp().DbFirma());
+    chata->Oznaceni = QStringLiteral("Chata");
+    chata->Adresar = QStringLiteral("chata");
+    chata->SitovaData = true;
+    chata->Stanice << stationB;
+    ASSERT_GT(chata->Save(), 0);
+    const auto taken = [](const QString &oznaceni, const TBoFirma &jina) {
+        return QStringLiteral("Označení %1 již má domácnost %2 ve složce %3. Zadejte jiné označení.")
+            .arg(oznaceni, jina.Oznaceni, QDir::toNativeSeparators(jina.GetDataDir()));
+    };
+    const auto refusal = [](TBoFirma &firma) {
+        try {
+            firma.Save();
+            return QString();
+        } catch (const EUserRefused &e) {
+            return e.Message();
+        }
+    };
+    for (const QString &oznaceni : {QStringLiteral("DŮM"), QStringLiteral("chata")}) {
+        SCOPED_TRACE(oznaceni.toStdString());
+        const TBoFirma &jina = oznaceni == u"DŮM" ? *dum : *chata;
+        TBoFirma nova(&SystemApp().DbFirma());
+        nova.Oznaceni = oznaceni;
+        nova.Adresar = QStringLiteral("nova");
+        nova.Stanice << stationA;
+        EXPECT_EQ(refusal(nova), taken(oznaceni, jina));
+        EXPECT_FALSE(nova.HasID());
+        auto byt = unit(QStringLiteral("Byt ") + oznaceni, QStringLiteral("byt"), false);
+        byt->Oznaceni = oznaceni;
+        EXPECT_EQ(refusal(*byt), taken(oznaceni, jina));
+        EXPECT_EQ(TBoFirmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy()).CreateFirma(byt->ID())->Oznaceni,
+                  QStringLiteral("Byt ") + oznaceni);
+        byt->RemoveFirma();
+    }
+    dum->Oznaceni = QStringLiteral("DŮM");
+    EXPECT_EQ(refusal(*dum), QString());
+
+    // Older data: two units share a designation, each still saves.
+    TFirmaFields starsi;
+    starsi.Oznaceni = QStringLiteral("dům");
+    starsi.Adresar = QStringLiteral("starsi");
+    TBoFirma druhy(&SystemApp().DbFirma());
+    druhy.SetID(SystemApp().DbFirma().SaveFirma(0, starsi, stationA));
+    ASSERT_TRUE(druhy.Load());
+    druhy.SetKdyPouziti(TDateTime::encodeDate(2025, 1, 2));
+    EXPECT_EQ(refusal(druhy), QString());
+    dum->SetKdyPouziti(TDateTime::encodeDate(2025, 1, 3));
+    EXPECT_EQ(refusal(*dum), QString());
+}
+
 TEST_F(FirmyTest, BackupIsDueAfterTheInterval) {
     auto firma = unit(QStringLiteral("A"), QStringLiteral("a"), false);
     firma->KdyZaloha = TDateTime::encodeDate(2024, 3, 1);
@@ -129,6 +186,10 @@ TEST_F(FirmyTest, BackupIsDueAfterTheInterval) {
     ASSERT_TRUE(
         tabulka.setFileTime(QDateTime(QDate(2024, 3, 4), QTime(10, 0)), QFileDevice::FileModificationTime));
     TBoFirmy list(&SystemApp().DbFirma(), &SystemApp().DbFirmy());
+    // Only a unit open to the user is his to back up.
+    Param().SetIntervalProZalohy(3);
+    EXPECT_FALSE(list.IsBackupDue());
+    SystemApp().BoUser().SetFirma(firma->ID(), true);
     for (const auto &[days, due] : {std::pair{3, true}, std::pair{7, false}}) {
         Param().SetIntervalProZalohy(days);
         EXPECT_EQ(firma->IsBackupDue(), due) << days;

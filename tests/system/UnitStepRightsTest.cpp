@@ -1,7 +1,8 @@
 // The steps over a whole unit, by each kind of user: joining a network unit at this station, a
 // new unit with another unit's lists, and the data closing's copy of a unit. What the user may
-// not open is refused in words with nothing changed; what he may is done, and afterwards he holds
-// what he held (in a copy, what he held in its source; in a new unit, what its creation gives).
+// not do by typing (open the unit, make a unit, close its data) is refused in words with nothing
+// changed; what he may is done, and afterwards he holds what he held (in a copy, what he held in
+// its source; in a new unit, what its creation gives).
 
 #include "FirmyFixture.h"
 
@@ -16,7 +17,7 @@
 
 namespace {
 
-enum class Kdo { Spravce, PristupKeVsem, SPristupem, BezPristupu, Cteni };
+enum class Kdo { Spravce, PristupKeVsem, SPristupem, BezPristupu, Cteni, BezPrav, BezZalozit };
 
 const char *nazev(Kdo kdo) {
     switch (kdo) {
@@ -30,6 +31,10 @@ const char *nazev(Kdo kdo) {
         return "new user without the units";
     case Kdo::Cteni:
         return "user given the units with reading";
+    case Kdo::BezPrav:
+        return "user given the units with no right in them";
+    case Kdo::BezZalozit:
+        return "new user given the units, without the right to make units";
     }
     return "?";
 }
@@ -77,15 +82,19 @@ protected:
         user.GrantDefaultRights(kFirmaSpolecne); // as "Nový ..." makes him
         if (kdo == Kdo::PristupKeVsem)
             user.SetRight(kFirmaSpolecne, EntitaSpravceFirem, true, RightAccessForAll);
+        if (kdo == Kdo::BezZalozit)
+            user.SetRight(kFirmaSpolecne, EntitaSpravceFirem, false, RightZalozit);
         TOpravneni cteni;
         for (qint32 entita : {1010, 1020, 6020})
             cteni.SetState(entita, 11, 0);
         cteni.SetState(1180, 101, 0);
         for (qint32 unit : units) {
-            if (kdo == Kdo::SPristupem) // as the rights' copy from the common settings gives them
-                user.SetFirma(unit, true, &user.RightsFor(kFirmaSpolecne));
+            if (kdo == Kdo::SPristupem || kdo == Kdo::BezZalozit)           // as the rights' copy from the
+                user.SetFirma(unit, true, &user.RightsFor(kFirmaSpolecne)); // common settings gives them
             else if (kdo == Kdo::Cteni)
                 user.SetFirma(unit, true, &cteni);
+            else if (kdo == Kdo::BezPrav)
+                user.SetFirma(unit, true);
         }
         const qint32 id = user.Save();
         EXPECT_GT(id, 1);
@@ -113,17 +122,27 @@ protected:
 };
 
 // The reference is what the same user may do by typing: open the unit (one of his, or access to
-// all) or not.
+// all), make a unit ("založit" on the units manager), close the unit's data ("Uzávěrka dat" in
+// it). Joining and a new unit with another's lists make a unit; the data closing's copy is the
+// closed unit's next period, on the strength of the closing's right.
 TEST_F(UnitStepRightsTest, StepsOverAWholeUnitByEachKindOfUser) {
     TOpravneni full;
     FillRightsPreset(EntityTree(), full, true);
     const QString fullPreset = RightsText(full);
+    const QString noZalozit =
+        NoRightMessage(RightZalozit, EntityTree().FindById(EntitaSpravceFirem)->GetCaption());
+    const QString noUzaverka =
+        NoRightMessage(RightPouzit, EntityTree().FindById(EntitaUzaverkaDat)->GetCaption());
     int n = 0;
-    for (Kdo kdo : {Kdo::Spravce, Kdo::PristupKeVsem, Kdo::SPristupem, Kdo::BezPristupu, Kdo::Cteni}) {
+    for (Kdo kdo : {Kdo::Spravce, Kdo::PristupKeVsem, Kdo::SPristupem, Kdo::BezPristupu, Kdo::Cteni,
+                    Kdo::BezPrav, Kdo::BezZalozit}) {
         SCOPED_TRACE(nazev(kdo));
         ++n;
         const bool access = kdo != Kdo::BezPristupu;
         const bool reachesAll = kdo == Kdo::Spravce || kdo == Kdo::PristupKeVsem;
+        const auto noAccess = [](const QString &oznaceni) {
+            return QStringLiteral("Nemáte přístup k domácnosti %1.").arg(oznaceni);
+        };
         // A network household of station B only.
         const QString sitNazev = QStringLiteral("Síť%1").arg(n);
         const QString sitSlozka = QStringLiteral("sit%1").arg(n);
@@ -142,18 +161,20 @@ TEST_F(UnitStepRightsTest, StepsOverAWholeUnitByEachKindOfUser) {
         // Joining.
         {
             SCOPED_TRACE("joining");
+            const QString refusal = kdo == Kdo::BezZalozit ? noZalozit
+                                    : access               ? QString()
+                                                           : noAccess(sitNazev);
             const auto before = snapshot(userId);
             QString msg;
             const qint32 id = list->PripojitDataById(sitId, msg);
             EXPECT_EQ(snapshot(userId), before) << "the rights stay as they were";
             const auto after = list->CreateFirma(sitId);
-            if (access) {
+            if (refusal.isEmpty()) {
                 EXPECT_EQ(id, sitId) << msg.toStdString();
                 EXPECT_TRUE(after->Stanice.contains(stationA));
             } else {
                 EXPECT_EQ(id, -1);
-                EXPECT_EQ(msg, QStringLiteral("Chyba při připojení k datům. Nemáte přístup k domácnosti %1.")
-                                   .arg(sitNazev));
+                EXPECT_EQ(msg, QStringLiteral("Chyba při připojení k datům. ") + refusal);
                 EXPECT_EQ(after->Stanice, QStringList{stationB});
                 EXPECT_FALSE(EntryExists(localData(sitSlozka)));
             }
@@ -164,17 +185,20 @@ TEST_F(UnitStepRightsTest, StepsOverAWholeUnitByEachKindOfUser) {
         for (const QStringList *filter : {&adresar, static_cast<const QStringList *>(nullptr)}) {
             const bool copy = filter == nullptr;
             SCOPED_TRACE(copy ? "the data closing's copy" : "a new unit from another's lists");
+            QString refusal = access ? QString() : noAccess(QStringLiteral("Zdroj"));
+            if (!copy && kdo == Kdo::BezZalozit)
+                refusal = noZalozit;
+            if (copy && kdo == Kdo::BezPrav)
+                refusal = noUzaverka;
             const QString oznaceni = QStringLiteral("%1%2").arg(copy ? u"Kopie" : u"Seznamy").arg(n);
             const QStringList units = registered();
             auto before = snapshot(userId);
             QString msg;
             const qint32 id = list->NovaFirmaPodleJineId(oznaceni, oznaceni, false, {}, msg, false, filter,
                                                          zdroj, false, QStringLiteral("H"), oznaceni);
-            if (!access) {
+            if (!refusal.isEmpty()) {
                 EXPECT_EQ(id, -1);
-                EXPECT_EQ(msg,
-                          QStringLiteral("Chyba při přípravě dat podle jiného subjektu. Nemáte přístup k "
-                                         "domácnosti Zdroj."));
+                EXPECT_EQ(msg, QStringLiteral("Chyba při přípravě dat podle jiného subjektu. ") + refusal);
                 EXPECT_EQ(registered(), units);
                 EXPECT_FALSE(EntryExists(localData(oznaceni)));
                 EXPECT_EQ(snapshot(userId), before);

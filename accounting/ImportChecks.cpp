@@ -34,7 +34,9 @@ QString TdmC::DoplnKurzImportu(TTable *table) {
     if (table == taBanka || table == taPZ) {
         for (const char *name : {"Kurz", "KurzMn"}) {
             TField *field = Pole(table, name);
-            if (!field->IsNull() && field->AsFloat() != 0)
+            // A stored record keeps the rate it holds, or the none its line gave it, as typing
+            // leaves it.
+            if ((!field->IsNull() && field->AsFloat() != 0) || table->State() == dsEdit)
                 continue;
             QVariant value;
             if (table == taBanka)
@@ -63,7 +65,8 @@ QString TdmC::DoplnKurzImportu(TTable *table) {
         return QStringLiteral("Měna %1 chybí v seznamu měn, částku nelze přepočítat na domácí měnu. Opravte "
                               "označení měny nebo měnu doplňte do seznamu měn.")
             .arg(mena);
-    if (kurz == 0)
+    // A stored record whose rate its line emptied is saved as typing the rate away saves it.
+    if (kurz == 0 && (table == taBankaP || table->State() != dsEdit))
         return table == taBankaP
                    ? QStringLiteral("Výpis položky nemá kurz měny %1, částku nelze přepočítat na domácí "
                                     "měnu. Zadejte kurz výpisu.")
@@ -228,7 +231,7 @@ QString TdmC::KontrolaImportovaneho(TTable *table) {
 }
 
 void TdmC::PodleDruhuImportu(TTable *table, const std::vector<TField *> &dane) {
-    PodleZmenenych(dane, [&] {
+    PodleZmenenych(dane, {"Druh"}, [&] {
         if (table == taPokladna || table == taBankaP) {
             NastavPodleDruhu(table);
         } else if (table == taIntDokl) {
@@ -320,7 +323,7 @@ QString TdmC::PravidlaZmenenychPoli(TTable *table, const std::vector<TField *> &
                 nastav(field, value);
                 field->OnChange = zmena;
             }
-            OdvodZeSouboru(table, [&] { (*pravidlo(field))(field); });
+            OdvodZeSouboru(table, {field}, [&] { (*pravidlo(field))(field); });
             if (!chyba.isEmpty())
                 break;
         }

@@ -47,6 +47,7 @@
 #include <QtCore/QVariant>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -345,15 +346,19 @@ protected:
     QList<TTable *> Tables() const;
     // The services of higher subsystems; null without an application object.
     static const TDataModuleServices *Services();
-    // For CompleteImportedLine: runs what the changed fields bring (pravidla) as OdvodZeSouboru
-    // runs a rule, then gives every field the line set (zadana) the line's value again, so that a
-    // rule never overwrites it.
-    static void PodleZmenenych(const std::vector<TField *> &zadana, const std::function<void()> &pravidla);
-    // Runs a rule that derives the record's fields from a field a file's line changed. What the
-    // rule finds is taken as typing takes it; a rule that gives no field a value it had not held
-    // found nothing to derive (a postcode the municipalities' list lacks, a partner the address
-    // book lacks), and the fields it emptied keep the values the line gave them.
-    static void OdvodZeSouboru(TDataSet *table, const std::function<void()> &pravidlo);
+    // For CompleteImportedLine: runs what the changed fields bring (pravidla, which follow the
+    // fields named podle) as OdvodZeSouboru runs a rule, then gives every field the line set
+    // (zadana) the line's value again, so that a rule never overwrites it.
+    static void PodleZmenenych(const std::vector<TField *> &zadana, std::initializer_list<const char *> podle,
+                               const std::function<void()> &pravidla);
+    // Runs a rule that derives the record's fields from the fields a file's line changed (podle).
+    // What the rule finds is taken as typing takes it, and what it empties for an emptied field
+    // stays empty, as emptying the field by typing leaves it. A rule that gives no field a value it
+    // had not held while each of those fields holds a value found nothing to derive (a postcode
+    // the municipalities' list lacks, a partner the address book lacks), and the fields it emptied
+    // keep the values the line gave them.
+    static void OdvodZeSouboru(TDataSet *table, const std::vector<const TField *> &podle,
+                               const std::function<void()> &pravidlo);
     // Whether the line set the table's field of the name.
     static bool Zadano(const TDataSet *table, const std::vector<TField *> &zadana, const char *name);
     // A line of the import's list about the record being saved (TakeImportAnswers).

@@ -484,39 +484,56 @@ protected:
     }
 
     // Each column of the agenda's export changed alone in a file over the first twin and typed
-    // into the second: both records, their journal rows and the totals they move end alike.
+    // into the second, then each emptied alone so (a checkbox, which typing cannot empty, left): both
+    // records, their journal rows and the totals they move end alike. An emptied field brings what emptying
+    // it by typing brings (a paid document emptied unpays its plan, a partner emptied takes its address
+    // away).
     void KazdySloupec(const TDvojce &d) {
         SCOPED_TRACE(d.nazev);
         const std::vector<TField *> sloupce = Sloupce(d);
-        for (TField *sloupec : sloupce) {
-            TTable ulozene;
-            ulozene.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
-            ulozene.SetTableName(QLatin1String(d.soubor));
-            ulozene.Open();
-            ASSERT_TRUE(ulozene.Locate(QLatin1String(d.pole), QLatin1String(d.prvni)));
-            const QString hodnota = JinaHodnota(ulozene.FieldByName(sloupec->FieldName()));
-            ulozene.Close();
-            if (hodnota.isEmpty())
-                continue;
-            SCOPED_TRACE(QStringLiteral("%1 = %2").arg(sloupec->DisplayLabel(), hodnota).toStdString());
-            const QMap<QString, double> pred = Souhrny();
-            const QStringList chyby = PrepisDvojce(d, SouborSloupce(d, sloupce, sloupec, hodnota));
-            SCOPED_TRACE(chyby.join(u'\n').toStdString());
-            const QMap<QString, double> poImportu = Souhrny();
-            const bool ulozeno = NapisDvojce(d, sloupec, hodnota);
-            // A value typing refuses is refused in the file too.
-            EXPECT_EQ(ulozeno, chyby.filter(QStringLiteral("Řádek nebyl importován")).isEmpty())
-                << chyby.join(u'\n').toStdString();
-            EXPECT_EQ(Doklad(d.soubor, d.pole, d.prvni), Doklad(d.soubor, d.pole, d.druhy));
-            if (d.seznam) {
-                const char *doklady = d.zdroj == &TdmC::dsBankaP ? "CBANKA.DB" : "CPREPR.DB";
-                EXPECT_EQ(Doklad(doklady, "Doklad", d.doklad1), Doklad(doklady, "Doklad", d.doklad2));
+        for (const bool vyprazdnit : {false, true})
+            for (TField *sloupec : sloupce) {
+                TTable ulozene;
+                ulozene.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+                ulozene.SetTableName(QLatin1String(d.soubor));
+                ulozene.Open();
+                ASSERT_TRUE(ulozene.Locate(QLatin1String(d.pole), QLatin1String(d.prvni)));
+                TField *ulozena = ulozene.FieldByName(sloupec->FieldName());
+                // A planned payment's currency is left too: a typed save of a record without one
+                // fills the empty text before its rules, and the currency's rule then sets the
+                // rate anew, which a save that holds the rules back does not.
+                if (vyprazdnit && (ulozena->DataType() == ftBoolean || ulozena->AsString().isEmpty() ||
+                                   (d.zdroj == &TdmC::dsPZ && sloupec->FieldName() == u"Mena")))
+                    continue;
+                const QString hodnota = vyprazdnit ? QString() : JinaHodnota(ulozena);
+                ulozene.Close();
+                if (hodnota.isEmpty() && !vyprazdnit)
+                    continue;
+                ZmenSloupec(d, sloupce, sloupec, hodnota);
             }
-            if (d.denik) {
-                EXPECT_EQ(Doklad("CDENIK.DB", "Doklad", d.doklad1), Doklad("CDENIK.DB", "Doklad", d.doklad2));
-            }
-            EXPECT_EQ(Posun(pred, poImportu), Posun(poImportu, Souhrny()));
+    }
+
+    // The column given the value in a file over the first twin and typed into the second.
+    void ZmenSloupec(const TDvojce &d, const std::vector<TField *> &sloupce, TField *sloupec,
+                     const QString &hodnota) {
+        SCOPED_TRACE(QStringLiteral("%1 = %2").arg(sloupec->DisplayLabel(), hodnota).toStdString());
+        const QMap<QString, double> pred = Souhrny();
+        const QStringList chyby = PrepisDvojce(d, SouborSloupce(d, sloupce, sloupec, hodnota));
+        SCOPED_TRACE(chyby.join(u'\n').toStdString());
+        const QMap<QString, double> poImportu = Souhrny();
+        const bool ulozeno = NapisDvojce(d, sloupec, hodnota);
+        // A value typing refuses is refused in the file too.
+        EXPECT_EQ(ulozeno, chyby.filter(QStringLiteral("Řádek nebyl importován")).isEmpty())
+            << chyby.join(u'\n').toStdString();
+        EXPECT_EQ(Doklad(d.soubor, d.pole, d.prvni), Doklad(d.soubor, d.pole, d.druhy));
+        if (d.seznam) {
+            const char *doklady = d.zdroj == &TdmC::dsBankaP ? "CBANKA.DB" : "CPREPR.DB";
+            EXPECT_EQ(Doklad(doklady, "Doklad", d.doklad1), Doklad(doklady, "Doklad", d.doklad2));
         }
+        if (d.denik) {
+            EXPECT_EQ(Doklad("CDENIK.DB", "Doklad", d.doklad1), Doklad("CDENIK.DB", "Doklad", d.doklad2));
+        }
+        EXPECT_EQ(Posun(pred, poImportu), Posun(poImportu, Souhrny()));
     }
 
     // Each column of a household's cash documents, planned payments, statements and their items

@@ -54,7 +54,7 @@ std::optional<QString> TdmC::PristiCisloVRadeImportu(const QString &rada) {
 QString TdmC::CisloDokladuZeSouboru(TTable *doklady, const char *radaPole, const char *cisloPole,
                                     const QString &rada, QString &cislo) {
     // A number with its zeros, or one a spreadsheet does not read as a figure, is as written.
-    if (rada.isEmpty() || cislo.isEmpty() || cislo.front() == u'0' || !JenCislice(cislo))
+    if (rada.isEmpty() || !BezNul(cislo))
         return {};
     std::optional<QString> pristi;
     try {

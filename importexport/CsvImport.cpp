@@ -415,7 +415,9 @@ bool TCsvImport::Napln(TdmAbs &module, const std::vector<QStringView> &values, Q
                     reason = QStringLiteral("- ") + chyba;
                     return false;
                 }
-                if (TdmAbs::PostcodeField(pair.Pole, &stat))
+                // A key's postcode the module put as a stored row holds it names that row.
+                if (TdmAbs::PostcodeField(pair.Pole, &stat) &&
+                    !(klicove && i < m_hodnotyKlice.size() && !m_hodnotyKlice[i].isNull()))
                     TdmAbs::PostcodeOfState(kod, HodnotaZaznamu(values, stat, radek));
             }
             if (!kod.isNull())
@@ -580,11 +582,12 @@ QVariantList TCsvImport::KlicZeSouboru(const std::vector<QStringView> &values) c
 QString TCsvImport::KlicPodleModulu(TdmAbs &module, std::vector<QStringView> &values) {
     if (m_klic.empty() || std::find(m_klic.begin(), m_klic.end(), nullptr) != m_klic.end())
         return {};
+    // The values of the line before: none of them is this line's.
+    m_hodnotyKlice.assign(m_pary.size(), QString());
     const QVariantList zeSouboru = KlicZeSouboru(values);
     QVariantList key = zeSouboru;
     if (QString chyba = module.ImportedKey(m_table, m_klic, key); !chyba.isEmpty())
         return QStringLiteral("- ") + chyba;
-    m_hodnotyKlice.resize(m_pary.size());
     for (std::size_t k = 0; k < m_klic.size() && k < std::size_t(key.size()); ++k) {
         if (key[k] == zeSouboru[k])
             continue;
@@ -599,7 +602,14 @@ QString TCsvImport::KlicPodleModulu(TdmAbs &module, std::vector<QStringView> &va
 
 bool TCsvImport::UlozenPodKlicem(const std::vector<QStringView> &values) {
     const QVariantList key = KlicZeSouboru(values);
-    if (key.isEmpty() || std::any_of(key.begin(), key.end(), [](const QVariant &v) { return v.isNull(); }))
+    // An empty text of a key the file gives is part of the key (a further account without a
+    // specific symbol); a key field the file lacks, or one of another kind without a value,
+    // names no stored record.
+    for (std::size_t k = 0; k < m_klic.size() && qsizetype(k) < key.size(); ++k)
+        if (key[qsizetype(k)].isNull() &&
+            (!m_klic[k] || m_klic[k]->DataType() != ftString || !Importovan(m_klic[k])))
+            return false;
+    if (key.isEmpty())
         return false;
     try {
         return m_table->FindKey(key);

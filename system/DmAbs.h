@@ -181,6 +181,9 @@ public:
     // fixed width. In the base by the field's name wherever it is; a module adds its registers'
     // own codes.
     virtual int FixedCodeWidth(const TTable *table, const TField *field) const;
+    // Whether a code of a file may be one a spreadsheet shortened: digits alone, the first of them
+    // no zero, or a code of zeros alone written "0" (a code written with its zeros is as written).
+    static bool BezNul(const QString &kod);
     // The width of the codes of fields of that name wherever they are; 0 for none.
     static int FixedCodeWidthByName(QStringView fieldName);
     // The register whose row the field of the table names by its code (a partner, a kind, a

@@ -28,12 +28,6 @@ struct TPevnaSirka {
 constexpr std::array<TPevnaSirka, 4> kPevneSirky{
     {{"KodBanky", 4}, {"ICO", 8}, {"FirmaICO", 8}, {"KonSym", 4}}};
 
-// A code a spreadsheet may have shortened: digits alone, the first of them no zero (a code
-// written with its zeros is as written).
-bool BezNul(const QString &kod) {
-    return !kod.isEmpty() && kod.front() != u'0' && IsDigitsOnly(kod);
-}
-
 // A code of digits shorter than the width padded to it.
 void Dopln(QString &kod, int sirka) {
     if (!kod.isEmpty() && IsDigitsOnly(kod) && kod.size() < sirka)
@@ -89,6 +83,10 @@ bool TenySoubor(const std::weak_ptr<const void> &a, const std::weak_ptr<const vo
 }
 
 } // namespace
+
+bool TdmAbs::BezNul(const QString &kod) {
+    return kod == u"0" || (!kod.isEmpty() && kod.front() != u'0' && IsDigitsOnly(kod));
+}
 
 int TdmAbs::FixedCodeWidthByName(QStringView fieldName) {
     for (const TPevnaSirka &p : kPevneSirky)
@@ -256,15 +254,20 @@ QString TdmAbs::ImportedKey(TTable *table, const std::vector<TField *> &fields, 
     if (DataModuleOf(table) != this)
         return {};
     // The codes of a fixed width in the key (a partner's account's bank) and those naming another
-    // register's row (a trip's vehicle).
+    // register's row (a trip's vehicle): only a text of digits may be written otherwise than
+    // stored, and only one a spreadsheet may have shortened names a register's row otherwise.
     for (std::size_t i = 0; i < fields.size() && qsizetype(i) < key.size(); ++i) {
         QVariant &hodnota = key[qsizetype(i)];
         if (hodnota.isNull() || fields[i]->DataType() != ftString)
             continue;
         QString kod = hodnota.toString();
+        if (kod.isEmpty() || !IsDigitsOnly(kod))
+            continue;
         QString klic;
         if (const int sirka = FixedCodeWidth(table, fields[i])) {
             Dopln(kod, sirka);
+        } else if (!BezNul(kod)) {
+            continue;
         } else if (TTable *registr = CodeRegister(table, fields[i], klic); registr && registr != table) {
             if (QString chyba = KodZeSouboru(registr, klic, fields[i]->Size(), kod); !chyba.isEmpty())
                 return chyba;
@@ -273,16 +276,22 @@ QString TdmAbs::ImportedKey(TTable *table, const std::vector<TField *> &fields, 
         }
         hodnota = kod;
     }
-    // The stored row the key's text fields name, written without their zeros.
+    // The stored row the key's text fields name, written without their zeros. An empty text field
+    // is part of the key: the row stored with it empty is the one named (a further account without
+    // a specific symbol, a person without a first name). A key of another kind without a value
+    // names no stored row (a new item without its number).
     std::vector<qsizetype> texty;
     bool zkraceny = false;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (qsizetype(i) >= key.size() || key[qsizetype(i)].isNull())
+        if (qsizetype(i) >= key.size())
             return {};
-        if (fields[i]->DataType() == ftString) {
-            texty.push_back(qsizetype(i));
-            zkraceny = zkraceny || BezNul(key[qsizetype(i)].toString());
+        if (fields[i]->DataType() != ftString) {
+            if (key[qsizetype(i)].isNull())
+                return {};
+            continue;
         }
+        texty.push_back(qsizetype(i));
+        zkraceny = zkraceny || BezNul(key[qsizetype(i)].toString());
     }
     return zkraceny ? RadekKlice(table, fields, texty, key) : QString();
 }

@@ -120,9 +120,16 @@ QString TdmC::ImportedKey(TTable *table, const std::vector<TField *> &fields, QV
     }
     if (rada < 0 || cislo < 0 || key[rada].isNull() || key[cislo].isNull())
         return TdmAbsSL::ImportedKey(table, fields, key);
+    // The number's width is its series': the series first, as the list stores it.
+    QString radaDokladu = key[rada].toString();
+    QString klic;
+    if (TTable *rady = CodeRegister(table, fields[std::size_t(rada)], klic))
+        if (QString chyba = KodZeSouboru(rady, klic, fields[std::size_t(rada)]->Size(), radaDokladu);
+            !chyba.isEmpty())
+            return chyba;
+    key[rada] = radaDokladu;
     QString cisloDokladu = key[cislo].toString();
-    if (QString chyba =
-            CisloDokladuZeSouboru(doklady, radaPole, cisloPole, key[rada].toString(), cisloDokladu);
+    if (QString chyba = CisloDokladuZeSouboru(doklady, radaPole, cisloPole, radaDokladu, cisloDokladu);
         !chyba.isEmpty())
         return chyba;
     key[cislo] = cisloDokladu;
@@ -132,6 +139,11 @@ QString TdmC::ImportedKey(TTable *table, const std::vector<TField *> &fields, QV
 QString TdmC::ImportedValue(TTable *table, TField *field, QString &value) {
     TdmL *l = dmL();
     return l ? l->ImportedValue(table, field, value) : QString();
+}
+
+TTable *TdmC::CodeRegister(const TTable *table, const TField *field, QString &klic) const {
+    const TdmL *l = dmL();
+    return l ? l->CodeRegister(table, field, klic) : nullptr;
 }
 
 void TdmC::ZapomenKodyZeSouboru() {

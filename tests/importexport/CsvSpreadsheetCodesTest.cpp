@@ -262,13 +262,21 @@ TEST_F(CsvSpreadsheetCodesTest, AShortenedCodeOfAnyKeyFieldNamesItsStoredRow) {
             obce.Post();
         }
     }
+    // A cash series of digits led by a zero, two documents in it.
+    Zapis("LDOKLADY.DB", {{"Rada", "01"}, {"Nazev", "Hotovost"}, {"Agenda", "P"}, {"PristiCislo", "0003"}});
+    for (const char *cislo : {"0001", "0002"})
+        RowsC(QStringLiteral("CPOKL.DB"),
+              {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby",
+               "Sloupec", "Castka", "Kurz", "KurzMn", "CastkaVlastni", "Text", "ZpusobUctovani", "Uctovano"},
+              {{"01", cislo, (QByteArray("01") + cislo).constData(), "6.1.2025", "6.1.2025", "VYD", "V", "02",
+                "100", "1", "1", "100", "Nákup", "A", "N"}});
     // Cost centres and performances numbered from zeros alone, the performances twice.
     for (const char *stredisko : {"000", "DOMOV"})
         Zapis("LSTRED.DB", {{"Stredisko", stredisko}, {"Nazev", stredisko}});
     for (const char *vykon : {"00", "000"})
         Zapis("LVYKONY.DB", {{"Vykon", vykon}, {"Nazev", vykon}});
-    for (TTable *t :
-         std::initializer_list<TTable *>{g->taObce, l->taAdresy, l->taAdrUct, l->taStred, l->taVykony})
+    for (TTable *t : std::initializer_list<TTable *>{g->taObce, l->taAdresy, l->taAdrUct, l->taStred,
+                                                     l->taVykony, l->taDoklRady, c->taPokladna})
         if (t->Active())
             t->Refresh();
     const QString nazevUctu = NazevProZpravu(l->taAdrUct);
@@ -357,6 +365,16 @@ TEST_F(CsvSpreadsheetCodesTest, AShortenedCodeOfAnyKeyFieldNamesItsStoredRow) {
          "CPOKL.DB",
          {"DoklCislo", "Stredisko", "Vykon"},
          {"0008|000|"}},
+        {"a new cash document of a series of digits led by a zero",
+         c,
+         c->taPokladna,
+         {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "Druh", "Sloupec", "CastkaVlastni", "Text"},
+         {{"1", "3", "10003", "7.1.2025", "VYD", "2", "100", "Nákup"}},
+         {},
+         "/CDATA/S",
+         "CPOKL.DB",
+         {"DoklCislo", "DoklRada", "Doklad"},
+         {"0003|01|010003"}},
     };
     for (const TPripad &p : pripady) {
         SCOPED_TRACE(p.nazev);

@@ -312,6 +312,7 @@ QString TdmC::PravidlaZmenenychPoli(TTable *table, const std::vector<TField *> &
         });
     const TScopeCleanup obnovit([&] { MessageService::setHandler(predchozi); });
     const TField *bezi = nullptr;
+    std::vector<const TField *> vracena;
     try {
         for (const auto &[field, value] : zeSouboru) {
             if (!spustit(field))
@@ -326,6 +327,14 @@ QString TdmC::PravidlaZmenenychPoli(TTable *table, const std::vector<TField *> &
             OdvodZeSouboru(table, {field}, [&] { (*pravidlo(field))(field); });
             if (!chyba.isEmpty())
                 break;
+            // A rule that puts its own field back keeps it as typing keeps it (a stored planned
+            // payment's agenda): the line's value is listed as not taken.
+            if (VarIsNullOrEmpty(value) ? !VarIsNullOrEmpty(field->Value()) : field->Value() != value) {
+                vracena.push_back(field);
+                NeprevzataHodnota(
+                    field, value.toString(),
+                    QStringLiteral("údaj uloženého záznamu nelze změnit, ponechává svou hodnotu."));
+            }
         }
     } catch (const Exception &e) {
         if (chyba.isEmpty())
@@ -338,7 +347,8 @@ QString TdmC::PravidlaZmenenychPoli(TTable *table, const std::vector<TField *> &
         field->OnChange = nullptr;
     zapnuta.clear();
     for (const auto &[field, value] : zeSouboru)
-        nastav(field, value);
+        if (std::find(vracena.begin(), vracena.end(), field) == vracena.end())
+            nastav(field, value);
     return chyba;
 }
 

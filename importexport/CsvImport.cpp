@@ -730,6 +730,9 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
     GetPrimaryKeyFields(m_table, m_klic);
     m_ulozene.reset();
     module.ZapomenKodyZeSouboru();
+    // The module's saves know which fields each line set.
+    module.ZadanaImportu(&m_zadana);
+    const TScopeCleanup bezZadanych([&module] { module.ZadanaImportu(nullptr); });
     // One transaction over every database the records' saves write: a refused import leaves each
     // of them as it was.
     std::unique_ptr<TImportTransaction> transakce = module.StartImportTransaction(m_table);

@@ -261,9 +261,15 @@ void TdmK::PostImportedRecord(TTable *table) {
     // A vehicle or type that comes back to its stored trips or readings takes their running
     // values; one without them has what typing gives it.
     if (table == taAuta)
-        SouctyImportovanehoVozidla();
+        OdvodPriUlozeni(table, {"KonStavTach", "CelkemUjeteKm", "CelkemCerpano", "Celkem"},
+                        QStringLiteral("průběžné hodnoty vozidla se počítají z jeho jízd."),
+                        [this] { SouctyImportovanehoVozidla(); });
     else if (table == taTypySP)
-        SouctyImportovanehoTypu();
+        OdvodPriUlozeni(table,
+                        {"CelkemZalohy", "Celkem", "CelkemSnizena", "CelkemOdebrano", "CelkemOdebranoSniz",
+                         "PoslStav", "PoslStavSniz"},
+                        QStringLiteral("průběžné hodnoty typu spotřeby se počítají z jeho odečtů."),
+                        [this] { SouctyImportovanehoTypu(); });
     // The row's write takes its vehicle's or type's running values, as the save's rules ask.
     if (table == taJizdy)
         m_jizdaSVazbami = true;

@@ -266,6 +266,34 @@ QString TdmAbs::CompleteImportedRecord(TTable *) {
     return {};
 }
 
+void TdmAbs::NeprevzataHodnota(const TField *field, const QString &hodnota, const QString &duvod) {
+    PoznamkaImportu(QStringLiteral("- hodnota „%1“ údaje %2 nebyla převzata, %3")
+                        .arg(hodnota, field->DisplayLabel(), duvod));
+}
+
+void TdmAbs::OdvodPriUlozeni(TDataSet *table, std::initializer_list<const char *> pole, const QString &duvod,
+                             const std::function<void()> &krok) {
+    struct TPred {
+        TField *field;
+        QVariant value;
+        QString text;
+    };
+    std::vector<TPred> pred;
+    for (const char *name : pole)
+        if (TField *field = table->FindField(QLatin1String(name));
+            field && !VarIsNullOrEmpty(field->AsVariant()) && m_zadanaImportu &&
+            std::find(m_zadanaImportu->begin(), m_zadanaImportu->end(), field) != m_zadanaImportu->end())
+            // Its text as a file writes it.
+            pred.push_back({field, field->AsVariant(),
+                            field->DataType() != ftBoolean ? field->AsString()
+                            : field->AsBoolean()           ? QStringLiteral("PRAVDA")
+                                                           : QStringLiteral("NEPRAVDA")});
+    krok();
+    for (const TPred &p : pred)
+        if (p.field->AsVariant() != p.value)
+            NeprevzataHodnota(p.field, p.text, duvod);
+}
+
 void TdmAbs::UpozorneniImportu(const QString &text) {
     PoznamkaImportu(QStringLiteral("- upozornění „%1“").arg(text));
 }

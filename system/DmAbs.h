@@ -224,6 +224,19 @@ public:
     // changed. The module derives from them what typing them derives, keeping what the line set
     // itself, before it completes the record; in the base CompleteImportedRecord alone.
     virtual QString CompleteImportedLine(TTable *table, const std::vector<TField *> &zadana);
+    // A value the line of an imported record gave the field (its text) that the record's rules or
+    // save did not keep: noted for the import's list with why (duvod, a sentence), so that no
+    // change the user made is dropped without a word.
+    void NeprevzataHodnota(const TField *field, const QString &hodnota, const QString &duvod);
+    // Runs a step of an imported record's save that derives the fields named from other values
+    // (a summary document's amounts from its items): each value the line set in one of them
+    // (ZadanaImportu) that the step replaced is noted with why (NeprevzataHodnota).
+    void OdvodPriUlozeni(TDataSet *table, std::initializer_list<const char *> pole, const QString &duvod,
+                         const std::function<void()> &krok);
+    // The fields the line an import is saving set (every column's of a new record, those whose
+    // stored values it changed of a stored record), which the import gives for its run; null
+    // outside one.
+    void ZadanaImportu(const std::vector<TField *> *zadana) { m_zadanaImportu = zadana; }
     // The save of an imported record in insert or edit, the table's BeforePost held back by the
     // import: what the save of a typed record writes with the row, without its questions. In the
     // base the dataset's own Post.
@@ -376,6 +389,7 @@ private:
     std::unordered_map<const TDataSet *, qint32> m_rightsEntities;
     // The notes of the imported records' saves, until the import takes them.
     QStringList m_poznamkyImportu;
+    const std::vector<TField *> *m_zadanaImportu = nullptr;
     // The values of some text fields of a table's rows (a register's code, a key's text fields),
     // read once for the file and its stored version and grouped by their form without leading
     // zeros, under which a file's value shortened by a spreadsheet finds them.

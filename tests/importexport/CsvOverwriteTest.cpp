@@ -21,6 +21,7 @@
 #include "system/RightsCatalogue.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QScopedValueRollback>
 
 #include <functional>
@@ -746,6 +747,73 @@ void CsvOverwriteTest::KazdySloupecInternichDokladu() {
     UlozVse(c->taIntDokl);
     KazdySloupec({"internal documents", "TfmCIntDokl", &TdmC::dsIntDokl, "IN", "CINTDOKL.DB", "Doklad",
                   "IN0001", "IN0002", "IN0001", "IN0002"});
+}
+
+// A value a line changes that the record's rules or save do not take is listed with the line,
+// naming why, and the record keeps what typing leaves it: a stored planned payment's agenda, which
+// its rule puts back, and a statement's sums, which are its items'. The line's other changes are
+// stored.
+TEST_F(CsvOverwriteTest, AValueTheRulesDoNotTakeIsListedNotDropped) {
+    Jednotka(QStringLiteral("H"), [this] { Dvojce(); });
+    ASSERT_FALSE(HasFatalFailure());
+    UlozVse(c->taBanka);
+    const auto neprevzata = [](const TField *pole, const char *hodnota, const char *duvod) {
+        return QStringLiteral("- hodnota „%1“ údaje %2 nebyla převzata, %3")
+            .arg(QLatin1String(hodnota), pole->DisplayLabel(), QString::fromUtf8(duvod));
+    };
+    const struct {
+        const char *trida;
+        TDataSource *TdmC::*zdroj;
+        const char *rada;
+        TFTable *TdmC::*tabulka;
+        std::vector<const char *> sloupce;
+        std::vector<const char *> radek;
+        const char *pole, *hodnota, *duvod;
+        const char *soubor, *klic, *doklad;
+        std::initializer_list<const char *> ulozena;
+        const char *ulozeno;
+    } pripady[] = {
+        {"TfmCPZ",
+         &TdmC::dsPZ,
+         "PZ",
+         &TdmC::taPZ,
+         {"DoklSRada", "DoklSCislo", "Agenda", "Text"},
+         {"PZ", "0001", "VF", "Plyn"},
+         "Agenda",
+         "VF",
+         "údaj uloženého záznamu nelze změnit, ponechává svou hodnotu.",
+         "CPZ.DB",
+         "DokladS",
+         "PZ0001",
+         {"DokladS", "Agenda", "Text"},
+         "PZ0001|PZ|Plyn"},
+        {"TfmCBanka",
+         &TdmC::dsBanka,
+         "BU",
+         &TdmC::taBanka,
+         {"DoklRada", "DoklCislo", "CelkemDebet", "Poznamka"},
+         {"BU", "0001", "999", "Leden"},
+         "CelkemDebet",
+         "999",
+         "součty výpisu jsou součty jeho položek, změňte položky výpisu.",
+         "CBANKA.DB",
+         "Doklad",
+         "BU0001",
+         {"Doklad", "CelkemDebet", "Poznamka"},
+         "BU0001|300|Leden"},
+    };
+    for (const auto &p : pripady) {
+        SCOPED_TRACE(p.pole);
+        TTable *t = c->*p.tabulka;
+        const QString path = Soubor(t, p.sloupce, {p.radek});
+        const QStringList chyby = Prepis(p.trida, c->*p.zdroj, p.rada, path, true);
+        ASSERT_EQ(chyby.size(), 2) << chyby.join(u'\n').toStdString();
+        EXPECT_TRUE(chyby[0].startsWith(QStringLiteral("Řádek byl importován"))) << chyby[0].toStdString();
+        EXPECT_EQ(chyby[1], neprevzata(t->FieldByName(QLatin1String(p.pole)), p.hodnota, p.duvod));
+        EXPECT_EQ(Radky(unit + QStringLiteral("/CDATA/S"), p.soubor, p.ulozena)
+                      .filter(QRegularExpression(QStringLiteral("^%1\\|").arg(QLatin1String(p.doklad)))),
+                  QStringList{QString::fromUtf8(p.ulozeno)});
+    }
 }
 
 // A new payment from a file names its paid document by the designation alone: it is split into

@@ -373,6 +373,12 @@ QString TdmC::CompleteImportedLine(TTable *table, const std::vector<TField *> &d
             if (QString chyba = PravidlaZmenenychPoli(table, zadana, {Pole(table, "DokladS")});
                 !chyba.isEmpty())
                 return chyba;
+        // A new record's partner brings its address (its state, by which its postcode is written)
+        // where the file has no column for it, as typing the partner does.
+        if (zadano("Firma") && !prazdne("Firma"))
+            if (QString chyba = PravidlaZmenenychPoli(table, zadana, {Pole(table, "Firma")});
+                !chyba.isEmpty())
+                return chyba;
         // A new record's kind brings the accounts the file has no column for; what the line gave
         // and the direction a record has stay.
         if (TdmL::JePodvojne() && table->FindField(QStringLiteral("Druh")) &&

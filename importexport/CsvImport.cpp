@@ -379,6 +379,7 @@ bool TCsvImport::Napln(TdmAbs &module, const std::vector<QStringView> &values, Q
     // the module derives from them what typing them derives.
     const bool prepis = !radek && m_table->State() == dsEdit;
     m_zadana.clear();
+    m_psc.clear();
     bool prvni = true;
     for (std::size_t i = 0; i < m_pary.size(); ++i) {
         const TImportPair &pair = m_pary[i];
@@ -415,10 +416,16 @@ bool TCsvImport::Napln(TdmAbs &module, const std::vector<QStringView> &values, Q
                     reason = QStringLiteral("- ") + chyba;
                     return false;
                 }
-                // A key's postcode the module put as a stored row holds it names that row.
+                // A key's postcode the module put as a stored row holds it names that row. Without
+                // a column of its state, the state is the one the record ends with (a partner's
+                // that the partner's rule brings): the postcode is put again when it is known.
                 if (TdmAbs::PostcodeField(pair.Pole, &stat) &&
-                    !(klicove && i < m_hodnotyKlice.size() && !m_hodnotyKlice[i].isNull()))
+                    !(klicove && i < m_hodnotyKlice.size() && !m_hodnotyKlice[i].isNull())) {
+                    const QString zeSouboru = kod;
                     TdmAbs::PostcodeOfState(kod, HodnotaZaznamu(values, stat, radek));
+                    if (TField *statu = m_table->FindField(stat); statu && !Importovan(statu))
+                        m_psc.push_back({pair.Pole, statu, zeSouboru, kod});
+                }
             }
             if (!kod.isNull())
                 value = kod;
@@ -542,6 +549,13 @@ QString TCsvImport::Dopln(TdmAbs &module, bool vsechnyUnikatni) {
         if (g.Kept && !VazbaZMastera(g.Field) && g.Field->AsString().isEmpty())
             return QStringLiteral("- údaj %1 nemá v souboru hodnotu.").arg(g.Field->DisplayLabel());
     QString chyba = module.CompleteImportedLine(m_table, m_zadana);
+    // A postcode of a file without its state's column, as the state the record ends with has it.
+    for (const TPscRadku &p : m_psc) {
+        QString psc = p.zeSouboru;
+        TdmAbs::PostcodeOfState(psc, p.stat->AsString());
+        if (p.pole->AsString() == p.doplneny && psc != p.doplneny)
+            p.pole->SetAsString(psc);
+    }
     // A record outside the processed period, which its typed save refuses.
     if (chyba.isEmpty())
         chyba = module.PeriodRefusal(m_table);

@@ -227,7 +227,8 @@ INSTANTIATE_TEST_SUITE_P(Units, CsvSpreadsheetTablesTest, testing::Values("H", "
 // adds with its zeros is the one a later line names without them (not one as wide as the address
 // book's other codes); a new place's postcode and a new cash document's partner's postcode take
 // the five digits of their state (as the record gives it, home when none), another state's
-// postcode stays as written; a cost centre of zeros alone written "0" is the one stored "000", and
+// postcode stays as written, also where the file has no column of the state and the record's
+// partner brings it; a cost centre of zeros alone written "0" is the one stored "000", and
 // a performance "0" that may be "00" or "000" is refused naming both.
 TEST_F(CsvSpreadsheetCodesTest, AShortenedCodeOfAnyKeyFieldNamesItsStoredRow) {
     Jednotka(QStringLiteral("H"));
@@ -235,6 +236,8 @@ TEST_F(CsvSpreadsheetCodesTest, AShortenedCodeOfAnyKeyFieldNamesItsStoredRow) {
     Banka("0800");
     for (const char *firma : {"ZETA", "ALFA", "0007"})
         Zapis("LADRESY.DB", {{"Firma", firma}, {"Nazev", firma}});
+    Zapis("LADRESY.DB",
+          {{"Firma", "RAK"}, {"Nazev", "Wien"}, {"PSC", "1010"}, {"Misto", "Wien"}, {"Stat", "AT"}});
     {
         TTable ucty;
         ucty.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
@@ -335,7 +338,7 @@ TEST_F(CsvSpreadsheetCodesTest, AShortenedCodeOfAnyKeyFieldNamesItsStoredRow) {
          "/LDATA/S",
          "LADRESY.DB",
          {"Firma", "Nazev"},
-         {"0007|Sedm", "042|Změněná", "ALFA|ALFA", "ZETA|ZETA"}},
+         {"0007|Sedm", "042|Změněná", "ALFA|ALFA", "RAK|Wien", "ZETA|ZETA"}},
         {"new cash documents' partners' postcodes",
          c,
          c->taPokladna,
@@ -365,6 +368,17 @@ TEST_F(CsvSpreadsheetCodesTest, AShortenedCodeOfAnyKeyFieldNamesItsStoredRow) {
          "CPOKL.DB",
          {"DoklCislo", "Stredisko", "Vykon"},
          {"0008|000|"}},
+        {"a new cash document's Austrian partner in a file without the state's column",
+         c,
+         c->taPokladna,
+         {"DoklRada", "DoklCislo", "KdyVystaveno", "Druh", "Sloupec", "CastkaVlastni", "Text", "Firma",
+          "FirmaPSC"},
+         {{"PK", "10", "3.1.2025", "VYD", "2", "100", "Rakousko", "RAK", "1010"}},
+         {},
+         "/CDATA/S",
+         "CPOKL.DB",
+         {"DoklCislo", "FirmaPSC", "FirmaStat", "FirmaMisto"},
+         {"0010|1010|AT|Wien"}},
         {"a new cash document of a series of digits led by a zero",
          c,
          c->taPokladna,

@@ -122,9 +122,9 @@ QString TdmC::ImportedKey(TTable *table, const std::vector<TField *> &fields, QV
         return TdmAbsSL::ImportedKey(table, fields, key);
     // The number's width is its series': the series first, as the list stores it.
     QString radaDokladu = key[rada].toString();
-    QString klic;
-    if (TTable *rady = CodeRegister(table, fields[std::size_t(rada)], klic))
-        if (QString chyba = KodZeSouboru(rady, klic, fields[std::size_t(rada)]->Size(), radaDokladu);
+    if (const TKodovePole &kod = KodovePole(table, fields[std::size_t(rada)]); kod.registr)
+        if (QString chyba =
+                KodZeSouboru(kod.registr, kod.klic, fields[std::size_t(rada)]->Size(), radaDokladu);
             !chyba.isEmpty())
             return chyba;
     key[rada] = radaDokladu;

@@ -51,6 +51,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -200,7 +201,11 @@ public:
     // An import's run starts: what was read of the registers' rows before (perhaps another
     // unit's, opened since in the same tables) is let go; a module whose lines' codes another
     // module reads lets that one's go too.
-    virtual void ZapomenKodyZeSouboru() { m_ulozeneHodnoty.clear(); }
+    virtual void ZapomenKodyZeSouboru() {
+        m_ulozeneHodnoty.clear();
+        m_kodovaPole.clear();
+        m_textyKlice.clear();
+    }
     // Postcodes. Every text field named PSC or ending in it holds a postcode (the table
     // definitions name every postcode so), and the record's field of the same name with "Stat"
     // for "PSC" holds its state ("FirmaPSC" and "FirmaStat"): whether the field is a postcode,
@@ -375,6 +380,15 @@ protected:
     // keep the values the line gave them.
     static void OdvodZeSouboru(TDataSet *table, const std::vector<const TField *> &podle,
                                const std::function<void()> &pravidlo);
+    // What a field of a table holds as a code: the width of a code of a fixed width
+    // (FixedCodeWidth), else the register whose row it names and that register's field
+    // (CodeRegister); asked once an import's run for each field its lines give.
+    struct TKodovePole {
+        int sirka = 0;
+        TTable *registr = nullptr;
+        QString klic;
+    };
+    const TKodovePole &KodovePole(const TTable *table, const TField *field);
     // Whether the line set the table's field of the name.
     static bool Zadano(const TDataSet *table, const std::vector<TField *> &zadana, const char *name);
     // A line of the import's list about the record being saved (TakeImportAnswers).
@@ -401,15 +415,26 @@ private:
         QHash<QString, QList<QStringList>> podleTvaru;
     };
     // Those of the table's fields, read anew when the file or its stored version is another.
-    const TUlozeneHodnoty &UlozeneHodnoty(TTable *table, const QStringList &pole);
+    const TUlozeneHodnoty &UlozeneHodnoty(TTable *table, const QStringList &pole) {
+        return Aktualni(table, pole, m_ulozeneHodnoty[{table, pole}]);
+    }
+    // The values read before (ulozene, of those fields), read anew when they are not current.
+    const TUlozeneHodnoty &Aktualni(TTable *table, const QStringList &pole, TUlozeneHodnoty &ulozene);
     // The record the import just stored in the table joins its values read before, when nothing
     // else changed the table since.
     void PridejUlozeny(TTable *table);
     // The stored row that the key's text fields (indexes `texty` into the key) name when written
     // without their zeros; the refusal when two may be meant.
-    QString RadekKlice(TTable *table, const std::vector<TField *> &fields,
-                       const std::vector<qsizetype> &texty, QVariantList &key);
+    QString RadekKlice(TTable *table, const std::vector<TField *> &fields, std::span<const qsizetype> texty,
+                       QVariantList &key);
     std::map<std::pair<const TTable *, QStringList>, TUlozeneHodnoty> m_ulozeneHodnoty;
+    std::unordered_map<const TField *, TKodovePole> m_kodovaPole;
+    // The names of each table's key's text fields (RadekKlice) and their values read, once a run.
+    struct TTextyKlice {
+        QStringList pole;
+        TUlozeneHodnoty *ulozene = nullptr;
+    };
+    std::unordered_map<const TTable *, TTextyKlice> m_textyKlice;
     bool m_thousandSeparator = false;
     bool m_initialized = false;
 };

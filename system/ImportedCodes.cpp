@@ -177,7 +177,8 @@ QString TdmAbs::KodZeSouboru(TTable *registr, const QString &klic, qsizetype sir
                              bool *nalezen) {
     if (nalezen)
         *nalezen = false;
-    if (!BezNul(kod) || !registr)
+    // A code as wide as its field has lost no zeros.
+    if (!BezNul(kod) || kod.size() >= sirkaPole || !registr)
         return {};
     if (!registr->Active())
         registr->Open();
@@ -214,7 +215,7 @@ QString TdmAbs::RadekKlice(TTable *table, const std::vector<TField *> &fields,
     QString tvar;
     for (const qsizetype i : texty) {
         hodnoty.push_back(key[i].toString());
-        zkracene.push_back(BezNul(hodnoty.back()));
+        zkracene.push_back(BezNul(hodnoty.back()) && hodnoty.back().size() < fields[std::size_t(i)]->Size());
         PridejTvar(tvar, hodnoty.back());
     }
     // The stored rows whose text fields are the line's, each as written or, shortened, with zeros
@@ -322,7 +323,10 @@ QString TdmAbs::ImportedKey(TTable *table, const std::vector<TField *> &fields, 
             continue;
         }
         texty.push_back(qsizetype(i));
-        zkraceny = zkraceny || BezNul(key[qsizetype(i)].toString());
+        // A text as wide as its field has lost no zeros.
+        if (const QString hodnota = key[qsizetype(i)].toString();
+            BezNul(hodnota) && hodnota.size() < fields[i]->Size())
+            zkraceny = true;
     }
     return zkraceny ? RadekKlice(table, fields,
                                  std::span<const qsizetype>(texty.data(), std::size_t(texty.size())), key)

@@ -769,7 +769,7 @@ TEST_F(CsvOverwriteTest, AValueTheRulesDoNotTakeIsListedNotDropped) {
         std::vector<const char *> sloupce;
         std::vector<const char *> radek;
         const char *pole, *hodnota, *duvod;
-        const char *soubor, *klic, *doklad;
+        const char *soubor, *doklad;
         std::initializer_list<const char *> ulozena;
         const char *ulozeno;
     } pripady[] = {
@@ -783,7 +783,6 @@ TEST_F(CsvOverwriteTest, AValueTheRulesDoNotTakeIsListedNotDropped) {
          "VF",
          "údaj uloženého záznamu nelze změnit, ponechává svou hodnotu.",
          "CPZ.DB",
-         "DokladS",
          "PZ0001",
          {"DokladS", "Agenda", "Text"},
          "PZ0001|PZ|Plyn"},
@@ -797,7 +796,6 @@ TEST_F(CsvOverwriteTest, AValueTheRulesDoNotTakeIsListedNotDropped) {
          "999",
          "součty výpisu jsou součty jeho položek, změňte položky výpisu.",
          "CBANKA.DB",
-         "Doklad",
          "BU0001",
          {"Doklad", "CelkemDebet", "Poznamka"},
          "BU0001|300|Leden"},

@@ -559,8 +559,12 @@ void TTabulkaBanky::UlozImportovanyVypis() {
     // The sums are those of the items the statement has now, whatever a file said of them: a
     // statement imported before its items has none yet, and each item's save adds its own.
     const bool edit = d->State() == dsEdit;
-    SectiPolozkyBanky(edit ? m_stav.PolozkyRada : Pole(d, "DoklRada")->AsString(),
-                      edit ? m_stav.PolozkyCislo : Pole(d, "DoklCislo")->AsString());
+    m_dm->OdvodPriUlozeni(
+        d, {"CelkemKredit", "CelkemDebet", "PocetPolozek"},
+        QStringLiteral("součty výpisu jsou součty jeho položek, změňte položky výpisu."), [&] {
+            SectiPolozkyBanky(edit ? m_stav.PolozkyRada : Pole(d, "DoklRada")->AsString(),
+                              edit ? m_stav.PolozkyCislo : Pole(d, "DoklCislo")->AsString());
+        });
     // The series totals go with the write, as a typed statement's save moves them; a refused
     // write leaves no mark for the next one.
     m_stav.VObdobi = m_dm->taBanka->DoIsInDTInterval();

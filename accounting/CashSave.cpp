@@ -401,9 +401,20 @@ void TTabulkaPokladny::UlozImportovanouPokladnu() {
     // each item's save makes them: the sum of the items stored under it, and none when it has
     // none (a document created new under another number has none of the items of the one it
     // copies; its own items, imported later, recount it). A document neither marked summary nor
-    // with items keeps the file's amounts.
+    // with items keeps the file's amounts. An amount a line gave that the sum replaces is listed
+    // with the line.
     if (Pole(m_dm->taPokladna, "SlozenyDokl")->AsBoolean() || MaPolozkyPokladny())
-        SectiPolozkyPokladny();
+        m_dm->OdvodPriUlozeni(
+            m_dm->taPokladna,
+            {"Castka", "CastkaVlastni", "SlozenyDokl", "DatumDPH", "TypDPH", "ZpracovatDPH", "ZaklDPHz",
+             "DPHz", "ZaklDPHs", "DPHs", "BezDane"},
+            m_dm->taPokladna->State() == dsEdit
+                ? QStringLiteral("částky a DPH souhrnného dokladu jsou součty jeho položek, změňte položky "
+                                 "dokladu.")
+                : QStringLiteral(
+                      "částky a DPH souhrnného dokladu jsou součty jeho položek a nový doklad dosud "
+                      "žádné nemá, importujte jeho položky."),
+            [this] { SectiPolozkyPokladny(); });
     m_ukladani.reset();
     if (m_dm->taPokladna->DoIsInDTInterval())
         m_ukladani = RozhodniUctovaniPokladny(false);

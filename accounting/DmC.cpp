@@ -412,9 +412,15 @@ QString TdmC::CompleteImportedRecord(TTable *table) {
         TField *field = table->FindField(QLatin1String(name));
         return field && (field->IsNull() || field->AsString().isEmpty());
     };
-    // The day of the booking as typing the date of issue gives it; an item takes its statement's.
-    // A journal row has no date of issue: the record check names the missing day.
-    if (prazdne("KdyUcPripad")) {
+    // What a new record typed takes, given to a new record's field its line left empty. A stored
+    // record an overwrite changes keeps what it holds, and a field its line emptied stays empty,
+    // as typing leaves them.
+    const bool novy = table->State() != dsEdit;
+    const auto doplnit = [&](const char *name) { return novy && prazdne(name); };
+    // The day of the booking as typing the date of issue gives it; an item takes its statement's,
+    // as its save gives it whenever it has none. A journal row has no date of issue: the record
+    // check names the missing day.
+    if (table == taBankaP ? prazdne("KdyUcPripad") : doplnit("KdyUcPripad")) {
         const TField *vystaveno = table->FindField(QStringLiteral("KdyVystaveno"));
         const QVariant den = table == taBankaP ? HodnotaHlavickyBanky(*this, "KdyVystaveno")
                              : vystaveno       ? vystaveno->AsVariant()
@@ -425,7 +431,7 @@ QString TdmC::CompleteImportedRecord(TTable *table) {
     TdmL *l = dmL();
     const QString druh =
         table->FindField(QStringLiteral("Druh")) ? Pole(table, "Druh")->AsString() : QString();
-    if (prazdne("SmerPlatby") && l) {
+    if (doplnit("SmerPlatby") && l) {
         // As typing the kind does: its direction, which a payment of a credit note turns round.
         QString smerDruhu = HodnotaRegistru(l->taDruhy, "Druh", druh, "SmerPlatby").toString();
         const bool platba = table == taPokladna || table == taBankaP;
@@ -438,14 +444,14 @@ QString TdmC::CompleteImportedRecord(TTable *table) {
     // takes them.
     if (table == taPokladna)
         for (const char *name : {"Sloupec", "Kurz", "KurzMn"})
-            if (prazdne(name)) {
+            if (doplnit(name)) {
                 QVariant value;
                 VychoziHodnotaPokladny(Pole(table, name), value);
                 if (!value.isNull() && !value.toString().isEmpty())
                     Pole(table, name)->SetAsVariant(value);
             }
     // A bank item's column is its kind's, as typing the kind gives it.
-    if (table == taBankaP && prazdne("Sloupec")) {
+    if (table == taBankaP && doplnit("Sloupec")) {
         QVariant value;
         VychoziHodnotaBankyP(Pole(table, "Sloupec"), value);
         if (!value.isNull() && !value.toString().isEmpty())

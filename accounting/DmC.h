@@ -91,13 +91,16 @@ public:
     // taken from the kind when the file has none.
     QStringList ImportRequiredFields(const TTable *table) const override;
     QString CompleteImportedRecord(TTable *table) override;
-    // A document's, an item's or a journal row's series and number: a number a spreadsheet wrote
-    // without its leading zeros names the document of its series stored with them (a new one: the
-    // number at the series' width); refused when it may name more than one. The key's other text
-    // fields as the base puts them.
+    // A document's, an item's or a journal row's series and number: the series as the list of
+    // series stores it (a series of digits led by a zero that a spreadsheet wrote without it), then
+    // a number a spreadsheet wrote without its leading zeros names the document of its series
+    // stored with them (a new one: the number at the series' width); refused when either may name
+    // more than one. The key's other text fields as the base puts them.
     QString ImportedKey(TTable *table, const std::vector<TField *> &fields, QVariantList &key) override;
     // The codes of registers and of fixed widths as module L puts them (TdmL::ImportedValue).
     QString ImportedValue(TTable *table, TField *field, QString &value) override;
+    // The registers module L names by the fields' codes (a series, a kind, a partner).
+    TTable *CodeRegister(const TTable *table, const TField *field, QString &klic) const override;
     // Module L's reading of the registers' codes is let go too.
     void ZapomenKodyZeSouboru() override;
     // Over a stored record, each field the line changed runs the rules typing it runs (a date its

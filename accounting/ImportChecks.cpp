@@ -34,7 +34,9 @@ QString TdmC::DoplnKurzImportu(TTable *table) {
     if (table == taBanka || table == taPZ) {
         for (const char *name : {"Kurz", "KurzMn"}) {
             TField *field = Pole(table, name);
-            if (!field->IsNull() && field->AsFloat() != 0)
+            // A stored record keeps the rate it holds, or the none its line gave it, as typing
+            // leaves it.
+            if ((!field->IsNull() && field->AsFloat() != 0) || table->State() == dsEdit)
                 continue;
             QVariant value;
             if (table == taBanka)
@@ -63,7 +65,8 @@ QString TdmC::DoplnKurzImportu(TTable *table) {
         return QStringLiteral("Měna %1 chybí v seznamu měn, částku nelze přepočítat na domácí měnu. Opravte "
                               "označení měny nebo měnu doplňte do seznamu měn.")
             .arg(mena);
-    if (kurz == 0)
+    // A stored record whose rate its line emptied is saved as typing the rate away saves it.
+    if (kurz == 0 && (table == taBankaP || table->State() != dsEdit))
         return table == taBankaP
                    ? QStringLiteral("Výpis položky nemá kurz měny %1, částku nelze přepočítat na domácí "
                                     "měnu. Zadejte kurz výpisu.")
@@ -228,7 +231,7 @@ QString TdmC::KontrolaImportovaneho(TTable *table) {
 }
 
 void TdmC::PodleDruhuImportu(TTable *table, const std::vector<TField *> &dane) {
-    PodleZmenenych(dane, [&] {
+    PodleZmenenych(dane, {"Druh"}, [&] {
         if (table == taPokladna || table == taBankaP) {
             NastavPodleDruhu(table);
         } else if (table == taIntDokl) {
@@ -309,6 +312,7 @@ QString TdmC::PravidlaZmenenychPoli(TTable *table, const std::vector<TField *> &
         });
     const TScopeCleanup obnovit([&] { MessageService::setHandler(predchozi); });
     const TField *bezi = nullptr;
+    std::vector<const TField *> vracena;
     try {
         for (const auto &[field, value] : zeSouboru) {
             if (!spustit(field))
@@ -320,9 +324,17 @@ QString TdmC::PravidlaZmenenychPoli(TTable *table, const std::vector<TField *> &
                 nastav(field, value);
                 field->OnChange = zmena;
             }
-            OdvodZeSouboru(table, [&] { (*pravidlo(field))(field); });
+            OdvodZeSouboru(table, {field}, [&] { (*pravidlo(field))(field); });
             if (!chyba.isEmpty())
                 break;
+            // A rule that puts its own field back keeps it as typing keeps it (a stored planned
+            // payment's agenda): the line's value is listed as not taken.
+            if (VarIsNullOrEmpty(value) ? !VarIsNullOrEmpty(field->Value()) : field->Value() != value) {
+                vracena.push_back(field);
+                NeprevzataHodnota(
+                    field, value.toString(),
+                    QStringLiteral("údaj uloženého záznamu nelze změnit, ponechává svou hodnotu."));
+            }
         }
     } catch (const Exception &e) {
         if (chyba.isEmpty())
@@ -335,7 +347,8 @@ QString TdmC::PravidlaZmenenychPoli(TTable *table, const std::vector<TField *> &
         field->OnChange = nullptr;
     zapnuta.clear();
     for (const auto &[field, value] : zeSouboru)
-        nastav(field, value);
+        if (std::find(vracena.begin(), vracena.end(), field) == vracena.end())
+            nastav(field, value);
     return chyba;
 }
 
@@ -358,6 +371,12 @@ QString TdmC::CompleteImportedLine(TTable *table, const std::vector<TField *> &d
         if ((table == taPokladna || table == taBankaP || table == taPrevPrikP) && zadano("DokladS") &&
             !prazdne("DokladS") && prazdne("DoklSRada") && prazdne("DoklSCislo"))
             if (QString chyba = PravidlaZmenenychPoli(table, zadana, {Pole(table, "DokladS")});
+                !chyba.isEmpty())
+                return chyba;
+        // A new record's partner brings its address (its state, by which its postcode is written)
+        // where the file has no column for it, as typing the partner does.
+        if (zadano("Firma") && !prazdne("Firma"))
+            if (QString chyba = PravidlaZmenenychPoli(table, zadana, {Pole(table, "Firma")});
                 !chyba.isEmpty())
                 return chyba;
         // A new record's kind brings the accounts the file has no column for; what the line gave

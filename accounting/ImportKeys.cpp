@@ -54,7 +54,7 @@ std::optional<QString> TdmC::PristiCisloVRadeImportu(const QString &rada) {
 QString TdmC::CisloDokladuZeSouboru(TTable *doklady, const char *radaPole, const char *cisloPole,
                                     const QString &rada, QString &cislo) {
     // A number with its zeros, or one a spreadsheet does not read as a figure, is as written.
-    if (rada.isEmpty() || cislo.isEmpty() || cislo.front() == u'0' || !JenCislice(cislo))
+    if (rada.isEmpty() || !BezNul(cislo))
         return {};
     std::optional<QString> pristi;
     try {
@@ -120,9 +120,16 @@ QString TdmC::ImportedKey(TTable *table, const std::vector<TField *> &fields, QV
     }
     if (rada < 0 || cislo < 0 || key[rada].isNull() || key[cislo].isNull())
         return TdmAbsSL::ImportedKey(table, fields, key);
+    // The number's width is its series': the series first, as the list stores it.
+    QString radaDokladu = key[rada].toString();
+    if (const TKodovePole &kod = KodovePole(table, fields[std::size_t(rada)]); kod.registr)
+        if (QString chyba =
+                KodZeSouboru(kod.registr, kod.klic, fields[std::size_t(rada)]->Size(), radaDokladu);
+            !chyba.isEmpty())
+            return chyba;
+    key[rada] = radaDokladu;
     QString cisloDokladu = key[cislo].toString();
-    if (QString chyba =
-            CisloDokladuZeSouboru(doklady, radaPole, cisloPole, key[rada].toString(), cisloDokladu);
+    if (QString chyba = CisloDokladuZeSouboru(doklady, radaPole, cisloPole, radaDokladu, cisloDokladu);
         !chyba.isEmpty())
         return chyba;
     key[cislo] = cisloDokladu;
@@ -132,6 +139,11 @@ QString TdmC::ImportedKey(TTable *table, const std::vector<TField *> &fields, QV
 QString TdmC::ImportedValue(TTable *table, TField *field, QString &value) {
     TdmL *l = dmL();
     return l ? l->ImportedValue(table, field, value) : QString();
+}
+
+TTable *TdmC::CodeRegister(const TTable *table, const TField *field, QString &klic) const {
+    const TdmL *l = dmL();
+    return l ? l->CodeRegister(table, field, klic) : nullptr;
 }
 
 void TdmC::ZapomenKodyZeSouboru() {

@@ -340,10 +340,16 @@ void TTabulkaPrevPrik::UlozImportovanyPrikaz() {
     // said of them: an order imported before its items has none yet, and each item's save adds
     // its own. The constant symbol stays as the file gives it, as the header's own save keeps it.
     const bool edit = State() == dsEdit;
-    const TSouctyPolozek soucty = SouctyPolozek(edit ? m_polozkyRada : H("DoklRada")->AsString(),
+    m_dm->OdvodPriUlozeni(this, {"PocetPolozek", "Celkem"},
+                          QStringLiteral("počet položek a celková částka příkazu jsou dány jeho položkami, "
+                                         "změňte položky příkazu."),
+                          [&] {
+                              const TSouctyPolozek soucty =
+                                  SouctyPolozek(edit ? m_polozkyRada : H("DoklRada")->AsString(),
                                                 edit ? m_polozkyCislo : H("DoklCislo")->AsString());
-    H("PocetPolozek")->SetAsInteger(soucty.Pocet);
-    H("Celkem")->SetAsFloat(soucty.Celkem);
+                              H("PocetPolozek")->SetAsInteger(soucty.Pocet);
+                              H("Celkem")->SetAsFloat(soucty.Celkem);
+                          });
     Post();
 }
 

@@ -379,6 +379,7 @@ bool TCsvImport::Napln(TdmAbs &module, const std::vector<QStringView> &values, Q
     // the module derives from them what typing them derives.
     const bool prepis = !radek && m_table->State() == dsEdit;
     m_zadana.clear();
+    m_psc.clear();
     bool prvni = true;
     for (std::size_t i = 0; i < m_pary.size(); ++i) {
         const TImportPair &pair = m_pary[i];
@@ -415,8 +416,16 @@ bool TCsvImport::Napln(TdmAbs &module, const std::vector<QStringView> &values, Q
                     reason = QStringLiteral("- ") + chyba;
                     return false;
                 }
-                if (TdmAbs::PostcodeField(pair.Pole, &stat))
+                // A key's postcode the module put as a stored row holds it names that row. Without
+                // a column of its state, the state is the one the record ends with (a partner's
+                // that the partner's rule brings): the postcode is put again when it is known.
+                if (TdmAbs::PostcodeField(pair.Pole, &stat) &&
+                    !(klicove && i < m_hodnotyKlice.size() && !m_hodnotyKlice[i].isNull())) {
+                    const QString zeSouboru = kod;
                     TdmAbs::PostcodeOfState(kod, HodnotaZaznamu(values, stat, radek));
+                    if (TField *statu = m_table->FindField(stat); statu && !Importovan(statu))
+                        m_psc.push_back({pair.Pole, statu, zeSouboru, kod});
+                }
             }
             if (!kod.isNull())
                 value = kod;
@@ -540,6 +549,13 @@ QString TCsvImport::Dopln(TdmAbs &module, bool vsechnyUnikatni) {
         if (g.Kept && !VazbaZMastera(g.Field) && g.Field->AsString().isEmpty())
             return QStringLiteral("- údaj %1 nemá v souboru hodnotu.").arg(g.Field->DisplayLabel());
     QString chyba = module.CompleteImportedLine(m_table, m_zadana);
+    // A postcode of a file without its state's column, as the state the record ends with has it.
+    for (const TPscRadku &p : m_psc) {
+        QString psc = p.zeSouboru;
+        TdmAbs::PostcodeOfState(psc, p.stat->AsString());
+        if (p.pole->AsString() == p.doplneny && psc != p.doplneny)
+            p.pole->SetAsString(psc);
+    }
     // A record outside the processed period, which its typed save refuses.
     if (chyba.isEmpty())
         chyba = module.PeriodRefusal(m_table);
@@ -580,11 +596,12 @@ QVariantList TCsvImport::KlicZeSouboru(const std::vector<QStringView> &values) c
 QString TCsvImport::KlicPodleModulu(TdmAbs &module, std::vector<QStringView> &values) {
     if (m_klic.empty() || std::find(m_klic.begin(), m_klic.end(), nullptr) != m_klic.end())
         return {};
+    // The values of the line before: none of them is this line's.
+    m_hodnotyKlice.assign(m_pary.size(), QString());
     const QVariantList zeSouboru = KlicZeSouboru(values);
     QVariantList key = zeSouboru;
     if (QString chyba = module.ImportedKey(m_table, m_klic, key); !chyba.isEmpty())
         return QStringLiteral("- ") + chyba;
-    m_hodnotyKlice.resize(m_pary.size());
     for (std::size_t k = 0; k < m_klic.size() && k < std::size_t(key.size()); ++k) {
         if (key[k] == zeSouboru[k])
             continue;
@@ -599,7 +616,14 @@ QString TCsvImport::KlicPodleModulu(TdmAbs &module, std::vector<QStringView> &va
 
 bool TCsvImport::UlozenPodKlicem(const std::vector<QStringView> &values) {
     const QVariantList key = KlicZeSouboru(values);
-    if (key.isEmpty() || std::any_of(key.begin(), key.end(), [](const QVariant &v) { return v.isNull(); }))
+    // An empty text of a key the file gives is part of the key (a further account without a
+    // specific symbol); a key field the file lacks, or one of another kind without a value,
+    // names no stored record.
+    for (std::size_t k = 0; k < m_klic.size() && qsizetype(k) < key.size(); ++k)
+        if (key[qsizetype(k)].isNull() &&
+            (!m_klic[k] || m_klic[k]->DataType() != ftString || !Importovan(m_klic[k])))
+            return false;
+    if (key.isEmpty())
         return false;
     try {
         return m_table->FindKey(key);
@@ -720,6 +744,9 @@ TVysledekImportu TCsvImport::Importuj(TdmAbs &module, int pocet, TKolize kolize,
     GetPrimaryKeyFields(m_table, m_klic);
     m_ulozene.reset();
     module.ZapomenKodyZeSouboru();
+    // The module's saves know which fields each line set.
+    module.ZadanaImportu(&m_zadana);
+    const TScopeCleanup bezZadanych([&module] { module.ZadanaImportu(nullptr); });
     // One transaction over every database the records' saves write: a refused import leaves each
     // of them as it was.
     std::unique_ptr<TImportTransaction> transakce = module.StartImportTransaction(m_table);

@@ -200,6 +200,15 @@ private:
     // The fields the line last filled set: every column's of a new record, those whose stored
     // values it changed of a stored record.
     std::vector<TField *> m_zadana;
+    // The postcodes the line set in a record whose state no column of the file gives: each with
+    // its state's field, as the line wrote it and as the record's state before its rules put it.
+    struct TPscRadku {
+        TField *pole;
+        TField *stat;
+        QString zeSouboru;
+        QString doplneny;
+    };
+    std::vector<TPscRadku> m_psc;
 };
 
 } // namespace csv

@@ -133,24 +133,32 @@ bool TdmK::ExportsStoredFields(const TTable *table, QStringList &derived) const 
 
 QString TdmK::CompleteImportedRecord(TTable *table) {
     TCheckList chyby, varovani, dalsi;
+    // What a new record typed takes fills a new record's numbers its line left empty; a stored
+    // record an overwrite changes keeps what it holds, and a number its line emptied is none, as
+    // typing leaves them.
+    const bool novy = table->State() != dsEdit;
     if (table == taJizdy) {
         // As a new trip of the vehicle starts, and its end as typing the distance gives it.
-        const QString vozidlo = Txt(table, "Vozidlo");
-        DoplnCislo(table, "PocStavTachometru", PocatecniStavTachometru(vozidlo));
-        DoplnCislo(table, "NahradyKm", Udaj(taAuta, "Vozidlo", vozidlo, "Sazba", QVariant()));
-        if (Pole(table, "Vzdalenost")->IsNull() && !Pole(table, "KonStavTachometru")->IsNull())
-            Pole(table, "Vzdalenost")
-                ->SetAsInteger(int(Num(table, "KonStavTachometru") - Num(table, "PocStavTachometru")));
-        DoplnCislo(table, "KonStavTachometru",
-                   int(Num(table, "PocStavTachometru") + Num(table, "Vzdalenost")));
+        if (novy) {
+            const QString vozidlo = Txt(table, "Vozidlo");
+            DoplnCislo(table, "PocStavTachometru", PocatecniStavTachometru(vozidlo));
+            DoplnCislo(table, "NahradyKm", Udaj(taAuta, "Vozidlo", vozidlo, "Sazba", QVariant()));
+            if (Pole(table, "Vzdalenost")->IsNull() && !Pole(table, "KonStavTachometru")->IsNull())
+                Pole(table, "Vzdalenost")
+                    ->SetAsInteger(int(Num(table, "KonStavTachometru") - Num(table, "PocStavTachometru")));
+            DoplnCislo(table, "KonStavTachometru",
+                       int(Num(table, "PocStavTachometru") + Num(table, "Vzdalenost")));
+        }
         KontrolaJizdy(chyby, varovani, dalsi, nullptr);
     } else if (table == taSpotreby) {
         // The values a new reading of the type takes.
         const QString typ = Txt(table, "Spotreba");
-        for (const char *name : {"Sazba", "SazbaSnizena", "Pausal", "Zaloha"})
-            DoplnCislo(table, name, Udaj(taTypySP, "Spotreba", typ, name, QVariant()));
-        DoplnCislo(table, "PocStav", Udaj(taTypySP, "Spotreba", typ, "PoslStav", QVariant()));
-        DoplnCislo(table, "PocStavSnizena", Udaj(taTypySP, "Spotreba", typ, "PoslStavSniz", QVariant()));
+        if (novy) {
+            for (const char *name : {"Sazba", "SazbaSnizena", "Pausal", "Zaloha"})
+                DoplnCislo(table, name, Udaj(taTypySP, "Spotreba", typ, name, QVariant()));
+            DoplnCislo(table, "PocStav", Udaj(taTypySP, "Spotreba", typ, "PoslStav", QVariant()));
+            DoplnCislo(table, "PocStavSnizena", Udaj(taTypySP, "Spotreba", typ, "PoslStavSniz", QVariant()));
+        }
         KontrolaSpotreby(chyby, varovani, dalsi, nullptr);
     } else if (table == taAuta) {
         KontrolaAuta(chyby, varovani);
@@ -180,7 +188,7 @@ QString TdmK::CompleteImportedLine(TTable *table, const std::vector<TField *> &z
                    std::any_of(names.begin(), names.end(), [&](const char *n) { return !zadano(n); });
         };
         bool vzdalenost = zadano("Vzdalenost");
-        PodleZmenenych(zadana, [&] {
+        PodleZmenenych(zadana, {"Vozidlo", "Cesta", "TamZpet"}, [&] {
             const QString vozidlo = Txt(table, "Vozidlo");
             if (zadano("Vozidlo") && chybi({"Ridic", "NahradyKm"}) && Existuje(taAuta, "Vozidlo", vozidlo))
                 JizdaZVozidla(vozidlo);
@@ -197,7 +205,7 @@ QString TdmK::CompleteImportedLine(TTable *table, const std::vector<TField *> &z
     } else if (table == taSpotreby && table->State() == dsInsert && zadano("Spotreba")) {
         const QString typ = Txt(table, "Spotreba");
         if (Existuje(taTypySP, "Spotreba", typ))
-            PodleZmenenych(zadana, [&] { SpotrebaZTypu(typ); });
+            PodleZmenenych(zadana, {"Spotreba"}, [&] { SpotrebaZTypu(typ); });
     }
     QString chyba = CompleteImportedRecord(table);
     if (chyba.isEmpty() && table->State() == dsInsert)
@@ -253,9 +261,15 @@ void TdmK::PostImportedRecord(TTable *table) {
     // A vehicle or type that comes back to its stored trips or readings takes their running
     // values; one without them has what typing gives it.
     if (table == taAuta)
-        SouctyImportovanehoVozidla();
+        OdvodPriUlozeni(table, {"KonStavTach", "CelkemUjeteKm", "CelkemCerpano", "Celkem"},
+                        QStringLiteral("průběžné hodnoty vozidla se počítají z jeho jízd."),
+                        [this] { SouctyImportovanehoVozidla(); });
     else if (table == taTypySP)
-        SouctyImportovanehoTypu();
+        OdvodPriUlozeni(table,
+                        {"CelkemZalohy", "Celkem", "CelkemSnizena", "CelkemOdebrano", "CelkemOdebranoSniz",
+                         "PoslStav", "PoslStavSniz"},
+                        QStringLiteral("průběžné hodnoty typu spotřeby se počítají z jeho odečtů."),
+                        [this] { SouctyImportovanehoTypu(); });
     // The row's write takes its vehicle's or type's running values, as the save's rules ask.
     if (table == taJizdy)
         m_jizdaSVazbami = true;

@@ -297,9 +297,9 @@ QString TdmL::CompleteImportedLine(TTable *table, const std::vector<TField *> &z
             return odmitnuti;
     VelkaPismenaZadanych(zadana);
     if ((table == taAdresy || table == taAdrOs) && zadano("PSC")) {
-        PodleZmenenych(zadana, [&] { MistoPodlePSC(table); });
+        PodleZmenenych(zadana, {"PSC"}, [&] { MistoPodlePSC(table); });
     } else if (table == taFirmaUct && zadano("PouzivaHB")) {
-        PodleZmenenych(zadana, [&] { HomebankingUctu(); });
+        PodleZmenenych(zadana, {"PouzivaHB"}, [&] { HomebankingUctu(); });
     } else if (table == taDoklRady && table->State() == dsEdit &&
                (zadano("Agenda") || zadano("TypDokladu"))) {
         if (const QString duvod = ZmenaRadyOdmitnuta(m_oldRada); !duvod.isEmpty())

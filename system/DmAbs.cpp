@@ -266,6 +266,34 @@ QString TdmAbs::CompleteImportedRecord(TTable *) {
     return {};
 }
 
+void TdmAbs::NeprevzataHodnota(const TField *field, const QString &hodnota, const QString &duvod) {
+    PoznamkaImportu(QStringLiteral("- hodnota „%1“ údaje %2 nebyla převzata, %3")
+                        .arg(hodnota, field->DisplayLabel(), duvod));
+}
+
+void TdmAbs::OdvodPriUlozeni(TDataSet *table, std::initializer_list<const char *> pole, const QString &duvod,
+                             const std::function<void()> &krok) {
+    struct TPred {
+        TField *field;
+        QVariant value;
+        QString text;
+    };
+    std::vector<TPred> pred;
+    for (const char *name : pole)
+        if (TField *field = table->FindField(QLatin1String(name));
+            field && !VarIsNullOrEmpty(field->AsVariant()) && m_zadanaImportu &&
+            std::find(m_zadanaImportu->begin(), m_zadanaImportu->end(), field) != m_zadanaImportu->end())
+            // Its text as a file writes it.
+            pred.push_back({field, field->AsVariant(),
+                            field->DataType() != ftBoolean ? field->AsString()
+                            : field->AsBoolean()           ? QStringLiteral("PRAVDA")
+                                                           : QStringLiteral("NEPRAVDA")});
+    krok();
+    for (const TPred &p : pred)
+        if (p.field->AsVariant() != p.value)
+            NeprevzataHodnota(p.field, p.text, duvod);
+}
+
 void TdmAbs::UpozorneniImportu(const QString &text) {
     PoznamkaImportu(QStringLiteral("- upozornění „%1“").arg(text));
 }
@@ -274,15 +302,23 @@ QString TdmAbs::CompleteImportedLine(TTable *table, const std::vector<TField *> 
     return CompleteImportedRecord(table);
 }
 
-void TdmAbs::PodleZmenenych(const std::vector<TField *> &zadana, const std::function<void()> &pravidla) {
+void TdmAbs::PodleZmenenych(const std::vector<TField *> &zadana, std::initializer_list<const char *> podle,
+                            const std::function<void()> &pravidla) {
+    if (zadana.empty()) {
+        pravidla();
+        return;
+    }
     std::vector<std::pair<TField *, QVariant>> zeSouboru;
     zeSouboru.reserve(zadana.size());
     for (TField *field : zadana)
         zeSouboru.emplace_back(field, field->AsVariant());
-    if (zadana.empty())
-        pravidla();
-    else
-        OdvodZeSouboru(zadana.front()->DataSet(), pravidla);
+    TDataSet *table = zadana.front()->DataSet();
+    std::vector<const TField *> zmenena;
+    for (const char *name : podle)
+        if (const TField *field = table->FindField(QLatin1String(name));
+            field && std::find(zadana.begin(), zadana.end(), field) != zadana.end())
+            zmenena.push_back(field);
+    OdvodZeSouboru(table, zmenena, pravidla);
     for (const auto &[field, value] : zeSouboru)
         if (VarIsNullOrEmpty(value))
             field->Clear();
@@ -290,20 +326,26 @@ void TdmAbs::PodleZmenenych(const std::vector<TField *> &zadana, const std::func
             field->SetAsVariant(value);
 }
 
-void TdmAbs::OdvodZeSouboru(TDataSet *table, const std::function<void()> &pravidlo) {
+void TdmAbs::OdvodZeSouboru(TDataSet *table, const std::vector<const TField *> &podle,
+                            const std::function<void()> &pravidlo) {
     const auto prazdne = [](const TField *field) {
         return field->IsNull() || (field->DataType() == ftString && field->AsString().isEmpty());
     };
+    // An emptied field brings what emptying it by typing brings: what its rule empties stays
+    // empty.
+    const bool sHodnotou = std::none_of(podle.begin(), podle.end(), prazdne);
     struct TPred {
         TField *field;
         QVariant value;
         bool prazdne;
     };
     std::vector<TPred> pred;
-    pred.reserve(std::size_t(table->Fields().Count()));
-    for (TField *field : table->Fields())
-        if (field->FieldKind() == fkData)
-            pred.push_back({field, field->AsVariant(), prazdne(field)});
+    if (sHodnotou) {
+        pred.reserve(std::size_t(table->Fields().Count()));
+        for (TField *field : table->Fields())
+            if (field->FieldKind() == fkData)
+                pred.push_back({field, field->AsVariant(), prazdne(field)});
+    }
     pravidlo();
     // Found: the rule gave some field a value it had not held.
     std::vector<const TPred *> vyprazdnena;

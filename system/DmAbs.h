@@ -47,9 +47,11 @@
 #include <QtCore/QVariant>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -180,6 +182,9 @@ public:
     // fixed width. In the base by the field's name wherever it is; a module adds its registers'
     // own codes.
     virtual int FixedCodeWidth(const TTable *table, const TField *field) const;
+    // Whether a code of a file may be one a spreadsheet shortened: digits alone, the first of them
+    // no zero, or a code of zeros alone written "0" (a code written with its zeros is as written).
+    static bool BezNul(const QString &kod);
     // The width of the codes of fields of that name wherever they are; 0 for none.
     static int FixedCodeWidthByName(QStringView fieldName);
     // The register whose row the field of the table names by its code (a partner, a kind, a
@@ -196,7 +201,11 @@ public:
     // An import's run starts: what was read of the registers' rows before (perhaps another
     // unit's, opened since in the same tables) is let go; a module whose lines' codes another
     // module reads lets that one's go too.
-    virtual void ZapomenKodyZeSouboru() { m_ulozeneHodnoty.clear(); }
+    virtual void ZapomenKodyZeSouboru() {
+        m_ulozeneHodnoty.clear();
+        m_kodovaPole.clear();
+        m_textyKlice.clear();
+    }
     // Postcodes. Every text field named PSC or ending in it holds a postcode (the table
     // definitions name every postcode so), and the record's field of the same name with "Stat"
     // for "PSC" holds its state ("FirmaPSC" and "FirmaStat"): whether the field is a postcode,
@@ -220,6 +229,19 @@ public:
     // changed. The module derives from them what typing them derives, keeping what the line set
     // itself, before it completes the record; in the base CompleteImportedRecord alone.
     virtual QString CompleteImportedLine(TTable *table, const std::vector<TField *> &zadana);
+    // A value the line of an imported record gave the field (its text) that the record's rules or
+    // save did not keep: noted for the import's list with why (duvod, a sentence), so that no
+    // change the user made is dropped without a word.
+    void NeprevzataHodnota(const TField *field, const QString &hodnota, const QString &duvod);
+    // Runs a step of an imported record's save that derives the fields named from other values
+    // (a summary document's amounts from its items): each value the line set in one of them
+    // (ZadanaImportu) that the step replaced is noted with why (NeprevzataHodnota).
+    void OdvodPriUlozeni(TDataSet *table, std::initializer_list<const char *> pole, const QString &duvod,
+                         const std::function<void()> &krok);
+    // The fields the line an import is saving set (every column's of a new record, those whose
+    // stored values it changed of a stored record), which the import gives for its run; null
+    // outside one.
+    void ZadanaImportu(const std::vector<TField *> *zadana) { m_zadanaImportu = zadana; }
     // The save of an imported record in insert or edit, the table's BeforePost held back by the
     // import: what the save of a typed record writes with the row, without its questions. In the
     // base the dataset's own Post.
@@ -345,15 +367,28 @@ protected:
     QList<TTable *> Tables() const;
     // The services of higher subsystems; null without an application object.
     static const TDataModuleServices *Services();
-    // For CompleteImportedLine: runs what the changed fields bring (pravidla) as OdvodZeSouboru
-    // runs a rule, then gives every field the line set (zadana) the line's value again, so that a
-    // rule never overwrites it.
-    static void PodleZmenenych(const std::vector<TField *> &zadana, const std::function<void()> &pravidla);
-    // Runs a rule that derives the record's fields from a field a file's line changed. What the
-    // rule finds is taken as typing takes it; a rule that gives no field a value it had not held
-    // found nothing to derive (a postcode the municipalities' list lacks, a partner the address
-    // book lacks), and the fields it emptied keep the values the line gave them.
-    static void OdvodZeSouboru(TDataSet *table, const std::function<void()> &pravidlo);
+    // For CompleteImportedLine: runs what the changed fields bring (pravidla, which follow the
+    // fields named podle) as OdvodZeSouboru runs a rule, then gives every field the line set
+    // (zadana) the line's value again, so that a rule never overwrites it.
+    static void PodleZmenenych(const std::vector<TField *> &zadana, std::initializer_list<const char *> podle,
+                               const std::function<void()> &pravidla);
+    // Runs a rule that derives the record's fields from the fields a file's line changed (podle).
+    // What the rule finds is taken as typing takes it, and what it empties for an emptied field
+    // stays empty, as emptying the field by typing leaves it. A rule that gives no field a value it
+    // had not held while each of those fields holds a value found nothing to derive (a postcode
+    // the municipalities' list lacks, a partner the address book lacks), and the fields it emptied
+    // keep the values the line gave them.
+    static void OdvodZeSouboru(TDataSet *table, const std::vector<const TField *> &podle,
+                               const std::function<void()> &pravidlo);
+    // What a field of a table holds as a code: the width of a code of a fixed width
+    // (FixedCodeWidth), else the register whose row it names and that register's field
+    // (CodeRegister); asked once an import's run for each field its lines give.
+    struct TKodovePole {
+        int sirka = 0;
+        TTable *registr = nullptr;
+        QString klic;
+    };
+    const TKodovePole &KodovePole(const TTable *table, const TField *field);
     // Whether the line set the table's field of the name.
     static bool Zadano(const TDataSet *table, const std::vector<TField *> &zadana, const char *name);
     // A line of the import's list about the record being saved (TakeImportAnswers).
@@ -368,6 +403,7 @@ private:
     std::unordered_map<const TDataSet *, qint32> m_rightsEntities;
     // The notes of the imported records' saves, until the import takes them.
     QStringList m_poznamkyImportu;
+    const std::vector<TField *> *m_zadanaImportu = nullptr;
     // The values of some text fields of a table's rows (a register's code, a key's text fields),
     // read once for the file and its stored version and grouped by their form without leading
     // zeros, under which a file's value shortened by a spreadsheet finds them.
@@ -379,15 +415,26 @@ private:
         QHash<QString, QList<QStringList>> podleTvaru;
     };
     // Those of the table's fields, read anew when the file or its stored version is another.
-    const TUlozeneHodnoty &UlozeneHodnoty(TTable *table, const QStringList &pole);
+    const TUlozeneHodnoty &UlozeneHodnoty(TTable *table, const QStringList &pole) {
+        return Aktualni(table, pole, m_ulozeneHodnoty[{table, pole}]);
+    }
+    // The values read before (ulozene, of those fields), read anew when they are not current.
+    const TUlozeneHodnoty &Aktualni(TTable *table, const QStringList &pole, TUlozeneHodnoty &ulozene);
     // The record the import just stored in the table joins its values read before, when nothing
     // else changed the table since.
     void PridejUlozeny(TTable *table);
     // The stored row that the key's text fields (indexes `texty` into the key) name when written
     // without their zeros; the refusal when two may be meant.
-    QString RadekKlice(TTable *table, const std::vector<TField *> &fields,
-                       const std::vector<qsizetype> &texty, QVariantList &key);
+    QString RadekKlice(TTable *table, const std::vector<TField *> &fields, std::span<const qsizetype> texty,
+                       QVariantList &key);
     std::map<std::pair<const TTable *, QStringList>, TUlozeneHodnoty> m_ulozeneHodnoty;
+    std::unordered_map<const TField *, TKodovePole> m_kodovaPole;
+    // The names of each table's key's text fields (RadekKlice) and their values read, once a run.
+    struct TTextyKlice {
+        QStringList pole;
+        TUlozeneHodnoty *ulozene = nullptr;
+    };
+    std::unordered_map<const TTable *, TTextyKlice> m_textyKlice;
     bool m_thousandSeparator = false;
     bool m_initialized = false;
 };

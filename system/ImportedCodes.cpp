@@ -15,6 +15,8 @@
 #include "platform/db/TTable.h"
 #include "system/DmAbs.h"
 
+#include <QtCore/QVarLengthArray>
+
 #include <algorithm>
 #include <array>
 
@@ -27,12 +29,6 @@ struct TPevnaSirka {
 };
 constexpr std::array<TPevnaSirka, 4> kPevneSirky{
     {{"KodBanky", 4}, {"ICO", 8}, {"FirmaICO", 8}, {"KonSym", 4}}};
-
-// A code a spreadsheet may have shortened: digits alone, the first of them no zero (a code
-// written with its zeros is as written).
-bool BezNul(const QString &kod) {
-    return !kod.isEmpty() && kod.front() != u'0' && IsDigitsOnly(kod);
-}
 
 // A code of digits shorter than the width padded to it.
 void Dopln(QString &kod, int sirka) {
@@ -90,6 +86,10 @@ bool TenySoubor(const std::weak_ptr<const void> &a, const std::weak_ptr<const vo
 
 } // namespace
 
+bool TdmAbs::BezNul(const QString &kod) {
+    return kod == u"0" || (!kod.isEmpty() && kod.front() != u'0' && IsDigitsOnly(kod));
+}
+
 int TdmAbs::FixedCodeWidthByName(QStringView fieldName) {
     for (const TPevnaSirka &p : kPevneSirky)
         if (fieldName.compare(QLatin1String(p.pole), Qt::CaseInsensitive) == 0)
@@ -105,8 +105,8 @@ TTable *TdmAbs::CodeRegister(const TTable *, const TField *, QString &) const {
     return nullptr;
 }
 
-const TdmAbs::TUlozeneHodnoty &TdmAbs::UlozeneHodnoty(TTable *table, const QStringList &pole) {
-    TUlozeneHodnoty &ulozene = m_ulozeneHodnoty[{table, pole}];
+const TdmAbs::TUlozeneHodnoty &TdmAbs::Aktualni(TTable *table, const QStringList &pole,
+                                                TUlozeneHodnoty &ulozene) {
     const std::weak_ptr<const void> soubor = table->OpenFile();
     // Which values the rows hold changes only with the keys when the fields are the key's (a
     // register's totals rewritten by every saved document leave them).
@@ -132,11 +132,17 @@ const TdmAbs::TUlozeneHodnoty &TdmAbs::UlozeneHodnoty(TTable *table, const QStri
     std::vector<TField *> poleKurzoru;
     for (const QString &nazev : pole)
         poleKurzoru.push_back(kurzor->FieldByName(nazev));
+    ulozene.podleTvaru.reserve(kurzor->RecordCount());
     for (kurzor->First(); !kurzor->Eof(); kurzor->Next()) {
         QStringList hodnoty;
-        for (const TField *field : poleKurzoru)
+        hodnoty.reserve(qsizetype(poleKurzoru.size()));
+        QString tvar;
+        tvar.reserve(32);
+        for (const TField *field : poleKurzoru) {
             hodnoty << field->AsString();
-        QList<QStringList> &radky = ulozene.podleTvaru[Tvar(hodnoty)];
+            PridejTvar(tvar, hodnoty.back());
+        }
+        QList<QStringList> &radky = ulozene.podleTvaru[tvar];
         if (!radky.contains(hodnoty))
             radky << hodnoty;
     }
@@ -171,7 +177,8 @@ QString TdmAbs::KodZeSouboru(TTable *registr, const QString &klic, qsizetype sir
                              bool *nalezen) {
     if (nalezen)
         *nalezen = false;
-    if (!BezNul(kod) || !registr)
+    // A code as wide as its field has lost no zeros.
+    if (!BezNul(kod) || kod.size() >= sirkaPole || !registr)
         return {};
     if (!registr->Active())
         registr->Open();
@@ -194,61 +201,86 @@ QString TdmAbs::KodZeSouboru(TTable *registr, const QString &klic, qsizetype sir
 }
 
 QString TdmAbs::RadekKlice(TTable *table, const std::vector<TField *> &fields,
-                           const std::vector<qsizetype> &texty, QVariantList &key) {
-    QStringList pole, hodnoty;
+                           std::span<const qsizetype> texty, QVariantList &key) {
+    // The names of the key's text fields, under which the table's values are read, and the line's
+    // values of them in their form without the zeros.
+    TTextyKlice &klice = m_textyKlice[table];
+    if (!klice.ulozene) {
+        for (const qsizetype i : texty)
+            klice.pole << fields[std::size_t(i)]->FieldName();
+        klice.ulozene = &m_ulozeneHodnoty[{table, klice.pole}];
+    }
+    QVarLengthArray<QString, 8> hodnoty;
+    QVarLengthArray<bool, 8> zkracene;
+    QString tvar;
     for (const qsizetype i : texty) {
-        pole << fields[std::size_t(i)]->FieldName();
-        hodnoty << key[i].toString();
+        hodnoty.push_back(key[i].toString());
+        zkracene.push_back(BezNul(hodnoty.back()) && hodnoty.back().size() < fields[std::size_t(i)]->Size());
+        PridejTvar(tvar, hodnoty.back());
     }
     // The stored rows whose text fields are the line's, each as written or, shortened, with zeros
     // before it; the key's other fields (a number, a date) as the line gives them.
+    const TUlozeneHodnoty &ulozene = Aktualni(table, klice.pole, *klice.ulozene);
+    const auto tvarem = ulozene.podleTvaru.constFind(tvar);
     std::unique_ptr<TTable> kurzor;
-    QList<QStringList> radky;
-    for (const QStringList &radek : UlozeneHodnoty(table, pole).podleTvaru.value(Tvar(hodnoty))) {
-        bool oznacuje = true;
-        for (qsizetype j = 0; j < hodnoty.size() && oznacuje; ++j)
-            oznacuje = radek[j] == hodnoty[j] || BezNul(hodnoty[j]);
-        if (oznacuje && texty.size() < fields.size()) {
-            if (!kurzor) {
-                kurzor = CreateTableLike(table);
-                kurzor->Open();
+    std::vector<const QStringList *> radky;
+    if (tvarem != ulozene.podleTvaru.cend())
+        for (const QStringList &radek : *tvarem) {
+            bool oznacuje = true;
+            for (qsizetype j = 0; j < hodnoty.size() && oznacuje; ++j)
+                oznacuje = zkracene[j] || radek[j] == hodnoty[j];
+            if (oznacuje && texty.size() < fields.size()) {
+                if (!kurzor) {
+                    kurzor = CreateTableLike(table);
+                    kurzor->Open();
+                }
+                QVariantList klic = key;
+                for (std::size_t j = 0; j < texty.size(); ++j)
+                    klic[texty[j]] = radek[qsizetype(j)];
+                oznacuje = kurzor->FindKey(klic);
             }
-            QVariantList klic = key;
-            for (qsizetype j = 0; j < hodnoty.size(); ++j)
-                klic[texty[std::size_t(j)]] = radek[j];
-            oznacuje = kurzor->FindKey(klic);
+            if (oznacuje)
+                radky.push_back(&radek);
         }
-        if (oznacuje)
-            radky << radek;
-    }
     if (radky.size() > 1) {
-        std::sort(radky.begin(), radky.end(), [](const QStringList &a, const QStringList &b) {
-            return a.join(u' ').size() < b.join(u' ').size();
+        std::sort(radky.begin(), radky.end(), [](const QStringList *a, const QStringList *b) {
+            return a->join(u' ').size() < b->join(u' ').size();
         });
-        QStringList ulozene;
-        for (const QStringList &radek : radky)
-            ulozene << radek.join(u' ');
-        return NelzeUrcit(hodnoty.join(u' '), table, ulozene);
+        QStringList nalezene;
+        for (const QStringList *radek : radky)
+            nalezene << radek->join(u' ');
+        return NelzeUrcit(QStringList(hodnoty.begin(), hodnoty.end()).join(u' '), table, nalezene);
     }
     if (radky.size() == 1)
-        for (qsizetype j = 0; j < hodnoty.size(); ++j)
-            key[texty[std::size_t(j)]] = radky.front()[j];
-    else if (fields.size() == 1)
+        for (std::size_t j = 0; j < texty.size(); ++j)
+            key[texty[j]] = radky.front()->at(qsizetype(j));
+    else if (fields.size() == 1) {
         // A new row of a register of codes: as wide as its codes.
-        if (const qsizetype sirka = SirkaKoduRegistru(table, fields.front()->FieldName());
-            sirka > hodnoty.front().size())
-            key.front() = hodnoty.front().rightJustified(sirka, u'0');
+        const QString kod = key.front().toString();
+        if (const qsizetype sirka = SirkaKoduRegistru(table, fields.front()->FieldName()); sirka > kod.size())
+            key.front() = kod.rightJustified(sirka, u'0');
+    }
     return {};
 }
 
+const TdmAbs::TKodovePole &TdmAbs::KodovePole(const TTable *table, const TField *field) {
+    const auto [it, novy] = m_kodovaPole.try_emplace(field);
+    if (novy) {
+        it->second.sirka = FixedCodeWidth(table, field);
+        if (!it->second.sirka)
+            it->second.registr = CodeRegister(table, field, it->second.klic);
+    }
+    return it->second;
+}
+
 QString TdmAbs::ImportedValue(TTable *table, TField *field, QString &value) {
-    if (const int sirka = FixedCodeWidth(table, field)) {
-        Dopln(value, sirka);
+    const TKodovePole &kod = KodovePole(table, field);
+    if (kod.sirka) {
+        Dopln(value, kod.sirka);
         return {};
     }
-    QString klic;
-    if (TTable *registr = CodeRegister(table, field, klic))
-        return KodZeSouboru(registr, klic, field->Size(), value);
+    if (kod.registr)
+        return KodZeSouboru(kod.registr, kod.klic, field->Size(), value);
     return {};
 }
 
@@ -256,35 +288,49 @@ QString TdmAbs::ImportedKey(TTable *table, const std::vector<TField *> &fields, 
     if (DataModuleOf(table) != this)
         return {};
     // The codes of a fixed width in the key (a partner's account's bank) and those naming another
-    // register's row (a trip's vehicle).
+    // register's row (a trip's vehicle): only a text of digits may be written otherwise than
+    // stored, and only one a spreadsheet may have shortened names a register's row otherwise.
     for (std::size_t i = 0; i < fields.size() && qsizetype(i) < key.size(); ++i) {
         QVariant &hodnota = key[qsizetype(i)];
         if (hodnota.isNull() || fields[i]->DataType() != ftString)
             continue;
-        QString kod = hodnota.toString();
-        QString klic;
-        if (const int sirka = FixedCodeWidth(table, fields[i])) {
-            Dopln(kod, sirka);
-        } else if (TTable *registr = CodeRegister(table, fields[i], klic); registr && registr != table) {
-            if (QString chyba = KodZeSouboru(registr, klic, fields[i]->Size(), kod); !chyba.isEmpty())
-                return chyba;
-        } else {
+        const TKodovePole &kodove = KodovePole(table, fields[i]);
+        if (!kodove.sirka && (!kodove.registr || kodove.registr == table))
             continue;
+        QString kod = hodnota.toString();
+        if (kodove.sirka) {
+            Dopln(kod, kodove.sirka);
+        } else if (!BezNul(kod)) {
+            continue;
+        } else if (QString chyba = KodZeSouboru(kodove.registr, kodove.klic, fields[i]->Size(), kod);
+                   !chyba.isEmpty()) {
+            return chyba;
         }
         hodnota = kod;
     }
-    // The stored row the key's text fields name, written without their zeros.
-    std::vector<qsizetype> texty;
+    // The stored row the key's text fields name, written without their zeros. An empty text field
+    // is part of the key: the row stored with it empty is the one named (a further account without
+    // a specific symbol, a person without a first name). A key of another kind without a value
+    // names no stored row (a new item without its number).
+    QVarLengthArray<qsizetype, 8> texty;
     bool zkraceny = false;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (qsizetype(i) >= key.size() || key[qsizetype(i)].isNull())
+        if (qsizetype(i) >= key.size())
             return {};
-        if (fields[i]->DataType() == ftString) {
-            texty.push_back(qsizetype(i));
-            zkraceny = zkraceny || BezNul(key[qsizetype(i)].toString());
+        if (fields[i]->DataType() != ftString) {
+            if (key[qsizetype(i)].isNull())
+                return {};
+            continue;
         }
+        texty.push_back(qsizetype(i));
+        // A text as wide as its field has lost no zeros.
+        if (const QString hodnota = key[qsizetype(i)].toString();
+            BezNul(hodnota) && hodnota.size() < fields[i]->Size())
+            zkraceny = true;
     }
-    return zkraceny ? RadekKlice(table, fields, texty, key) : QString();
+    return zkraceny ? RadekKlice(table, fields,
+                                 std::span<const qsizetype>(texty.data(), std::size_t(texty.size())), key)
+                    : QString();
 }
 
 bool TdmAbs::PostcodeField(const TField *field, QString *stateField) {

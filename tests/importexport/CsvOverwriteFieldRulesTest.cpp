@@ -9,6 +9,8 @@
 #include "CsvUnitFixture.h"
 #include "SpreadsheetSave.h"
 
+#include "forms/MsgList.h"
+
 #include "lib/RecordKeys.h"
 #include "office/DmK.h"
 #include "office/OfficeWindows.h"
@@ -416,7 +418,9 @@ protected:
     }
 
     // Each column of the agenda's export but its key, changed on twin a from a file with
-    // "overwrite" and typed into twin b; both twins and their twin rows then alike.
+    // "overwrite" and typed into twin b, then each emptied so (a checkbox, which typing cannot
+    // empty, left); both twins and their twin rows then alike. An emptied field brings what
+    // emptying it by typing brings (a person's emptied postcode its town).
     void Projdi(const Agenda &a) {
         SCOPED_TRACE(a.nazev);
         TDataSet *t = a.zdroj->DataSet();
@@ -439,71 +443,108 @@ protected:
         QStringList bez = QStringList{QStringLiteral("UID"), QLatin1String(a.dvojce)} + a.jine;
         if (a.vazba)
             bez << QLatin1String(a.vazba);
-        for (TField *field : sloupce) {
-            const QString nazev = field->FieldName();
-            SCOPED_TRACE(nazev.toStdString());
-            // The twin's line of the export, only this column changed.
-            const QStringList radky = Export(a);
-            QStringList radek;
-            for (const QString &r : radky)
-                if (r.split(u';').value(sloupecDvojce) == QLatin1String(a.a))
-                    radek = r.split(u';');
-            ASSERT_EQ(radek.size(), zahlavi.size());
-            const int sloupec = zahlavi.indexOf(field->DisplayLabel());
-            const auto dana = a.hodnoty.find(nazev);
-            const QString nova = dana != a.hodnoty.end() ? dana->second : JinaHodnota(field, radek[sloupec]);
-            ASSERT_NE(nova, radek[sloupec]);
-            radek[sloupec] = nova;
-            const QString path = unit + QStringLiteral("/zmena.csv");
-            {
-                QFile soubor(path);
-                ASSERT_TRUE(soubor.open(QIODevice::WriteOnly | QIODevice::Truncate));
-                soubor.write(cp1250::encode(zahlavi.join(u';') + QStringLiteral("\r\n") + radek.join(u';') +
-                                            QStringLiteral("\r\n")));
+        for (const bool vyprazdnit : {false, true})
+            for (TField *field : sloupce) {
+                const QString nazev = field->FieldName();
+                SCOPED_TRACE(nazev.toStdString() + (vyprazdnit ? " emptied" : ""));
+                // The twin's line of the export, only this column changed.
+                const QStringList radky = Export(a);
+                QStringList radek;
+                for (const QString &r : radky)
+                    if (r.split(u';').value(sloupecDvojce) == QLatin1String(a.a))
+                        radek = r.split(u';');
+                ASSERT_EQ(radek.size(), zahlavi.size());
+                const int sloupec = zahlavi.indexOf(field->DisplayLabel());
+                // A checkbox, which typing cannot empty, or a value that is empty already.
+                if (vyprazdnit && (field->DataType() == ftBoolean || radek[sloupec].isEmpty()))
+                    continue;
+                const auto dana = a.hodnoty.find(nazev);
+                const QString nova = vyprazdnit                ? QString()
+                                     : dana != a.hodnoty.end() ? dana->second
+                                                               : JinaHodnota(field, radek[sloupec]);
+                ASSERT_NE(nova, radek[sloupec]);
+                radek[sloupec] = nova;
+                Porovnej(a, zahlavi, radek, field, nova, bez);
             }
-            if (m_tabulkovy) {
-                ASSERT_TRUE(UlozJakoTabulka(path));
-            }
-            {
-                TfmAbsDb *f = Okno(a);
-                ASSERT_NE(f, nullptr);
-                QStringList chyby, texty;
-                ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVOverwrite, {}, chyby, texty, false, true);
-                // The line is stored; what typing the value warns of is listed with it.
+    }
+
+    // The line over twin a from a file with "overwrite", the field's new value (nova) typed into
+    // twin b; both twins and their twin rows then alike. A changed value is stored; an emptied one
+    // is refused where typing refuses it. A value typed into a field whose rule emptied a field it
+    // derives by a lookup that found nothing (a town the list does not know of the postcode) is
+    // followed by the line's value of that field.
+    void Porovnej(const Agenda &a, const QStringList &zahlavi, const QStringList &radek, TField *field,
+                  const QString &nova, const QStringList &bez) {
+        TDataSet *t = a.zdroj->DataSet();
+        const QString path = unit + QStringLiteral("/zmena.csv");
+        {
+            QFile soubor(path);
+            ASSERT_TRUE(soubor.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            soubor.write(cp1250::encode(zahlavi.join(u';') + QStringLiteral("\r\n") + radek.join(u';') +
+                                        QStringLiteral("\r\n")));
+        }
+        if (m_tabulkovy) {
+            ASSERT_TRUE(UlozJakoTabulka(path));
+        }
+        QStringList chyby;
+        {
+            TfmAbsDb *f = Okno(a);
+            ASSERT_NE(f, nullptr);
+            QStringList texty;
+            ImportujSoubor(f, path, &Ui::fmImportCSVPruv::rbKVOverwrite, {}, chyby, texty, false, true);
+            // A changed line is stored; what typing the value warns of is listed with it.
+            if (!nova.isEmpty()) {
                 EXPECT_EQ(chyby.filter(QStringLiteral("Řádek nebyl importován")), QStringList());
-                if (chyby.isEmpty()) {
-                    EXPECT_EQ(texty.value(0), QStringLiteral("Import dat byl proveden."));
-                }
-                ZavriOkna();
             }
-            {
-                TfmAbsDb *f = Okno(a);
-                ASSERT_NE(f, nullptr);
-                // A detail shows the records of its master's current one.
-                if (auto *detail = qobject_cast<TTable *>(t); detail && detail->MasterSource() && a.vazba)
-                    detail->MasterSource()->DataSet()->Locate(QLatin1String(a.vazba), QLatin1String(a.vb));
-                ASSERT_TRUE(t->Locate(QLatin1String(a.dvojce), QLatin1String(a.b)));
-                ScriptedResponder zadnyDotaz;
+            if (chyby.isEmpty()) {
+                EXPECT_EQ(texty.value(0), QStringLiteral("Import dat byl proveden."));
+            }
+            ZavriOkna();
+        }
+        bool ulozeno = false;
+        {
+            TfmAbsDb *f = Okno(a);
+            ASSERT_NE(f, nullptr);
+            // A detail shows the records of its master's current one.
+            if (auto *detail = qobject_cast<TTable *>(t); detail && detail->MasterSource() && a.vazba)
+                detail->MasterSource()->DataSet()->Locate(QLatin1String(a.vazba), QLatin1String(a.vb));
+            ASSERT_TRUE(t->Locate(QLatin1String(a.dvojce), QLatin1String(a.b)));
+            ScriptedResponder boxy;
+            // The list of a refused save's checks.
+            DialogDriver seznam([](QWidget &w) -> int {
+                if (dynamic_cast<TfmMsgList *>(&w))
+                    return mrCancel;
+                ADD_FAILURE() << "unexpected window " << w.metaObject()->className();
+                return mrCancel;
+            });
+            try {
                 t->Edit();
                 if (field->DataType() == ftBoolean)
                     field->SetAsBoolean(nova == u"PRAVDA");
                 else
                     field->SetText(nova);
-                if (const auto zpet = a.zpet.find(nazev); zpet != a.zpet.end())
+                if (const auto zpet = a.zpet.find(field->FieldName());
+                    zpet != a.zpet.end() && !nova.isEmpty())
                     for (const QString &odvozene : zpet->second)
                         if (TField *pole = t->FieldByName(odvozene); pole->AsString().isEmpty())
                             pole->SetText(radek.value(zahlavi.indexOf(pole->DisplayLabel())));
                 t->Post();
-                EXPECT_EQ(zadnyDotaz.texts(), QStringList());
-                ZavriOkna();
+                ulozeno = true;
+                EXPECT_EQ(boxy.texts(), QStringList());
+            } catch (const std::exception &) {
+                if (t->State() == dsEdit)
+                    t->Cancel();
             }
-            const QStringList prvni = Radek(a.slozka, a.soubor, a.dvojce, a.a, bez);
-            EXPECT_EQ(prvni.size(), 1);
-            EXPECT_EQ(prvni, Radek(a.slozka, a.soubor, a.dvojce, a.b, bez));
-            if (a.zavisly) {
-                EXPECT_EQ(Radek(a.slozka, a.zavisly, a.zavislyKlic, a.va, {QLatin1String(a.zavislyKlic)}),
-                          Radek(a.slozka, a.zavisly, a.zavislyKlic, a.vb, {QLatin1String(a.zavislyKlic)}));
-            }
+            ZavriOkna();
+        }
+        EXPECT_EQ(ulozeno, chyby.filter(QStringLiteral("Řádek nebyl importován")).isEmpty())
+            << chyby.join(u'\n').toStdString();
+        const QStringList prvni = Radek(a.slozka, a.soubor, a.dvojce, a.a, bez);
+        EXPECT_EQ(prvni.size(), 1);
+        EXPECT_EQ(prvni, Radek(a.slozka, a.soubor, a.dvojce, a.b, bez));
+        if (a.zavisly) {
+            EXPECT_EQ(Radek(a.slozka, a.zavisly, a.zavislyKlic, a.va, {QLatin1String(a.zavislyKlic)}),
+                      Radek(a.slozka, a.zavisly, a.zavislyKlic, a.vb, {QLatin1String(a.zavislyKlic)}));
         }
     }
 

@@ -21,6 +21,7 @@
 #include "system/RightsCatalogue.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QScopedValueRollback>
 
 #include <functional>
@@ -484,39 +485,56 @@ protected:
     }
 
     // Each column of the agenda's export changed alone in a file over the first twin and typed
-    // into the second: both records, their journal rows and the totals they move end alike.
+    // into the second, then each emptied alone so (a checkbox, which typing cannot empty, left): both
+    // records, their journal rows and the totals they move end alike. An emptied field brings what emptying
+    // it by typing brings (a paid document emptied unpays its plan, a partner emptied takes its address
+    // away).
     void KazdySloupec(const TDvojce &d) {
         SCOPED_TRACE(d.nazev);
         const std::vector<TField *> sloupce = Sloupce(d);
-        for (TField *sloupec : sloupce) {
-            TTable ulozene;
-            ulozene.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
-            ulozene.SetTableName(QLatin1String(d.soubor));
-            ulozene.Open();
-            ASSERT_TRUE(ulozene.Locate(QLatin1String(d.pole), QLatin1String(d.prvni)));
-            const QString hodnota = JinaHodnota(ulozene.FieldByName(sloupec->FieldName()));
-            ulozene.Close();
-            if (hodnota.isEmpty())
-                continue;
-            SCOPED_TRACE(QStringLiteral("%1 = %2").arg(sloupec->DisplayLabel(), hodnota).toStdString());
-            const QMap<QString, double> pred = Souhrny();
-            const QStringList chyby = PrepisDvojce(d, SouborSloupce(d, sloupce, sloupec, hodnota));
-            SCOPED_TRACE(chyby.join(u'\n').toStdString());
-            const QMap<QString, double> poImportu = Souhrny();
-            const bool ulozeno = NapisDvojce(d, sloupec, hodnota);
-            // A value typing refuses is refused in the file too.
-            EXPECT_EQ(ulozeno, chyby.filter(QStringLiteral("Řádek nebyl importován")).isEmpty())
-                << chyby.join(u'\n').toStdString();
-            EXPECT_EQ(Doklad(d.soubor, d.pole, d.prvni), Doklad(d.soubor, d.pole, d.druhy));
-            if (d.seznam) {
-                const char *doklady = d.zdroj == &TdmC::dsBankaP ? "CBANKA.DB" : "CPREPR.DB";
-                EXPECT_EQ(Doklad(doklady, "Doklad", d.doklad1), Doklad(doklady, "Doklad", d.doklad2));
+        for (const bool vyprazdnit : {false, true})
+            for (TField *sloupec : sloupce) {
+                TTable ulozene;
+                ulozene.SetDatabaseName(unit + QStringLiteral("/CDATA/S"));
+                ulozene.SetTableName(QLatin1String(d.soubor));
+                ulozene.Open();
+                ASSERT_TRUE(ulozene.Locate(QLatin1String(d.pole), QLatin1String(d.prvni)));
+                TField *ulozena = ulozene.FieldByName(sloupec->FieldName());
+                // A planned payment's currency is left too: a typed save of a record without one
+                // fills the empty text before its rules, and the currency's rule then sets the
+                // rate anew, which a save that holds the rules back does not.
+                if (vyprazdnit && (ulozena->DataType() == ftBoolean || ulozena->AsString().isEmpty() ||
+                                   (d.zdroj == &TdmC::dsPZ && sloupec->FieldName() == u"Mena")))
+                    continue;
+                const QString hodnota = vyprazdnit ? QString() : JinaHodnota(ulozena);
+                ulozene.Close();
+                if (hodnota.isEmpty() && !vyprazdnit)
+                    continue;
+                ZmenSloupec(d, sloupce, sloupec, hodnota);
             }
-            if (d.denik) {
-                EXPECT_EQ(Doklad("CDENIK.DB", "Doklad", d.doklad1), Doklad("CDENIK.DB", "Doklad", d.doklad2));
-            }
-            EXPECT_EQ(Posun(pred, poImportu), Posun(poImportu, Souhrny()));
+    }
+
+    // The column given the value in a file over the first twin and typed into the second.
+    void ZmenSloupec(const TDvojce &d, const std::vector<TField *> &sloupce, TField *sloupec,
+                     const QString &hodnota) {
+        SCOPED_TRACE(QStringLiteral("%1 = %2").arg(sloupec->DisplayLabel(), hodnota).toStdString());
+        const QMap<QString, double> pred = Souhrny();
+        const QStringList chyby = PrepisDvojce(d, SouborSloupce(d, sloupce, sloupec, hodnota));
+        SCOPED_TRACE(chyby.join(u'\n').toStdString());
+        const QMap<QString, double> poImportu = Souhrny();
+        const bool ulozeno = NapisDvojce(d, sloupec, hodnota);
+        // A value typing refuses is refused in the file too.
+        EXPECT_EQ(ulozeno, chyby.filter(QStringLiteral("Řádek nebyl importován")).isEmpty())
+            << chyby.join(u'\n').toStdString();
+        EXPECT_EQ(Doklad(d.soubor, d.pole, d.prvni), Doklad(d.soubor, d.pole, d.druhy));
+        if (d.seznam) {
+            const char *doklady = d.zdroj == &TdmC::dsBankaP ? "CBANKA.DB" : "CPREPR.DB";
+            EXPECT_EQ(Doklad(doklady, "Doklad", d.doklad1), Doklad(doklady, "Doklad", d.doklad2));
         }
+        if (d.denik) {
+            EXPECT_EQ(Doklad("CDENIK.DB", "Doklad", d.doklad1), Doklad("CDENIK.DB", "Doklad", d.doklad2));
+        }
+        EXPECT_EQ(Posun(pred, poImportu), Posun(poImportu, Souhrny()));
     }
 
     // Each column of a household's cash documents, planned payments, statements and their items
@@ -729,6 +747,71 @@ void CsvOverwriteTest::KazdySloupecInternichDokladu() {
     UlozVse(c->taIntDokl);
     KazdySloupec({"internal documents", "TfmCIntDokl", &TdmC::dsIntDokl, "IN", "CINTDOKL.DB", "Doklad",
                   "IN0001", "IN0002", "IN0001", "IN0002"});
+}
+
+// A value a line changes that the record's rules or save do not take is listed with the line,
+// naming why, and the record keeps what typing leaves it: a stored planned payment's agenda, which
+// its rule puts back, and a statement's sums, which are its items'. The line's other changes are
+// stored.
+TEST_F(CsvOverwriteTest, AValueTheRulesDoNotTakeIsListedNotDropped) {
+    Jednotka(QStringLiteral("H"), [this] { Dvojce(); });
+    ASSERT_FALSE(HasFatalFailure());
+    UlozVse(c->taBanka);
+    const auto neprevzata = [](const TField *pole, const char *hodnota, const char *duvod) {
+        return QStringLiteral("- hodnota „%1“ údaje %2 nebyla převzata, %3")
+            .arg(QLatin1String(hodnota), pole->DisplayLabel(), QString::fromUtf8(duvod));
+    };
+    const struct {
+        const char *trida;
+        TDataSource *TdmC::*zdroj;
+        const char *rada;
+        TFTable *TdmC::*tabulka;
+        std::vector<const char *> sloupce;
+        std::vector<const char *> radek;
+        const char *pole, *hodnota, *duvod;
+        const char *soubor, *doklad;
+        std::initializer_list<const char *> ulozena;
+        const char *ulozeno;
+    } pripady[] = {
+        {"TfmCPZ",
+         &TdmC::dsPZ,
+         "PZ",
+         &TdmC::taPZ,
+         {"DoklSRada", "DoklSCislo", "Agenda", "Text"},
+         {"PZ", "0001", "VF", "Plyn"},
+         "Agenda",
+         "VF",
+         "údaj uloženého záznamu nelze změnit, ponechává svou hodnotu.",
+         "CPZ.DB",
+         "PZ0001",
+         {"DokladS", "Agenda", "Text"},
+         "PZ0001|PZ|Plyn"},
+        {"TfmCBanka",
+         &TdmC::dsBanka,
+         "BU",
+         &TdmC::taBanka,
+         {"DoklRada", "DoklCislo", "CelkemDebet", "Poznamka"},
+         {"BU", "0001", "999", "Leden"},
+         "CelkemDebet",
+         "999",
+         "součty výpisu jsou součty jeho položek, změňte položky výpisu.",
+         "CBANKA.DB",
+         "BU0001",
+         {"Doklad", "CelkemDebet", "Poznamka"},
+         "BU0001|300|Leden"},
+    };
+    for (const auto &p : pripady) {
+        SCOPED_TRACE(p.pole);
+        TTable *t = c->*p.tabulka;
+        const QString path = Soubor(t, p.sloupce, {p.radek});
+        const QStringList chyby = Prepis(p.trida, c->*p.zdroj, p.rada, path, true);
+        ASSERT_EQ(chyby.size(), 2) << chyby.join(u'\n').toStdString();
+        EXPECT_TRUE(chyby[0].startsWith(QStringLiteral("Řádek byl importován"))) << chyby[0].toStdString();
+        EXPECT_EQ(chyby[1], neprevzata(t->FieldByName(QLatin1String(p.pole)), p.hodnota, p.duvod));
+        EXPECT_EQ(Radky(unit + QStringLiteral("/CDATA/S"), p.soubor, p.ulozena)
+                      .filter(QRegularExpression(QStringLiteral("^%1\\|").arg(QLatin1String(p.doklad)))),
+                  QStringList{QString::fromUtf8(p.ulozeno)});
+    }
 }
 
 // A new payment from a file names its paid document by the designation alone: it is split into

@@ -1041,10 +1041,11 @@ TEST_F(CsvRoundTripTest, OverwrittenItemsCountIntoTheirOwnDocuments) {
 
 // A summary cash document's amounts are its items' sum, whatever the file says: the file of the
 // summary documents, the amount of one of them raised by 100, imported with "overwrite" and with
-// "create new" without the maintenance. Overwritten, every document is as it was; created anew
-// under the next numbers, the documents have none of the items of those they copy, and so no
-// amount: the series' totals and the journal's turnovers stay, the documents before keep their
-// journal rows.
+// "create new" without the maintenance. Overwritten, every document is as it was, and the changed
+// amounts are listed as not taken, naming why; created anew under the next numbers, the documents
+// have none of the items of those they copy, and so no amount, which is listed for each of them:
+// the series' totals and the journal's turnovers stay, the documents before keep their journal
+// rows.
 TEST_F(CsvRoundTripTest, ASummaryCashDocumentsAmountsAreItsItemsSum) {
     Jednotka(QStringLiteral("P"));
     ASSERT_FALSE(HasFatalFailure());
@@ -1101,32 +1102,40 @@ TEST_F(CsvRoundTripTest, ASummaryCashDocumentsAmountsAreItsItemsSum) {
         }
         EXPECT_EQ(nalezene, nove);
     };
+    // The file imported through the window: the list of the lines noted.
     const auto importuj = [&](QRadioButton *Ui::fmImportCSVPruv::*volba) {
         {
             QFile soubor(path);
-            ASSERT_TRUE(soubor.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            EXPECT_TRUE(soubor.open(QIODevice::WriteOnly | QIODevice::Truncate));
             soubor.write(obsah);
         }
         TfmAbsDb *f = Okno(pokladna);
-        ASSERT_NE(f, nullptr);
-        DialogDriver driver = Soubor(path, [&](QWidget &w) -> std::optional<int> {
-            if (auto *wizard = dynamic_cast<TfmImportCSVPruv *>(&w)) {
-                (wizard->Controls().*volba)->setChecked(true);
-                ScriptedResponder hotovo{IDOK};
-                wizard->bibDalsiClick();
-                EXPECT_EQ(hotovo.texts(), QStringList{QStringLiteral("Import dat byl proveden.")});
-                return wizard->ModalResult();
-            }
-            return std::nullopt;
-        });
-        ScriptedResponder udrzba{IDNO};
-        f->RecordCommand(QStringLiteral("miDataImport"));
+        EXPECT_NE(f, nullptr);
+        QStringList chyby, texty;
+        if (f)
+            ImportujSoubor(f, path, volba, {}, chyby, texty);
         ZavriOkna();
+        return chyby;
+    };
+    // The note of an amount the line gave that the items' sum replaced.
+    const QString upravene =
+        QStringLiteral("částky a DPH souhrnného dokladu jsou součty jeho položek, změňte položky dokladu.");
+    const QString nove =
+        QStringLiteral("částky a DPH souhrnného dokladu jsou součty jeho položek a nový doklad "
+                       "dosud žádné nemá, importujte jeho položky.");
+    const auto neprevzata = [this](const char *pole, const char *hodnota, const QString &duvod) {
+        return QStringLiteral("- hodnota „%1“ údaje %2 nebyla převzata, %3")
+            .arg(QLatin1String(hodnota), c->taPokladna->FieldByName(QLatin1String(pole))->DisplayLabel(),
+                 duvod);
     };
     const QMap<QString, QStringList> pred = Stav();
     {
         SCOPED_TRACE("overwrite");
-        importuj(&Ui::fmImportCSVPruv::rbKVOverwrite);
+        const QStringList chyby = importuj(&Ui::fmImportCSVPruv::rbKVOverwrite);
+        ASSERT_EQ(chyby.size(), 3) << chyby.join(u'\n').toStdString();
+        EXPECT_TRUE(chyby[0].startsWith(QStringLiteral("Řádek byl importován \"PK;0002;PK0002;")));
+        EXPECT_EQ(chyby.mid(1), (QStringList{neprevzata("Castka", "1600,4", upravene),
+                                             neprevzata("CastkaVlastni", "1600,4", upravene)}));
         const QMap<QString, QStringList> po = Stav();
         for (auto it = pred.cbegin(); it != pred.cend(); ++it)
             EXPECT_EQ(po.value(it.key()), it.value()) << it.key().toStdString();
@@ -1134,7 +1143,17 @@ TEST_F(CsvRoundTripTest, ASummaryCashDocumentsAmountsAreItsItemsSum) {
     }
     {
         SCOPED_TRACE("create new");
-        importuj(&Ui::fmImportCSVPruv::rbKVCreateNew);
+        const QStringList chyby = importuj(&Ui::fmImportCSVPruv::rbKVCreateNew);
+        EXPECT_EQ(chyby.filter(QStringLiteral("Řádek byl importován")).size(), 2)
+            << chyby.join(u'\n').toStdString();
+        for (const auto &[castka, doklad] : {std::pair{"1600,4", "PK0002"}, std::pair{"99,5", "PK0003"}}) {
+            const qsizetype radek = chyby.indexOf(QRegularExpression(
+                QStringLiteral("^Řádek byl importován \"PK;000\\d;%1;.*").arg(QLatin1String(doklad))));
+            ASSERT_GE(radek, 0) << doklad << chyby.join(u'\n').toStdString();
+            EXPECT_EQ(chyby.mid(radek + 1, 3), (QStringList{neprevzata("Castka", castka, nove),
+                                                            neprevzata("CastkaVlastni", castka, nove),
+                                                            neprevzata("SlozenyDokl", "PRAVDA", nove)}));
+        }
         const QMap<QString, QStringList> po = Stav();
         for (const char *tabulka : {"LDOKLADY", "LROZVRH", "CPOKLSD.DB"})
             EXPECT_EQ(po.value(QLatin1String(tabulka)), pred.value(QLatin1String(tabulka))) << tabulka;

@@ -123,7 +123,11 @@ protected:
     }
 
     // A table's file: its rows of the test in place of those stored, each field of codes holding
-    // digits led by zeros, a key's other fields the row's number.
+    // digits led by zeros ("07", "008" … as the field and the unit's widths allow; a code of a
+    // fixed width, a bank's, of its width), a key's other fields the row's number. Then a row of
+    // codes of zeros alone ("000"), and for a key of several text fields a row for each of them
+    // but the first with that field empty and the others led by zeros (a further account without
+    // a specific symbol, a person without a first name).
     static void RadkySNulami(const TdmAbs &modul, TTable *t, const std::vector<TField *> &kodova,
                              const QString &sirky) {
         std::unique_ptr<TTable> kurzor = CreateTableLike(t);
@@ -134,7 +138,11 @@ protected:
         }
         std::vector<TField *> klic;
         GetPrimaryKeyFields(kurzor.get(), klic);
-        for (int radek = 1; radek <= 2; ++radek) {
+        std::vector<const TField *> textyKlice;
+        for (const TField *field : klic)
+            if (field->DataType() == ftString)
+                textyKlice.push_back(field);
+        const auto zapis = [&](int radek, int cislo, int nul, const TField *prazdne) {
             kurzor->Append();
             for (const TField *field : klic)
                 if (field->DataType() != ftString)
@@ -142,25 +150,30 @@ protected:
                         ->SetAsString(field->DataType() == ftDate ? QStringLiteral("%1.1.2025").arg(radek)
                                                                   : QString::number(radek));
             for (const TField *field : kodova) {
-                // "07", "007" … as the field and the unit's widths allow; a code of a fixed width
-                // (a bank's) of its width.
+                if (prazdne && field->FieldName() == prazdne->FieldName())
+                    continue;
                 const int sirka = modul.FixedCodeWidth(t, field);
-                const int nul = sirky.at(radek - 1).digitValue();
                 kurzor->FieldByName(field->FieldName())
-                    ->SetAsString(QString::number(radek + 6)
+                    ->SetAsString((cislo ? QString::number(cislo) : QString())
                                       .rightJustified(sirka ? sirka : std::min(field->Size(), nul + 1), u'0')
                                       .right(field->Size()));
             }
             kurzor->Post();
-        }
+        };
+        for (int radek = 1; radek <= 2; ++radek)
+            zapis(radek, radek + 6, sirky.at(radek - 1).digitValue(), nullptr);
+        zapis(3, 0, sirky.at(1).digitValue(), nullptr);
+        for (std::size_t i = 1; i < textyKlice.size(); ++i)
+            zapis(int(i) + 3, int(i) + 8, sirky.at(1).digitValue() + 1, textyKlice[i]);
     }
 };
 
 // Every table of every module whose key holds a text field or which holds a postcode, its rows'
-// codes and postcodes digits led by zeros, exported, saved by a spreadsheet and imported back
-// with "přepsat": no line is refused or noted and no table changes. Then the same in a second
-// unit of the kind opened next in the same run, whose codes are of other widths ("0008" where the
-// first has "008"): each line names its own unit's row.
+// codes and postcodes digits led by zeros, of zeros alone, and with a text of the key empty,
+// exported, saved by a spreadsheet and imported back with "přepsat", no line refused or noted, and
+// with "ponechat": no table changes. Then the same in
+// a second unit of the kind opened next in the same run, whose codes are of other widths ("0008"
+// where the first has "008"): each line names its own unit's row.
 class CsvSpreadsheetTablesTest : public CsvSpreadsheetCodesTest,
                                  public testing::WithParamInterface<const char *> {};
 
@@ -191,6 +204,9 @@ TEST_P(CsvSpreadsheetTablesTest, EveryTablesCodesComeBackAsStoredInEveryUnitOfAR
                 const QString path = Export(t, unit + QStringLiteral("/kody.csv"));
                 EXPECT_EQ(Import(*modul, t, path), QStringList());
                 EXPECT_EQ(Ulozene(t), pred);
+                // "ponechat" keeps every stored row and adds none.
+                Import(*modul, t, path, csv::TKolize::PonechatPuvodni);
+                EXPECT_EQ(Ulozene(t), pred);
                 tabulky << t->TableName();
             }
     }
@@ -211,13 +227,17 @@ INSTANTIATE_TEST_SUITE_P(Units, CsvSpreadsheetTablesTest, testing::Values("H", "
 // adds with its zeros is the one a later line names without them (not one as wide as the address
 // book's other codes); a new place's postcode and a new cash document's partner's postcode take
 // the five digits of their state (as the record gives it, home when none), another state's
-// postcode stays as written.
+// postcode stays as written, also where the file has no column of the state and the record's
+// partner brings it; a cost centre of zeros alone written "0" is the one stored "000", and
+// a performance "0" that may be "00" or "000" is refused naming both.
 TEST_F(CsvSpreadsheetCodesTest, AShortenedCodeOfAnyKeyFieldNamesItsStoredRow) {
     Jednotka(QStringLiteral("H"));
     ASSERT_FALSE(HasFatalFailure());
     Banka("0800");
     for (const char *firma : {"ZETA", "ALFA", "0007"})
         Zapis("LADRESY.DB", {{"Firma", firma}, {"Nazev", firma}});
+    Zapis("LADRESY.DB",
+          {{"Firma", "RAK"}, {"Nazev", "Wien"}, {"PSC", "1010"}, {"Misto", "Wien"}, {"Stat", "AT"}});
     {
         TTable ucty;
         ucty.SetDatabaseName(unit + QStringLiteral("/LDATA/S"));
@@ -245,7 +265,21 @@ TEST_F(CsvSpreadsheetCodesTest, AShortenedCodeOfAnyKeyFieldNamesItsStoredRow) {
             obce.Post();
         }
     }
-    for (TTable *t : std::initializer_list<TTable *>{g->taObce, l->taAdresy, l->taAdrUct})
+    // A cash series of digits led by a zero, two documents in it.
+    Zapis("LDOKLADY.DB", {{"Rada", "01"}, {"Nazev", "Hotovost"}, {"Agenda", "P"}, {"PristiCislo", "0003"}});
+    for (const char *cislo : {"0001", "0002"})
+        RowsC(QStringLiteral("CPOKL.DB"),
+              {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "KdyUcPripad", "Druh", "SmerPlatby",
+               "Sloupec", "Castka", "Kurz", "KurzMn", "CastkaVlastni", "Text", "ZpusobUctovani", "Uctovano"},
+              {{"01", cislo, (QByteArray("01") + cislo).constData(), "6.1.2025", "6.1.2025", "VYD", "V", "02",
+                "100", "1", "1", "100", "Nákup", "A", "N"}});
+    // Cost centres and performances numbered from zeros alone, the performances twice.
+    for (const char *stredisko : {"000", "DOMOV"})
+        Zapis("LSTRED.DB", {{"Stredisko", stredisko}, {"Nazev", stredisko}});
+    for (const char *vykon : {"00", "000"})
+        Zapis("LVYKONY.DB", {{"Vykon", vykon}, {"Nazev", vykon}});
+    for (TTable *t : std::initializer_list<TTable *>{g->taObce, l->taAdresy, l->taAdrUct, l->taStred,
+                                                     l->taVykony, l->taDoklRady, c->taPokladna})
         if (t->Active())
             t->Refresh();
     const QString nazevUctu = NazevProZpravu(l->taAdrUct);
@@ -304,7 +338,7 @@ TEST_F(CsvSpreadsheetCodesTest, AShortenedCodeOfAnyKeyFieldNamesItsStoredRow) {
          "/LDATA/S",
          "LADRESY.DB",
          {"Firma", "Nazev"},
-         {"0007|Sedm", "042|Změněná", "ALFA|ALFA", "ZETA|ZETA"}},
+         {"0007|Sedm", "042|Změněná", "ALFA|ALFA", "RAK|Wien", "ZETA|ZETA"}},
         {"new cash documents' partners' postcodes",
          c,
          c->taPokladna,
@@ -318,6 +352,43 @@ TEST_F(CsvSpreadsheetCodesTest, AShortenedCodeOfAnyKeyFieldNamesItsStoredRow) {
          "CPOKL.DB",
          {"DoklCislo", "FirmaPSC", "FirmaStat"},
          {"0005|04001|SK", "0006|08001|", "0007|1010|AT"}},
+        {"a new cash document's cost centre of zeros alone, and a performance that may name two",
+         c,
+         c->taPokladna,
+         {"DoklRada", "DoklCislo", "KdyVystaveno", "Druh", "Sloupec", "CastkaVlastni", "Text", "Stredisko",
+          "Vykon"},
+         {{"PK", "8", "3.1.2025", "VYD", "2", "100", "Obecné", "0", ""},
+          {"PK", "9", "3.1.2025", "VYD", "2", "100", "Obecné", "0", "0"}},
+         {QStringLiteral("Řádek nebyl importován \"PK;9;3.1.2025;VYD;2;100;Obecné;0;0\""),
+          QStringLiteral(
+              "- Kód 0 může v seznamu %1 označovat záznamy 00, 000. Zapište v souboru kód celý, i s "
+              "úvodními nulami.")
+              .arg(NazevProZpravu(l->taVykony))},
+         "/CDATA/S",
+         "CPOKL.DB",
+         {"DoklCislo", "Stredisko", "Vykon"},
+         {"0008|000|"}},
+        {"a new cash document's Austrian partner in a file without the state's column",
+         c,
+         c->taPokladna,
+         {"DoklRada", "DoklCislo", "KdyVystaveno", "Druh", "Sloupec", "CastkaVlastni", "Text", "Firma",
+          "FirmaPSC"},
+         {{"PK", "10", "3.1.2025", "VYD", "2", "100", "Rakousko", "RAK", "1010"}},
+         {},
+         "/CDATA/S",
+         "CPOKL.DB",
+         {"DoklCislo", "FirmaPSC", "FirmaStat", "FirmaMisto"},
+         {"0010|1010|AT|Wien"}},
+        {"a new cash document of a series of digits led by a zero",
+         c,
+         c->taPokladna,
+         {"DoklRada", "DoklCislo", "Doklad", "KdyVystaveno", "Druh", "Sloupec", "CastkaVlastni", "Text"},
+         {{"1", "3", "10003", "7.1.2025", "VYD", "2", "100", "Nákup"}},
+         {},
+         "/CDATA/S",
+         "CPOKL.DB",
+         {"DoklCislo", "DoklRada", "Doklad"},
+         {"0003|01|010003"}},
     };
     for (const TPripad &p : pripady) {
         SCOPED_TRACE(p.nazev);
@@ -325,8 +396,13 @@ TEST_F(CsvSpreadsheetCodesTest, AShortenedCodeOfAnyKeyFieldNamesItsStoredRow) {
         EXPECT_EQ(Import(*p.modul, p.tabulka, Soubor(p.tabulka, p.pole, p.radky)), p.chyby);
         QStringList ulozene = Radky(p.slozka ? unit + QLatin1String(p.slozka) : Param().GetGDataLDir(),
                                     p.soubor, p.ulozenaPole);
-        if (p.tabulka == c->taPokladna)
-            ulozene = ulozene.filter(QRegularExpression(QStringLiteral("^000[5-7]\\|")));
+        // The documents the case's lines name.
+        if (p.tabulka == c->taPokladna) {
+            QStringList cisla;
+            for (const std::vector<const char *> &radek : p.radky)
+                cisla << QString::fromLatin1(radek[1]).rightJustified(4, u'0');
+            ulozene = ulozene.filter(QRegularExpression(QStringLiteral("^(%1)\\|").arg(cisla.join(u'|'))));
+        }
         EXPECT_EQ(ulozene, p.ulozene);
     }
 }

@@ -18,10 +18,13 @@
 // The address book of partners numbered "00001" … imported over itself with "přepsat", its file
 // as exported and as a spreadsheet saves it ("1" …): a code without its zeros names its partner
 // among the register's codes read once, which must cost what the code with its zeros costs.
+// The same for an office's register of repeated routes numbered "00001" … in a field of ten
+// characters, its file of each route's code, places, distance, purpose and note.
 //
-// Size: VARNEL_BENCH_ROWS lines (default 100 000); the cash file also at a tenth of it. The last
-// lines give Varnel/SQLite, cash/bare table, the spreadsheet's form against the file as exported
-// (the cash file's and the address book's, a tenth of the size) and the growth of each.
+// Size: VARNEL_BENCH_ROWS lines (default 100 000); the cash file also at a tenth of it, the
+// address book at a tenth, the routes at a hundredth. The last lines give Varnel/SQLite,
+// cash/bare table, the spreadsheet's form against the file as exported (the cash file's, the
+// address book's and the routes') and the growth of each.
 
 #include "bench/MeanReporter.h"
 #include "bench/SqliteExec.h"
@@ -32,6 +35,7 @@
 #include "system/RightsCatalogue.h"
 #include "tests/accounting/DmCFixture.h"
 #include "tests/importexport/SpreadsheetSave.h"
+#include "tests/office/OfficeFixture.h"
 #include "tests/support/DbTestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -90,6 +94,24 @@ public:
     TdmAbs dm;
 };
 
+// A module's register whose rows were written past it, read anew, and every record's fields
+// named exported into the file.
+TTable *Exportovany(TTable *registr, std::initializer_list<const char *> nazvy, const QString &path) {
+    if (registr->Active())
+        registr->Refresh();
+    else
+        registr->Open();
+    std::vector<TField *> pole;
+    for (const char *name : nazvy)
+        pole.push_back(registr->FieldByName(QLatin1String(name)));
+    QString error;
+    csv::TExportVolby volby;
+    volby.Zaznamy = csv::TZaznamy::Vsechny;
+    if (!csv::ExportujDataSet(registr, pole, path, volby, error))
+        throw std::runtime_error(error.toStdString());
+    return registr;
+}
+
 // A household with its cash series, kinds of income and expense and the money journal's columns,
 // module C connected with the journal's engine and the cash documents' table open.
 class Household : public DmCTest {
@@ -139,9 +161,12 @@ public:
         if (!f.open(QIODevice::WriteOnly) || f.write(cp1250::encode(text)) < 0)
             throw std::runtime_error("the file was not written");
     }
-    // The address book of n partners numbered "00001" … (each with a Slovak postcode led by a
-    // zero), the user free to change it, and its file of codes, names and postcodes exported.
-    TTable *Adresar(const QString &path, int n) {
+    // The household opened with its address book of n partners numbered "00001" … (each with a
+    // Slovak postcode led by a zero), the user free to change it, and its file of codes, names and
+    // postcodes exported; null when the household did not open.
+    TTable *Registr(const QString &path, int n) {
+        if (!Open())
+            return nullptr;
         for (qint32 pravo : {12, 13, 14, 15, 16, 17})
             SystemApp().BoUser().SetRight(kFirmaSpolecne, EntitaAdresar, true, pravo);
         {
@@ -160,22 +185,9 @@ public:
                 t.Post();
             }
         }
-        TTable *adresy = l->taAdresy;
-        if (adresy->Active())
-            adresy->Refresh();
-        else
-            adresy->Open();
-        std::vector<TField *> pole;
-        for (const char *name : {"Firma", "Nazev", "PSC", "Stat"})
-            pole.push_back(adresy->FieldByName(QLatin1String(name)));
-        QString error;
-        csv::TExportVolby volby;
-        volby.Zaznamy = csv::TZaznamy::Vsechny;
-        if (!csv::ExportujDataSet(adresy, pole, path, volby, error))
-            throw std::runtime_error(error.toStdString());
-        return adresy;
+        return Exportovany(l->taAdresy, {"Firma", "Nazev", "PSC", "Stat"}, path);
     }
-    TdmL &ModulL() const { return *l; }
+    TdmAbs &ModulRegistru() const { return *l; }
     // The money journal's rows.
     int RadkyDeniku() const {
         TTable t;
@@ -185,6 +197,44 @@ public:
         return t.RecordCount();
     }
     TdmC &Modul() const { return *c; }
+    void Close() { TearDown(); }
+};
+
+// An office with its register of repeated routes.
+class Office : public OfficeTest {
+public:
+    void TestBody() override {}
+    // The office opened with its register of n routes numbered "00001" … (each with its places,
+    // distance and purpose), the user free to change it, and its file exported; null when the
+    // office did not open.
+    TTable *Registr(const QString &path, int n) {
+        SetUp();
+        if (HasFatalFailure())
+            return nullptr;
+        {
+            TTable t;
+            t.SetDatabaseName(unit + QStringLiteral("/KDATA/S"));
+            t.SetTableName(QStringLiteral("KCESTY.DB"));
+            t.Open();
+            const TTable::TBulkInsert hromadne(&t);
+            for (int i = 1; i <= n; ++i) {
+                t.Append();
+                t.FieldByName(QStringLiteral("Cesta"))
+                    ->SetAsString(QStringLiteral("%1").arg(i, 5, 10, QChar(u'0')));
+                t.FieldByName(QStringLiteral("Odkud"))->SetAsString(QStringLiteral("Brno"));
+                t.FieldByName(QStringLiteral("Kam"))->SetAsString(QStringLiteral("Odběratel %1").arg(i));
+                t.FieldByName(QStringLiteral("Pres"))
+                    ->SetAsString(i % 3 ? QString() : QStringLiteral("Jihlava"));
+                t.FieldByName(QStringLiteral("Vzdalenost"))->SetAsFloat(20 + i % 400);
+                t.FieldByName(QStringLiteral("TamZpet"))->SetAsBoolean(i % 2);
+                t.FieldByName(QStringLiteral("Ucel"))->SetAsString(QStringLiteral("Jednání"));
+                t.Post();
+            }
+        }
+        return Exportovany(
+            k->taCesty, {"Cesta", "Odkud", "Kam", "Pres", "Vzdalenost", "TamZpet", "Ucel", "Poznamka"}, path);
+    }
+    TdmAbs &ModulRegistru() const { return *k; }
     void Close() { TearDown(); }
 };
 
@@ -259,27 +309,31 @@ void bmCash(benchmark::State &state, int rows, bool tabulka) {
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
-// The address book of a tenth of the size imported over itself with "přepsat", its file as
-// exported or as a spreadsheet saved it (tabulka: codes "1" … for "00001" …, postcodes "8001").
-void bmAdresar(benchmark::State &state, bool tabulka) {
-    const int rows = std::max(1, rowCount() / 10);
+// A register of the unit (Jednotka: its Registr and ModulRegistru) of n rows imported over itself
+// with "přepsat", its file as exported or as a spreadsheet saved it (tabulka: codes "1" … for
+// "00001" …, postcodes "8001" …); every line overwrites its own row.
+template <class Jednotka> void bmRegistr(benchmark::State &state, int rows, bool tabulka) {
     for (auto _ : state) {
         state.PauseTiming();
-        auto unit = std::make_unique<Household>();
-        if (!unit->Open()) {
-            state.SkipWithError("the household did not open");
+        auto unit = std::make_unique<Jednotka>();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("registr.csv"));
+        TTable *t = unit->Registr(path, rows);
+        if (!t) {
+            state.SkipWithError("the unit did not open");
             return;
         }
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("adresy.csv"));
-        TTable *t = unit->Adresar(path, rows);
         if (tabulka && !UlozJakoTabulka(path)) {
             state.SkipWithError("the spreadsheet's file was not written");
             return;
         }
         state.ResumeTiming();
-        if (!Importuj(state, path, t, unit->ModulL(), rows, csv::TKolize::Prepsat))
+        if (!Importuj(state, path, t, unit->ModulRegistru(), rows, csv::TKolize::Prepsat))
             return;
+        if (t->RecordCount() != rows) {
+            state.SkipWithError("a line added a row instead of overwriting its own");
+            return;
+        }
         unit->Close();
         unit.reset();
         state.ResumeTiming();
@@ -341,6 +395,11 @@ std::string AdresarName(bool tabulka) {
     return tabulka ? "csvimport/addressbook-spreadsheet" : "csvimport/addressbook";
 }
 
+// The routes' benchmark, as exported or as a spreadsheet saved it.
+std::string CestyName(bool tabulka) {
+    return tabulka ? "csvimport/routes-spreadsheet" : "csvimport/routes";
+}
+
 // Varnel/SQLite, then the cash file against the bare table at the full size and the full size's
 // cash file against the tenth's.
 class RatioReporter : public MeanReporter {
@@ -374,6 +433,13 @@ public:
                           adresarTabulka / adresar, desetina);
             GetOutputStream() << text << std::endl;
         }
+        const double cesty = mean(CestyName(false)), cestyTabulka = mean(CestyName(true));
+        if (cesty > 0 && cestyTabulka > 0) {
+            std::snprintf(text, sizeof text,
+                          "routes spreadsheet/as exported %.2f (%d lines, aim: at most 1.10)",
+                          cestyTabulka / cesty, std::max(1, rowCount() / 100));
+            GetOutputStream() << text << std::endl;
+        }
         for (const auto &[nazev, plna, desetinova] :
              {std::tuple{"cash", cash, cashDesetina},
               std::tuple{"cash spreadsheet", tabulka, tabulkaDesetina}})
@@ -402,7 +468,17 @@ int main(int argc, char **argv) {
                 ->Iterations(1);
     for (const bool tabulka : {false, true})
         peakmem::measured(AdresarName(tabulka).c_str(),
-                          [tabulka](benchmark::State &state) { bmAdresar(state, tabulka); })
+                          [tabulka](benchmark::State &state) {
+                              bmRegistr<Household>(state, std::max(1, rowCount() / 10), tabulka);
+                          })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1);
+    for (const bool tabulka : {false, true})
+        peakmem::measured(CestyName(tabulka).c_str(),
+                          [tabulka](benchmark::State &state) {
+                              bmRegistr<Office>(state, std::max(1, rowCount() / 100), tabulka);
+                          })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(1);

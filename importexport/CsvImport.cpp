@@ -603,11 +603,11 @@ QString TCsvImport::KlicPodleModulu(TdmAbs &module, std::vector<QStringView> &va
     if (QString chyba = module.ImportedKey(m_table, m_klic, key); !chyba.isEmpty())
         return QStringLiteral("- ") + chyba;
     for (std::size_t k = 0; k < m_klic.size() && k < std::size_t(key.size()); ++k) {
-        if (key[k] == zeSouboru[k])
+        if (key.at(k) == zeSouboru.at(k))
             continue;
         for (std::size_t i = 0; i < m_pary.size(); ++i)
             if (m_pary[i].Pole == m_klic[k] && !values.at(i).isEmpty()) {
-                m_hodnotyKlice[i] = key[k].toString();
+                m_hodnotyKlice[i] = key.at(k).toString();
                 values[i] = m_hodnotyKlice[i];
             }
     }

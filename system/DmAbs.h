@@ -44,6 +44,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
+#include <QtCore/QVarLengthArray>
 #include <QtCore/QVariant>
 
 #include <functional>
@@ -405,14 +406,27 @@ private:
     QStringList m_poznamkyImportu;
     const std::vector<TField *> *m_zadanaImportu = nullptr;
     // The values of some text fields of a table's rows (a register's code, a key's text fields),
-    // read once for the file and its stored version and grouped by their form without leading
-    // zeros, under which a file's value shortened by a spreadsheet finds them.
+    // read once for the file and its stored version, each distinct row once, found by their form
+    // without leading zeros, under which a file's value shortened by a spreadsheet finds them.
     struct TUlozeneHodnoty {
         std::weak_ptr<const void> soubor;
         quint64 verze = 0;
         bool klicova = false; // fields of the primary key: only a change of keys moves them
-        std::vector<QString> pole;
-        QHash<QString, QList<QStringList>> podleTvaru;
+        QStringList pole;
+        // The rows' values, row after row (as many a row as pole).
+        std::vector<QString> hodnoty;
+        // The first row (its number) of each hash of the form and, for each row, the next one
+        // of its hash (-1: none).
+        QHash<size_t, qsizetype> podleTvaru;
+        std::vector<qsizetype> dalsi;
+        // The values of a row (as many as pole).
+        const QString *Radek(qsizetype radek) const { return hodnoty.data() + radek * pole.size(); }
+        // The rows whose values have the form of those given (as many as pole).
+        QVarLengthArray<qsizetype, 4> Tvarem(const QString *radek) const;
+        // The rows read (their values row after row, taken).
+        void Nacti(std::vector<QString> &&radky);
+        // One row more (its values taken); false when it is kept already.
+        bool Pridej(QString *radek);
     };
     // Those of the table's fields, read anew when the file or its stored version is another.
     const TUlozeneHodnoty &UlozeneHodnoty(TTable *table, const QStringList &pole) {
@@ -423,10 +437,11 @@ private:
     // The record the import just stored in the table joins its values read before, when nothing
     // else changed the table since.
     void PridejUlozeny(TTable *table);
-    // The stored row that the key's text fields (indexes `texty` into the key) name when written
-    // without their zeros; the refusal when two may be meant.
+    // The stored row that the key's text fields (indexes `texty` into the key, their values
+    // `hodnoty`) name when those a spreadsheet may have shortened (`zkracene`) are written without
+    // their zeros; the refusal when two may be meant.
     QString RadekKlice(TTable *table, const std::vector<TField *> &fields, std::span<const qsizetype> texty,
-                       QVariantList &key);
+                       std::span<const QString> hodnoty, std::span<const bool> zkracene, QVariantList &key);
     std::map<std::pair<const TTable *, QStringList>, TUlozeneHodnoty> m_ulozeneHodnoty;
     std::unordered_map<const TField *, TKodovePole> m_kodovaPole;
     // The names of each table's key's text fields (RadekKlice) and their values read, once a run.

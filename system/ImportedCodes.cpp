@@ -51,26 +51,39 @@ qsizetype SirkaKoduRegistru(const TTable *registr, const QString &klic) {
 }
 
 // The form of a value under which a file's value that a spreadsheet shortened finds the stored
-// one, added to `tvar`: a value of digits without its leading zeros (marked apart from a text of
-// the same characters), any other as it is; the values of several fields apart.
-void PridejTvar(QString &tvar, QStringView hodnota) {
-    if (hodnota.isEmpty() || !IsDigitsOnly(hodnota)) {
-        tvar += hodnota;
-    } else {
-        tvar += QChar(u'\x01');
-        while (!hodnota.isEmpty() && hodnota.front() == u'0')
-            hodnota = hodnota.sliced(1);
-        tvar += hodnota;
-    }
-    tvar += QChar(u'\x1f');
+// one: a value of digits without its leading zeros (marked apart from a text of the same
+// characters), any other as it is.
+struct TTvar {
+    bool cislice;
+    QStringView text;
+};
+
+TTvar Tvar(QStringView hodnota) {
+    qsizetype nuly = 0;
+    while (nuly < hodnota.size() && hodnota[nuly] == u'0')
+        ++nuly;
+    for (qsizetype i = nuly; i < hodnota.size(); ++i)
+        if (hodnota[i] < u'0' || hodnota[i] > u'9')
+            return {false, hodnota};
+    return {!hodnota.isEmpty(), hodnota.sliced(nuly)};
 }
 
-QString Tvar(const QStringList &hodnoty) {
-    QString tvar;
-    tvar.reserve(32);
-    for (const QString &hodnota : hodnoty)
-        PridejTvar(tvar, hodnota);
-    return tvar;
+bool StejnyTvar(QStringView a, QStringView b) {
+    const TTvar ta = Tvar(a), tb = Tvar(b);
+    return ta.cislice == tb.cislice && ta.text == tb.text;
+}
+
+// The hash of the form of the values of a row (n of them): their characters, each value's mark of
+// digits and its end.
+size_t HashTvaru(const QString *radek, qsizetype n) {
+    size_t hash = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const TTvar tvar = Tvar(radek[i]);
+        for (const QChar c : tvar.text)
+            hash = hash * 31 + c.unicode();
+        hash = hash * 31 + (tvar.cislice ? 0x10001 : 0x10000);
+    }
+    return hash;
 }
 
 QString NelzeUrcit(const QString &kod, const TTable *registr, const QStringList &ulozene) {
@@ -105,6 +118,48 @@ TTable *TdmAbs::CodeRegister(const TTable *, const TField *, QString &) const {
     return nullptr;
 }
 
+QVarLengthArray<qsizetype, 4> TdmAbs::TUlozeneHodnoty::Tvarem(const QString *radek) const {
+    QVarLengthArray<qsizetype, 4> radky;
+    const qsizetype n = pole.size();
+    for (qsizetype r = podleTvaru.value(HashTvaru(radek, n)) - 1; r >= 0; r = dalsi[std::size_t(r)]) {
+        const QString *ulozeny = Radek(r);
+        bool stejny = true;
+        for (qsizetype j = 0; j < n && stejny; ++j)
+            stejny = StejnyTvar(ulozeny[j], radek[j]);
+        if (stejny)
+            radky.push_back(r);
+    }
+    // In the order the rows were read (the key's).
+    std::reverse(radky.begin(), radky.end());
+    return radky;
+}
+
+void TdmAbs::TUlozeneHodnoty::Nacti(std::vector<QString> &&radky) {
+    const qsizetype n = pole.size();
+    const qsizetype pocet = n ? qsizetype(radky.size()) / n : 0;
+    hodnoty.clear();
+    hodnoty.reserve(radky.size());
+    podleTvaru.clear();
+    podleTvaru.reserve(pocet);
+    dalsi.clear();
+    dalsi.reserve(std::size_t(pocet));
+    for (qsizetype r = 0; r < pocet; ++r)
+        Pridej(radky.data() + r * n);
+}
+
+bool TdmAbs::TUlozeneHodnoty::Pridej(QString *radek) {
+    const qsizetype n = pole.size();
+    // The hash's rows are chained from the last one added, whose number is kept plus one (0: none).
+    qsizetype &posledni = podleTvaru[HashTvaru(radek, n)];
+    for (qsizetype r = posledni - 1; r >= 0; r = dalsi[std::size_t(r)])
+        if (std::equal(radek, radek + n, Radek(r)))
+            return false;
+    dalsi.push_back(posledni - 1);
+    posledni = qsizetype(dalsi.size());
+    std::move(radek, radek + n, std::back_inserter(hodnoty));
+    return true;
+}
+
 const TdmAbs::TUlozeneHodnoty &TdmAbs::Aktualni(TTable *table, const QStringList &pole,
                                                 TUlozeneHodnoty &ulozene) {
     const std::weak_ptr<const void> soubor = table->OpenFile();
@@ -123,29 +178,11 @@ const TdmAbs::TUlozeneHodnoty &TdmAbs::Aktualni(TTable *table, const QStringList
         });
     });
     const quint64 verze = verzeSouboru(klicova);
-    ulozene =
-        TUlozeneHodnoty{.soubor = soubor, .verze = verze, .klicova = klicova, .pole = {}, .podleTvaru = {}};
-    ulozene.pole.assign(pole.begin(), pole.end());
-    std::unique_ptr<TTable> kurzor = CreateTableLike(table);
-    kurzor->Open();
-    kurzor->SetIndexName(QString());
-    std::vector<TField *> poleKurzoru;
-    for (const QString &nazev : pole)
-        poleKurzoru.push_back(kurzor->FieldByName(nazev));
-    ulozene.podleTvaru.reserve(kurzor->RecordCount());
-    for (kurzor->First(); !kurzor->Eof(); kurzor->Next()) {
-        QStringList hodnoty;
-        hodnoty.reserve(qsizetype(poleKurzoru.size()));
-        QString tvar;
-        tvar.reserve(32);
-        for (const TField *field : poleKurzoru) {
-            hodnoty << field->AsString();
-            PridejTvar(tvar, hodnoty.back());
-        }
-        QList<QStringList> &radky = ulozene.podleTvaru[tvar];
-        if (!radky.contains(hodnoty))
-            radky << hodnoty;
-    }
+    ulozene.soubor = soubor;
+    ulozene.verze = verze;
+    ulozene.klicova = klicova;
+    ulozene.pole = pole;
+    ulozene.Nacti(table->StoredTexts(pole));
     return ulozene;
 }
 
@@ -162,14 +199,11 @@ void TdmAbs::PridejUlozeny(TTable *table) {
             continue;
         // The record the dataset posted is its current one; a row written past it (a run of
         // inserts) leaves the dataset on a record read before, and the values are read anew.
-        QStringList hodnoty;
+        QVarLengthArray<QString, 8> hodnoty;
         for (const QString &nazev : ulozene.pole)
-            hodnoty << table->FieldByName(nazev)->AsString();
-        QList<QStringList> &radky = ulozene.podleTvaru[Tvar(hodnoty)];
-        if (radky.contains(hodnoty))
-            continue;
-        radky << hodnoty;
-        ulozene.verze = verze;
+            hodnoty.push_back(table->FieldByName(nazev)->AsString());
+        if (ulozene.Pridej(hodnoty.data()))
+            ulozene.verze = verze;
     }
 }
 
@@ -182,12 +216,11 @@ QString TdmAbs::KodZeSouboru(TTable *registr, const QString &klic, qsizetype sir
         return {};
     if (!registr->Active())
         registr->Open();
-    QString tvar;
-    PridejTvar(tvar, kod);
+    const TUlozeneHodnoty &kody = UlozeneHodnoty(registr, {klic});
     QStringList ulozene;
-    for (const QStringList &radek : UlozeneHodnoty(registr, {klic}).podleTvaru.value(tvar))
-        if (radek.front().size() <= sirkaPole)
-            ulozene << radek.front();
+    for (const qsizetype radek : kody.Tvarem(&kod))
+        if (const QString &ulozeny = *kody.Radek(radek); ulozeny.size() <= sirkaPole)
+            ulozene << ulozeny;
     std::sort(ulozene.begin(), ulozene.end(),
               [](const QString &a, const QString &b) { return a.size() < b.size(); });
     if (ulozene.size() > 1)
@@ -201,62 +234,54 @@ QString TdmAbs::KodZeSouboru(TTable *registr, const QString &klic, qsizetype sir
 }
 
 QString TdmAbs::RadekKlice(TTable *table, const std::vector<TField *> &fields,
-                           std::span<const qsizetype> texty, QVariantList &key) {
-    // The names of the key's text fields, under which the table's values are read, and the line's
-    // values of them in their form without the zeros.
+                           std::span<const qsizetype> texty, std::span<const QString> hodnoty,
+                           std::span<const bool> zkracene, QVariantList &key) {
+    // The names of the key's text fields, under which the table's values are read.
     TTextyKlice &klice = m_textyKlice[table];
     if (!klice.ulozene) {
         for (const qsizetype i : texty)
             klice.pole << fields[std::size_t(i)]->FieldName();
         klice.ulozene = &m_ulozeneHodnoty[{table, klice.pole}];
     }
-    QVarLengthArray<QString, 8> hodnoty;
-    QVarLengthArray<bool, 8> zkracene;
-    QString tvar;
-    for (const qsizetype i : texty) {
-        hodnoty.push_back(key[i].toString());
-        zkracene.push_back(BezNul(hodnoty.back()) && hodnoty.back().size() < fields[std::size_t(i)]->Size());
-        PridejTvar(tvar, hodnoty.back());
-    }
     // The stored rows whose text fields are the line's, each as written or, shortened, with zeros
     // before it; the key's other fields (a number, a date) as the line gives them.
     const TUlozeneHodnoty &ulozene = Aktualni(table, klice.pole, *klice.ulozene);
-    const auto tvarem = ulozene.podleTvaru.constFind(tvar);
+    const qsizetype n = qsizetype(hodnoty.size());
     std::unique_ptr<TTable> kurzor;
-    std::vector<const QStringList *> radky;
-    if (tvarem != ulozene.podleTvaru.cend())
-        for (const QStringList &radek : *tvarem) {
-            bool oznacuje = true;
-            for (qsizetype j = 0; j < hodnoty.size() && oznacuje; ++j)
-                oznacuje = zkracene[j] || radek[j] == hodnoty[j];
-            if (oznacuje && texty.size() < fields.size()) {
-                if (!kurzor) {
-                    kurzor = CreateTableLike(table);
-                    kurzor->Open();
-                }
-                QVariantList klic = key;
-                for (std::size_t j = 0; j < texty.size(); ++j)
-                    klic[texty[j]] = radek[qsizetype(j)];
-                oznacuje = kurzor->FindKey(klic);
+    QVarLengthArray<const QString *, 4> radky;
+    for (const qsizetype r : ulozene.Tvarem(hodnoty.data())) {
+        const QString *radek = ulozene.Radek(r);
+        bool oznacuje = true;
+        for (std::size_t j = 0; j < hodnoty.size() && oznacuje; ++j)
+            oznacuje = zkracene[j] || radek[j] == hodnoty[j];
+        if (oznacuje && texty.size() < fields.size()) {
+            if (!kurzor) {
+                kurzor = CreateTableLike(table);
+                kurzor->Open();
             }
-            if (oznacuje)
-                radky.push_back(&radek);
+            QVariantList klic = key;
+            for (std::size_t j = 0; j < texty.size(); ++j)
+                klic[texty[j]] = radek[j];
+            oznacuje = kurzor->FindKey(klic);
         }
+        if (oznacuje)
+            radky.push_back(radek);
+    }
+    const auto spojene = [n](const QString *radek) { return QStringList(radek, radek + n).join(u' '); };
     if (radky.size() > 1) {
-        std::sort(radky.begin(), radky.end(), [](const QStringList *a, const QStringList *b) {
-            return a->join(u' ').size() < b->join(u' ').size();
-        });
         QStringList nalezene;
-        for (const QStringList *radek : radky)
-            nalezene << radek->join(u' ');
-        return NelzeUrcit(QStringList(hodnoty.begin(), hodnoty.end()).join(u' '), table, nalezene);
+        for (const QString *radek : radky)
+            nalezene << spojene(radek);
+        std::sort(nalezene.begin(), nalezene.end(),
+                  [](const QString &a, const QString &b) { return a.size() < b.size(); });
+        return NelzeUrcit(spojene(hodnoty.data()), table, nalezene);
     }
     if (radky.size() == 1)
         for (std::size_t j = 0; j < texty.size(); ++j)
-            key[texty[j]] = radky.front()->at(qsizetype(j));
+            key[texty[j]] = radky.front()[j];
     else if (fields.size() == 1) {
         // A new row of a register of codes: as wide as its codes.
-        const QString kod = key.front().toString();
+        const QString kod = key.constFirst().toString();
         if (const qsizetype sirka = SirkaKoduRegistru(table, fields.front()->FieldName()); sirka > kod.size())
             key.front() = kod.rightJustified(sirka, u'0');
     }
@@ -291,7 +316,8 @@ QString TdmAbs::ImportedKey(TTable *table, const std::vector<TField *> &fields, 
     // register's row (a trip's vehicle): only a text of digits may be written otherwise than
     // stored, and only one a spreadsheet may have shortened names a register's row otherwise.
     for (std::size_t i = 0; i < fields.size() && qsizetype(i) < key.size(); ++i) {
-        QVariant &hodnota = key[qsizetype(i)];
+        // Read without copying the list the caller shares; written only where a code changes.
+        const QVariant &hodnota = std::as_const(key)[qsizetype(i)];
         if (hodnota.isNull() || fields[i]->DataType() != ftString)
             continue;
         const TKodovePole &kodove = KodovePole(table, fields[i]);
@@ -306,31 +332,37 @@ QString TdmAbs::ImportedKey(TTable *table, const std::vector<TField *> &fields, 
                    !chyba.isEmpty()) {
             return chyba;
         }
-        hodnota = kod;
+        if (kod != hodnota.toString())
+            key[qsizetype(i)] = kod;
     }
     // The stored row the key's text fields name, written without their zeros. An empty text field
     // is part of the key: the row stored with it empty is the one named (a further account without
     // a specific symbol, a person without a first name). A key of another kind without a value
     // names no stored row (a new item without its number).
     QVarLengthArray<qsizetype, 8> texty;
+    QVarLengthArray<bool, 8> zkracene;
     bool zkraceny = false;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (qsizetype(i) >= key.size())
             return {};
         if (fields[i]->DataType() != ftString) {
-            if (key[qsizetype(i)].isNull())
+            if (std::as_const(key)[qsizetype(i)].isNull())
                 return {};
             continue;
         }
         texty.push_back(qsizetype(i));
         // A text as wide as its field has lost no zeros.
-        if (const QString hodnota = key[qsizetype(i)].toString();
-            BezNul(hodnota) && hodnota.size() < fields[i]->Size())
-            zkraceny = true;
+        const QString hodnota = std::as_const(key)[qsizetype(i)].toString();
+        zkracene.push_back(BezNul(hodnota) && hodnota.size() < fields[i]->Size());
+        zkraceny = zkraceny || zkracene.back();
     }
-    return zkraceny ? RadekKlice(table, fields,
-                                 std::span<const qsizetype>(texty.data(), std::size_t(texty.size())), key)
-                    : QString();
+    if (!zkraceny)
+        return {};
+    QVarLengthArray<QString, 8> hodnoty;
+    for (const qsizetype i : texty)
+        hodnoty.push_back(std::as_const(key)[i].toString());
+    const auto rozsah = [](const auto &pole) { return std::span(pole.data(), std::size_t(pole.size())); };
+    return RadekKlice(table, fields, rozsah(texty), rozsah(hodnoty), rozsah(zkracene), key);
 }
 
 bool TdmAbs::PostcodeField(const TField *field, QString *stateField) {

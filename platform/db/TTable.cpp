@@ -619,6 +619,29 @@ quint64 TTable::StoredKeysVersion() {
     return m_shared->table().keysVersion();
 }
 
+std::vector<QString> TTable::StoredTexts(const QStringList &fieldNames) {
+    TakeInCommits(true);
+    px::Table &table = Engine();
+    std::vector<int> numbers;
+    numbers.reserve(std::size_t(fieldNames.size()));
+    for (const QString &name : fieldNames) {
+        numbers.push_back(table.fieldIndex(name));
+        if (numbers.back() < 0)
+            DatabaseError(dbmsg::FieldNotFound, name);
+    }
+    std::vector<QString> texts;
+    engineCall([&] {
+        px::Cursor cursor = table.cursor();
+        texts.reserve(std::size_t(cursor.recordCount()) * numbers.size());
+        for (bool on = cursor.first(); on; on = cursor.next()) {
+            const px::RecordView view = cursor.view();
+            for (const int number : numbers)
+                texts.push_back(view.asString(number));
+        }
+    });
+    return texts;
+}
+
 std::weak_ptr<const void> TTable::OpenFile() const {
     return m_shared;
 }

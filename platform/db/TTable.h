@@ -165,6 +165,11 @@ public:
     // The same for the primary keys alone: a record rewritten under its own key leaves it, so
     // which keys the table holds, as read under it, holds as long as it stays.
     quint64 StoredKeysVersion();
+    // The texts of the stored fields named (as their AsString gives them) of every record the
+    // file stores, record after record in the order of the primary key (the physical order of a
+    // table without one), once what other programs committed is taken in as a search takes it
+    // in. The dataset's fields, position, index, range and filter take no part; it does not move.
+    std::vector<QString> StoredTexts(const QStringList &fieldNames);
     // The open file the table reads, one per file in this process and shared by every TTable on
     // it: what was read from it under a version above holds only while this stays the same. It
     // expires when the file's last TTable closes, so a file opened again (another unit's in the

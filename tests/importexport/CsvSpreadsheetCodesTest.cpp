@@ -12,7 +12,10 @@
 #include "lib/DataSetUtils.h"
 #include "lib/RecordKeys.h"
 #include "office/DmK.h"
+#include "platform/paradox/LockFile.h"
+#include "platform/paradox/Table.h"
 #include "system/RightsCatalogue.h"
+#include "tests/support/ChildProcess.h"
 
 #include <QtCore/QRegularExpression>
 
@@ -455,6 +458,51 @@ TEST_F(CsvSpreadsheetCodesTest, ACodesRowIsSoughtInTheUnitTheFileIsImportedInto)
     const auto [chybyDruhe, druheDoklady] = importuj(druha, slozka);
     EXPECT_EQ(chybyDruhe, QStringList());
     EXPECT_EQ(druheDoklady, (QStringList{"0005|042", "0006|043"}));
+}
+
+// What a run read of a register holds for the state it was read from. A cash file names partner
+// "42", stored "00042"; another station adds partner "042", and the same file's "42" in the next
+// run is refused naming both. An address book file whose first line's "42" is refused so adds
+// partner "0042" by its second line, and its third line's "42" names all three.
+TEST_F(CsvSpreadsheetCodesTest, ACodeNamesTheRowsStoredWhenItsLineIsRead) {
+    Jednotka(QStringLiteral("H"));
+    ASSERT_FALSE(HasFatalFailure());
+    Zapis("LADRESY.DB", {{"Firma", "00042"}, {"Nazev", "Novák"}});
+    const auto duvody = [](const QStringList &chyby) {
+        return chyby.filter(QRegularExpression(QStringLiteral("^- ")));
+    };
+    const QString nelze = QStringLiteral("- Kód 42 může v seznamu %1 označovat záznamy %2. Zapište v souboru "
+                                         "kód celý, i s úvodními nulami.")
+                              .arg(NazevProZpravu(l->taAdresy), QStringLiteral("%1"));
+    c->taPokladna->Open();
+    const auto pokladna = [&](const char *cislo) {
+        return duvody(Import(*c, c->taPokladna,
+                             Soubor(c->taPokladna,
+                                    {"DoklRada", "DoklCislo", "KdyVystaveno", "Druh", "Sloupec",
+                                     "CastkaVlastni", "Text", "Firma"},
+                                    {{"PK", cislo, "3.1.2025", "VYD", "02", "100", "Nákup", "42"}})));
+    };
+    EXPECT_EQ(pokladna("5"), QStringList());
+    ChildProcess stanice([&](const ChildProcess::Link &) {
+        px::lock::setUserName(QStringLiteral("petr"));
+        auto adresy = px::Table::open(unit + QStringLiteral("/LDATA/S/LADRESY.DB"));
+        px::Record radek = adresy->newRecord();
+        radek.setValue(adresy->fieldIndex(QStringLiteral("Firma")), QStringLiteral("042"));
+        adresy->insert(radek);
+        return 0;
+    });
+    ASSERT_EQ(stanice.wait(), 0);
+    EXPECT_EQ(pokladna("6"), QStringList{nelze.arg(QStringLiteral("042, 00042"))});
+    EXPECT_EQ(Radky(unit + QStringLiteral("/CDATA/S"), "CPOKL.DB", {"DoklCislo", "Firma"})
+                  .filter(QRegularExpression(QStringLiteral("^000[56]\\|"))),
+              QStringList{"0005|00042"});
+
+    l->taAdresy->Open();
+    EXPECT_EQ(duvody(Import(*l, l->taAdresy,
+                            Soubor(l->taAdresy, {"Firma", "Nazev"},
+                                   {{"42", "Nová"}, {"0042", "Svoboda"}, {"42", "Nová"}}))),
+              (QStringList{nelze.arg(QStringLiteral("042, 00042")),
+                           nelze.arg(QStringLiteral("042, 0042, 00042"))}));
 }
 
 } // namespace

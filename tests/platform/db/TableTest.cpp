@@ -409,6 +409,7 @@ TEST_F(TableTest, ASearchThatTakesInTheDeleteOfTheCurrentRecordStandsOnARecordTh
         {"Locate not found", [&] { EXPECT_FALSE(t->Locate("Cislo", 77)); }},
         {"Lookup", [&] { EXPECT_EQ(t->Lookup("Cislo", 3, "Radek").toInt(), 1); }},
         {"StoredVersion", [&] { t->StoredVersion(); }},
+        {"StoredTexts", [&] { t->StoredTexts({QStringLiteral("Rada")}); }},
     };
     const struct {
         const char *gone, *then;
@@ -589,6 +590,26 @@ TEST_F(TableTest, TheStoredVersionsTellWhatAnAnswerReadFromTheRowsStillHoldsFor)
         EXPECT_EQ(t->StoredVersion() != rows, s.rowsMove);
         EXPECT_EQ(t->StoredKeysVersion() != keys, s.keysMove);
     }
+}
+
+// The texts of fields of every stored record come in the order of the primary key, another
+// station's commit taken in, whatever the table shows (another index, a range, a filter), and
+// the table stays on its record.
+TEST_F(TableTest, StoredTextsReadEveryStoredRecordInKeyOrderWithoutMovingTheTable) {
+    t->SetIndexName(QStringLiteral("ixCislo"));
+    t->SetRange({3}, {3});
+    t->SetOnFilterRecord(
+        [](TDataSet *d, bool &accept) { accept = d->FieldByName("Radek")->AsInteger() == 2; });
+    t->SetFiltered(true);
+    t->First();
+    ASSERT_EQ(current(), "PO/3/2");
+    ASSERT_EQ(OtherStationWrites(folder() + QStringLiteral("/J.DB"), {"KA/5/1"}), 0);
+    BeginOperation();
+    EXPECT_EQ(
+        t->StoredTexts({QStringLiteral("Rada"), QStringLiteral("cislo")}),
+        (std::vector<QString>{"BV", "1", "BV", "1", "BV", "2", "KA", "5", "PO", "1", "PO", "3", "PO", "3"}));
+    EXPECT_EQ(current(), "PO/3/2");
+    EXPECT_THROW(t->StoredTexts({QStringLiteral("Nic")}), EDatabaseError);
 }
 
 TEST_F(TableTest, IndexSelectionAndDefinitions) {

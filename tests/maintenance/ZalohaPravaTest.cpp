@@ -210,9 +210,10 @@ TEST_F(ZalohaPravaTest, EachStepIsDoneExactlyWhenTheUserMayMakeItsChangeByTyping
             const QString refusal = kdo == TKdo::BezPrav ? NoRight(RightPouzit, EntitaUdrzbaDat) : access;
             EXPECT_EQ(item.CheckResult == uchNotAccessible, !refusal.isEmpty());
             // The protocol's line carries the refusal's words.
-            if (!refusal.isEmpty())
+            if (!refusal.isEmpty()) {
                 EXPECT_TRUE(protokol.Text().contains(QString(refusal).replace(u'\n', u' ')))
                     << qPrintable(protokol.Text());
+            }
             EXPECT_EQ(FirstDifference(UnitFiles(*novakovi), changed), QString());
         }
 
@@ -301,9 +302,10 @@ TEST_F(ZalohaPravaTest, EachStepIsDoneExactlyWhenTheUserMayMakeItsChangeByTyping
             m_boxes.push(refusal.isEmpty() ? IDYES : IDOK);
             TBoFirmy firmy(&SystemApp().DbFirma(), &SystemApp().DbFirmy());
             EXPECT_EQ(firmy.DeleteFirmaById(smazat->ID()), refusal.isEmpty());
-            if (!refusal.isEmpty())
+            if (!refusal.isEmpty()) {
                 EXPECT_EQ(m_boxes.texts().mid(shown),
                           QStringList{refusal + QStringLiteral("\nData nebyla smazána.")});
+            }
             EXPECT_EQ(firmy.CreateFirma(smazat->ID())->Load(), !refusal.isEmpty());
         }
         const TSnapshot usersNow = UserTables();

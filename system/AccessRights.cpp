@@ -419,68 +419,59 @@ const TAccessEntity *firstRecordEntity(const TAccessEntity &entity, qint32 firma
 QString TBoUser::UnitStepRefusal(TKrokJednotky krok, qint32 firmaId, int druh, const QString &oznaceni) {
     using K = TKrokJednotky;
     // A function right of the program or of the unit.
-    const auto function = [&](qint32 entitaId, qint32 rightId) {
-        const TAccessEntity *entity = EntityTree().FindById(entitaId);
-        const bool held = entity && !entity->ProgramLevel ? HasRightFor(firmaId, entitaId, rightId)
-                                                          : HasRight(entitaId, rightId);
-        return held ? QString()
-                    : NoRightMessage(rightId, entity ? entity->GetCaption() : QString::number(entitaId));
+    const auto right = [&](qint32 entitaId, qint32 rightId) {
+        return [&, entitaId, rightId] {
+            const TAccessEntity *entity = EntityTree().FindById(entitaId);
+            const bool held = entity && !entity->ProgramLevel ? HasRightFor(firmaId, entitaId, rightId)
+                                                              : HasRight(entitaId, rightId);
+            return held ? QString()
+                        : NoRightMessage(rightId, entity ? entity->GetCaption() : QString::number(entitaId));
+        };
     };
-    // A right the user must hold on every record agenda of the unit.
-    const auto everyAgenda = [&](qint32 shown, const std::function<bool(const TAccessEntity &)> &refused) {
-        const TAccessEntity *entity = firstRecordEntity(EntityTree(), firmaId, druh, refused);
-        return entity ? NoRightMessage(shown, entity->GetCaption()) : QString();
-    };
-    // Reading: no agenda at "žádná práva"; removing its books: "bez omezení" on each, as a typed delete.
+    const auto access = [&] { return FirmaAccessRefusal(firmaId, oznaceni); };
+    // Reading its books: no record agenda of the unit at "žádná práva".
     const auto reading = [&] {
-        return everyAgenda(
-            RightRead, [&](const TAccessEntity &e) { return HasRightFor(firmaId, e.Id, RightLevelNone); });
+        const TAccessEntity *entity =
+            firstRecordEntity(EntityTree(), firmaId, druh, [&](const TAccessEntity &e) {
+                return HasRightFor(firmaId, e.Id, RightLevelNone);
+            });
+        return entity ? NoRightMessage(RightRead, entity->GetCaption()) : QString();
     };
+    // Removing its books: "bez omezení" on every record agenda, as deleting its records by typing.
     const auto removal = [&] {
-        return everyAgenda(RightFull,
-                           [&](const TAccessEntity &e) { return !HasRightFor(firmaId, e.Id, RightFull); });
+        const TAccessEntity *entity =
+            firstRecordEntity(EntityTree(), firmaId, druh,
+                              [&](const TAccessEntity &e) { return !HasRightFor(firmaId, e.Id, RightFull); });
+        return entity ? NoRightMessage(RightFull, entity->GetCaption()) : QString();
     };
-    using TCheck = std::function<QString()>;
-    const TCheck access = [&] { return FirmaAccessRefusal(firmaId, oznaceni); };
-    const auto fn = [&](qint32 entitaId, qint32 rightId) -> TCheck {
-        return [=, &function] { return function(entitaId, rightId); };
+    // The step's checks asked in their order; the first refusal is the answer.
+    const auto first = [](const auto &...checks) {
+        QString text;
+        (void)(... || !(text = checks()).isEmpty());
+        return text;
     };
-    std::vector<TCheck> checks;
     switch (krok) {
     case K::Otevreni:
-        checks = {access};
-        break;
+        return first(access);
     case K::Pripojeni:
-        checks = {fn(EntitaSpravceFirem, RightZalozit), access};
-        break;
+        return first(right(EntitaSpravceFirem, RightZalozit), access);
     case K::Kopie:
-        checks = {access, reading};
-        break;
+        return first(access, reading);
     case K::Uzaverka:
-        checks = {access, fn(EntitaUzaverkaDat, RightPouzit)};
-        break;
+        return first(access, right(EntitaUzaverkaDat, RightPouzit));
     case K::Zaloha:
-        checks = {fn(EntitaZalohovaniDat, RightPouzit), access, reading};
-        break;
+        return first(right(EntitaZalohovaniDat, RightPouzit), access, reading);
     case K::Udrzba:
-        checks = {access, fn(EntitaUdrzbaDat, RightPouzit)};
-        break;
+        return first(access, right(EntitaUdrzbaDat, RightPouzit));
     case K::Obnova:
-        checks = {fn(EntitaObnovaDat, RightPouzit), access, removal};
-        break;
+        return first(right(EntitaObnovaDat, RightPouzit), access, removal);
     case K::Smazani:
-        checks = {fn(EntitaSpravceFirem, RightSmazat), access, removal};
-        break;
+        return first(right(EntitaSpravceFirem, RightSmazat), access, removal);
     case K::Zalozeni:
-        checks = {fn(EntitaSpravceFirem, RightZalozit)};
-        break;
+        return first(right(EntitaSpravceFirem, RightZalozit));
     case K::ObnovaNova:
-        checks = {fn(EntitaObnovaDat, RightPouzit), fn(EntitaSpravceFirem, RightZalozit)};
-        break;
+        return first(right(EntitaObnovaDat, RightPouzit), right(EntitaSpravceFirem, RightZalozit));
     }
-    for (const TCheck &check : checks)
-        if (QString text = check(); !text.isEmpty())
-            return text;
     return {};
 }
 

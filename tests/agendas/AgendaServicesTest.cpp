@@ -698,5 +698,3 @@ TEST_F(AgendaServicesTest, InternalDocumentsAreRenumberedWithoutItems) {
 }
 
 } // namespace
-
-#include "AgendaServicesTest.moc"
